@@ -1,0 +1,835 @@
+#include "database.h"
+
+#include "errors.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+
+#ifdef LUMO_SQLITE_NATIVE
+#include <sqlite3.h>
+#endif
+
+namespace lumo {
+
+// ---------------------------------------------------------------------------------------------
+// Connection text
+
+ConnectionSettings ConnectionSettings::parse(const QString &text)
+{
+    ConnectionSettings s;
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        const qsizetype eq = text.indexOf(u'=', i);
+        if (eq < 0) {
+            if (!text.mid(i).trimmed().isEmpty())
+                throw DataError(QStringLiteral("Bağlantı metni anlaşılamadı: \"%1\"").arg(text.mid(i).trimmed()));
+            break;
+        }
+        const QString key = text.mid(i, eq - i).trimmed();
+        QString value;
+        qsizetype j = eq + 1;
+        if (j < n && text.at(j) == u'{') { // {value; with separators}
+            const qsizetype close = text.indexOf(u'}', j + 1);
+            if (close < 0)
+                throw DataError(QStringLiteral("Bağlantı metninde kapanmayan { var: \"%1\"").arg(key));
+            value = text.mid(j + 1, close - j - 1);
+            j = close + 1;
+            const qsizetype semi = text.indexOf(u';', j);
+            j = semi < 0 ? n : semi + 1;
+        } else {
+            const qsizetype semi = text.indexOf(u';', j);
+            value = text.mid(j, (semi < 0 ? n : semi) - j).trimmed();
+            j = semi < 0 ? n : semi + 1;
+        }
+        i = j;
+        const QString k = key.toLower();
+        if (k == u"driver")
+            s.driver = value.toUpper();
+        else if (k == u"database" || k == u"dbq")
+            s.database = value;
+        else if (k == u"host" || k == u"server")
+            s.host = value;
+        else if (k == u"port")
+            s.port = value.toInt();
+        else if (k == u"user" || k == u"uid" || k == u"user id")
+            s.user = value;
+        else if (k == u"password" || k == u"pwd")
+            s.password = value;
+        else if (k == u"options")
+            s.options = value;
+        // Other keys belong to other engines' connection texts and are ignored.
+    }
+    if (s.driver != u"QSQLITE" && s.driver != u"QPSQL")
+        throw DataError(QStringLiteral("Bağlantı metninde desteklenen bir veri sürücüsü yok (QSQLITE ya da QPSQL): \"%1\"")
+                            .arg(s.driver));
+    if (s.database.isEmpty())
+        throw DataError(QStringLiteral("Bağlantı metninde veri tabanı (Database=) yok."));
+    return s;
+}
+
+QString connection::fill(const QString &templateText, const QString &databasePath, const QString &dsnPath,
+                         const QString &password)
+{
+    QString t = templateText;
+    t.replace(QStringLiteral("#MDBYERI#"), databasePath, Qt::CaseSensitive);
+    t.replace(QStringLiteral("#DSNYERI#"), dsnPath, Qt::CaseSensitive);
+    t.replace(QStringLiteral("#SIFRE#"), password, Qt::CaseSensitive);
+    return t;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Native SQLite: prepared statements on the Qt driver's own handle.
+
+#ifdef LUMO_SQLITE_NATIVE
+class Database::Native {
+public:
+    explicit Native(sqlite3 *h) : m_handle(h) {}
+    ~Native() { clear(); }
+
+    void clear()
+    {
+        for (auto *st : std::as_const(m_cache))
+            sqlite3_finalize(st);
+        m_cache.clear();
+        m_busy.clear();
+    }
+
+    struct Lease {
+        Native *owner;
+        sqlite3_stmt *st;
+        bool cached;
+        ~Lease()
+        {
+            if (!st)
+                return;
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            if (cached)
+                owner->m_busy.remove(st);
+            else
+                sqlite3_finalize(st);
+        }
+    };
+
+    Lease prepare(const QString &sql)
+    {
+        sqlite3_stmt *st = m_cache.value(sql);
+        if (st && !m_busy.contains(st)) {
+            m_busy.insert(st);
+            return {this, st, true};
+        }
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt *fresh = nullptr;
+        if (sqlite3_prepare_v2(m_handle, utf8.constData(), int(utf8.size()), &fresh, nullptr) != SQLITE_OK)
+            throw DataError(error());
+        if (!st) {
+            m_cache.insert(sql, fresh);
+            m_busy.insert(fresh);
+            return {this, fresh, true};
+        }
+        return {this, fresh, false}; // the cached one is in use by an outer loop
+    }
+
+    void bind(sqlite3_stmt *st, const QVariantList &params)
+    {
+        for (int i = 0; i < params.size(); ++i) {
+            const QVariant &v = params.at(i);
+            const int idx = i + 1;
+            int rc = SQLITE_OK;
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(st, idx);
+            } else {
+                switch (v.typeId()) {
+                case QMetaType::Bool:
+                    rc = sqlite3_bind_int(st, idx, v.toBool() ? 1 : 0);
+                    break;
+                case QMetaType::Int:
+                case QMetaType::UInt:
+                case QMetaType::LongLong:
+                case QMetaType::ULongLong:
+                case QMetaType::Short:
+                case QMetaType::UShort:
+                case QMetaType::Long:
+                case QMetaType::ULong:
+                    rc = sqlite3_bind_int64(st, idx, v.toLongLong());
+                    break;
+                case QMetaType::Double:
+                case QMetaType::Float:
+                    rc = sqlite3_bind_double(st, idx, v.toDouble());
+                    break;
+                case QMetaType::QByteArray: {
+                    const QByteArray b = v.toByteArray();
+                    rc = sqlite3_bind_blob(st, idx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+                    break;
+                }
+                case QMetaType::QDateTime:
+                    rc = bindText(st, idx, dateTimeText(v.toDateTime()));
+                    break;
+                case QMetaType::QDate:
+                    rc = bindText(st, idx, dateTimeText(v.toDate().startOfDay()));
+                    break;
+                default:
+                    rc = bindText(st, idx, v.toString());
+                    break;
+                }
+            }
+            if (rc != SQLITE_OK)
+                throw DataError(error());
+        }
+    }
+
+    static int bindText(sqlite3_stmt *st, int idx, const QString &s)
+    {
+        return sqlite3_bind_text16(st, idx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+    }
+
+    class Row final : public SqlRow {
+    public:
+        explicit Row(sqlite3_stmt *st) : m_st(st), m_count(sqlite3_column_count(st)) {}
+        int count() const override { return m_count; }
+        QVariant value(int c) const override
+        {
+            switch (sqlite3_column_type(m_st, c)) {
+            case SQLITE_INTEGER:
+                return QVariant(qlonglong(sqlite3_column_int64(m_st, c)));
+            case SQLITE_FLOAT:
+                return QVariant(sqlite3_column_double(m_st, c));
+            case SQLITE_NULL:
+                return {};
+            case SQLITE_BLOB:
+                return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_st, c)), sqlite3_column_bytes(m_st, c));
+            default: {
+                const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_st, c));
+                return QString::fromUtf16(p, sqlite3_column_bytes16(m_st, c) / 2);
+            }
+            }
+        }
+
+    private:
+        sqlite3_stmt *m_st;
+        int m_count;
+    };
+
+    int exec(const QString &sql, const QVariantList &params)
+    {
+        Lease l = prepare(sql);
+        bind(l.st, params);
+        int rc;
+        while ((rc = sqlite3_step(l.st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE)
+            throw DataError(error());
+        return sqlite3_changes(m_handle);
+    }
+
+    void query(const QString &sql, const QVariantList &params, const std::function<bool(const SqlRow &)> &onRow)
+    {
+        Lease l = prepare(sql);
+        bind(l.st, params);
+        Row row(l.st);
+        int rc;
+        while ((rc = sqlite3_step(l.st)) == SQLITE_ROW) {
+            if (!onRow(row))
+                return;
+        }
+        if (rc != SQLITE_DONE)
+            throw DataError(error());
+    }
+
+    qint64 lastInsertId() const { return sqlite3_last_insert_rowid(m_handle); }
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_handle)); }
+
+private:
+    sqlite3 *m_handle;
+    QHash<QString, sqlite3_stmt *> m_cache;
+    QSet<sqlite3_stmt *> m_busy;
+};
+#else
+class Database::Native {};
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// Qt SQL path
+
+namespace {
+class QtRow final : public SqlRow {
+public:
+    explicit QtRow(const QSqlQuery &q) : m_q(q), m_count(q.record().count()) {}
+    int count() const override { return m_count; }
+    QVariant value(int c) const override
+    {
+        QVariant v = m_q.value(c);
+        if (v.isNull())
+            return {};
+        return v;
+    }
+
+private:
+    const QSqlQuery &m_q;
+    int m_count;
+};
+
+QSqlQuery runQt(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DataError(q.lastError().text());
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        throw DataError(q.lastError().text());
+    return q;
+}
+} // namespace
+
+Database::Database(const QString &connectionName) : m_name(connectionName) {}
+
+Database::~Database()
+{
+    close();
+}
+
+QSqlDatabase Database::qdb() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+void Database::open(const ConnectionSettings &s)
+{
+    close();
+    m_dialect = s.driver == u"QPSQL" ? Dialect::Postgres : Dialect::Sqlite;
+    if (m_dialect == Dialect::Sqlite && !QFileInfo(s.database).isFile())
+        throw DataError(QStringLiteral("Veri tabanı dosyası bulunamadı: %1").arg(s.database));
+    if (!QSqlDatabase::isDriverAvailable(s.driver))
+        throw DataError(QStringLiteral("%1 veri sürücüsü bu bilgisayarda yüklü değil.").arg(s.driver));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(s.driver, m_name);
+        db.setDatabaseName(s.database);
+        if (!s.host.isEmpty())
+            db.setHostName(s.host);
+        if (s.port > 0)
+            db.setPort(s.port);
+        if (!s.user.isEmpty())
+            db.setUserName(s.user);
+        if (!s.password.isEmpty())
+            db.setPassword(s.password);
+        if (!s.options.isEmpty())
+            db.setConnectOptions(s.options);
+        else if (m_dialect == Dialect::Sqlite)
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            const QString err = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            throw DataError(err);
+        }
+    }
+    m_open = true;
+    try {
+        if (m_dialect == Dialect::Sqlite) {
+            // Reading the catalogue fails at once on a file that is not a database.
+            runQt(qdb(), QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
+            runQt(qdb(), QStringLiteral("PRAGMA journal_mode=WAL"), {});
+            runQt(qdb(), QStringLiteral("PRAGMA synchronous=NORMAL"), {});
+#ifdef LUMO_SQLITE_NATIVE
+            const QVariant h = qdb().driver()->handle();
+            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+                // Only when the driver runs on this very library.
+                QSqlQuery v = runQt(qdb(), QStringLiteral("SELECT sqlite_version()"), {});
+                if (v.next() && v.value(0).toString() == QString::fromLatin1(sqlite3_libversion()))
+                    m_native = std::make_unique<Native>(*static_cast<sqlite3 *const *>(h.constData()));
+            }
+#endif
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::close()
+{
+    m_native.reset();
+    if (!m_open)
+        return;
+    {
+        QSqlDatabase db = qdb();
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_open = false;
+    m_txDepth = 0;
+}
+
+bool Database::isOpen() const
+{
+    return m_open && qdb().isOpen();
+}
+
+QString Database::databaseName() const
+{
+    return qdb().databaseName();
+}
+
+QString Database::quoteIdentifier(const QString &name)
+{
+    QString n = name;
+    n.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + n + u'"';
+}
+
+QString Database::rowKey(const TableDef &table) const
+{
+    for (const auto &c : table.columns)
+        if (c.type == ColumnType::AutoNumber)
+            return quoteIdentifier(c.qname());
+    return m_dialect == Dialect::Sqlite ? QStringLiteral("rowid") : QStringLiteral("lumo_rowid");
+}
+
+static void requireOpen(bool open)
+{
+    if (!open)
+        throw DataError(QStringLiteral("Veri tabanı bağlantısı açık değil."));
+}
+
+int Database::exec(const QString &sql, const QVariantList &params)
+{
+    requireOpen(m_open);
+#ifdef LUMO_SQLITE_NATIVE
+    if (m_native)
+        return m_native->exec(sql, params);
+#endif
+    return runQt(qdb(), sql, params).numRowsAffected();
+}
+
+void Database::query(const QString &sql, const QVariantList &params, const std::function<bool(const SqlRow &)> &onRow)
+{
+    requireOpen(m_open);
+#ifdef LUMO_SQLITE_NATIVE
+    if (m_native) {
+        m_native->query(sql, params, onRow);
+        return;
+    }
+#endif
+    QSqlQuery q = runQt(qdb(), sql, params);
+    QtRow row(q);
+    while (q.next())
+        if (!onRow(row))
+            break;
+}
+
+QVariant Database::scalar(const QString &sql, const QVariantList &params)
+{
+    QVariant result;
+    query(sql, params, [&](const SqlRow &r) {
+        result = r.value(0);
+        return false;
+    });
+    return result;
+}
+
+QVariantList Database::firstColumn(const QString &sql, const QVariantList &params)
+{
+    QVariantList out;
+    query(sql, params, [&](const SqlRow &r) {
+        out << r.value(0);
+        return true;
+    });
+    return out;
+}
+
+qint64 Database::insert(const TableDef &table, const QStringList &columns, const QVariantList &values)
+{
+    QString sql = QStringLiteral("INSERT INTO ") + quoteIdentifier(table.qname());
+    if (columns.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QStringList quoted, marks;
+        for (const QString &c : columns) {
+            quoted << quoteIdentifier(c);
+            marks << QStringLiteral("?");
+        }
+        sql += QStringLiteral(" (") + quoted.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
+    }
+    if (m_dialect == Dialect::Postgres) {
+        sql += QStringLiteral(" RETURNING ") + rowKey(table);
+        return scalar(sql, values).toLongLong();
+    }
+    requireOpen(m_open);
+#ifdef LUMO_SQLITE_NATIVE
+    if (m_native) {
+        m_native->exec(sql, values);
+        return m_native->lastInsertId();
+    }
+#endif
+    return runQt(qdb(), sql, values).lastInsertId().toLongLong();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Transactions
+
+void Database::begin()
+{
+    exec(m_dialect == Dialect::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+}
+
+void Database::commit()
+{
+    exec(QStringLiteral("COMMIT"));
+}
+
+void Database::rollback()
+{
+    try {
+        exec(QStringLiteral("ROLLBACK"));
+    } catch (const DataError &) {
+        // Nothing to roll back: the engine already ended the transaction.
+    }
+}
+
+Database::Transaction::Transaction(Database &db) : m_db(db)
+{
+    if (m_db.m_txDepth == 0)
+        m_db.begin();
+    ++m_db.m_txDepth;
+}
+
+Database::Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    if (--m_db.m_txDepth == 0)
+        m_db.rollback();
+}
+
+void Database::Transaction::commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (--m_db.m_txDepth == 0)
+        m_db.commit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Schema
+
+bool Database::tableExists(const QString &table)
+{
+    if (m_dialect == Dialect::Sqlite)
+        return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND lower(name)=lower(?)"),
+                      {table})
+                   .toInt() > 0;
+    return scalar(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema=current_schema() "
+                                 "AND lower(table_name)=lower(?)"),
+                  {table})
+               .toInt() > 0;
+}
+
+QList<ActualColumn> Database::actualColumns(const QString &table)
+{
+    QList<ActualColumn> cols;
+    if (m_dialect == Dialect::Sqlite) {
+        query(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table}, [&](const SqlRow &r) {
+            cols.append({r.value(0).toString(), r.value(1).toString()});
+            return true;
+        });
+    } else {
+        query(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE "
+                             "table_schema=current_schema() AND table_name=? ORDER BY ordinal_position"),
+              {table}, [&](const SqlRow &r) {
+                  if (r.value(0).toString() != u"lumo_rowid")
+                      cols.append({r.value(0).toString(), r.value(1).toString()});
+                  return true;
+              });
+    }
+    return cols;
+}
+
+QString Database::createTableSql(const TableDef &table, const QString &nameOverride) const
+{
+    QStringList defs;
+    for (const auto &c : table.columns) {
+        const QString q = quoteIdentifier(c.qname());
+        QString d = q + u' ';
+        if (m_dialect == Dialect::Sqlite) {
+            switch (c.type) {
+            case ColumnType::Integer:
+                d += QStringLiteral("INTEGER CHECK (%1 IS NULL OR (typeof(%1)='integer' AND %1 BETWEEN -2147483648 AND "
+                                    "2147483647))")
+                         .arg(q);
+                break;
+            case ColumnType::ShortInteger:
+                d += QStringLiteral("SMALLINT CHECK (%1 IS NULL OR (typeof(%1)='integer' AND %1 BETWEEN -32768 AND 32767))")
+                         .arg(q);
+                break;
+            case ColumnType::Text:
+                d += QStringLiteral("VARCHAR(%1)").arg(c.width);
+                break;
+            case ColumnType::Memo:
+                d += QStringLiteral("LONGTEXT");
+                break;
+            case ColumnType::Decimal:
+                d += QStringLiteral("DECIMAL(18,0) CHECK (%1 IS NULL OR typeof(%1) IN ('integer','real'))").arg(q);
+                break;
+            case ColumnType::DateTime:
+                d += QStringLiteral("DATETIME CHECK (%1 IS NULL OR (typeof(%1)='text' AND datetime(%1) IS NOT NULL))").arg(q);
+                break;
+            case ColumnType::YesNo:
+                d += QStringLiteral("BOOLEAN NOT NULL DEFAULT 0 CHECK (%1 IN (0,1))").arg(q);
+                break;
+            case ColumnType::AutoNumber:
+                d += QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT");
+                break;
+            }
+        } else {
+            switch (c.type) {
+            case ColumnType::Integer:
+                d += QStringLiteral("integer");
+                break;
+            case ColumnType::ShortInteger:
+                d += QStringLiteral("smallint");
+                break;
+            case ColumnType::Text:
+            case ColumnType::Memo:
+                d += QStringLiteral("text");
+                break;
+            case ColumnType::Decimal:
+                d += QStringLiteral("numeric");
+                break;
+            case ColumnType::DateTime:
+                d += QStringLiteral("timestamp");
+                break;
+            case ColumnType::YesNo:
+                d += QStringLiteral("smallint NOT NULL DEFAULT 0 CHECK (%1 IN (0,1))").arg(q);
+                break;
+            case ColumnType::AutoNumber:
+                d += QStringLiteral("serial PRIMARY KEY");
+                break;
+            }
+        }
+        defs << d;
+    }
+    if (m_dialect == Dialect::Postgres && !table.hasAutoNumber())
+        defs << QStringLiteral("lumo_rowid bigserial PRIMARY KEY");
+    const QString name = nameOverride.isEmpty() ? table.qname() : nameOverride;
+    return QStringLiteral("CREATE TABLE ") + quoteIdentifier(name) + QStringLiteral(" (\n  ") +
+           defs.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
+}
+
+void Database::createTable(const TableDef &table)
+{
+    Transaction tx(*this);
+    exec(createTableSql(table));
+    createIndexes(table);
+    tx.commit();
+}
+
+void Database::createIndexes(const TableDef &table)
+{
+    // A second student with the same school number is refused; so is the same student twice
+    // on the same day in the absence list.
+    if (&table == &schema::teldefteri)
+        exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS teldefteri_ogrencino ON teldefteri (\"ogrencino\")"));
+    else if (&table == &schema::devamBuffer)
+        exec(QStringLiteral(
+            "CREATE UNIQUE INDEX IF NOT EXISTS devambuffer_ogrencino_tarihi ON \"devamBuffer\" (\"ogrencino\", \"tarihi\")"));
+    else if (&table == &schema::teldefteri2)
+        exec(QStringLiteral("CREATE INDEX IF NOT EXISTS teldefteri2_ogrencino ON teldefteri2 (\"ogrencino\")"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Values
+
+QString Database::dateTimeText(const QDateTime &dt)
+{
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+namespace {
+std::optional<double> parseNumber(QString s)
+{
+    s = s.trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+    if (!s.contains(u'.'))
+        s.replace(u',', u'.');
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+std::optional<QDateTime> parseDateTime(const QString &text)
+{
+    const QString s = text.trimmed();
+    static const QStringList formats = {
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd"),
+        QStringLiteral("d.M.yyyy H:mm:ss"),     QStringLiteral("d.M.yyyy H:mm"),       QStringLiteral("d.M.yyyy"),
+        QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")};
+    for (const QString &f : formats) {
+        QDateTime dt = QDateTime::fromString(s, f);
+        if (dt.isValid())
+            return dt;
+        if (!f.contains(u'H')) {
+            const QDate d = QDate::fromString(s, f);
+            if (d.isValid())
+                return d.startOfDay();
+        }
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void refuse(const ColumnDef &c, const QVariant &v, const char *what)
+{
+    throw DataError(QStringLiteral("\"%1\" değeri %2 alanına yazılamaz (%3 bekleniyor).")
+                        .arg(v.toString(), c.qname(), QString::fromUtf8(what)));
+}
+} // namespace
+
+QVariant Database::toStorage(const ColumnDef &c, const QVariant &v) const
+{
+    if (v.isNull() || !v.isValid())
+        return c.type == ColumnType::YesNo ? QVariant(0) : QVariant();
+    const int t = v.typeId();
+    const bool isText = t == QMetaType::QString || t == QMetaType::QByteArray;
+    switch (c.type) {
+    case ColumnType::Integer:
+    case ColumnType::ShortInteger:
+    case ColumnType::AutoNumber: {
+        qint64 n = 0;
+        if (t == QMetaType::Bool) {
+            n = v.toBool() ? -1 : 0;
+        } else if (isText) {
+            const QString s = v.toString().trimmed();
+            if (s.isEmpty())
+                return {};
+            bool ok = false;
+            n = s.toLongLong(&ok);
+            if (!ok) {
+                const auto d = parseNumber(s);
+                if (!d)
+                    refuse(c, v, "tam sayı");
+                n = qRound64(*d);
+            }
+        } else if (t == QMetaType::Double || t == QMetaType::Float) {
+            const double d = v.toDouble();
+            if (!std::isfinite(d))
+                refuse(c, v, "tam sayı");
+            n = qRound64(d);
+        } else {
+            bool ok = false;
+            n = v.toLongLong(&ok);
+            if (!ok)
+                refuse(c, v, "tam sayı");
+        }
+        const qint64 lo = c.type == ColumnType::ShortInteger ? -32768 : -2147483648LL;
+        const qint64 hi = c.type == ColumnType::ShortInteger ? 32767 : 2147483647LL;
+        if (n < lo || n > hi)
+            refuse(c, v, "aralıkta bir tam sayı");
+        return QVariant(qlonglong(n));
+    }
+    case ColumnType::Decimal: {
+        if (isText) {
+            if (v.toString().trimmed().isEmpty())
+                return {};
+            const auto d = parseNumber(v.toString());
+            if (!d)
+                refuse(c, v, "sayı");
+            return *d;
+        }
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok || !std::isfinite(d))
+            refuse(c, v, "sayı");
+        return d;
+    }
+    case ColumnType::DateTime: {
+        QDateTime dt;
+        if (t == QMetaType::QDateTime)
+            dt = v.toDateTime();
+        else if (t == QMetaType::QDate)
+            dt = v.toDate().startOfDay();
+        else if (isText) {
+            if (v.toString().trimmed().isEmpty())
+                return {};
+            const auto parsed = parseDateTime(v.toString());
+            if (!parsed)
+                refuse(c, v, "tarih");
+            dt = *parsed;
+        } else {
+            refuse(c, v, "tarih");
+        }
+        if (!dt.isValid())
+            refuse(c, v, "tarih");
+        if (m_dialect == Dialect::Postgres)
+            return dt;
+        return dateTimeText(dt);
+    }
+    case ColumnType::YesNo: {
+        if (t == QMetaType::Bool)
+            return v.toBool() ? 1 : 0;
+        if (isText) {
+            const QString s = v.toString().trimmed().toLower();
+            if (s.isEmpty() || s == u"0" || s == u"false" || s == u"hayır")
+                return 0;
+            if (s == u"-1" || s == u"1" || s == u"true" || s == u"evet")
+                return 1;
+            refuse(c, v, "evet/hayır");
+        }
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            refuse(c, v, "evet/hayır");
+        return d != 0 ? 1 : 0;
+    }
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        if (t == QMetaType::QDate)
+            return v.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        if (t == QMetaType::QDateTime)
+            return v.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        return v.toString();
+    }
+    return v;
+}
+
+QVariant Database::fromStorage(const ColumnDef &c, const QVariant &stored)
+{
+    if (stored.isNull() || !stored.isValid())
+        return {};
+    switch (c.type) {
+    case ColumnType::YesNo:
+        return stored.toLongLong() != 0;
+    case ColumnType::DateTime: {
+        if (stored.typeId() == QMetaType::QDateTime)
+            return stored;
+        const auto dt = parseDateTime(stored.toString());
+        return dt ? QVariant(*dt) : QVariant();
+    }
+    case ColumnType::Decimal:
+        return stored.toDouble();
+    case ColumnType::Integer:
+    case ColumnType::ShortInteger:
+    case ColumnType::AutoNumber:
+        return stored.toLongLong();
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return stored.toString();
+    }
+    return stored;
+}
+
+} // namespace lumo

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "schema.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class QSqlDatabase;
+
+namespace lumo {
+
+enum class Dialect { Sqlite, Postgres };
+
+// A connection text is "key=value;" pairs naming the Qt SQL driver, for example
+// "Driver=QSQLITE;Database=/path/vt.db;" or
+// "Driver=QPSQL;Host=h;Port=5432;Database=okul;User=u;Password=p;".
+struct ConnectionSettings {
+    QString driver;
+    QString database;
+    QString host;
+    int port = -1;
+    QString user;
+    QString password;
+    QString options;
+
+    // Throws DataError for a text without a known driver or without a database.
+    static ConnectionSettings parse(const QString &text);
+};
+
+namespace connection {
+inline const QString DefaultTemplate = QStringLiteral("Driver=QSQLITE;Database=#MDBYERI#;");
+// Replaces "#MDBYERI#", "#DSNYERI#" and "#SIFRE#" at every occurrence, letter case exact.
+QString fill(const QString &templateText, const QString &databasePath, const QString &dsnPath,
+             const QString &password);
+} // namespace connection
+
+// One row of a query result, handed to the caller's row function.
+class SqlRow {
+public:
+    virtual ~SqlRow() = default;
+    virtual int count() const = 0;
+    virtual QVariant value(int column) const = 0; // SQL NULL is a null QVariant
+};
+
+struct ActualColumn {
+    QString name;
+    QString type; // as declared (SQLite) or as the catalogue names it (PostgreSQL)
+};
+
+// One connection. Statements take bound parameters only; no outside text is pasted into SQL.
+class Database {
+public:
+    explicit Database(const QString &connectionName);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Throws DataError with the engine's message.
+    void open(const ConnectionSettings &settings);
+    void close();
+    bool isOpen() const;
+    Dialect dialect() const { return m_dialect; }
+    QString connectionName() const { return m_name; }
+    QString databaseName() const;
+
+    static QString quoteIdentifier(const QString &name);
+    // The column that identifies a row of `table` in statements (hidden from the views).
+    QString rowKey(const TableDef &table) const;
+
+    // Statements. All throw DataError with the engine's message.
+    int exec(const QString &sql, const QVariantList &params = {});
+    void query(const QString &sql, const QVariantList &params, const std::function<bool(const SqlRow &)> &onRow);
+    QVariant scalar(const QString &sql, const QVariantList &params = {});
+    QVariantList firstColumn(const QString &sql, const QVariantList &params = {});
+    // Runs an INSERT and gives the new row's key.
+    qint64 insert(const TableDef &table, const QStringList &columns, const QVariantList &values);
+
+    // Nested use is allowed; only the outermost guard begins and commits.
+    class Transaction {
+    public:
+        explicit Transaction(Database &db);
+        ~Transaction();
+        void commit();
+
+    private:
+        Database &m_db;
+        bool m_done = false;
+    };
+
+    // Schema.
+    bool tableExists(const QString &table);
+    QList<ActualColumn> actualColumns(const QString &table);
+    void createTable(const TableDef &table);
+    QString createTableSql(const TableDef &table, const QString &nameOverride = {}) const;
+    void createIndexes(const TableDef &table);
+
+    // A value as the engine stores it for a column of that type; throws DataError when the
+    // value cannot be taken (letters for a whole number, a text that is no date).
+    QVariant toStorage(const ColumnDef &column, const QVariant &value) const;
+    // A stored value as the program reads it (dates and yes/no turned back).
+    static QVariant fromStorage(const ColumnDef &column, const QVariant &stored);
+    static QString dateTimeText(const QDateTime &dt);
+
+private:
+    class Native;
+    void begin();
+    void commit();
+    void rollback();
+    QSqlDatabase qdb() const;
+
+    QString m_name;
+    Dialect m_dialect = Dialect::Sqlite;
+    bool m_open = false;
+    int m_txDepth = 0;
+    std::unique_ptr<Native> m_native; // SQLite C API on the driver's handle, when available
+};
+
+} // namespace lumo

@@ -1,0 +1,112 @@
+#include "installation.h"
+
+#include "database.h"
+#include "errors.h"
+#include "schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+namespace lumo {
+
+QString installationDataDir()
+{
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    const QStringList candidates = {
+        exeDir + QStringLiteral("/../share/lumosms/data"),
+        exeDir + QStringLiteral("/data"),
+#ifdef LUMO_SOURCE_DATA_DIR
+        QStringLiteral(LUMO_SOURCE_DATA_DIR),
+#endif
+    };
+    for (const QString &c : candidates)
+        if (QFileInfo(c + QStringLiteral("/bag0.vtb")).isFile())
+            return QDir(c).absolutePath();
+    return {};
+}
+
+namespace {
+[[noreturn]] void cannotWrite(const QString &folder)
+{
+    throw FileError(QStringLiteral("Program klasörüne yazılamıyor: %1\rKlasörün yazılabilir olduğundan emin olunuz.")
+                        .arg(QDir::toNativeSeparators(folder)));
+}
+
+void createDatabaseFile(const QString &path, bool absence)
+{
+    Database db(QStringLiteral("lumo_create_") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    // The file must exist before the connection opens it.
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            cannotWrite(QFileInfo(path).absolutePath());
+    }
+    try {
+        ConnectionSettings s;
+        s.driver = QStringLiteral("QSQLITE");
+        s.database = path;
+        db.open(s);
+        createMissingTables(db, absence);
+        if (!absence)
+            // The first row of the users table is the main account.
+            db.exec(QStringLiteral("INSERT INTO kullanicilar (\"KAdi\") VALUES ('admin')"));
+        db.close();
+    } catch (...) {
+        db.close();
+        QFile::remove(path);
+        throw;
+    }
+}
+} // namespace
+
+void createMissingTables(Database &db, bool absenceFile)
+{
+    Database::Transaction tx(db);
+    if (absenceFile) {
+        if (!db.tableExists(schema::devamBuffer.qname()))
+            db.createTable(schema::devamBuffer);
+    } else {
+        for (const TableDef *t : schema::contactTables())
+            if (!db.tableExists(t->qname()))
+                db.createTable(*t);
+    }
+    tx.commit();
+}
+
+void prepareProgramFolder(const ProgramFolder &folder, const QString &dataDir)
+{
+    const QString root = folder.root();
+    if (!QDir().mkpath(root))
+        cannotWrite(root);
+    const QString dbDir = folder.file(QStringLiteral("veriler/1"));
+    if (!QDir().mkpath(dbDir))
+        cannotWrite(root);
+
+    // Installation files first, so that a shipped database file would be taken as it is.
+    if (!dataDir.isEmpty()) {
+        QDirIterator it(dataDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString src = it.next();
+            const QString rel = QDir(dataDir).relativeFilePath(src);
+            const QString dst = folder.file(rel);
+            if (QFileInfo::exists(dst))
+                continue;
+            QDir().mkpath(QFileInfo(dst).absolutePath());
+            if (!QFile::copy(src, dst))
+                cannotWrite(QFileInfo(dst).absolutePath());
+            QFile(dst).setPermissions(QFile(dst).permissions() | QFileDevice::WriteOwner);
+        }
+    }
+    const QString contacts = folder.contactDatabase();
+    if (!QFileInfo::exists(contacts))
+        createDatabaseFile(contacts, false);
+    const QString absence = folder.absenceDatabase();
+    if (!QFileInfo::exists(absence))
+        createDatabaseFile(absence, true);
+}
+
+} // namespace lumo

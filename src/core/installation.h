@@ -1,0 +1,32 @@
+#pragma once
+
+#include "paths.h"
+
+#include <QString>
+
+namespace lumo {
+
+class Database;
+
+// Program identity.
+namespace program {
+inline const QString LongName = QStringLiteral("Lumo SMS Gönderme Programı");
+inline const QString Title = QStringLiteral("LumoSMS Sms Gönderme Programı");
+inline constexpr int Version = 1065;
+inline const QString ShortcutName = QStringLiteral("LumoSmsGonder");
+} // namespace program
+
+// The installation data shipped with the program (connection template, line lists, ready
+// messages, mapping files, registration workbook).
+QString installationDataDir();
+
+// Makes a program folder ready for a first start: creates the contact database and the
+// absence list database with their full schema when they do not exist, and copies every
+// installation file that the folder lacks. Existing files are never replaced. Throws FileError
+// naming the folder when it cannot be written.
+void prepareProgramFolder(const ProgramFolder &folder, const QString &dataDir = installationDataDir());
+
+// Creates the missing tables of an open database (the contact database or the absence list).
+void createMissingTables(Database &db, bool absenceFile);
+
+} // namespace lumo

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <span>
+
+namespace lumo {
+
+enum class ColumnType {
+    Integer,      // 32-bit signed
+    ShortInteger, // 16-bit signed
+    Text,         // width kept for the record; not enforced
+    Memo,         // long text
+    Decimal,      // absence day counts; fractions are kept
+    DateTime,
+    YesNo,        // stored as 1/0
+    AutoNumber,   // assigned by the engine, read-only
+};
+
+struct ColumnDef {
+    const char16_t *name;
+    ColumnType type;
+    int width = 0;
+    QString qname() const { return QString::fromUtf16(name); }
+};
+
+enum class DatabaseFile { Contacts, Absence };
+
+struct TableDef {
+    const char16_t *name;
+    std::span<const ColumnDef> columns;
+    DatabaseFile file;
+
+    QString qname() const { return QString::fromUtf16(name); }
+    // Index of a column by name, without regard to letter case; -1 when the table lacks it.
+    int indexOf(QStringView column) const;
+    const ColumnDef *column(QStringView name) const;
+    QStringList columnNames() const;
+    bool hasAutoNumber() const;
+};
+
+namespace schema {
+extern const TableDef teldefteri;
+extern const TableDef teldefteri2;
+extern const TableDef personel;
+extern const TableDef diger;
+extern const TableDef gruplar;
+extern const TableDef mesajlar;
+extern const TableDef kullanicilar;
+extern const TableDef devamBuffer;
+
+// The seven tables of the contact database, in creation order.
+std::span<const TableDef *const> contactTables();
+// Any of the eight tables by name, without regard to letter case; nullptr when unknown.
+const TableDef *find(QStringView name);
+} // namespace schema
+
+} // namespace lumo

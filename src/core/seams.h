@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+namespace lumo {
+
+// Every message box, question, input box and file dialog goes through a Prompter, so that tests
+// can read the exact texts and answer the questions. A "\r" inside a text is a line break.
+class Prompter {
+public:
+    virtual ~Prompter() = default;
+    virtual void info(const QString &text, const QString &title = {}) = 0;
+    virtual bool ask(const QString &text, const QString &title = {}) = 0;
+    virtual std::optional<QString> input(const QString &title, const QString &prompt, const QString &preset = {}) = 0;
+    // Empty text when cancelled.
+    virtual QString openFile(const QString &filter, const QString &dir, const QString &title = {}) = 0;
+    virtual QString saveFile(const QString &filter, const QString &dir, const QString &defaultSuffix = {},
+                             const QString &title = {}) = 0;
+};
+
+// The desktop: web addresses, files and folders opened with their default programs, and the
+// user's folders.
+class Shell {
+public:
+    virtual ~Shell() = default;
+    virtual void openUrl(const QString &url) = 0;
+    virtual void openPath(const QString &path) = 0; // a file with its program, a folder in the file browser
+    virtual QString documentsDir() const = 0;
+    virtual QString desktopDir() const = 0;
+    virtual QString tempDir() const = 0;
+};
+
+class Clipboard {
+public:
+    virtual ~Clipboard() = default;
+    virtual QString text() const = 0;
+    virtual void setText(const QString &text) = 0;
+};
+
+// Everything that reads "now" or "today" asks the clock.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual QDateTime now() const = 0;
+    QDate today() const { return now().date(); }
+};
+
+class SystemClock final : public Clock {
+public:
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
+};
+
+// Folders from QStandardPaths; opening pages and files is left to the windowing layer, so this
+// one only records the last request (used by the command-line companion).
+class StandardShell : public Shell {
+public:
+    void openUrl(const QString &url) override { m_lastOpened = url; }
+    void openPath(const QString &path) override { m_lastOpened = path; }
+    QString documentsDir() const override;
+    QString desktopDir() const override;
+    QString tempDir() const override;
+    const QString &lastOpened() const { return m_lastOpened; }
+
+private:
+    QString m_lastOpened;
+};
+
+} // namespace lumo

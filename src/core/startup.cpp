@@ -1,0 +1,266 @@
+#include "startup.h"
+
+#include "database.h"
+#include "errors.h"
+#include "installation.h"
+#include "seams.h"
+#include "settings.h"
+#include "store.h"
+#include "tableview.h"
+#include "textfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace lumo {
+
+AccountValues accountFromRow(const TableView &k)
+{
+    AccountValues a;
+    if (!k.isOpen() || k.isEmpty())
+        return a;
+    a.gonderen = k.text(u"Gonderen");
+    a.kullaniciAdi = k.text(u"nilosms_kullaniciAdi");
+    a.sifre = k.text(u"nilosms_sifresi");
+    a.weburl = k.text(u"weburl");
+    a.kadi = k.text(u"KAdi");
+    return a;
+}
+
+namespace startup {
+
+QString connectionText(DegerDeposu &settings, Prompter &prompter)
+{
+    const ProgramFolder &folder = settings.folder();
+    QString bagNo = settings.personalExists(setting::BagNo) ? settings.readPersonal(setting::BagNo).trimmed()
+                                                             : QStringLiteral("0");
+    const QString dbPath = folder.contactDatabase();
+    const QString dsnPath = folder.file(QStringLiteral("a.dsn"));
+    const QString password = settings.setting(setting::DatabasePassword);
+    // Only a number names a template: the setting never reaches outside the program folder.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    const QString templatePath =
+        digits.match(bagNo).hasMatch() ? folder.file(QStringLiteral("bag") + bagNo + QStringLiteral(".vtb")) : QString();
+    if (!templatePath.isEmpty() && QFileInfo(templatePath).isFile()) {
+        try {
+            return connection::fill(textfile::read(templatePath).text.trimmed(), dbPath, dsnPath, password);
+        } catch (const FileError &e) {
+            prompter.info(e.message());
+        }
+    }
+    prompter.info(MsgNoTemplate);
+    settings.writePersonal(setting::BagNo, QStringLiteral("0"));
+    return connection::fill(connection::DefaultTemplate, dbPath, dsnPath, password);
+}
+
+bool mesajlarNeedsRepair(Database &db)
+{
+    const auto cols = db.actualColumns(schema::mesajlar.qname());
+    if (cols.isEmpty())
+        return false; // missing table: created, not repaired
+    for (const auto &c : schema::mesajlar.columns) {
+        const auto it = std::find_if(cols.begin(), cols.end(), [&](const ActualColumn &a) {
+            return a.name.compare(c.qname(), Qt::CaseInsensitive) == 0;
+        });
+        if (it == cols.end())
+            return true;
+        if (c.type == ColumnType::Memo) {
+            const QString t = it->type.toUpper();
+            const bool longText = db.dialect() == Dialect::Postgres
+                                      ? t == u"TEXT"
+                                      : (t.contains(u"TEXT") || t.contains(u"CLOB") || t.contains(u"MEMO")) &&
+                                            !t.contains(u'(');
+            if (!longText)
+                return true;
+        }
+    }
+    return false;
+}
+
+void repairMesajlar(Database &db)
+{
+    const auto cols = db.actualColumns(schema::mesajlar.qname());
+    auto has = [&](const QString &name) {
+        for (const auto &a : cols)
+            if (a.name.compare(name, Qt::CaseInsensitive) == 0)
+                return a.name;
+        return QString();
+    };
+    Database::Transaction tx(db);
+    if (db.dialect() == Dialect::Postgres) {
+        for (const auto &c : schema::mesajlar.columns) {
+            const QString q = Database::quoteIdentifier(c.qname());
+            const QString existing = has(c.qname());
+            if (existing.isEmpty())
+                db.exec(QStringLiteral("ALTER TABLE mesajlar ADD COLUMN ") + q +
+                        (c.type == ColumnType::Memo ? QStringLiteral(" text") : QStringLiteral(" integer")));
+            else if (c.type == ColumnType::Memo)
+                db.exec(QStringLiteral("ALTER TABLE mesajlar ALTER COLUMN ") + Database::quoteIdentifier(existing) +
+                        QStringLiteral(" TYPE text"));
+        }
+        tx.commit();
+        return;
+    }
+    // SQLite cannot change a column's type: build the table anew and copy every row, turning
+    // each value into its column's kind (a value that cannot be turned becomes empty).
+    const QString temp = QStringLiteral("mesajlar_onarim");
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS ") + temp);
+    db.exec(db.createTableSql(schema::mesajlar, temp));
+    QStringList targets, sources;
+    for (const auto &c : schema::mesajlar.columns) {
+        const QString existing = has(c.qname());
+        if (existing.isEmpty())
+            continue;
+        const QString x = Database::quoteIdentifier(existing);
+        QString expr;
+        switch (c.type) {
+        case ColumnType::AutoNumber:
+        case ColumnType::Integer:
+        case ColumnType::ShortInteger:
+            expr = QStringLiteral("CASE WHEN typeof(%1)='integer' THEN %1 WHEN typeof(%1)='real' THEN CAST(round(%1) AS "
+                                  "INTEGER) WHEN CAST(%1 AS INTEGER) || '' = trim(%1) THEN CAST(%1 AS INTEGER) ELSE NULL END")
+                       .arg(x);
+            break;
+        case ColumnType::DateTime:
+            expr = QStringLiteral("datetime(%1)").arg(x);
+            break;
+        case ColumnType::Decimal:
+            expr = QStringLiteral("CASE WHEN typeof(%1) IN ('integer','real') THEN %1 ELSE NULL END").arg(x);
+            break;
+        case ColumnType::YesNo:
+            expr = QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(x);
+            break;
+        case ColumnType::Text:
+        case ColumnType::Memo:
+            expr = QStringLiteral("CAST(%1 AS TEXT)").arg(x);
+            break;
+        }
+        targets << Database::quoteIdentifier(c.qname());
+        sources << expr;
+    }
+    if (!targets.isEmpty())
+        db.exec(QStringLiteral("INSERT INTO ") + temp + QStringLiteral(" (") + targets.join(u',') +
+                QStringLiteral(") SELECT ") + sources.join(u',') + QStringLiteral(" FROM mesajlar ORDER BY rowid"));
+    db.exec(QStringLiteral("DROP TABLE mesajlar"));
+    db.exec(QStringLiteral("ALTER TABLE ") + temp + QStringLiteral(" RENAME TO mesajlar"));
+    tx.commit();
+}
+
+Outcome openContactDatabase(Store &store, DegerDeposu &settings, Prompter &prompter, Shell &shell)
+{
+    Database &db = store.contacts();
+    if (db.isOpen()) {
+        prompter.info(MsgConnectionOpenBefore);
+    }
+    db.close();
+
+    const ProgramFolder &folder = settings.folder();
+    try {
+        settings.writeTempLine(QStringLiteral("anaveriyeri"), folder.contactDatabase());
+    } catch (const FileError &) {
+        // Nothing reads it back; a temporary folder that cannot be written changes nothing.
+    }
+
+    const QString text = connectionText(settings, prompter);
+    try {
+        db.open(ConnectionSettings::parse(text));
+    } catch (const DataError &e) {
+        prompter.info(MsgCannotOpen);
+        prompter.info(e.message());
+        const QString extra = folder.file(QStringLiteral("Ekstra"));
+        QDir().mkpath(extra);
+        shell.openPath(extra);
+    }
+    if (!db.isOpen()) {
+        prompter.info(MsgStillClosed);
+        return Outcome::Ready;
+    }
+
+    try {
+        createMissingTables(db, false);
+        store.teldefteri().open();
+        store.kullanicilar().open();
+    } catch (const DataError &e) {
+        prompter.info(e.message());
+    }
+    try {
+        if (mesajlarNeedsRepair(db)) {
+            repairMesajlar(db);
+            prompter.info(MsgRepaired);
+            return Outcome::MustEnd;
+        }
+        store.mesajlar().open();
+    } catch (const DataError &e) {
+        prompter.info(e.message());
+    }
+    return Outcome::Ready;
+}
+
+void openAbsenceDatabase(Store &store, DegerDeposu &settings)
+{
+    Database &db = store.absence();
+    if (db.isOpen())
+        return;
+    ConnectionSettings s;
+    s.driver = QStringLiteral("QSQLITE");
+    s.database = settings.folder().absenceDatabase();
+    db.open(s);
+    createMissingTables(db, true);
+}
+
+QString readCreditFile(const QString &anadizin)
+{
+    const auto text = textfile::readIfExists(resolvePath(anadizin, QStringLiteral("buff.txt")));
+    if (!text)
+        return {};
+    const QStringList lines = textfile::splitLines(*text);
+    return lines.isEmpty() ? QString() : lines.front();
+}
+
+void writeCreditFile(const QString &anadizin, const QString &credit)
+{
+    textfile::writeLines(resolvePath(anadizin, QStringLiteral("buff.txt")), {credit});
+}
+
+QString desktopShortcutPath(const QString &desktopDir)
+{
+#ifdef Q_OS_WIN
+    return desktopDir + u'/' + program::ShortcutName + QStringLiteral(".lnk");
+#else
+    return desktopDir + u'/' + program::ShortcutName + QStringLiteral(".desktop");
+#endif
+}
+
+bool createDesktopShortcut(const QString &desktopDir, const QString &executable, const QString &anadizin)
+{
+    if (desktopDir.isEmpty() || executable.isEmpty())
+        return false;
+    QDir().mkpath(desktopDir);
+#ifdef Q_OS_WIN
+    // A shell link needs COM; the link made by the installer stands in.
+    return QFile::link(executable, desktopShortcutPath(desktopDir));
+#else
+    auto quoteArg = [](QString s) {
+        s.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'`', QStringLiteral("\\`"))
+            .replace(u'$', QStringLiteral("\\$"));
+        return u'"' + s + u'"';
+    };
+    const QString exeDir = QFileInfo(executable).absolutePath();
+    const QString content = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=") + program::LongName +
+                            QStringLiteral("\nComment=") + program::Title + QStringLiteral("\nExec=") +
+                            quoteArg(executable) + QStringLiteral(" --home ") + quoteArg(anadizin) +
+                            QStringLiteral("\nPath=") + exeDir + QStringLiteral("\nTerminal=false\nCategories=Office;Education;\n");
+    QFile f(desktopShortcutPath(desktopDir));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.write(content.toUtf8());
+    f.close();
+    f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    return true;
+#endif
+}
+
+} // namespace startup
+} // namespace lumo

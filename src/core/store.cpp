@@ -1,0 +1,109 @@
+#include "store.h"
+
+#include "errors.h"
+#include "values.h"
+
+#include <QSet>
+
+namespace lumo {
+
+Store::Store()
+    : m_contacts(std::make_unique<Database>(QStringLiteral("lumo_contacts"))),
+      m_absence(std::make_unique<Database>(QStringLiteral("lumo_absence")))
+{
+}
+
+Store::~Store()
+{
+    m_views.clear();
+}
+
+TableView &Store::view(const TableDef &table)
+{
+    auto &slot = m_views[&table];
+    if (!slot)
+        slot = std::make_unique<TableView>(databaseFor(table), table);
+    return *slot;
+}
+
+namespace statements {
+
+namespace {
+const ColumnDef &requireColumn(const TableDef &table, const QString &column)
+{
+    const ColumnDef *c = table.column(column);
+    if (!c)
+        throw DataError(QStringLiteral("%1 tablosunda %2 alanı yok.").arg(table.qname(), column));
+    return *c;
+}
+
+QString tableName(const TableDef &t)
+{
+    return Database::quoteIdentifier(t.qname());
+}
+} // namespace
+
+QStringList distinctValues(Database &db, const TableDef &table, const QString &column)
+{
+    const ColumnDef &c = requireColumn(table, column);
+    const QString col = Database::quoteIdentifier(c.qname());
+    QStringList out;
+    QSet<QString> seen;
+    db.query(QStringLiteral("SELECT DISTINCT ") + col + QStringLiteral(" FROM ") + tableName(table) +
+                 QStringLiteral(" ORDER BY ") + col,
+             {}, [&](const SqlRow &r) {
+                 const QString v = displayText(Database::fromStorage(c, r.value(0)));
+                 if (!seen.contains(v)) {
+                     seen.insert(v);
+                     out << v;
+                 }
+                 return true;
+             });
+    return out;
+}
+
+int countMarked(Database &db, const TableDef &table)
+{
+    requireColumn(table, QStringLiteral("sec"));
+    return db.scalar(QStringLiteral("SELECT count(*) FROM ") + tableName(table) + QStringLiteral(" WHERE (\"sec\"=1)"))
+        .toInt();
+}
+
+int clearMarks(Database &db, const TableDef &table)
+{
+    requireColumn(table, QStringLiteral("sec"));
+    return db.exec(QStringLiteral("UPDATE ") + tableName(table) + QStringLiteral(" SET \"sec\"=0 WHERE \"sec\"=1"));
+}
+
+int markAll(Database &db, const TableDef &table)
+{
+    requireColumn(table, QStringLiteral("sec"));
+    return db.exec(QStringLiteral("UPDATE ") + tableName(table) + QStringLiteral(" SET \"sec\"=1"));
+}
+
+int markWhere(Database &db, const TableDef &table, const filter::Sql &where)
+{
+    requireColumn(table, QStringLiteral("sec"));
+    if (where.where.isEmpty())
+        return markAll(db, table);
+    return db.exec(QStringLiteral("UPDATE ") + tableName(table) + QStringLiteral(" SET \"sec\"=1 WHERE (") + where.where +
+                       u')',
+                   where.params);
+}
+
+int markView(TableView &view)
+{
+    return markWhere(view.database(), view.table(), view.activeFilterSql());
+}
+
+} // namespace statements
+
+int telAdedi(const QString &list)
+{
+    if (list.isEmpty())
+        return 0;
+    const int n = int(list.count(u';'));
+    return list.endsWith(u';') ? n : n + 1;
+}
+
+} // namespace lumo

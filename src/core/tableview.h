@@ -1,0 +1,143 @@
+#pragma once
+
+#include "database.h"
+#include "filter.h"
+#include "schema.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace lumo {
+
+// One open view of a table, shared by every window: current row, filter, sort order and edit
+// state are the same for all of them. The view holds the keys of its rows in order and reads
+// the rows themselves page by page, so a large table opens at once and a grid reads only what
+// it shows.
+class TableView : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Browse, Edit, Insert };
+
+    TableView(Database &db, const TableDef &table, QObject *parent = nullptr);
+    ~TableView() override;
+
+    const TableDef &table() const { return m_table; }
+    QString tableName() const { return m_table.qname(); }
+    Database &database() const { return m_db; }
+    // The view's columns in declared order.
+    QStringList columnNames() const { return m_table.columnNames(); }
+    int columnIndex(QStringView name) const { return m_table.indexOf(name); }
+
+    // Open reads the rows (filtered when the filter is on, in the sort order); the first row is
+    // current. Throws DataError.
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+    // Re-reads the rows after a bulk statement, keeping filter, sort and the current row.
+    void refresh();
+
+    // Cursor.
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return m_keys.empty(); }
+    int rowCount() const;
+    int currentIndex() const { return m_index; }
+    void setCurrentIndex(int index);
+    qint64 currentKey() const;
+    // Finds the first row (in view order) whose column equals `value`: texts without regard to
+    // letter case, whole value only. Makes it current.
+    bool locate(const QString &column, const QVariant &value);
+
+    // The current row's values (the pending values while editing).
+    QVariant value(QStringView column) const; // null stays null
+    QString text(QStringView column) const;   // null reads ""
+    qint64 integer(QStringView column) const; // null reads 0
+    double number(QStringView column) const;  // null reads 0
+    bool boolean(QStringView column) const;   // null reads false
+    QDateTime dateTime(QStringView column) const;
+    bool isNull(QStringView column) const;
+    void setValue(QStringView column, const QVariant &value); // edit or insert state only
+
+    // Values by position, for grids.
+    QVariant valueAt(int row, int column) const;
+
+    // Editing.
+    State state() const { return m_state; }
+    void edit();
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void remove(); // the next row becomes current
+
+    // Filter: the text is parsed when set; a text that does not parse throws DataError and
+    // leaves the view as it was.
+    void setFilter(const QString &text);
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool isFiltered() const { return m_filtered; }
+    // Set text and switch on in one step (one re-read).
+    void applyFilter(const QString &text);
+    // The where clause of the current filter (empty when off or empty), for the bulk statements.
+    filter::Sql activeFilterSql() const;
+
+    // Sort: column names separated by ",", each optionally followed by " DESC".
+    void setSort(const QString &text);
+    QString sort() const { return m_sortText; }
+
+Q_SIGNALS:
+    void rowsReset();              // the set of rows was read anew
+    void rowChanged(int index);    // one row's values changed
+    void rowRemoved(int index);    // a row left the view
+    void rowInserted(int index);   // a row joined the view
+    void currentChanged(int index);
+    void stateChanged();
+
+private:
+    struct Page;
+    void requireOpen() const;
+    void requireRow() const;
+    void postIfEditing();
+    void reload(qint64 keepKey);
+    void invalidateCache();
+    void dropPageOf(int row);
+    const Page &page(int pageIndex) const;
+    bool keyMatchesFilter(qint64 key);
+    int col(QStringView name) const;
+    void setIndexInternal(int index);
+    QString orderClause() const;
+
+    Database &m_db;
+    const TableDef &m_table;
+    QString m_key;
+    QString m_selectList;
+    bool m_open = false;
+    std::vector<qint64> m_keys;
+    int m_index = -1;
+    bool m_eof = true;
+    bool m_bof = true;
+
+    QString m_filterText;
+    bool m_filtered = false;
+    filter::Sql m_filterSql;
+    QString m_sortText;
+    QString m_orderBy;
+
+    State m_state = State::Browse;
+    QVariantList m_buffer;
+    std::vector<bool> m_changed;
+    int m_insertPos = 0;
+
+    mutable QHash<int, std::shared_ptr<Page>> m_pages;
+    mutable std::vector<int> m_lru;
+};
+
+} // namespace lumo

@@ -1,0 +1,155 @@
+#include "textfile.h"
+
+#include "errors.h"
+
+#include <QFile>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace lumo::textfile {
+
+namespace {
+constexpr const char *kCodePage = "windows-1254";
+}
+
+QString decode(const QByteArray &bytes, Encoding *detected)
+{
+    Encoding enc = Encoding::Windows1254;
+    qsizetype skip = 0;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        enc = Encoding::Utf8Bom;
+        skip = 3;
+    } else if (bytes.startsWith("\xFF\xFE")) {
+        enc = Encoding::Utf16LE;
+        skip = 2;
+    } else if (bytes.startsWith("\xFE\xFF")) {
+        enc = Encoding::Utf16BE;
+        skip = 2;
+    }
+    if (detected)
+        *detected = enc;
+    const QByteArray body = bytes.mid(skip);
+    switch (enc) {
+    case Encoding::Utf8Bom:
+        return QString::fromUtf8(body);
+    case Encoding::Utf16LE: {
+        QStringDecoder d(QStringDecoder::Utf16LE);
+        return d.decode(body);
+    }
+    case Encoding::Utf16BE: {
+        QStringDecoder d(QStringDecoder::Utf16BE);
+        return d.decode(body);
+    }
+    case Encoding::Windows1254:
+        break;
+    }
+    QStringDecoder d(kCodePage);
+    if (!d.isValid())
+        return QString::fromLatin1(body); // no ICU: the ASCII part still reads right
+    return d.decode(body);
+}
+
+QByteArray encode(const QString &text, Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Utf8Bom:
+        return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    case Encoding::Utf16LE: {
+        QStringEncoder e(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+        return e.encode(text);
+    }
+    case Encoding::Utf16BE: {
+        QStringEncoder e(QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+        return e.encode(text);
+    }
+    case Encoding::Windows1254:
+        break;
+    }
+    QStringEncoder e(kCodePage);
+    if (!e.isValid())
+        return text.toLatin1();
+    return e.encode(text);
+}
+
+QString toCrLf(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 32 + 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            out += QStringLiteral("\r\n");
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            out += QStringLiteral("\r\n");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+Content read(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("\"%1\" dosyası okunamadı: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    Content c;
+    c.text = decode(f.readAll(), &c.encoding);
+    return c;
+}
+
+std::optional<QString> readIfExists(const QString &path)
+{
+    QFile f(path);
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return decode(f.readAll());
+}
+
+void write(const QString &path, const QString &text, Encoding encoding)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw FileError(QStringLiteral("\"%1\" dosyası yazılamadı: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    f.write(encode(toCrLf(text), encoding));
+    if (!f.commit())
+        throw FileError(QStringLiteral("\"%1\" dosyası yazılamadı: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+}
+
+QStringList splitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            lines << text.mid(start, i - start);
+            if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
+}
+
+QStringList readLines(const QString &path)
+{
+    return splitLines(read(path).text);
+}
+
+void writeLines(const QString &path, const QStringList &lines, Encoding encoding)
+{
+    QString text;
+    for (const QString &l : lines)
+        text += l + QStringLiteral("\r\n");
+    write(path, text, encoding);
+}
+
+} // namespace lumo::textfile

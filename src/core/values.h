@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace lumo {
+
+// A stored value as the program shows and compares it: empty for null, whole numbers without a
+// fraction, other numbers with the Turkish decimal comma, dates as dd.mm.yyyy (with the time
+// when it is not midnight), yes/no as "True"/"False".
+QString displayText(const QVariant &value);
+
+// Today's date and the like in the Turkish short date form (dd.mm.yyyy).
+QString shortDate(const QDate &date);
+
+} // namespace lumo

@@ -1,0 +1,75 @@
+#include "testseams.h"
+
+namespace lumo::test {
+
+void TestPrompter::record(Kind kind, const QString &title, const QString &text)
+{
+    m_records.push_back({kind, title, text});
+    if (onShow)
+        onShow(m_records.back());
+}
+
+void TestPrompter::info(const QString &text, const QString &title)
+{
+    record(Kind::Info, title, text);
+}
+
+bool TestPrompter::ask(const QString &text, const QString &title)
+{
+    record(Kind::Ask, title, text);
+    if (m_asks.empty())
+        return false;
+    const bool a = m_asks.front();
+    m_asks.pop_front();
+    return a;
+}
+
+std::optional<QString> TestPrompter::input(const QString &title, const QString &prompt, const QString &preset)
+{
+    record(Kind::Input, title, prompt);
+    if (m_inputs.empty())
+        return std::nullopt;
+    auto a = m_inputs.front();
+    m_inputs.pop_front();
+    return a;
+}
+
+QString TestPrompter::openFile(const QString &filter, const QString &dir, const QString &title)
+{
+    record(Kind::OpenFile, title, filter);
+    if (m_files.empty())
+        return {};
+    const QString f = m_files.front();
+    m_files.pop_front();
+    return f;
+}
+
+QString TestPrompter::saveFile(const QString &filter, const QString &dir, const QString &defaultSuffix,
+                               const QString &title)
+{
+    record(Kind::SaveFile, title, filter);
+    if (m_files.empty())
+        return {};
+    const QString f = m_files.front();
+    m_files.pop_front();
+    return f;
+}
+
+QStringList TestPrompter::infos() const
+{
+    QStringList out;
+    for (const auto &r : m_records)
+        if (r.kind == Kind::Info)
+            out << r.text;
+    return out;
+}
+
+QStringList TestPrompter::texts() const
+{
+    QStringList out;
+    for (const auto &r : m_records)
+        out << r.text;
+    return out;
+}
+
+} // namespace lumo::test

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/seams.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <deque>
+#include <optional>
+#include <vector>
+
+namespace lumo::test {
+
+// Records every text the program shows and answers its questions from queues.
+class TestPrompter : public Prompter {
+public:
+    enum class Kind { Info, Ask, Input, OpenFile, SaveFile };
+    struct Record {
+        Kind kind;
+        QString title;
+        QString text;
+    };
+
+    void info(const QString &text, const QString &title = {}) override;
+    bool ask(const QString &text, const QString &title = {}) override;
+    std::optional<QString> input(const QString &title, const QString &prompt, const QString &preset = {}) override;
+    QString openFile(const QString &filter, const QString &dir, const QString &title = {}) override;
+    QString saveFile(const QString &filter, const QString &dir, const QString &defaultSuffix = {},
+                     const QString &title = {}) override;
+
+    // Answers, used in order; an empty queue answers "no", cancel, or no file.
+    void queueAsk(bool answer) { m_asks.push_back(answer); }
+    void queueInput(std::optional<QString> answer) { m_inputs.push_back(std::move(answer)); }
+    void queueFile(const QString &path) { m_files.push_back(path); }
+
+    const std::vector<Record> &records() const { return m_records; }
+    // The texts of the info boxes, in order.
+    QStringList infos() const;
+    QStringList texts() const;
+    void clear() { m_records.clear(); }
+    // Runs whenever a message is shown (for example to close a window from inside it).
+    std::function<void(const Record &)> onShow;
+
+private:
+    void record(Kind kind, const QString &title, const QString &text);
+    std::vector<Record> m_records;
+    std::deque<bool> m_asks;
+    std::deque<std::optional<QString>> m_inputs;
+    std::deque<QString> m_files;
+};
+
+class TestShell : public Shell {
+public:
+    TestShell() = default;
+    TestShell(QString documents, QString desktop, QString temp)
+        : documents(std::move(documents)), desktop(std::move(desktop)), temp(std::move(temp))
+    {
+    }
+    void openUrl(const QString &url) override { opened << url; }
+    void openPath(const QString &path) override { opened << path; }
+    QString documentsDir() const override { return documents; }
+    QString desktopDir() const override { return desktop; }
+    QString tempDir() const override { return temp; }
+
+    QString documents, desktop, temp;
+    QStringList opened;
+};
+
+class TestClipboard : public Clipboard {
+public:
+    QString text() const override { return content; }
+    void setText(const QString &t) override { content = t; }
+    QString content;
+};
+
+class FixedClock : public Clock {
+public:
+    explicit FixedClock(QDateTime t = QDateTime(QDate(2026, 12, 15), QTime(10, 0))) : current(std::move(t)) {}
+    QDateTime now() const override { return current; }
+    QDateTime current;
+};
+
+} // namespace lumo::test
