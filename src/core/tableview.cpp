@@ -299,12 +299,12 @@ bool TableView::locate(const QString &column, const QVariant &value)
     QSet<qint64> matches;
     if (def.type == ColumnType::Text || def.type == ColumnType::Memo) {
         // Compared here rather than in SQL: the engines fold only ASCII letters.
-        const QString wanted = displayText(value);
+        const QString wanted = foldCase(displayText(value));
         QString sql = QStringLiteral("SELECT ") + m_key + u',' + colName + QStringLiteral(" FROM ") + table;
         if (!f.where.isEmpty())
             sql += QStringLiteral(" WHERE ") + f.where;
         m_db.query(sql, f.params, [&](const SqlRow &r) {
-            if (r.value(1).toString().compare(wanted, Qt::CaseInsensitive) == 0)
+            if (foldCase(r.value(1).toString()) == wanted)
                 matches.insert(r.value(0).toLongLong());
             return true;
         });

@@ -35,6 +35,20 @@ QString displayText(const QVariant &v)
     }
 }
 
+QString foldCase(const QString &text)
+{
+    static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
+    QString s = turkish.toLower(text);
+    s.replace(u'ı', u'i');
+    s.remove(QChar(0x0307)); // a combining dot left by decomposed capitals
+    return s;
+}
+
+bool sameText(const QString &a, const QString &b)
+{
+    return foldCase(a) == foldCase(b);
+}
+
 QString shortDate(const QDate &date)
 {
     return date.toString(QStringLiteral("dd.MM.yyyy"));

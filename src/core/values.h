@@ -10,6 +10,11 @@ namespace lumo {
 // when it is not midnight), yes/no as "True"/"False".
 QString displayText(const QVariant &value);
 
+// Texts compared without regard to letter case, Turkish letters included: the dotted and the
+// dotless i are taken as one letter, so "IŞIK", "Işık" and "işik" are the same text.
+QString foldCase(const QString &text);
+bool sameText(const QString &a, const QString &b);
+
 // Today's date and the like in the Turkish short date form (dd.mm.yyyy).
 QString shortDate(const QDate &date);
 

@@ -1,0 +1,12 @@
+Türk Dili ve Edebiyatý
+Matematik
+Fizik
+Kimya
+Biyoloji
+Tarih
+Coðrafya
+Beden Eðitimi
+Müzik
+Görsel Sanatlar
+Ýngilizce
+Rehberlik

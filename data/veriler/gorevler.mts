@@ -1,0 +1,6 @@
+Müdür
+Müdür Yardýmcýsý
+Öðretmen
+Rehber Öðretmen
+Memur
+Hizmetli

@@ -1,0 +1,4 @@
+Veli Derneði
+Servis
+Kantin
+Belediye

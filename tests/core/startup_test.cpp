@@ -1,0 +1,216 @@
+#include "core/database.h"
+#include "core/errors.h"
+#include "core/installation.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "core/textfile.h"
+#include "support/programfixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace lumo;
+using lumo::test::ProgramFixture;
+
+namespace {
+QByteArray hashOf(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+} // namespace
+
+TEST(Installation, FirstStartCreatesTheDatabasesWithTheirSchema)
+{
+    ProgramFixture fx;
+    EXPECT_TRUE(QFile::exists(fx.folder().contactDatabase()));
+    EXPECT_TRUE(QFile::exists(fx.folder().absenceDatabase()));
+    EXPECT_TRUE(QFile::exists(fx.folder().file(QStringLiteral("bag0.vtb"))));
+    for (const char *list : {"siniflar.mts", "branslar.mts", "gorevler.mts", "gruplar.mts"})
+        EXPECT_TRUE(QFile::exists(fx.folder().dataFile(QString::fromLatin1(list)))) << list;
+    fx.openContacts();
+    for (const TableDef *t : schema::contactTables()) {
+        const auto actual = fx.store->contacts().actualColumns(t->qname());
+        ASSERT_EQ(actual.size(), qsizetype(t->columns.size())) << t->qname().toStdString();
+        for (size_t i = 0; i < t->columns.size(); ++i)
+            EXPECT_EQ(actual[qsizetype(i)].name, t->columns[i].qname());
+    }
+    EXPECT_EQ(fx.store->contacts().actualColumns(QStringLiteral("mesajlar")).last().type, QStringLiteral("LONGTEXT"));
+    // The main account row.
+    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM kullanicilar")).toInt(), 1);
+}
+
+TEST(Installation, ExistingFilesAreNeverReplaced)
+{
+    ProgramFixture fx;
+    textfile::writeLines(fx.folder().dataFile(QStringLiteral("siniflar.mts")), {QStringLiteral("Özel")});
+    const QByteArray before = hashOf(fx.folder().contactDatabase());
+    prepareProgramFolder(fx.folder());
+    EXPECT_EQ(textfile::readLines(fx.folder().dataFile(QStringLiteral("siniflar.mts"))), QStringList{"Özel"});
+    EXPECT_EQ(hashOf(fx.folder().contactDatabase()), before);
+}
+
+TEST(Installation, UnwritableFolderIsNamed)
+{
+    ProgramFixture fx(false);
+    QFile blocker(fx.path(QStringLiteral("dosya")));
+    blocker.open(QIODevice::WriteOnly);
+    blocker.close();
+    try {
+        prepareProgramFolder(ProgramFolder(fx.path(QStringLiteral("dosya/okul"))));
+        FAIL();
+    } catch (const FileError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Program klasörüne yazılamıyor: "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("dosya")));
+    }
+}
+
+TEST(Connection, TemplatePlaceholdersAreReplacedEverywhereWithExactCase)
+{
+    const QString filled = connection::fill(
+        QStringLiteral("A=#MDBYERI#;B=#MDBYERI#;C=#DSNYERI#;P=#SIFRE#;x=#sifre#"), QStringLiteral("/p/vt.db"),
+        QStringLiteral("/p/a.dsn"), QStringLiteral("gizli"));
+    EXPECT_EQ(filled, QStringLiteral("A=/p/vt.db;B=/p/vt.db;C=/p/a.dsn;P=gizli;x=#sifre#"));
+}
+
+TEST(Connection, ParsesTheDriverPairs)
+{
+    const auto s = ConnectionSettings::parse(
+        QStringLiteral("Driver=QPSQL;Host=127.0.0.1;Port=5433;Database=okul;User=sms;Password={a;b};"));
+    EXPECT_EQ(s.driver, QStringLiteral("QPSQL"));
+    EXPECT_EQ(s.host, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(s.port, 5433);
+    EXPECT_EQ(s.password, QStringLiteral("a;b"));
+    EXPECT_THROW(ConnectionSettings::parse(QStringLiteral("Provider=MSDASQL.1;Database=x;")), DataError);
+    EXPECT_THROW(ConnectionSettings::parse(QStringLiteral("Driver=QSQLITE;")), DataError);
+}
+
+TEST(Startup, TemplateOfNumberZeroOpensWithoutMessage)
+{
+    ProgramFixture fx;
+    EXPECT_EQ(startup::openContactDatabase(*fx.store, *fx.settings, fx.prompter, fx.shell), startup::Outcome::Ready);
+    EXPECT_TRUE(fx.prompter.records().empty()) << fx.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(fx.store->teldefteri().isOpen());
+    EXPECT_TRUE(fx.store->mesajlar().isOpen());
+    // The database path is left in the temporary folder.
+    EXPECT_EQ(textfile::readLines(fx.path(QStringLiteral("temp/anaveriyeri.mts"))),
+              QStringList{fx.folder().contactDatabase()});
+}
+
+TEST(Startup, MissingTemplateShowsTheMessageAtEveryStartAndResetsBagNo)
+{
+    ProgramFixture fx;
+    fx.settings->writePersonal(setting::BagNo, QStringLiteral("3"));
+    for (int run = 0; run < 2; ++run) {
+        fx.prompter.clear();
+        fx.store = std::make_unique<Store>();
+        EXPECT_EQ(startup::openContactDatabase(*fx.store, *fx.settings, fx.prompter, fx.shell), startup::Outcome::Ready);
+        EXPECT_EQ(fx.prompter.infos(), QStringList{startup::MsgNoTemplate}) << run;
+        EXPECT_EQ(fx.settings->readPersonal(setting::BagNo), QStringLiteral("0"));
+        EXPECT_TRUE(fx.store->teldefteri().isOpen());
+        QFile::remove(fx.folder().file(QStringLiteral("bag0.vtb")));
+    }
+}
+
+TEST(Startup, BagNoThatIsNoNumberNeverNamesAPath)
+{
+    ProgramFixture fx;
+    fx.settings->writePersonal(setting::BagNo, QStringLiteral("/../../etc/x"));
+    startup::connectionText(*fx.settings, fx.prompter);
+    EXPECT_EQ(fx.prompter.infos(), QStringList{startup::MsgNoTemplate});
+}
+
+TEST(Startup, CorruptDatabaseIsReportedAndNeverOverwritten)
+{
+    ProgramFixture fx;
+    {
+        QFile f(fx.folder().contactDatabase());
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(QByteArray(8192, 'x'));
+    }
+    const QByteArray before = hashOf(fx.folder().contactDatabase());
+    EXPECT_EQ(startup::openContactDatabase(*fx.store, *fx.settings, fx.prompter, fx.shell), startup::Outcome::Ready);
+    const QStringList infos = fx.prompter.infos();
+    ASSERT_GE(infos.size(), 2);
+    EXPECT_EQ(infos.first(), startup::MsgCannotOpen);
+    EXPECT_EQ(infos.last(), startup::MsgStillClosed);
+    EXPECT_TRUE(fx.shell.opened.last().endsWith(QStringLiteral("/Ekstra")));
+    prepareProgramFolder(fx.folder());
+    EXPECT_EQ(hashOf(fx.folder().contactDatabase()), before);
+}
+
+TEST(Startup, MesajlarWithShortKimeIsRebuiltOnceKeepingEveryRow)
+{
+    ProgramFixture fx;
+    fx.openContacts();
+    Database &db = fx.store->contacts();
+    db.exec(QStringLiteral("DROP TABLE mesajlar"));
+    db.exec(QStringLiteral("CREATE TABLE mesajlar (id INTEGER PRIMARY KEY AUTOINCREMENT, tarihsaat DATETIME, "
+                           "mesaj VARCHAR(160), mesajadedi INTEGER, durumu VARCHAR(24), pus_id VARCHAR(24), "
+                           "iletilen INTEGER, bekleyen INTEGER, hatali INTEGER, kapali INTEGER, kime VARCHAR(255))"));
+    db.exec(QStringLiteral("INSERT INTO mesajlar (tarihsaat, mesaj, mesajadedi, durumu, kime) VALUES "
+                           "('2026-12-01 10:00:00', 'Veli toplantısı', 2, 'iletildi(Beklemede)', '05321112233;')"));
+    db.exec(QStringLiteral("INSERT INTO mesajlar (mesaj, mesajadedi, kime) VALUES ('ikinci', 'x', '5441112233;')"));
+    db.close();
+
+    EXPECT_EQ(startup::openContactDatabase(*fx.store, *fx.settings, fx.prompter, fx.shell), startup::Outcome::MustEnd);
+    EXPECT_EQ(fx.prompter.infos(), QStringList{startup::MsgRepaired});
+
+    fx.prompter.clear();
+    fx.store = std::make_unique<Store>();
+    EXPECT_EQ(startup::openContactDatabase(*fx.store, *fx.settings, fx.prompter, fx.shell), startup::Outcome::Ready);
+    EXPECT_TRUE(fx.prompter.records().empty());
+    TableView &m = fx.store->mesajlar();
+    ASSERT_EQ(m.rowCount(), 2);
+    m.first();
+    EXPECT_EQ(m.text(u"mesaj"), QStringLiteral("Veli toplantısı"));
+    EXPECT_EQ(m.text(u"durumu"), QStringLiteral("iletildi(Beklemede)"));
+    EXPECT_EQ(m.dateTime(u"tarihsaat"), QDateTime(QDate(2026, 12, 1), QTime(10, 0)));
+    m.next();
+    EXPECT_EQ(m.text(u"kime"), QStringLiteral("5441112233;"));
+    EXPECT_TRUE(m.isNull(u"mesajadedi")); // a value the column cannot take becomes empty
+    // New rows keep counting after the old ids.
+    m.append();
+    m.setValue(u"kime", QString(3000, u'5'));
+    m.post();
+    EXPECT_EQ(m.integer(u"id"), 3);
+}
+
+TEST(Startup, AccountValuesComeFromTheFirstUserRow)
+{
+    ProgramFixture fx;
+    fx.openContacts();
+    fx.exec(QStringLiteral("UPDATE kullanicilar SET Gonderen='OKUL', nilosms_kullaniciAdi='okul1', "
+                           "nilosms_sifresi='s3', weburl='w', KAdi='mudur'"));
+    fx.exec(QStringLiteral("INSERT INTO kullanicilar (KAdi, sifre, nilosms_kullaniciAdi) VALUES ('b', 'x', 'diger')"));
+    fx.store->kullanicilar().open();
+    const AccountValues a = accountFromRow(fx.store->kullanicilar());
+    EXPECT_EQ(a.gonderen, QStringLiteral("OKUL"));
+    EXPECT_EQ(a.kullaniciAdi, QStringLiteral("okul1"));
+    EXPECT_EQ(a.sifre, QStringLiteral("s3"));
+    EXPECT_EQ(a.weburl, QStringLiteral("w"));
+    EXPECT_EQ(a.kadi, QStringLiteral("mudur"));
+}
+
+TEST(Startup, CreditFileFirstLine)
+{
+    ProgramFixture fx(false);
+    EXPECT_EQ(startup::readCreditFile(fx.root()), QString());
+    textfile::write(fx.root() + QStringLiteral("/buff.txt"), QString());
+    EXPECT_EQ(startup::readCreditFile(fx.root()), QString());
+    startup::writeCreditFile(fx.root(), QStringLiteral("1250"));
+    EXPECT_EQ(textfile::read(fx.root() + QStringLiteral("/buff.txt")).text, QStringLiteral("1250\r\n"));
+    EXPECT_EQ(startup::readCreditFile(fx.root()), QStringLiteral("1250"));
+}
+
+TEST(Startup, DesktopLauncherPointsAtTheProgramAndFolder)
+{
+    ProgramFixture fx(false);
+    ASSERT_TRUE(startup::createDesktopShortcut(fx.shell.desktop, QStringLiteral("/opt/lumo sms/lumosms"), fx.root()));
+    const QString text = textfile::read(startup::desktopShortcutPath(fx.shell.desktop)).text;
+    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/lumo sms/lumosms\" --home \"") + fx.root() + u'"'));
+    EXPECT_TRUE(text.contains(QStringLiteral("Path=/opt/lumo sms")));
+}

@@ -1,0 +1,291 @@
+#include "core/errors.h"
+#include "core/store.h"
+#include "core/tableview.h"
+#include "support/programfixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumo;
+using lumo::test::ProgramFixture;
+
+namespace {
+struct Student {
+    int no;
+    const char *name;
+    const char *cls;
+    const char *phone;
+};
+
+class TableViewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fx.openContacts();
+        const Student students[] = {
+            {101, "Ali Yılmaz", "9A", "05321112233"},    {102, "Ayşe Kaya", "9A", ""},
+            {103, "Zeynep Şahin", "10B", "5441112233"},  {104, "Mehmet Öz", "10B", "05051112233"},
+            {105, "Elif Çelik", "11C", "905551112233"},  {106, "İsmail Işık", "9A", "05331112233"},
+        };
+        for (const auto &s : students)
+            fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1) VALUES (?,?,?,?)"),
+                    {s.no, QString::fromUtf8(s.name), QString::fromUtf8(s.cls),
+                     *s.phone ? QVariant(QString::fromUtf8(s.phone)) : QVariant()});
+        view().open();
+    }
+    TableView &view() { return fx.store->teldefteri(); }
+    QList<qint64> numbers()
+    {
+        QList<qint64> out;
+        for (view().first(); !view().eof(); view().next())
+            out << view().integer(u"ogrencino");
+        return out;
+    }
+    ProgramFixture fx;
+};
+} // namespace
+
+TEST_F(TableViewTest, OpenWalksInTableOrderAndReadsTypedValues)
+{
+    EXPECT_EQ(view().rowCount(), 6);
+    EXPECT_EQ(numbers(), (QList<qint64>{101, 102, 103, 104, 105, 106}));
+    view().first();
+    EXPECT_EQ(view().text(u"adisoyadi"), QStringLiteral("Ali Yılmaz")); // any case
+    EXPECT_EQ(view().value(u"sec").toBool(), false);
+    view().next();
+    EXPECT_TRUE(view().isNull(u"Telefon1"));
+    EXPECT_EQ(view().text(u"Telefon1"), QString());
+    EXPECT_EQ(view().integer(u"toplamDevamsizlik"), 0);
+    EXPECT_EQ(view().columnNames().first(), QStringLiteral("ogrencino"));
+    EXPECT_EQ(view().columnNames().last(), QStringLiteral("sec"));
+}
+
+TEST_F(TableViewTest, FilterMatchingNothingIsAtItsEndAtOnce)
+{
+    view().applyFilter(QStringLiteral("(sinifi='12Z')"));
+    EXPECT_EQ(view().rowCount(), 0);
+    view().first();
+    EXPECT_TRUE(view().eof());
+}
+
+TEST_F(TableViewTest, FilterOffShowsAllAndKeepsTheText)
+{
+    view().applyFilter(QStringLiteral("(sinifi='9A')"));
+    EXPECT_EQ(numbers(), (QList<qint64>{101, 102, 106}));
+    view().setFiltered(false);
+    EXPECT_EQ(view().rowCount(), 6);
+    EXPECT_EQ(view().filter(), QStringLiteral("(sinifi='9A')"));
+    view().setFiltered(true);
+    EXPECT_EQ(view().rowCount(), 3);
+}
+
+TEST_F(TableViewTest, BadFilterKeepsTheViewAsItWas)
+{
+    view().applyFilter(QStringLiteral("(sinifi='10B')"));
+    EXPECT_THROW(view().setFilter(QStringLiteral("sinifi='x' or '1'='1'")), DataError);
+    EXPECT_THROW(view().setFilter(QStringLiteral("yok=1")), DataError);
+    EXPECT_EQ(view().filter(), QStringLiteral("(sinifi='10B')"));
+    EXPECT_EQ(numbers(), (QList<qint64>{103, 104}));
+    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM teldefteri")).toInt(), 6);
+}
+
+TEST_F(TableViewTest, DeletingEveryMarkedRowInOnePassLeavesTheUnmarked)
+{
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (101,102,104,106)"));
+    view().refresh();
+    view().first();
+    while (!view().eof()) {
+        if (view().boolean(u"sec"))
+            view().remove();
+        else
+            view().next();
+    }
+    EXPECT_EQ(numbers(), (QList<qint64>{103, 105}));
+}
+
+TEST_F(TableViewTest, PostedRowThatLeavesTheFilterMakesTheNextCurrent)
+{
+    view().applyFilter(QStringLiteral("(sinifi='9A')"));
+    view().first(); // 101
+    view().edit();
+    view().setValue(u"Sinifi", QStringLiteral("12A"));
+    view().post();
+    EXPECT_EQ(view().rowCount(), 2);
+    EXPECT_EQ(view().integer(u"ogrencino"), 102);
+    // Moving posts a pending change.
+    view().edit();
+    view().setValue(u"Aciklama", QStringLiteral("not"));
+    view().next();
+    EXPECT_EQ(view().state(), TableView::State::Browse);
+    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT Aciklama FROM teldefteri WHERE ogrencino=102")).toString(),
+              QStringLiteral("not"));
+}
+
+TEST_F(TableViewTest, CancelDropsThePendingChange)
+{
+    view().first();
+    view().edit();
+    view().setValue(u"AdiSoyadi", QStringLiteral("Değişti"));
+    EXPECT_EQ(view().text(u"AdiSoyadi"), QStringLiteral("Değişti"));
+    view().cancel();
+    EXPECT_EQ(view().text(u"AdiSoyadi"), QStringLiteral("Ali Yılmaz"));
+}
+
+TEST_F(TableViewTest, InsertAndAppendPlaceTheNewRow)
+{
+    view().first();
+    view().next(); // 102
+    view().insert();
+    view().setValue(u"ogrencino", 200);
+    view().post();
+    EXPECT_EQ(view().currentIndex(), 1);
+    EXPECT_EQ(view().integer(u"ogrencino"), 200);
+    view().append();
+    view().setValue(u"ogrencino", QStringLiteral("201"));
+    view().post();
+    EXPECT_EQ(view().currentIndex(), 7);
+    EXPECT_EQ(numbers(), (QList<qint64>{101, 200, 102, 103, 104, 105, 106, 201}));
+    // Re-read, the rows come in table order.
+    view().refresh();
+    EXPECT_EQ(numbers(), (QList<qint64>{101, 102, 103, 104, 105, 106, 200, 201}));
+}
+
+TEST_F(TableViewTest, EngineRefusesWhatTheColumnCannotTake)
+{
+    view().append();
+    EXPECT_THROW(view().setValue(u"ogrencino", QStringLiteral("abc")), DataError);
+    EXPECT_THROW(view().setValue(u"dogumgunu", QStringLiteral("otuz şubat")), DataError);
+    EXPECT_THROW(view().setValue(u"toplamDevamsizlik", QStringLiteral("çok")), DataError);
+    view().setValue(u"toplamDevamsizlik", QStringLiteral("2,5"));
+    EXPECT_DOUBLE_EQ(view().number(u"toplamDevamsizlik"), 2.5);
+    // A second student with the same number is refused; the view stays in insert state.
+    view().setValue(u"ogrencino", 101);
+    EXPECT_THROW(view().post(), DataError);
+    EXPECT_EQ(view().state(), TableView::State::Insert);
+    view().cancel();
+    EXPECT_EQ(view().rowCount(), 6);
+    // Raw statements meet the same checks in the engine.
+    EXPECT_THROW(fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino) VALUES ('abc')")), DataError);
+    EXPECT_THROW(fx.exec(QStringLiteral("INSERT INTO teldefteri (dogumgunu) VALUES ('abc')")), DataError);
+    EXPECT_THROW(fx.exec(QStringLiteral("INSERT INTO gruplar (telAdedi) VALUES (40000)")), DataError);
+}
+
+TEST_F(TableViewTest, LocateIsCaseInsensitiveWholeValueInViewOrder)
+{
+    EXPECT_TRUE(view().locate(QStringLiteral("AdiSoyadi"), QStringLiteral("zeynep şahin")));
+    EXPECT_EQ(view().integer(u"ogrencino"), 103);
+    EXPECT_TRUE(view().locate(QStringLiteral("adisoyadi"), QStringLiteral("İSMAİL IŞIK")));
+    EXPECT_EQ(view().integer(u"ogrencino"), 106);
+    EXPECT_FALSE(view().locate(QStringLiteral("AdiSoyadi"), QStringLiteral("Zeynep")));
+    EXPECT_TRUE(view().locate(QStringLiteral("OgrenciNo"), QStringLiteral("105")));
+    EXPECT_EQ(view().text(u"Sinifi"), QStringLiteral("11C"));
+    EXPECT_FALSE(view().locate(QStringLiteral("ogrencino"), QStringLiteral("yüz")));
+    view().setSort(QStringLiteral("Sinifi DESC"));
+    EXPECT_TRUE(view().locate(QStringLiteral("Sinifi"), QStringLiteral("9a")));
+    EXPECT_EQ(view().currentIndex(), 0);
+}
+
+TEST_F(TableViewTest, SortTextReadsBackAndOrdersRows)
+{
+    view().setSort(QStringLiteral("Sinifi, ogrencino DESC"));
+    EXPECT_EQ(view().sort(), QStringLiteral("Sinifi, ogrencino DESC"));
+    EXPECT_EQ(numbers(), (QList<qint64>{104, 103, 105, 106, 102, 101}));
+    EXPECT_THROW(view().setSort(QStringLiteral("yok")), DataError);
+}
+
+TEST_F(TableViewTest, RefreshKeepsFilterSortAndCurrentRow)
+{
+    view().applyFilter(QStringLiteral("(sinifi='9A')"));
+    view().locate(QStringLiteral("ogrencino"), 102);
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1"));
+    view().refresh();
+    EXPECT_EQ(view().integer(u"ogrencino"), 102);
+    EXPECT_TRUE(view().boolean(u"sec"));
+    EXPECT_EQ(view().rowCount(), 3);
+}
+
+TEST_F(TableViewTest, YesNoStoredAsOneSoSecEqualsOneHolds)
+{
+    statements::markAll(fx.store->contacts(), schema::teldefteri);
+    EXPECT_EQ(statements::countMarked(fx.store->contacts(), schema::teldefteri), 6);
+    view().applyFilter(QStringLiteral("sec=1"));
+    EXPECT_EQ(view().rowCount(), 6);
+    view().first();
+    view().edit();
+    view().setValue(u"sec", false);
+    view().post();
+    EXPECT_EQ(view().rowCount(), 5);
+    EXPECT_EQ(statements::clearMarks(fx.store->contacts(), schema::teldefteri), 5);
+}
+
+TEST_F(TableViewTest, MarkViewUsesTheFilterOnlyWhenOn)
+{
+    Database &db = fx.store->contacts();
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino=105"));
+    view().applyFilter(QStringLiteral("((sinifi='9A') or (sinifi='10B'))"));
+    statements::clearMarks(db, schema::teldefteri);
+    statements::markView(view());
+    EXPECT_EQ(db.firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE sec=1 ORDER BY 1")),
+              (QVariantList{101, 102, 103, 104, 106}));
+    view().setFiltered(false);
+    statements::markView(view());
+    EXPECT_EQ(statements::countMarked(db, schema::teldefteri), 6);
+}
+
+TEST_F(TableViewTest, DistinctValuesListOneEmptyValue)
+{
+    fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, Sinifi) VALUES (107, '')"));
+    fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino) VALUES (108)"));
+    fx.exec(QStringLiteral("UPDATE teldefteri SET ozursuzDevamsizlik=2.5 WHERE ogrencino=101"));
+    EXPECT_EQ(statements::distinctValues(fx.store->contacts(), schema::teldefteri, QStringLiteral("sinifi")),
+              (QStringList{"", "10B", "11C", "9A"}));
+    EXPECT_EQ(statements::distinctValues(fx.store->contacts(), schema::teldefteri, QStringLiteral("ozursuzdevamsizlik")),
+              (QStringList{"", "2,5"}));
+}
+
+TEST_F(TableViewTest, LongMessageKeepsItsWholeText)
+{
+    TableView &m = fx.store->mesajlar();
+    m.open();
+    m.append();
+    const QString longText(700, u'ş');
+    m.setValue(u"mesaj", longText);
+    m.setValue(u"kime", QString(5000, u'5'));
+    m.post();
+    EXPECT_GT(m.integer(u"id"), 0);
+    EXPECT_EQ(m.text(u"mesaj"), longText);
+    EXPECT_THROW(m.setValue(u"id", 5), DataError); // not in edit state
+    m.edit();
+    EXPECT_THROW(m.setValue(u"id", 5), DataError); // auto-number
+    m.cancel();
+}
+
+TEST_F(TableViewTest, AbsenceListRefusesTheSameStudentTwiceADay)
+{
+    ASSERT_NO_THROW(fx.store->absence().open(ConnectionSettings::parse(
+        QStringLiteral("Driver=QSQLITE;Database=") + fx.folder().absenceDatabase() + u';')));
+    TableView &d = fx.store->devamBuffer();
+    d.open();
+    auto add = [&](int no, const QString &day) {
+        d.append();
+        d.setValue(u"ogrencino", no);
+        d.setValue(u"tarihi", day);
+        d.post();
+    };
+    add(101, QStringLiteral("15.12.2026"));
+    add(101, QStringLiteral("16.12.2026"));
+    EXPECT_THROW(add(101, QStringLiteral("15.12.2026")), DataError);
+    d.cancel();
+    EXPECT_EQ(d.rowCount(), 2);
+    EXPECT_TRUE(d.boolean(u"sec") == false);
+}
+
+TEST(TelAdedi, CountsEntries)
+{
+    struct Case {
+        const char *list;
+        int count;
+    } cases[] = {{"", 0}, {"05321112233", 1}, {"05321112233;", 1}, {"05321112233;05441112233", 2},
+                 {"05321112233;05441112233;", 2}, {";", 1}, {"a\"x;y\";b", 3}};
+    for (const auto &c : cases)
+        EXPECT_EQ(telAdedi(QString::fromUtf8(c.list)), c.count) << c.list;
+}
