@@ -1,0 +1,300 @@
+#include "gateway.h"
+
+#include "core/seams.h"
+#include "core/settings.h"
+#include "core/textfile.h"
+
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+#include <QUrl>
+
+namespace lumo {
+
+namespace gateway {
+
+QString join(const QString &base, const QString &path)
+{
+    return (base.endsWith(u'/') ? base.chopped(1) : base) + path;
+}
+
+std::optional<QString> ilktarih(const QDateTime &when, const Clock &clock)
+{
+    if (!when.isValid() || when <= clock.now())
+        return std::nullopt;
+    return when.toString(QStringLiteral("ddMMyyyyHHmm"));
+}
+
+QString scheduledMessage(const QDateTime &when)
+{
+    return QStringLiteral("Mesajınız ") + when.toString(QStringLiteral("dd.MM.yyyy HH:mm")) +
+           QStringLiteral(" tarihinde gönderilecek...");
+}
+
+Pieces plainSendRequest(const PlainSend &r)
+{
+    Pieces p{{QStringLiteral("kadi"), r.kadi},
+             {QStringLiteral("sf"), r.sf},
+             {QStringLiteral("gonderen"), r.gonderen},
+             {QStringLiteral("ack"), r.ack},
+             {QStringLiteral("cay"), r.optOut ? QStringLiteral("-1") : QStringLiteral("0")},
+             {QStringLiteral("msjj"), r.msjj},
+             {QStringLiteral("to"), r.to}};
+    if (!r.ilktarih.isEmpty())
+        p.append({QStringLiteral("ilktarih"), r.ilktarih});
+    if (r.headerMarked)
+        p.append({QStringLiteral("tur"), QStringLiteral("2")});
+    if (r.turkish)
+        p.append({QStringLiteral("dil"), QStringLiteral("tr")});
+    return p;
+}
+
+Pieces personalisedSendRequest(const PersonalisedSend &r)
+{
+    Pieces p{{QStringLiteral("kadi"), r.kadi},      {QStringLiteral("sf"), r.sf},
+             {QStringLiteral("gonderen"), r.gonderen}, {QStringLiteral("msjj"), r.msjj},
+             {QStringLiteral("to"), r.to},          {QStringLiteral("tur"), QStringLiteral("nn")}};
+    if (!r.ilktarih.isEmpty())
+        p.append({QStringLiteral("ilktarih"), r.ilktarih});
+    p += r.slots;
+    p.append({QStringLiteral("a"), r.nameList});
+    return p;
+}
+
+Pieces listSendRequest(const ListSend &r)
+{
+    Pieces p{{QStringLiteral("kadi"), r.kadi}, {QStringLiteral("sf"), r.sf},     {QStringLiteral("gonderen"), r.gonderen},
+             {QStringLiteral("ack"), r.ack},   {QStringLiteral("msjj"), r.msjj}, {QStringLiteral("to"), r.to},
+             {QStringLiteral("tur"), r.tur}};
+    if (!r.ilktarih.isEmpty())
+        p.append({QStringLiteral("ilktarih"), r.ilktarih});
+    return p;
+}
+
+Pieces originatorsRequest(const QString &user, const QString &password)
+{
+    return {{QStringLiteral("kullanici"), user},
+            {QStringLiteral("parola"), password},
+            {QStringLiteral("gonderen"), OriginatorClient},
+            {QStringLiteral("islem"), QStringLiteral("liste")}};
+}
+
+Pieces creditRequest(const QString &user)
+{
+    return {{QStringLiteral("kadi"), user}};
+}
+
+namespace {
+QString enc(const QString &v)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(v));
+}
+} // namespace
+
+QString deliveryStateUrl(const QString &statusUrl, const QString &user, const QString &password,
+                         const QString &onaykodu, const QString &durum)
+{
+    return statusUrl + (statusUrl.contains(u'?') ? u'&' : u'?') + QStringLiteral("kullanici=") + enc(user) +
+           QStringLiteral("&parola=") + enc(password) + QStringLiteral("&onaykodu=") + enc(onaykodu) +
+           QStringLiteral("&durum=") + enc(durum);
+}
+
+QString kk(const QString &user, qint32 factor, qint32 offset)
+{
+    // Unsigned arithmetic wraps the way the 32-bit signed original did, without undefined behaviour.
+    quint32 sum = 0;
+    for (const QChar c : user)
+        sum += c.unicode();
+    const quint32 v = sum * quint32(factor) - quint32(offset);
+    return QString::number(qint32(v));
+}
+
+QString kk(const QString &user, const DegerDeposu &settings)
+{
+    return kk(user, settings.setting(setting::KkFactor).trimmed().toInt(),
+              settings.setting(setting::KkOffset).trimmed().toInt());
+}
+
+QString sentMessagesPage(const QString &base, const QString &user, const QString &kkValue)
+{
+    return join(base, QStringLiteral("/smsrapor_.php?k=")) + enc(user) + QStringLiteral("&k_k=") + enc(kkValue);
+}
+
+QString studentMessagesPage(const QString &base, const QString &user, const QString &kkValue, const QString &t1,
+                            const QString &t2, const QString &t3)
+{
+    return join(base, QStringLiteral("/smsrapor2_.php?k=")) + enc(user) + QStringLiteral("&k_k=") + enc(kkValue) +
+           QStringLiteral("&t1=") + enc(t1) + QStringLiteral("&t2=") + enc(t2) + QStringLiteral("&t3=") + enc(t3);
+}
+
+QString messageStatePage(const QString &base, const QString &pusId, const QString &user, const QString &kkValue)
+{
+    return join(base, QStringLiteral("/durumsms.php?kn=")) + enc(pusId) + QStringLiteral("&k=") + enc(user) +
+           QStringLiteral("&k_k=") + enc(kkValue);
+}
+
+} // namespace gateway
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+// UTF-8 when the bytes are UTF-8, else the Turkish code page; never fails.
+QString decodeAnswer(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return s;
+    return textfile::decode(bytes);
+}
+
+QString cutValue(const QString &v)
+{
+    if (v.size() <= gateway::MaxValueLength)
+        return v;
+    qsizetype n = gateway::MaxValueLength;
+    if (v.at(n - 1).isHighSurrogate())
+        --n; // never half a character
+    return v.left(n);
+}
+
+QByteArray quotedName(const QString &name)
+{
+    QByteArray n = name.toUtf8();
+    n.replace('\\', "\\\\").replace('"', "\\\"").replace('\r', "").replace('\n', "");
+    return '"' + n + '"';
+}
+} // namespace
+
+HttpClient::HttpClient(std::chrono::milliseconds timeout)
+    : m_timeout(timeout), m_nam(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+HttpClient::~HttpClient() = default;
+
+std::chrono::milliseconds HttpClient::timeoutSetting(const DegerDeposu &settings)
+{
+    bool ok = false;
+    const int s = settings.setting(setting::TransportTimeout).trimmed().toInt(&ok);
+    return std::chrono::seconds(ok && s > 0 ? s : 60);
+}
+
+QString HttpClient::httpPostData(const QString &url, const Pieces &pieces)
+{
+    if (url.trimmed().isEmpty())
+        throw TransportError(gateway::MsgEmptyAddress);
+    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto &[name, value] : pieces) {
+        QHttpPart part;
+        part.setRawHeader("Content-Disposition", "form-data; name=" + quotedName(name));
+        part.setRawHeader("Content-Type", "text/plain; charset=utf-8");
+        part.setRawHeader("Content-Transfer-Encoding", "8bit");
+        part.setBody(cutValue(value).toUtf8());
+        multi->append(part);
+    }
+    QNetworkRequest request{QUrl(url)};
+    QNetworkReply *reply = m_nam->post(request, multi);
+    multi->setParent(reply);
+    return run(reply);
+}
+
+QString HttpClient::httpGetData(const QString &url)
+{
+    if (url.trimmed().isEmpty())
+        throw TransportError(gateway::MsgEmptyAddress);
+    QNetworkRequest request{QUrl(url)};
+    return run(m_nam->get(request));
+}
+
+QString HttpClient::run(QNetworkReply *reply)
+{
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) { r->deleteLater(); });
+    bool timedOut = false;
+    bool tooLong = false;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&timer, &QTimer::timeout, reply, [&] {
+        timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64) {
+        if (received > gateway::MaxAnswerBytes) {
+            tooLong = true;
+            reply->abort();
+        }
+    });
+    timer.start(m_timeout);
+    if (!reply->isFinished())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    timer.stop();
+    if (timedOut)
+        throw TransportError(
+            gateway::MsgTimeout.arg(QString::number(std::chrono::duration_cast<std::chrono::seconds>(m_timeout).count())),
+            true);
+    if (tooLong)
+        throw TransportError(gateway::MsgAnswerTooLong);
+    if (reply->error() != QNetworkReply::NoError)
+        throw TransportError(reply->errorString());
+    return decodeAnswer(reply->readAll());
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Gateway::Gateway(HttpClient &http, QString baseUrl, QString statusUrl)
+    : m_http(http), m_base(std::move(baseUrl)), m_status(std::move(statusUrl))
+{
+}
+
+Gateway::Gateway(HttpClient &http, const DegerDeposu &settings)
+    : Gateway(http, settings.setting(setting::GatewayUrl).trimmed(), settings.setting(setting::StatusUrl).trimmed())
+{
+}
+
+QString Gateway::post(const QString &path, const Pieces &pieces)
+{
+    if (m_base.trimmed().isEmpty())
+        throw TransportError(gateway::MsgNoAddress.arg(setting::GatewayUrl));
+    return m_http.httpPostData(gateway::join(m_base, path), pieces);
+}
+
+QString Gateway::send(const gateway::PlainSend &r)
+{
+    return post(gateway::PlainSendPath, gateway::plainSendRequest(r));
+}
+
+QString Gateway::sendPersonalised(const gateway::PersonalisedSend &r)
+{
+    return post(gateway::PersonalisedSendPath, gateway::personalisedSendRequest(r));
+}
+
+QString Gateway::sendList(const gateway::ListSend &r)
+{
+    return post(gateway::PersonalisedSendPath, gateway::listSendRequest(r));
+}
+
+QString Gateway::originators(const QString &user, const QString &password)
+{
+    return post(gateway::OriginatorsPath, gateway::originatorsRequest(user, password));
+}
+
+QString Gateway::credit(const QString &user)
+{
+    return post(gateway::CreditPath, gateway::creditRequest(user));
+}
+
+QString Gateway::deliveryState(const QString &user, const QString &password, const QString &onaykodu,
+                               const QString &durum)
+{
+    if (m_status.trimmed().isEmpty())
+        throw TransportError(gateway::MsgNoAddress.arg(setting::StatusUrl));
+    return m_http.httpGetData(gateway::deliveryStateUrl(m_status, user, password, onaykodu, durum));
+}
+
+} // namespace lumo

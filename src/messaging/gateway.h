@@ -1,0 +1,171 @@
+#pragma once
+
+#include "pieces.h"
+#include "textrules.h"
+
+#include <QDateTime>
+#include <QString>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace lumo {
+
+class Clock;
+class DegerDeposu;
+
+// A request that did not bring an answer: the platform's error text, or the time-out text.
+class TransportError : public std::runtime_error {
+public:
+    explicit TransportError(const QString &message, bool timedOut = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_timedOut(timedOut)
+    {
+    }
+    const QString &message() const { return m_message; }
+    bool timedOut() const { return m_timedOut; }
+
+private:
+    QString m_message;
+    bool m_timedOut;
+};
+
+namespace gateway {
+inline const QString PlainSendPath = QStringLiteral("/zzz_get60.p") + QStringLiteral("hp");
+inline const QString PersonalisedSendPath = QStringLiteral("/zzz_get62.p") + QStringLiteral("hp");
+inline const QString OriginatorsPath = QStringLiteral("/orgsms.php");
+inline const QString CreditPath = QStringLiteral("/zzz_kln.php");
+inline const QString OriginatorClient = QStringLiteral("LumoSmsPC");
+inline constexpr qsizetype MaxValueLength = 32000;
+inline constexpr qint64 MaxAnswerBytes = 64LL * 1024 * 1024;
+
+// `durum` codes of the delivery-state query.
+inline const QString StateWaiting = QStringLiteral("3490");
+inline const QString StateDelivered = QStringLiteral("3491");
+inline const QString StateClosed = QStringLiteral("3492");
+inline const QString StateFailed = QStringLiteral("3493");
+
+inline const QString MsgTimeout =
+    QStringLiteral("Sunucudan %1 saniye içinde cevap alınamadı (zaman aşımı), lütfen internet bağlantınızı kontrol ediniz...");
+inline const QString MsgNoAddress =
+    QStringLiteral("Sunucu adresi ayarlanmamış (%1 ayarı), lütfen ayarlardan giriniz...");
+inline const QString MsgEmptyAddress = QStringLiteral("Sunucu adresi boş, istek gönderilmedi.");
+inline const QString MsgAnswerTooLong = QStringLiteral("Sunucunun cevabı çok uzun, okunmadı.");
+
+// The base address joined with a path; one trailing "/" of the base is dropped.
+QString join(const QString &base, const QString &path);
+
+// `ilktarih`: the delivery time as DDMMYYYYHHMM, only when it lies after now.
+std::optional<QString> ilktarih(const QDateTime &when, const Clock &clock);
+// "Mesajınız " + DD.MM.YYYY HH:MM + " tarihinde gönderilecek..."
+QString scheduledMessage(const QDateTime &when);
+
+// Send one text to a list (plain send).
+struct PlainSend {
+    QString kadi, sf, gonderen, ack;
+    bool optOut = false;       // cay "-1", else "0"
+    QString msjj, to;
+    QString ilktarih;          // sent when not empty
+    bool headerMarked = false; // tur=2
+    bool turkish = false;      // dil=tr
+};
+Pieces plainSendRequest(const PlainSend &r);
+
+// Personalised send with "#aN#" tokens.
+struct PersonalisedSend {
+    QString kadi, sf, gonderen, msjj, to;
+    QString ilktarih;
+    Pieces slots;     // "aN" pieces of the filled slots (AlanDegerleri::pieces)
+    QString nameList; // `a`: the 16 slot names joined by "#"
+};
+Pieces personalisedSendRequest(const PersonalisedSend &r);
+
+// Personalised send in list form (absence and spreadsheet windows): `msjj` the messages joined
+// by "|", `to` the "#"-joined numbers, both as the window built them.
+struct ListSend {
+    QString kadi, sf, gonderen, ack, msjj, to;
+    QString tur;      // "nn" or "2"
+    QString ilktarih; // sent (after tur) when not empty
+};
+Pieces listSendRequest(const ListSend &r);
+
+Pieces originatorsRequest(const QString &user, const QString &password);
+Pieces creditRequest(const QString &user);
+// status address + "?" + kullanici, parola, onaykodu, durum, each value percent-encoded.
+QString deliveryStateUrl(const QString &statusUrl, const QString &user, const QString &password,
+                         const QString &onaykodu, const QString &durum);
+
+// The check number of the report pages: the sum of the UTF-16 codes of `user`, times `factor`,
+// less `offset`, in 32-bit signed arithmetic (wrapping), in decimal.
+QString kk(const QString &user, qint32 factor, qint32 offset);
+// The factor and offset settings read as whole numbers (0 when not set or not a number).
+QString kk(const QString &user, const DegerDeposu &settings);
+// Report pages (values percent-encoded).
+QString sentMessagesPage(const QString &base, const QString &user, const QString &kkValue);
+QString studentMessagesPage(const QString &base, const QString &user, const QString &kkValue, const QString &t1,
+                            const QString &t2, const QString &t3);
+QString messageStatePage(const QString &base, const QString &pusId, const QString &user, const QString &kkValue);
+} // namespace gateway
+
+// The HTTP layer: blocking calls that run a local event loop (user input is held back, so the
+// windows keep painting but no second request starts from a click), with a time-out.
+class HttpClient {
+public:
+    explicit HttpClient(std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    ~HttpClient();
+    HttpClient(const HttpClient &) = delete;
+    HttpClient &operator=(const HttpClient &) = delete;
+
+    // The setting `zamanAsimi` (seconds; 60 when missing or not a positive number).
+    static std::chrono::milliseconds timeoutSetting(const DegerDeposu &settings);
+    void setTimeout(std::chrono::milliseconds t) { m_timeout = t; }
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+
+    // multipart/form-data, one text field per piece in order; values cut to 32000 characters,
+    // sent as UTF-8 with "Content-Transfer-Encoding: 8bit". Returns the body, decoded leniently.
+    // Throws TransportError.
+    QString httpPostData(const QString &url, const Pieces &pieces);
+    // Throws TransportError.
+    QString httpGetData(const QString &url);
+
+private:
+    QString run(QNetworkReply *reply);
+
+    std::chrono::milliseconds m_timeout;
+    std::unique_ptr<QNetworkAccessManager> m_nam;
+};
+
+// The gateway's five operations on one HTTP client and two addresses.
+class Gateway {
+public:
+    Gateway(HttpClient &http, QString baseUrl, QString statusUrl);
+    // The addresses from the settings `smsSunucusu` and `durumSunucusu`.
+    Gateway(HttpClient &http, const DegerDeposu &settings);
+
+    const QString &baseUrl() const { return m_base; }
+    const QString &statusUrl() const { return m_status; }
+    QString plainSendUrl() const { return gateway::join(m_base, gateway::PlainSendPath); }
+    QString personalisedSendUrl() const { return gateway::join(m_base, gateway::PersonalisedSendPath); }
+
+    // Each returns the gateway's answer; throws TransportError.
+    QString send(const gateway::PlainSend &r);
+    QString sendPersonalised(const gateway::PersonalisedSend &r);
+    QString sendList(const gateway::ListSend &r);
+    QString originators(const QString &user, const QString &password);
+    QString credit(const QString &user);
+    QString deliveryState(const QString &user, const QString &password, const QString &onaykodu, const QString &durum);
+
+    HttpClient &http() { return m_http; }
+
+private:
+    QString post(const QString &path, const Pieces &pieces);
+
+    HttpClient &m_http;
+    QString m_base;
+    QString m_status;
+};
+
+} // namespace lumo

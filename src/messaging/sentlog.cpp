@@ -1,0 +1,246 @@
+#include "sentlog.h"
+
+#include "answers.h"
+#include "gateway.h"
+
+#include "core/errors.h"
+#include "core/seams.h"
+#include "core/tableview.h"
+
+#include <QTimer>
+
+namespace lumo {
+
+using namespace sentlog;
+
+qint64 raporekle(TableView &mesajlar, const Clock &clock, const QString &mesaj, const QString &kime, int mesajadedi,
+                 Prompter &prompter, const QString &durumu)
+{
+    try {
+        if (!mesajlar.isOpen())
+            mesajlar.open();
+        mesajlar.insert();
+        try {
+            mesajlar.setValue(u"tarihsaat", clock.now());
+            mesajlar.setValue(u"mesaj", mesaj);
+            mesajlar.setValue(u"kime", kime);
+            mesajlar.setValue(u"mesajadedi", mesajadedi);
+            if (!durumu.isEmpty())
+                mesajlar.setValue(u"durumu", durumu);
+            mesajlar.post();
+        } catch (...) {
+            mesajlar.cancel();
+            throw;
+        }
+        // The new row is current unless the view's filter hides it.
+        const qint64 id = mesajlar.integer(u"id");
+        if (id > 0 && mesajlar.text(u"kime") == kime && mesajlar.text(u"mesaj") == mesaj)
+            return id;
+        const QVariant last = mesajlar.database().scalar(QStringLiteral("SELECT max(id) FROM mesajlar"));
+        if (last.toLongLong() > 0)
+            return last.toLongLong();
+        throw DataError(QString());
+    } catch (const std::exception &) {
+        prompter.info(MsgNotLogged);
+        return 0;
+    }
+}
+
+bool markRow(TableView &mesajlar, qint64 id, bool accepted, const QString &pusId, Prompter &prompter,
+             const AnswerStates &states)
+{
+    if (id <= 0)
+        return false;
+    try {
+        if (!mesajlar.isOpen())
+            mesajlar.open();
+        if (!mesajlar.locate(QStringLiteral("id"), QVariant(qlonglong(id))))
+            return false;
+        mesajlar.edit();
+        try {
+            if (accepted) {
+                mesajlar.setValue(u"durumu", mesajlar.integer(u"mesajadedi") < ByHandFrom ? states.acceptedFew
+                                                                                          : states.acceptedMany);
+                mesajlar.setValue(u"pus_id", pusId);
+            } else {
+                mesajlar.setValue(u"durumu", states.refused);
+                mesajlar.setValue(u"pus_id", QString());
+            }
+            mesajlar.post();
+        } catch (...) {
+            mesajlar.cancel();
+            throw;
+        }
+        return true;
+    } catch (const std::exception &) {
+        prompter.info(MsgStateNotChanged);
+        return false;
+    }
+}
+
+SendOutcome composeAnswer(TableView &mesajlar, qint64 sonsmsno, const QString &answer, Prompter &prompter)
+{
+    SendOutcome o;
+    o.accepted = answer::isAccepted(answer);
+    if (o.accepted) {
+        o.gatewayId = answer::gatewayId(answer);
+        markRow(mesajlar, sonsmsno, true, o.gatewayId, prompter);
+        o.closingLine = answer::closingLine(answer);
+        if (o.closingLine.contains(QStringLiteral(", ")))
+            o.credit = answer::creditBetween(o.closingLine);
+        o.shown = MsgSent + o.closingLine;
+    } else {
+        markRow(mesajlar, sonsmsno, false, {}, prompter);
+        o.shown = MsgRefused + u'"' + answer + u'"';
+    }
+    prompter.info(o.shown);
+    mesajlar.close();
+    return o;
+}
+
+SendOutcome windowAnswer(TableView &mesajlar, const Clock &clock, const QString &mesaj, const QString &kime,
+                         int mesajadedi, const QString &answer, Prompter &prompter)
+{
+    const qint64 id = raporekle(mesajlar, clock, mesaj, kime, mesajadedi, prompter, durum::NotSent);
+    SendOutcome o;
+    o.accepted = answer::isAccepted(answer);
+    if (!o.accepted) {
+        o.shown = MsgRefused + u'"' + answer + u'"';
+    } else {
+        o.gatewayId = answer::gatewayId(answer, 1000);
+        markRow(mesajlar, id, true, o.gatewayId, prompter, {durum::Waiting, durum::ByHand, durum::NotSent});
+        o.closingLine = answer::closingLine(answer, 500);
+        o.credit = answer::creditAfterMark(o.closingLine);
+        o.shown = MsgSent + o.closingLine;
+    }
+    prompter.info(o.shown);
+    mesajlar.close();
+    return o;
+}
+
+QString resendList(const QStringList &kimeValues)
+{
+    QString out;
+    for (const QString &k : kimeValues)
+        out += u';' + k;
+    return out;
+}
+
+const DeliveryCheckDef &deliveryCheckDef(DeliveryCheck which)
+{
+    static const DeliveryCheckDef defs[] = {
+        {gateway::StateDelivered, QStringLiteral("iletilmişmi bakılıyor...."), QStringLiteral("iletilen")},
+        {gateway::StateWaiting, QStringLiteral("bekliyormu bakılıyor...."), QStringLiteral("bekleyen")},
+        {gateway::StateClosed, QStringLiteral("Kapalımı bakılıyor...."), QStringLiteral("kapali")},
+        {gateway::StateFailed, QStringLiteral("Geçersiz yada hatalımı bakılıyor...."), QStringLiteral("hatali")},
+    };
+    return defs[int(which)];
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DeliveryChecks::DeliveryChecks(Gateway &gateway, TableView &mesajlar, QObject *parent)
+    : QObject(parent), m_gateway(gateway), m_mesajlar(mesajlar)
+{
+}
+
+void DeliveryChecks::setAccount(const QString &user, const QString &password)
+{
+    m_user = user;
+    m_password = password;
+}
+
+void DeliveryChecks::whenFree(std::function<void()> job)
+{
+    if (!m_busy) {
+        job();
+        return;
+    }
+    m_queue.append(std::move(job));
+}
+
+void DeliveryChecks::release()
+{
+    m_busy = false;
+    Q_EMIT finished();
+    if (m_queue.isEmpty())
+        return;
+    // Run from the event loop, never nested inside the caller that just finished.
+    QTimer::singleShot(0, this, [this] {
+        if (m_busy || m_queue.isEmpty())
+            return; // the next release schedules it again
+        auto job = m_queue.takeFirst();
+        job();
+        if (!m_queue.isEmpty() && !m_busy)
+            release();
+    });
+}
+
+QString DeliveryChecks::check(DeliveryCheck which)
+{
+    if (m_busy)
+        throw TransportError(MsgCheckRunning);
+    m_busy = true;
+    struct Finish {
+        DeliveryChecks *self;
+        ~Finish()
+        {
+            if (self->onStatus)
+                self->onStatus(QString());
+            self->release();
+        }
+    } finish{this};
+
+    const DeliveryCheckDef &def = deliveryCheckDef(which);
+    if (onStatus)
+        onStatus(def.statusLine);
+    const QString pusId = m_mesajlar.isOpen() ? m_mesajlar.text(u"pus_id") : QString();
+    m_lastAnswer = m_gateway.deliveryState(m_user, m_password, pusId, def.durum);
+    const answer::DeliveryAnswer d = answer::deliveryState(m_lastAnswer);
+    if (!d.negative && m_mesajlar.isOpen() && !m_mesajlar.eof()) {
+        m_mesajlar.edit();
+        try {
+            m_mesajlar.setValue(def.countField, d.count);
+            if (m_mesajlar.integer(u"iletilen") + m_mesajlar.integer(u"hatali") + m_mesajlar.integer(u"kapali") > 0)
+                m_mesajlar.setValue(u"durumu", durum::Closed);
+            m_mesajlar.post();
+        } catch (...) {
+            m_mesajlar.cancel();
+            throw;
+        }
+        if (onRowSaved)
+            onRowSaved();
+    }
+    return m_lastAnswer;
+}
+
+PendingResult DeliveryChecks::durumuYenile(const Clock &clock)
+{
+    m_mesajlar.close();
+    const QDate today = clock.today();
+    m_mesajlar.setFilter(QStringLiteral("tarihsaat>=#%1.%2.%3#").arg(today.day()).arg(today.month()).arg(today.year()));
+    m_mesajlar.setFiltered(true);
+    m_mesajlar.open();
+    m_mesajlar.first();
+    PendingResult r;
+    for (; !m_mesajlar.eof(); m_mesajlar.next()) {
+        if (m_mesajlar.text(u"durumu") != durum::Waiting)
+            continue;
+        iletildimi();
+        kapalimi();
+        gecersizmi();
+        if (m_mesajlar.text(u"durumu") == durum::Waiting)
+            ++r.pending;
+    }
+    r.label = QString::number(r.pending) + MsgPendingCount;
+    r.showLabel = r.pending > 0;
+    r.stopTimer = r.pending == 0;
+    return r;
+}
+
+QString DeliveryChecks::answerText(const QString &answer)
+{
+    return answer.startsWith(answer::DeliveryNone) ? AnswerNegative : AnswerPositive + answer;
+}
+
+} // namespace lumo

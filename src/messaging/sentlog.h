@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace lumo {
+
+class Clock;
+class Gateway;
+class Prompter;
+class TableView;
+
+// The words stored in `durumu` of `mesajlar`.
+namespace durum {
+inline const QString Accepted = QStringLiteral("iletildi(Beklemede)");         // compose window, < 4 recipients
+inline const QString AcceptedByHand = QStringLiteral("iletildi(Elle Takip)");  // compose window, 4 or more
+inline const QString Refused = QStringLiteral("HATA:iletilemedi");             // compose window
+inline const QString NotSent = QStringLiteral("GönderilEMEDİİİ");              // other windows, before the answer
+inline const QString Waiting = QStringLiteral("Beklemede");                    // other windows, < 4 recipients
+inline const QString ByHand = QStringLiteral("Elle Takip");                    // other windows, 4 or more
+inline const QString Closed = QStringLiteral("Kapandı");                       // delivery-state check
+} // namespace durum
+
+namespace sentlog {
+inline constexpr int ByHandFrom = 4;
+inline const QString MsgNotLogged = QStringLiteral("Gönderilen mesaj kaydedilemedi... ama gönderildi...");
+inline const QString MsgStateNotChanged = QStringLiteral("Mesaj durumu Gönderildi şeklinde değiştirilemedi...");
+inline const QString MsgSent = QStringLiteral("mesaj(lar) başarı ile gönderildi...\r");
+inline const QString MsgRefused = QStringLiteral(
+    "HATAAAAA, mesaj(lar) gönderilemedi, mesaj kaydedildi, lütfen internet bağlantınızın olduğundan emin olup, "
+    "bakiyenizi kontrol ederek, tekrar deneyiniz...\r\r");
+inline const QString MsgPendingLabel = QStringLiteral("Bekleyen SMS var...");
+inline const QString MsgPendingCount = QStringLiteral(" adet bekleyen SMS var...");
+inline const QString MsgCheckRunning =
+    QStringLiteral("Bir iletim durumu sorgusu sürüyor, lütfen bitmesini bekleyip tekrar deneyiniz...");
+inline const QString AnswerNegative = QStringLiteral("cevap :OLUMSUZ");
+inline const QString AnswerPositive = QStringLiteral("cevap:OLUMLU\r");
+} // namespace sentlog
+
+// `raporekle`: opens the view when closed, inserts a row (tarihsaat now, mesaj, kime, mesajadedi,
+// durumu when given) and returns its id. On any failure: the message, the row dropped, 0.
+qint64 raporekle(TableView &mesajlar, const Clock &clock, const QString &mesaj, const QString &kime, int mesajadedi,
+                 Prompter &prompter, const QString &durumu = {});
+
+// Sets the state and gateway id of row `id` (when > 0 and the row is in the view). Accepted:
+// `acceptedFew`/`acceptedMany` by mesajadedi < 4, pus_id = `pusId`; refused: `refused` with an
+// empty pus_id. On failure the "not changed" message. Returns true when the row was written.
+struct AnswerStates {
+    QString acceptedFew, acceptedMany, refused;
+};
+inline const AnswerStates ComposeStates{durum::Accepted, durum::AcceptedByHand, durum::Refused};
+bool markRow(TableView &mesajlar, qint64 id, bool accepted, const QString &pusId, Prompter &prompter,
+             const AnswerStates &states = ComposeStates);
+
+// What an answer meant, for the caller's labels and timers.
+struct SendOutcome {
+    bool accepted = false;
+    QString gatewayId;
+    QString closingLine;
+    std::optional<QString> credit; // the credit left, when the closing line carries it
+    QString shown;                 // the text told to the user
+};
+
+// The compose window's answer handling: marks row `sonsmsno`, takes the credit between ", "
+// and " adet", tells the user, closes the view.
+SendOutcome composeAnswer(TableView &mesajlar, qint64 sonsmsno, const QString &answer, Prompter &prompter);
+
+// The absence, letter and spreadsheet windows' answer handling: appends the row with
+// "GönderilEMEDİİİ", then on acceptance "Beklemede"/"Elle Takip" with the id (at most 1000
+// characters); the credit is the 12 characters after "kalan sms adedi: " of the closing line
+// (at most 500 characters). Tells the user and closes the view.
+SendOutcome windowAnswer(TableView &mesajlar, const Clock &clock, const QString &mesaj, const QString &kime,
+                         int mesajadedi, const QString &answer, Prompter &prompter);
+
+// The resend list: every `kime`, each preceded by ";".
+QString resendList(const QStringList &kimeValues);
+
+// The four delivery-state checks.
+enum class DeliveryCheck { Delivered, Waiting, Closed, Failed };
+struct DeliveryCheckDef {
+    QString durum;      // the request's code
+    QString statusLine; // shown while asking
+    QString countField; // column of `mesajlar` that takes the count
+};
+const DeliveryCheckDef &deliveryCheckDef(DeliveryCheck which);
+
+struct PendingResult {
+    int pending = 0;
+    QString label;        // pending + " adet bekleyen SMS var..."
+    bool showLabel = false;
+    bool stopTimer = true; // no waiting row is left
+};
+
+// Delivery-state checks on the shared `mesajlar` view, one at a time. A window holds one.
+// A check asked for while another runs further down the call stack (a timer tick inside a
+// request's event loop) cannot wait there without blocking the running one: `whenFree` queues
+// it to run after the running check has finished.
+class DeliveryChecks : public QObject {
+    Q_OBJECT
+public:
+    DeliveryChecks(Gateway &gateway, TableView &mesajlar, QObject *parent = nullptr);
+
+    void setAccount(const QString &user, const QString &password);
+    // The window's status line ("" clears it) and its table refresh after a row was saved.
+    std::function<void(const QString &)> onStatus;
+    std::function<void()> onRowSaved;
+
+    bool busy() const { return m_busy; }
+    // Runs `job` now when no check runs, else right after the running one finishes.
+    void whenFree(std::function<void()> job);
+
+    // One check of the current row: asks the gateway with the row's pus_id; unless the answer
+    // starts with "3442" stores the count (1 + ";" count) and "Kapandı" when delivered + failed +
+    // closed > 0. Returns the answer. Throws TransportError (and when a check is running).
+    QString check(DeliveryCheck which);
+    QString iletildimi() { return check(DeliveryCheck::Delivered); }
+    QString bekliyormu() { return check(DeliveryCheck::Waiting); }
+    QString kapalimi() { return check(DeliveryCheck::Closed); }
+    QString gecersizmi() { return check(DeliveryCheck::Failed); }
+    const QString &lastAnswer() const { return m_lastAnswer; }
+
+    // `durumuYenile`: reopens the view filtered to today's rows and checks every row in the
+    // state "Beklemede" (delivered, closed, failed). The view stays filtered.
+    PendingResult durumuYenile(const Clock &clock);
+
+    // The window's buttons: "cevap :OLUMSUZ" or "cevap:OLUMLU\r" + the answer.
+    static QString answerText(const QString &answer);
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    void release();
+
+    Gateway &m_gateway;
+    TableView &m_mesajlar;
+    QString m_user, m_password;
+    bool m_busy = false;
+    QString m_lastAnswer;
+    QList<std::function<void()>> m_queue;
+};
+
+} // namespace lumo
