@@ -1,0 +1,248 @@
+#include "server.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpSocket>
+#include <cstdio>
+
+#if defined(Q_OS_UNIX)
+#include <sys/socket.h>
+#elif defined(Q_OS_WIN)
+#include <winsock2.h>
+#endif
+
+namespace gatewaysim {
+
+namespace {
+
+QByteArray reasonPhrase(int status)
+{
+    switch (status) {
+    case 200: return QByteArrayLiteral("OK");
+    case 400: return QByteArrayLiteral("Bad Request");
+    case 403: return QByteArrayLiteral("Forbidden");
+    case 404: return QByteArrayLiteral("Not Found");
+    case 405: return QByteArrayLiteral("Method Not Allowed");
+    case 408: return QByteArrayLiteral("Request Timeout");
+    case 411: return QByteArrayLiteral("Length Required");
+    case 413: return QByteArrayLiteral("Content Too Large");
+    case 414: return QByteArrayLiteral("URI Too Long");
+    case 415: return QByteArrayLiteral("Unsupported Media Type");
+    case 431: return QByteArrayLiteral("Request Header Fields Too Large");
+    case 501: return QByteArrayLiteral("Not Implemented");
+    case 503: return QByteArrayLiteral("Service Unavailable");
+    case 505: return QByteArrayLiteral("HTTP Version Not Supported");
+    default: return QByteArrayLiteral("Status");
+    }
+}
+
+} // namespace
+
+QByteArray renderResponse(const Response &response)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
+    out += "Content-Type: " + response.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    out += "Cache-Control: no-store\r\n";
+    out += "Connection: close\r\n";
+    for (const HttpHeader &h : response.headers)
+        out += h.name + ": " + h.value + "\r\n";
+    out += "\r\n";
+    if (!response.headOnly)
+        out += response.body;
+    return out;
+}
+
+bool Journal::open(const QString &path, QString *error)
+{
+    m_file.setFileName(path);
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (error)
+            *error = m_file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void Journal::write(const Exchange &ex)
+{
+    if (!m_file.isOpen())
+        return;
+    QJsonObject query;
+    for (const auto &q : ex.query)
+        if (!query.contains(q.first))
+            query.insert(q.first, q.second);
+    QJsonArray fields;
+    QJsonArray partHeaders;
+    bool anyHeaders = false;
+    for (const FormField &f : ex.fields) {
+        fields.append(QJsonArray{f.name, f.value});
+        QJsonObject headers;
+        for (const auto &h : f.headers)
+            headers.insert(h.first.toLower(), h.second);
+        anyHeaders = anyHeaders || !f.headers.isEmpty();
+        partHeaders.append(headers);
+    }
+    QJsonObject o{
+        {QStringLiteral("time"), ex.time.toString(Qt::ISODateWithMs)},
+        {QStringLiteral("method"), ex.method},
+        {QStringLiteral("path"), ex.path},
+        {QStringLiteral("query"), query},
+        {QStringLiteral("fields"), fields},
+        {QStringLiteral("status"), ex.response.status},
+        {QStringLiteral("answer"), ex.response.text()},
+    };
+    if (!ex.contentType.isEmpty())
+        o.insert(QStringLiteral("contentType"), QString::fromLatin1(ex.contentType));
+    if (anyHeaders)
+        o.insert(QStringLiteral("partHeaders"), partHeaders);
+    m_file.write(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n');
+    m_file.flush();
+}
+
+Server::Server(Gateway &gateway, Journal *journal, ServerOptions options, QObject *parent)
+    : QObject(parent), m_gateway(gateway), m_journal(journal), m_options(options)
+{
+    connect(&m_server, &QTcpServer::newConnection, this, &Server::onNewConnection);
+}
+
+bool Server::listen(quint16 port, QString *error)
+{
+    if (!m_server.listen(QHostAddress::LocalHost, port)) {
+        if (error)
+            *error = m_server.errorString();
+        return false;
+    }
+    return true;
+}
+
+void Server::record(const Exchange &exchange)
+{
+    if (m_options.verbose)
+        std::fprintf(stderr, "%s %s -> %d\n", qPrintable(exchange.method), qPrintable(exchange.path), exchange.response.status);
+    if (m_journal)
+        m_journal->write(exchange);
+}
+
+void Server::onNewConnection()
+{
+    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+        if (m_active >= m_options.maxConnections) {
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            socket->write(renderResponse(Gateway::plain(503, QStringLiteral("Sunucu meşgul, lütfen biraz sonra yeniden deneyiniz."))));
+            socket->disconnectFromHost();
+            continue;
+        }
+        ++m_active;
+        new Connection(socket, *this);
+    }
+}
+
+Connection::Connection(QTcpSocket *socket, Server &server)
+    : QObject(&server), m_socket(socket), m_server(server), m_parser(server.options().limits)
+{
+    m_socket->setParent(this);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &Connection::onTimeout);
+    connect(m_socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
+    connect(m_socket, &QTcpSocket::disconnected, this, &Connection::drop);
+    connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
+        // A peer that closed after an early answer is the normal end of lingering.
+        if (e != QAbstractSocket::RemoteHostClosedError || m_phase != Phase::Reading)
+            drop();
+    });
+    connect(m_socket, &QTcpSocket::bytesWritten, this, &Connection::shutdownWriteWhenFlushed);
+    m_timer.start(m_server.options().idleTimeoutMs);
+    if (m_socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &Connection::onReadyRead, Qt::QueuedConnection);
+}
+
+Connection::~Connection()
+{
+    m_server.connectionClosed();
+}
+
+void Connection::drop()
+{
+    m_timer.stop();
+    if (m_socket->state() != QAbstractSocket::UnconnectedState)
+        m_socket->abort();
+    deleteLater();
+}
+
+void Connection::onReadyRead()
+{
+    const QByteArray data = m_socket->readAll();
+    if (m_phase == Phase::Lingering) {
+        m_timer.start(m_server.options().lingerMs);
+        return;
+    }
+    if (m_phase != Phase::Reading)
+        return;
+    m_timer.start(m_server.options().idleTimeoutMs);
+    const RequestParser::State state = m_parser.feed(data);
+    if (state == RequestParser::State::Body && m_parser.expectsContinue() && !m_sentContinue) {
+        m_sentContinue = true;
+        m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+    if (state == RequestParser::State::Complete) {
+        const Exchange ex = m_server.gateway().handle(m_parser.request());
+        m_server.record(ex);
+        respond(ex.response, m_parser.extraBytes() > 0);
+    } else if (state == RequestParser::State::Failed) {
+        answerFailure(m_parser.errorStatus(), m_parser.errorText());
+    }
+}
+
+void Connection::answerFailure(int status, const QString &text)
+{
+    Exchange ex;
+    ex.time = m_server.gateway().now();
+    const HttpRequest &partial = m_parser.request();
+    ex.method = QString::fromLatin1(partial.method);
+    const qsizetype q = partial.target.indexOf('?');
+    ex.path = QString::fromUtf8(q < 0 ? partial.target : partial.target.left(q));
+    ex.contentType = partial.header("Content-Type");
+    ex.response = Gateway::plain(status, text);
+    m_server.record(ex);
+    respond(ex.response, true);
+}
+
+void Connection::onTimeout()
+{
+    if (m_phase == Phase::Reading && m_parser.received() > 0)
+        answerFailure(408, QStringLiteral("İstek zaman aşımına uğradı; bağlantı kapatılıyor."));
+    else
+        drop();
+}
+
+void Connection::respond(const Response &response, bool linger)
+{
+    m_socket->write(renderResponse(response));
+    if (linger) {
+        // The peer may still be sending: keep reading (and discarding) for a while so that it
+        // gets this answer instead of a reset, and signal the end of our side.
+        m_phase = Phase::Lingering;
+        m_timer.start(m_server.options().lingerMs);
+        shutdownWriteWhenFlushed();
+    } else {
+        m_phase = Phase::Closing;
+        m_timer.start(m_server.options().idleTimeoutMs);
+        m_socket->disconnectFromHost();
+    }
+}
+
+void Connection::shutdownWriteWhenFlushed()
+{
+    if (m_phase != Phase::Lingering || m_writeShut || m_socket->bytesToWrite() > 0)
+        return;
+    m_writeShut = true;
+#if defined(Q_OS_UNIX)
+    ::shutdown(int(m_socket->socketDescriptor()), SHUT_WR);
+#elif defined(Q_OS_WIN)
+    ::shutdown(SOCKET(m_socket->socketDescriptor()), SD_SEND);
+#endif
+}
+
+} // namespace gatewaysim

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "gateway.h"
+#include "httpparser.h"
+
+#include <QFile>
+#include <QObject>
+#include <QTcpServer>
+#include <QTimer>
+
+class QTcpSocket;
+
+namespace gatewaysim {
+
+// JSON lines, one object per request, flushed at once so a reader sees a request as soon as
+// its answer has gone out.
+class Journal {
+public:
+    bool open(const QString &path, QString *error);
+    bool isOpen() const { return m_file.isOpen(); }
+    void write(const Exchange &exchange);
+
+private:
+    QFile m_file;
+};
+
+struct ServerOptions {
+    int idleTimeoutMs = 10000; // a client silent this long is answered 408 and dropped
+    int lingerMs = 2000;       // after an early answer, how long unread input is drained
+    int maxConnections = 256;
+    RequestParser::Limits limits;
+    bool verbose = false;
+};
+
+class Server : public QObject {
+    Q_OBJECT
+public:
+    Server(Gateway &gateway, Journal *journal, ServerOptions options, QObject *parent = nullptr);
+
+    bool listen(quint16 port, QString *error);
+    quint16 port() const { return m_server.serverPort(); }
+
+    Gateway &gateway() { return m_gateway; }
+    const ServerOptions &options() const { return m_options; }
+    void record(const Exchange &exchange);
+    void connectionClosed() { --m_active; }
+
+private:
+    void onNewConnection();
+
+    Gateway &m_gateway;
+    Journal *m_journal;
+    ServerOptions m_options;
+    QTcpServer m_server;
+    int m_active = 0;
+};
+
+// One client connection: one request, one answer, then close.
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    Connection(QTcpSocket *socket, Server &server);
+    ~Connection() override;
+
+private:
+    enum class Phase { Reading, Closing, Lingering };
+
+    void onReadyRead();
+    void onTimeout();
+    void answerFailure(int status, const QString &text);
+    void respond(const Response &response, bool linger);
+    void shutdownWriteWhenFlushed();
+    void drop();
+
+    QTcpSocket *m_socket;
+    Server &m_server;
+    RequestParser m_parser;
+    QTimer m_timer;
+    Phase m_phase = Phase::Reading;
+    bool m_sentContinue = false;
+    bool m_writeShut = false;
+};
+
+QByteArray renderResponse(const Response &response);
+
+} // namespace gatewaysim
