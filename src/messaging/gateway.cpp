@@ -236,8 +236,7 @@ QString HttpClient::run(QNetworkReply *reply)
     timer.stop();
     if (timedOut)
         throw TransportError(
-            gateway::MsgTimeout.arg(QString::number(std::chrono::duration_cast<std::chrono::seconds>(m_timeout).count())),
-            true);
+            gateway::MsgTimeout.arg(QString::number((m_timeout.count() + 999) / 1000)), true);
     if (tooLong)
         throw TransportError(gateway::MsgAnswerTooLong);
     if (reply->error() != QNetworkReply::NoError)

@@ -1,0 +1,289 @@
+#include "messaging/answers.h"
+#include "messaging/gateway.h"
+#include "messaging/textrules.h"
+#include "simprocess.h"
+
+#include "support/testseams.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lumo;
+using test::GatewaySim;
+
+namespace {
+class GatewayNet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!sim.start())
+            GTEST_SKIP() << sim.error().toStdString();
+    }
+    GatewaySim sim;
+    HttpClient http{std::chrono::seconds(30)};
+    Gateway gateway{http, QString(), QString()};
+    Gateway live() { return Gateway(http, sim.baseUrl(), sim.statusUrl()); }
+};
+
+// Answers every request with fixed bytes, or never when `bytes` is empty.
+class RawServer : public QObject {
+public:
+    explicit RawServer(QByteArray bytes) : m_bytes(std::move(bytes))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                s->setParent(this);
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    m_received += s->readAll();
+                    if (!m_bytes.isEmpty() && m_received.contains("\r\n\r\n")) {
+                        s->write(m_bytes);
+                        s->disconnectFromHost();
+                    }
+                });
+            }
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/durum.php").arg(m_server.serverPort()); }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_bytes;
+    QByteArray m_received;
+};
+
+QByteArray httpAnswer(const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+} // namespace
+
+TEST_F(GatewayNet, PlainSendFieldsTravelIntactAndInOrder)
+{
+    Gateway g = live();
+    gateway::PlainSend r;
+    r.kadi = sim.options().user;
+    r.sf = sim.options().password;
+    r.gonderen = u"LUMOOKUL"_qs;
+    r.ack = u"Sınıfa Sms"_qs;
+    r.optOut = true;
+    r.msjj = u"Veli & öğretmen = toplantı #1 | Çarşamba 14:00 ĞÜŞİÖÇ ğüşıöç"_qs + textrules::OptOutMarker;
+    r.to = u"5321234567\"101_Ali Kaya\";05331234567;"_qs;
+    r.ilktarih = u"010120300900"_qs;
+    r.headerMarked = true;
+    r.turkish = true;
+    const QString answer = g.send(r);
+    ASSERT_TRUE(answer::isAccepted(answer)) << answer.toStdString();
+
+    const auto req = sim.last(u"/zzz_get60.php"_qs);
+    EXPECT_EQ(req.method, u"POST"_qs);
+    EXPECT_EQ(req.fields, gateway::plainSendRequest(r));
+    EXPECT_EQ(req.answer, answer);
+    ASSERT_EQ(req.partHeaders.size(), req.fields.size());
+    for (const QJsonObject &h : req.partHeaders) {
+        EXPECT_EQ(h.value(u"content-type"_qs).toString(), u"text/plain; charset=utf-8"_qs);
+        EXPECT_EQ(h.value(u"content-transfer-encoding"_qs).toString(), u"8bit"_qs);
+    }
+}
+
+TEST_F(GatewayNet, SendAnswerAndCreditDrop)
+{
+    Gateway g = live();
+    const qint64 before = sim.credit();
+    gateway::PlainSend r{sim.options().user, sim.options().password, u"LUMOOKUL"_qs, u"deneme"_qs, false,
+                         QString(160, u'a'), u"5321234567;5331234567;"_qs};
+    const QString answer = g.send(r);
+    ASSERT_TRUE(answer::isAccepted(answer)) << answer.toStdString();
+    EXPECT_FALSE(answer::gatewayId(answer).isEmpty());
+    const qint64 after = sim.credit();
+    EXPECT_EQ(before - after, 4); // two recipients, two units each
+    EXPECT_EQ(answer::creditBetween(answer::closingLine(answer)), QString::number(after));
+    EXPECT_EQ(answer::creditAfterMark(answer::closingLine(answer))->trimmed(), QString::number(after));
+
+    r.sf = u"yanlış"_qs;
+    const QString refused = g.send(r);
+    EXPECT_FALSE(answer::isAccepted(refused));
+    EXPECT_TRUE(refused.startsWith(u"34"_qs)) << refused.toStdString();
+    EXPECT_EQ(sim.credit(), after);
+}
+
+TEST_F(GatewayNet, PersonalisedListOriginatorsCreditAndStateRequests)
+{
+    Gateway g = live();
+    const QString user = sim.options().user, pw = sim.options().password;
+
+    AlanDegerleri values;
+    values.append(0, u"Ali Kaya"_qs, u"Ali Kaya"_qs);
+    values.append(0, u"Ayşe Şen"_qs, u"Ayşe Şen"_qs);
+    values.append(1, u"9-A"_qs, u"Ali Kaya"_qs);
+    values.append(1, u"10-B"_qs, u"Ayşe Şen"_qs);
+    gateway::PersonalisedSend p{user, pw, u"mudur"_qs, u"Sayın #a1# (#a2#) & veli"_qs,
+                                u"5321234567\"1_Ali Kaya\";5331234567\"2_Ayşe Şen\";"_qs, {}, values.pieces(),
+                                u"AdiSoyadi#Sinifi##############"_qs};
+    const QString a1 = g.sendPersonalised(p);
+    EXPECT_TRUE(answer::isAccepted(a1)) << a1.toStdString();
+    EXPECT_EQ(sim.last(u"/zzz_get62.php"_qs).fields, gateway::personalisedSendRequest(p));
+
+    gateway::ListSend l{user, pw, QString(), u"devam bildirim"_qs, u"Ali bugün gelmedi|Ayşe geç kaldı|"_qs,
+                        u"#5321234567 \"1,Ali Kaya\"#5331234567 \"2,Ayşe Şen\""_qs, u"nn"_qs, {}};
+    const QString a2 = g.sendList(l);
+    EXPECT_TRUE(answer::isAccepted(a2)) << a2.toStdString();
+    EXPECT_EQ(sim.last(u"/zzz_get62.php"_qs).fields, gateway::listSendRequest(l));
+
+    const QString orig = g.originators(user, pw);
+    EXPECT_EQ(sim.last(u"/orgsms.php"_qs).fields, gateway::originatorsRequest(user, pw));
+    EXPECT_EQ(answer::originatorNames(orig), (QStringList{u"LUMOOKUL"_qs, u"OKULSMS"_qs}));
+
+    const QString credit = g.credit(user);
+    EXPECT_EQ(sim.last(u"/zzz_kln.php"_qs).fields, gateway::creditRequest(user));
+    EXPECT_EQ(answer::creditBalance(credit), QString::number(sim.credit()));
+
+    const QString id = answer::gatewayId(a1);
+    const QString state = g.deliveryState(user, pw, id, gateway::StateDelivered);
+    const auto get = sim.last(u"/durum.php"_qs);
+    EXPECT_EQ(get.method, u"GET"_qs);
+    EXPECT_EQ(get.query.value(u"kullanici"_qs).toString(), user);
+    EXPECT_EQ(get.query.value(u"parola"_qs).toString(), pw);
+    EXPECT_EQ(get.query.value(u"onaykodu"_qs).toString(), id);
+    EXPECT_EQ(get.query.value(u"durum"_qs).toString(), u"3491"_qs);
+    EXPECT_EQ(answer::deliveryState(state).count, 2) << state.toStdString();
+}
+
+TEST_F(GatewayNet, ValuesAreCutAt32000Characters)
+{
+    Gateway g = live();
+    const QString text = QString(31999, u'x') + u"ğfazlası"_qs;
+    g.send({sim.options().user, sim.options().password, u"LUMOOKUL"_qs, QString(), false, text, u"5321234567;"_qs});
+    const auto req = sim.last(u"/zzz_get60.php"_qs);
+    ASSERT_EQ(req.fields.size(), 7);
+    EXPECT_EQ(req.fields[5].second, text.left(32000));
+}
+
+TEST(HttpTransport, SilentServerEndsInTheTimeOutText)
+{
+    RawServer silent{QByteArray()};
+    HttpClient http(std::chrono::milliseconds(300));
+    try {
+        http.httpGetData(silent.url());
+        ADD_FAILURE() << "no error";
+    } catch (const TransportError &e) {
+        EXPECT_TRUE(e.timedOut());
+        EXPECT_EQ(e.message(), u"Sunucudan 1 saniye içinde cevap alınamadı (zaman aşımı), lütfen internet bağlantınızı "
+                               u"kontrol ediniz..."_qs);
+    }
+    HttpClient http2(std::chrono::milliseconds(1200));
+    try {
+        http2.httpPostData(silent.url(), {{u"kadi"_qs, u"x"_qs}});
+        ADD_FAILURE() << "no error";
+    } catch (const TransportError &e) {
+        EXPECT_TRUE(e.timedOut());
+        EXPECT_TRUE(e.message().startsWith(u"Sunucudan 2 saniye içinde cevap alınamadı"_qs));
+    }
+}
+
+TEST(HttpTransport, UnreachableAndEmptyAddresses)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    HttpClient http(std::chrono::seconds(30));
+    try {
+        http.httpPostData(u"http://127.0.0.1:%1/zzz_kln.php"_qs.arg(port), {{u"kadi"_qs, u"x"_qs}});
+        ADD_FAILURE() << "no error";
+    } catch (const TransportError &e) {
+        EXPECT_FALSE(e.timedOut());
+        EXPECT_TRUE(e.message().contains(u"refused"_qs, Qt::CaseInsensitive)) << e.message().toStdString();
+    }
+    Gateway none(http, QString(), QString());
+    try {
+        none.credit(u"x"_qs);
+        ADD_FAILURE() << "no error";
+    } catch (const TransportError &e) {
+        EXPECT_EQ(e.message(), u"Sunucu adresi ayarlanmamış (smsSunucusu ayarı), lütfen ayarlardan giriniz..."_qs);
+    }
+    try {
+        none.deliveryState(u"x"_qs, u"y"_qs, u"1"_qs, u"3491"_qs);
+        ADD_FAILURE() << "no error";
+    } catch (const TransportError &e) {
+        EXPECT_EQ(e.message(), u"Sunucu adresi ayarlanmamış (durumSunucusu ayarı), lütfen ayarlardan giriniz..."_qs);
+    }
+}
+
+TEST(HttpTransport, OddAnswersAreDecodedWithoutFailing)
+{
+    QByteArray binary(300000, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919) & 0xFF);
+    struct Case {
+        QByteArray body;
+        QString expected; // empty: anything
+    } cases[] = {
+        {"3409 55\r\nkabul", u"3409 55\r\nkabul"_qs},
+        {"3409 1\r\xC7" "ok g\xFC" "zel", u"3409 1\rÇok güzel"_qs}, // not UTF-8: the Turkish code page
+        {QByteArray(), QString()},
+        {binary, QString()},
+        {QByteArray(3 * 1024 * 1024, 'x'), QString(3 * 1024 * 1024, u'x')},
+    };
+    for (const auto &c : cases) {
+        RawServer server{httpAnswer(c.body)};
+        HttpClient http(std::chrono::seconds(30));
+        const QString a = http.httpGetData(server.url());
+        if (!c.expected.isEmpty() || c.body.isEmpty())
+            EXPECT_EQ(a, c.expected);
+        answer::gatewayId(a);
+        answer::closingLine(a);
+        answer::deliveryState(a);
+    }
+}
+
+TEST(HttpTransport, HttpsWithAnUntrustedCertificateIsAnError)
+{
+    if (!QSslSocket::supportsSsl())
+        GTEST_SKIP() << "no TLS backend";
+    const QString openssl = QStandardPaths::findExecutable(u"openssl"_qs);
+    if (openssl.isEmpty())
+        GTEST_SKIP() << "openssl not found";
+    QTemporaryDir dir;
+    const QString key = dir.filePath(u"key.pem"_qs), cert = dir.filePath(u"cert.pem"_qs);
+    QProcess p;
+    p.start(openssl, {u"req"_qs, u"-x509"_qs, u"-newkey"_qs, u"rsa:2048"_qs, u"-nodes"_qs, u"-keyout"_qs, key,
+                      u"-out"_qs, cert, u"-days"_qs, u"2"_qs, u"-subj"_qs, u"/CN=127.0.0.1"_qs});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    QFile kf(key), cf(cert);
+    ASSERT_TRUE(kf.open(QIODevice::ReadOnly) && cf.open(QIODevice::ReadOnly));
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setPrivateKey(QSslKey(kf.readAll(), QSsl::Rsa));
+    conf.setLocalCertificate(QSslCertificate(cf.readAll()));
+    QSslServer server;
+    server.setSslConfiguration(conf);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, &server, [&server] {
+        while (QTcpSocket *s = server.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                s->readAll();
+                s->write(httpAnswer("3409 1\rkabul"));
+                s->disconnectFromHost();
+            });
+        }
+    });
+    HttpClient http(std::chrono::seconds(30));
+    try {
+        http.httpPostData(u"https://127.0.0.1:%1/zzz_kln.php"_qs.arg(server.serverPort()), {{u"kadi"_qs, u"x"_qs}});
+        ADD_FAILURE() << "an untrusted certificate was accepted";
+    } catch (const TransportError &e) {
+        EXPECT_FALSE(e.timedOut());
+        EXPECT_TRUE(e.message().contains(u"SSL"_qs) || e.message().contains(u"certificate"_qs, Qt::CaseInsensitive))
+            << e.message().toStdString();
+    }
+}
