@@ -1,0 +1,566 @@
+#include "cli.h"
+
+#include "messaging/answers.h"
+#include "messaging/gateway.h"
+#include "messaging/numbers.h"
+#include "messaging/sentlog.h"
+#include "messaging/textrules.h"
+
+#include "core/database.h"
+#include "core/errors.h"
+#include "core/installation.h"
+#include "core/paths.h"
+#include "core/seams.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "core/store.h"
+#include "core/tableview.h"
+#include "core/textfile.h"
+
+#if __has_include("imports/sheetcommand.h")
+#include "imports/sheetcommand.h"
+#define LUMO_CLI_HAS_SHEET 1
+#endif
+
+#include <QDateTime>
+#include <QDir>
+#include <QHash>
+#include <QSet>
+#include <QSettings>
+#include <cstdio>
+#include <optional>
+
+namespace lumo::cli {
+
+namespace {
+
+const QString MsgNoAccount = QStringLiteral(
+    "Sms gönderim ayarlarınız yapılmamış!!!\rLütfen ana ekran menüsünden SMS GÖNDERİM AYARLARINA girerek önce "
+    "ayarlarınızı yapınız.\rAyarlarınız yapıldıktan sonra deneme kontorleri ile sms göndermeye başlayabileceksiniz");
+const QString MsgNoPassword =
+    QStringLiteral("Kullanıcı şifresi girilmemiş, lütfen Ayarlar menüsünden sms ayarlarını düzenleyiniz...");
+const QString MsgListChanged = QStringLiteral("Geçersiz numarlar çıkarıldı, liste değişti, lütfen kontrol edinz...");
+const QString MsgNoNumberLeft = QStringLiteral("Geçerli numara kalmadı...");
+const QString Description = QStringLiteral("Komut satırı");
+
+// Messages go to standard error, "\r" as a line break; questions are answered "no".
+class ConsolePrompter : public Prompter {
+public:
+    explicit ConsolePrompter(QTextStream &err) : m_err(err) {}
+    void info(const QString &text, const QString &title = {}) override { print(text, title); }
+    bool ask(const QString &text, const QString &title = {}) override
+    {
+        print(text + QStringLiteral(" (hayır)"), title);
+        return false;
+    }
+    std::optional<QString> input(const QString &title, const QString &prompt, const QString &) override
+    {
+        print(prompt, title);
+        return std::nullopt;
+    }
+    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+
+private:
+    void print(QString text, const QString &title)
+    {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        if (!title.isEmpty())
+            m_err << title << QStringLiteral(": ");
+        m_err << text << Qt::endl;
+    }
+    QTextStream &m_err;
+};
+
+struct UsageError {
+    QString text;
+};
+
+// Options of the form "--name value" and flags "--name"; the rest are positional words.
+struct Parsed {
+    QStringList words;
+    QHash<QString, QString> values;
+    QSet<QString> flags;
+    bool has(const QString &n) const { return values.contains(n) || flags.contains(n); }
+    QString value(const QString &n) const { return values.value(n); }
+};
+
+Parsed parse(const QStringList &args, const QSet<QString> &valueOptions, const QSet<QString> &flagOptions)
+{
+    Parsed p;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == u"--") {
+            p.words += args.mid(i + 1);
+            break;
+        }
+        if (!a.startsWith(QStringLiteral("--"))) {
+            p.words << a;
+            continue;
+        }
+        QString name = a.mid(2);
+        QString inlineValue;
+        bool hasInline = false;
+        if (const qsizetype eq = name.indexOf(u'='); eq >= 0) {
+            inlineValue = name.mid(eq + 1);
+            name = name.left(eq);
+            hasInline = true;
+        }
+        if (valueOptions.contains(name)) {
+            if (hasInline)
+                p.values.insert(name, inlineValue);
+            else if (i + 1 < args.size())
+                p.values.insert(name, args[++i]);
+            else
+                throw UsageError{QStringLiteral("--%1 bir değer ister.").arg(name)};
+        } else if (flagOptions.contains(name) && !hasInline) {
+            p.flags.insert(name);
+        } else {
+            throw UsageError{QStringLiteral("Bilinmeyen seçenek: %1").arg(a)};
+        }
+    }
+    return p;
+}
+
+// The program folder, its settings and its contact database, opened as the program opens them.
+class Program {
+public:
+    Program(const Parsed &global, QTextStream &err, const QString &executableDir)
+        : prompter(err), m_err(err)
+    {
+        folder = ProgramFolder(ProgramFolder::choose(global.value(QStringLiteral("home")), executableDir));
+        prepareProgramFolder(folder);
+        settings = std::make_unique<DegerDeposu>(folder, shell, prompter);
+        if (global.has(QStringLiteral("gateway")))
+            settings->overrideForRun(setting::GatewayUrl, global.value(QStringLiteral("gateway")));
+        if (global.has(QStringLiteral("status-url")))
+            settings->overrideForRun(setting::StatusUrl, global.value(QStringLiteral("status-url")));
+    }
+
+    void openDatabase()
+    {
+        store.contacts().open(ConnectionSettings::parse(startup::connectionText(*settings, prompter)));
+        createMissingTables(store.contacts(), false);
+        store.kullanicilar().open();
+        store.kullanicilar().first();
+    }
+
+    AccountValues account() { return accountFromRow(store.kullanicilar()); }
+
+    ConsolePrompter prompter;
+    StandardShell shell;
+    SystemClock clock;
+    ProgramFolder folder;
+    std::unique_ptr<DegerDeposu> settings;
+    Store store;
+
+private:
+    QTextStream &m_err;
+};
+
+// Prints an answer as it came; line ends shown as line breaks.
+void printAnswer(QTextStream &out, const QString &answer)
+{
+    QString s = answer;
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    out << s;
+    if (!s.endsWith(u'\n'))
+        out << u'\n';
+    out.flush();
+}
+
+std::optional<QString> readPasswordFromStdin()
+{
+    QTextStream in(stdin);
+    QString line = in.readLine();
+    if (line.isNull())
+        return std::nullopt;
+    return line;
+}
+
+int accountCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const Parsed a = parse(args, {QStringLiteral("user"), QStringLiteral("password"), QStringLiteral("sender")}, {});
+    if (a.words != QStringList{QStringLiteral("set")} || !a.has(QStringLiteral("user")) ||
+        !a.has(QStringLiteral("password")))
+        throw UsageError{QStringLiteral("Kullanım: lumosms-cli account set --user U --password P [--sender S]")};
+    QString password = a.value(QStringLiteral("password"));
+    if (password == u"-") {
+        const auto line = readPasswordFromStdin();
+        if (!line)
+            throw UsageError{QStringLiteral("Şifre standart girişten okunamadı.")};
+        password = *line;
+    }
+    p.openDatabase();
+    TableView &k = p.store.kullanicilar();
+    if (k.isEmpty())
+        k.append();
+    else {
+        k.first();
+        k.edit();
+    }
+    try {
+        k.setValue(u"nilosms_kullaniciAdi", a.value(QStringLiteral("user")));
+        k.setValue(u"nilosms_sifresi", password);
+        if (a.has(QStringLiteral("sender")))
+            k.setValue(u"Gonderen", a.value(QStringLiteral("sender")));
+        k.post();
+    } catch (...) {
+        k.cancel();
+        throw;
+    }
+    out << QStringLiteral("Hesap ayarları kaydedildi: kullanıcı adı ") << a.value(QStringLiteral("user"));
+    if (a.has(QStringLiteral("sender")))
+        out << QStringLiteral(", gönderen tanımı ") << a.value(QStringLiteral("sender"));
+    out << Qt::endl;
+    return Ok;
+}
+
+bool isSecret(const QString &name)
+{
+    return name.compare(setting::DatabasePassword, Qt::CaseInsensitive) == 0;
+}
+
+const setting::Known *knownSetting(const QString &name)
+{
+    for (const auto &k : setting::known())
+        if (k.name == name)
+            return &k;
+    return nullptr;
+}
+
+int settingsCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const Parsed a = parse(args, {}, {});
+    const QString verb = a.words.value(0);
+    if (verb == u"list" && a.words.size() == 1) {
+        for (const auto &k : setting::known()) {
+            const bool secret = isSecret(k.name);
+            out << k.name << u'\t' << k.meaning << QStringLiteral("\tvarsayılan: ")
+                << (secret ? QStringLiteral("(gizli)") : k.defaultValue) << QStringLiteral("\tdeğer: ")
+                << (secret ? QStringLiteral("(gizli)") : p.settings->setting(k.name)) << Qt::endl;
+        }
+        return Ok;
+    }
+    if ((verb == u"get" && a.words.size() == 2) || (verb == u"set" && a.words.size() == 3)) {
+        const QString name = a.words[1];
+        if (!knownSetting(name)) {
+            err << QStringLiteral("Bilinmeyen ayar adı: %1 (ayarların listesi: lumosms-cli settings list)").arg(name)
+                << Qt::endl;
+            return BadInput;
+        }
+        if (verb == u"get") {
+            if (isSecret(name)) {
+                err << QStringLiteral("%1 değeri güvenlik nedeniyle gösterilmez.").arg(name) << Qt::endl;
+                return BadInput;
+            }
+            out << p.settings->setting(name) << Qt::endl;
+            return Ok;
+        }
+        p.settings->setSetting(name, a.words[2]);
+        out << QStringLiteral("%1 ayarı kaydedildi.").arg(name) << Qt::endl;
+        return Ok;
+    }
+    throw UsageError{QStringLiteral("Kullanım: lumosms-cli settings list | get AD | set AD DEĞER")};
+}
+
+std::unique_ptr<HttpClient> httpFor(const DegerDeposu &settings)
+{
+    return std::make_unique<HttpClient>(HttpClient::timeoutSetting(settings));
+}
+
+// The account values a request needs, with the compose window's messages when missing.
+bool requireAccount(const AccountValues &acc, Prompter &prompter, bool needPassword)
+{
+    if (acc.kullaniciAdi.isEmpty()) {
+        prompter.info(MsgNoAccount);
+        return false;
+    }
+    if (needPassword && acc.sifre.isEmpty()) {
+        prompter.info(MsgNoPassword);
+        return false;
+    }
+    return true;
+}
+
+int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const Parsed a = parse(args, {QStringLiteral("to"), QStringLiteral("message"), QStringLiteral("originator"),
+                                  QStringLiteral("at")},
+                           {QStringLiteral("turkish"), QStringLiteral("optout")});
+    if (!a.words.isEmpty() || !a.has(QStringLiteral("to")) || !a.has(QStringLiteral("message")))
+        throw UsageError{QStringLiteral("Kullanım: lumosms-cli send --to LİSTE --message METİN [--originator BAŞLIK] "
+                                        "[--at GGAAYYYYSSDD] [--turkish] [--optout]")};
+    QString message = textfile::toCrLf(a.value(QStringLiteral("message")));
+    if (message.trimmed().isEmpty()) {
+        err << QStringLiteral("Mesaj metni boş, gönderilmedi.") << Qt::endl;
+        return BadInput;
+    }
+    if (message.contains(textrules::PlaceholderOpen)) {
+        err << QStringLiteral("Kişiye özel alanlı (<# ... #>) mesajlar komut satırından gönderilemez.") << Qt::endl;
+        return BadInput;
+    }
+    std::optional<QString> ilktarih;
+    QDateTime when;
+    if (a.has(QStringLiteral("at"))) {
+        when = QDateTime::fromString(a.value(QStringLiteral("at")), QStringLiteral("ddMMyyyyHHmm"));
+        if (!when.isValid() || a.value(QStringLiteral("at")).size() != 12) {
+            err << QStringLiteral("Gönderim zamanı GGAAYYYYSSDD biçiminde olmalıdır (örnek: 251220260930).")
+                << Qt::endl;
+            return BadInput;
+        }
+        ilktarih = gateway::ilktarih(when, p.clock);
+    }
+
+    // The numbers-box check of the compose window.
+    QString list = a.value(QStringLiteral("to"));
+    if (!list.endsWith(numbers::ListSeparator))
+        list += numbers::ListSeparator;
+    const ValidatedList valid = gecerlinolar(yazimiGecerlihalegetir(list).list, 0, p.prompter);
+    if (valid.gecersizVar) {
+        p.prompter.info(MsgListChanged);
+        return BadInput;
+    }
+    if (valid.list.isEmpty()) {
+        p.prompter.info(MsgNoNumberLeft);
+        return BadInput;
+    }
+
+    const bool turkish = a.has(QStringLiteral("turkish"));
+    if (!turkish) {
+        const QString replaced = degis(message);
+        if (replaced != message) {
+            err << QStringLiteral("Mesajdaki Türkçe karakterler değiştirildi (Türkçe karakterli göndermek için "
+                                  "--turkish), gönderilen metin:")
+                << Qt::endl
+                << replaced << Qt::endl;
+            message = replaced;
+        }
+    }
+    const bool optOut = a.has(QStringLiteral("optout"));
+    if (optOut)
+        message = setOptOut(message, true);
+
+    p.openDatabase();
+    const AccountValues acc = p.account();
+    if (!requireAccount(acc, p.prompter, true))
+        return BadInput;
+
+    const auto http = httpFor(*p.settings);
+    Gateway gw(*http, *p.settings);
+    QString originator = a.value(QStringLiteral("originator"));
+    if (!a.has(QStringLiteral("originator"))) {
+        // As the compose window does: the first name of the account's originator list.
+        try {
+            originator = answer::originatorNames(gw.originators(acc.kullaniciAdi, acc.sifre)).value(0);
+        } catch (const TransportError &) {
+            originator.clear();
+        }
+    }
+    if (ilktarih)
+        p.prompter.info(gateway::scheduledMessage(when));
+
+    TableView &log = p.store.mesajlar();
+    const qint64 id = raporekle(log, p.clock, message, valid.list, valid.count, p.prompter);
+    gateway::PlainSend r;
+    r.kadi = acc.kullaniciAdi;
+    r.sf = acc.sifre;
+    r.gonderen = originator;
+    r.ack = Description;
+    r.optOut = optOut;
+    r.msjj = message;
+    r.to = valid.list;
+    r.ilktarih = ilktarih.value_or(QString());
+    r.turkish = turkish;
+    QString answerText;
+    try {
+        answerText = gw.send(r);
+    } catch (const TransportError &e) {
+        // The log row keeps the state it got at insertion.
+        err << e.message() << Qt::endl;
+        return Transport;
+    }
+    printAnswer(out, answerText);
+    const SendOutcome o = composeAnswer(log, id, answerText, p.prompter);
+    if (o.credit)
+        startup::writeCreditFile(p.folder.root(), *o.credit);
+    if (id > 0)
+        err << QStringLiteral("Gönderim kaydı: %1").arg(id) << Qt::endl;
+    return o.accepted ? Ok : Refused;
+}
+
+int creditCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (!args.isEmpty())
+        throw UsageError{QStringLiteral("Kullanım: lumosms-cli credit")};
+    p.openDatabase();
+    const AccountValues acc = p.account();
+    if (!requireAccount(acc, p.prompter, false))
+        return BadInput;
+    const auto http = httpFor(*p.settings);
+    Gateway gw(*http, *p.settings);
+    QString a;
+    try {
+        a = gw.credit(acc.kullaniciAdi);
+    } catch (const TransportError &e) {
+        err << QStringLiteral("kalan sms adediniz alınamadı, lütfen internet bağlantınızın olduğundan emin olun")
+            << Qt::endl
+            << e.message() << Qt::endl;
+        return Transport;
+    }
+    printAnswer(out, a);
+    const auto credit = answer::creditBalance(a);
+    if (!credit) {
+        err << QStringLiteral("KALAN SMS bilgisi alınamadı(hataNO:754859)!!!") << Qt::endl;
+        return Refused;
+    }
+    startup::writeCreditFile(p.folder.root(), *credit);
+    return Ok;
+}
+
+int originatorsCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (!args.isEmpty())
+        throw UsageError{QStringLiteral("Kullanım: lumosms-cli originators")};
+    p.openDatabase();
+    const AccountValues acc = p.account();
+    if (!requireAccount(acc, p.prompter, false))
+        return BadInput;
+    const auto http = httpFor(*p.settings);
+    Gateway gw(*http, *p.settings);
+    QString a;
+    try {
+        a = gw.originators(acc.kullaniciAdi, acc.sifre);
+    } catch (const TransportError &e) {
+        err << QStringLiteral("Kullanılabilir başlık listesi alınmadı\rLütfen internet bağlantınızın olduğundan emin "
+                              "olunuz yada başlığınızı sol üst köşeye el ile kendiniz yazınız")
+                   .replace(u'\r', u'\n')
+            << Qt::endl
+            << e.message() << Qt::endl;
+        return Transport;
+    }
+    printAnswer(out, a);
+    return a.trimmed().isEmpty() || a.startsWith(answer::OriginatorPrefix) ? Ok : Refused;
+}
+
+int statusCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    bool ok = false;
+    const qint64 id = args.size() == 1 ? args[0].toLongLong(&ok) : 0;
+    if (!ok || id <= 0)
+        throw UsageError{QStringLiteral("Kullanım: lumosms-cli status KAYIT_NO")};
+    p.openDatabase();
+    const AccountValues acc = p.account();
+    if (!requireAccount(acc, p.prompter, true))
+        return BadInput;
+    TableView &log = p.store.mesajlar();
+    log.open();
+    if (!log.locate(QStringLiteral("id"), QVariant(id))) {
+        err << QStringLiteral("%1 numaralı gönderim kaydı bulunamadı.").arg(id) << Qt::endl;
+        return BadInput;
+    }
+    const auto http = httpFor(*p.settings);
+    Gateway gw(*http, *p.settings);
+    DeliveryChecks checks(gw, log);
+    checks.setAccount(acc.kullaniciAdi, acc.sifre);
+    try {
+        for (const DeliveryCheck c :
+             {DeliveryCheck::Delivered, DeliveryCheck::Waiting, DeliveryCheck::Closed, DeliveryCheck::Failed}) {
+            const QString a = checks.check(c);
+            out << deliveryCheckDef(c).durum << u' ' << deliveryCheckDef(c).countField << QStringLiteral(": ");
+            printAnswer(out, a);
+        }
+    } catch (const TransportError &e) {
+        err << e.message() << Qt::endl;
+        return Transport;
+    }
+    out << QStringLiteral("durumu: %1, iletilen: %2, bekleyen: %3, hatali: %4, kapali: %5")
+               .arg(log.text(u"durumu"), log.text(u"iletilen"), log.text(u"bekleyen"), log.text(u"hatali"),
+                    log.text(u"kapali"))
+        << Qt::endl;
+    return Ok;
+}
+
+} // namespace
+
+QString usage()
+{
+    return QStringLiteral(
+        "Kullanım: lumosms-cli [--home KLASÖR] [--gateway ADRES] [--status-url ADRES] KOMUT ...\n"
+        "\n"
+        "Komutlar:\n"
+        "  account set --user U --password P [--sender S]   SMS hesabını kaydeder (P yerine \"-\": şifre standart "
+        "girişten)\n"
+        "  settings list                                     ayarları, varsayılanlarını ve anlamlarını listeler\n"
+        "  settings get AD | settings set AD DEĞER           bir ayarı okur ya da yazar\n"
+        "  send --to LİSTE --message METİN [--originator BAŞLIK] [--at GGAAYYYYSSDD] [--turkish] [--optout]\n"
+        "                                                    bir mesajı listedeki numaralara gönderir\n"
+        "  credit                                            kalan SMS kontörünü sorar\n"
+        "  originators                                       kullanılabilir başlıkları (gönderici adlarını) listeler\n"
+        "  status KAYIT_NO                                   bir gönderim kaydının iletim durumlarını sorar\n"
+        "  sheet DOSYA [--sheet SAYFA]                       bir Excel dosyasını programın okuduğu gibi gösterir\n"
+        "\n"
+        "--home verilmezse LUMOSMS_HOME, o da yoksa programın klasörü seçilir.\n"
+        "--gateway ve --status-url kayıtlı sunucu adreslerinin yerine yalnız bu çalıştırmada kullanılır.\n"
+        "Çıkış kodu: 0 kabul, 1 sunucu reddetti, 2 geçersiz giriş, 3 bağlantı hatası, 4 veri hatası.\n");
+}
+
+int run(const QStringList &args, QTextStream &out, QTextStream &err, const QString &executableDir)
+{
+    try {
+        // Global options may stand anywhere; the first other word is the command.
+        QStringList rest;
+        QStringList globals;
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            const QString &a = args[i];
+            const QString name = a.startsWith(QStringLiteral("--")) ? a.mid(2).section(u'=', 0, 0) : QString();
+            if (name == u"home" || name == u"gateway" || name == u"status-url") {
+                globals << a;
+                if (!a.contains(u'=') && i + 1 < args.size())
+                    globals << args[++i];
+            } else {
+                rest << a;
+            }
+        }
+        const Parsed global =
+            parse(globals, {QStringLiteral("home"), QStringLiteral("gateway"), QStringLiteral("status-url")}, {});
+        if (rest.isEmpty() || rest.first() == u"--help" || rest.first() == u"-h" || rest.first() == u"help") {
+            out << usage();
+            return rest.isEmpty() ? BadInput : Ok;
+        }
+        const QString command = rest.takeFirst();
+        if (command == u"sheet") {
+#ifdef LUMO_CLI_HAS_SHEET
+            return runSheetCommand(rest, out, err);
+#else
+            err << QStringLiteral("sheet komutu bu derlemede yok.") << Qt::endl;
+            return BadInput;
+#endif
+        }
+        using Handler = int (*)(Program &, const QStringList &, QTextStream &, QTextStream &);
+        static const QHash<QString, Handler> handlers{
+            {QStringLiteral("account"), &accountCommand},  {QStringLiteral("settings"), &settingsCommand},
+            {QStringLiteral("send"), &sendCommand},        {QStringLiteral("credit"), &creditCommand},
+            {QStringLiteral("originators"), &originatorsCommand}, {QStringLiteral("status"), &statusCommand},
+        };
+        const Handler handler = handlers.value(command);
+        if (!handler)
+            throw UsageError{QStringLiteral("Bilinmeyen komut: %1").arg(command)};
+        Program program(global, err, executableDir);
+        return handler(program, rest, out, err);
+    } catch (const UsageError &e) {
+        err << e.text << Qt::endl << QStringLiteral("Yardım için: lumosms-cli --help") << Qt::endl;
+        return BadInput;
+    } catch (const DataError &e) {
+        err << e.message() << Qt::endl;
+        return DataFailure;
+    } catch (const FileError &e) {
+        err << e.message() << Qt::endl;
+        return DataFailure;
+    } catch (const TransportError &e) {
+        err << e.message() << Qt::endl;
+        return Transport;
+    }
+}
+
+} // namespace lumo::cli

@@ -1,0 +1,21 @@
+// lumosms-cli: the command-line companion of Lumo SMS, on the same program folder and rules as
+// the windows.
+#include "cli.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lumosms-cli"));
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    const int code = lumo::cli::run(args, out, err, QCoreApplication::applicationDirPath());
+    out.flush();
+    err.flush();
+    return code;
+}
