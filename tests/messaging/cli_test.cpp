@@ -1,0 +1,335 @@
+// lumosms-cli end to end: the real program against gateway-sim, on a program folder of its own.
+#include "simprocess.h"
+
+#include "messaging/textrules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lumo;
+using test::GatewaySim;
+
+namespace {
+struct Result {
+    int code = -1;
+    QString out, err;
+};
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+#ifndef LUMO_CLI_PATH
+        GTEST_SKIP() << "lumosms-cli is not built";
+#endif
+        if (!sim.start())
+            GTEST_SKIP() << sim.error().toStdString();
+    }
+
+    QString home() const { return dir.filePath(QStringLiteral("program")); }
+
+    Result run(QStringList args, bool withAddresses = true, const QByteArray &input = {})
+    {
+        QStringList full{QStringLiteral("--home"), home()};
+        if (withAddresses)
+            full << QStringLiteral("--gateway") << sim.baseUrl() << QStringLiteral("--status-url") << sim.statusUrl();
+        full += args;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Personal values and registry stay inside the test's folder.
+        env.insert(QStringLiteral("HOME"), dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("home/.config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
+        env.remove(QStringLiteral("LUMOSMS_HOME"));
+        p.setProcessEnvironment(env);
+#ifdef LUMO_CLI_PATH
+        p.start(QStringLiteral(LUMO_CLI_PATH), full);
+#endif
+        p.waitForStarted();
+        if (!input.isEmpty())
+            p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(120000);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromUtf8(p.readAllStandardError())};
+    }
+
+    void account(const QString &password = QStringLiteral("gizli"))
+    {
+        const Result r = run({u"account"_qs, u"set"_qs, u"--user"_qs, u"okul"_qs, u"--password"_qs, password,
+                              u"--sender"_qs, u"LİSE"_qs});
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    }
+
+    // Rows of the sent log, read straight from the database file.
+    QList<QVariantMap> logRows()
+    {
+        QList<QVariantMap> rows;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("clitest"));
+            db.setDatabaseName(home() + QStringLiteral("/veriler/1/vt.db"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("SELECT id, mesaj, kime, mesajadedi, durumu, pus_id, iletilen, kapali, hatali, "
+                                      "bekleyen FROM mesajlar ORDER BY id"));
+                while (q.next()) {
+                    QVariantMap m;
+                    for (const char *c : {"id", "mesaj", "kime", "mesajadedi", "durumu", "pus_id", "iletilen", "kapali",
+                                          "hatali", "bekleyen"})
+                        m.insert(QString::fromLatin1(c), q.value(QString::fromLatin1(c)));
+                    rows << m;
+                }
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("clitest"));
+        return rows;
+    }
+
+    QList<GatewaySim::Request> sends() const
+    {
+        QList<GatewaySim::Request> out;
+        for (const auto &r : sim.journal())
+            if (r.path == u"/zzz_get60.php"_qs)
+                out << r;
+        return out;
+    }
+
+    static QString field(const GatewaySim::Request &r, const QString &name)
+    {
+        for (const auto &[n, v] : r.fields)
+            if (n == name)
+                return v;
+        return QStringLiteral("<yok>");
+    }
+
+    QTemporaryDir dir;
+    GatewaySim sim;
+};
+} // namespace
+
+TEST_F(Cli, SendLogsTheRowWithTheAnswersStateAndCreditDropsByTheChargedUnits)
+{
+    struct Case {
+        QString password;
+        QString to;
+        int length;
+        int exitCode;
+        QString state;
+        int recipients;
+        int units;
+    } cases[] = {
+        {u"gizli"_qs, u"0532 123 45 67, 5331234567\n+905341234567"_qs, 160, 0, u"iletildi(Beklemede)"_qs, 3, 6},
+        {u"gizli"_qs, u"5321234567;5331234567;5341234567;5351234567"_qs, 20, 0, u"iletildi(Elle Takip)"_qs, 4, 4},
+        {u"yanlış"_qs, u"5321234567"_qs, 20, 1, u"HATA:iletilemedi"_qs, 1, 0},
+    };
+    int row = 0;
+    for (const auto &c : cases) {
+        account(c.password);
+        const qint64 before = sim.credit();
+        const QString message = QString(c.length, u'a');
+        const Result r = run({u"send"_qs, u"--to"_qs, c.to, u"--message"_qs, message});
+        const std::string where = c.to.toStdString() + " " + r.err.toStdString();
+        EXPECT_EQ(r.code, c.exitCode) << where;
+        const auto sent = sends();
+        ASSERT_EQ(sent.size(), row + 1) << where;
+        const QString answer = sent.last().answer;
+        EXPECT_EQ(r.out, QString(answer).replace(u'\r', u'\n') + u'\n');
+        EXPECT_EQ(before - sim.credit(), c.units) << where;
+
+        const auto rows = logRows();
+        ASSERT_EQ(rows.size(), row + 1);
+        const QVariantMap &m = rows.last();
+        EXPECT_EQ(m.value(u"durumu"_qs).toString(), c.state) << where;
+        EXPECT_EQ(m.value(u"mesaj"_qs).toString(), message);
+        EXPECT_EQ(m.value(u"kime"_qs).toString(), field(sent.last(), u"to"_qs));
+        EXPECT_EQ(m.value(u"mesajadedi"_qs).toInt(), c.recipients);
+        const QString id = answer.startsWith(u"3409"_qs) ? answer.mid(5, answer.indexOf(u'\r') - 5) : QString();
+        EXPECT_EQ(m.value(u"pus_id"_qs).toString(), id);
+        if (c.exitCode == 0) {
+            EXPECT_FALSE(id.isEmpty());
+            EXPECT_TRUE(r.err.contains(u"mesaj(lar) başarı ile gönderildi...\n"_qs)) << where;
+        } else {
+            EXPECT_TRUE(r.err.contains(u"HATAAAAA, mesaj(lar) gönderilemedi, mesaj kaydedildi, lütfen internet "
+                                       u"bağlantınızın olduğundan emin olup, bakiyenizi kontrol ederek, tekrar "
+                                       u"deneyiniz...\n\n\""_qs + answer + u'"'))
+                << where;
+        }
+        ++row;
+    }
+    EXPECT_EQ(sends().first().fields.at(2), (Piece{u"gonderen"_qs, u"LUMOOKUL"_qs})); // first originator
+}
+
+TEST_F(Cli, TurkishLettersOptOutScheduleAndOriginator)
+{
+    account();
+    const QString text = u"Çarşamba günü veli toplantısı & çay=ikram #1 | hoş geldiniz"_qs;
+    struct Case {
+        QStringList extra;
+        Pieces expectedTail; // fields after "to"
+        QString msjj, cay, gonderen;
+        bool replacedNotice;
+    } cases[] = {
+        {{}, {}, u"Carsamba gunu veli toplantisi & cay=ikram #1 | hos geldiniz"_qs, u"0"_qs, u"LUMOOKUL"_qs, true},
+        {{u"--turkish"_qs}, {{u"dil"_qs, u"tr"_qs}}, text, u"0"_qs, u"LUMOOKUL"_qs, false},
+        {{u"--turkish"_qs, u"--optout"_qs, u"--originator"_qs, u"OKULSMS"_qs, u"--at"_qs, u"311220991530"_qs},
+         {{u"ilktarih"_qs, u"311220991530"_qs}, {u"dil"_qs, u"tr"_qs}},
+         text + textrules::OptOutMarker, u"-1"_qs, u"OKULSMS"_qs, false},
+        {{u"--turkish"_qs, u"--at"_qs, u"01012000"_qs + u"0000"_qs}, {{u"dil"_qs, u"tr"_qs}}, text, u"0"_qs,
+         u"LUMOOKUL"_qs, false}, // a time gone by sends at once
+    };
+    for (const auto &c : cases) {
+        const Result r = run(QStringList{u"send"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, text} + c.extra);
+        ASSERT_EQ(r.code, 0) << r.err.toStdString();
+        const auto req = sends().last();
+        ASSERT_GE(req.fields.size(), 7);
+        const QStringList names{u"kadi"_qs, u"sf"_qs, u"gonderen"_qs, u"ack"_qs, u"cay"_qs, u"msjj"_qs, u"to"_qs};
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(req.fields[i].first, names[i]);
+        EXPECT_EQ(field(req, u"kadi"_qs), u"okul"_qs);
+        EXPECT_EQ(field(req, u"sf"_qs), u"gizli"_qs);
+        EXPECT_EQ(field(req, u"gonderen"_qs), c.gonderen);
+        EXPECT_EQ(field(req, u"cay"_qs), c.cay);
+        EXPECT_EQ(field(req, u"msjj"_qs), c.msjj);
+        EXPECT_EQ(field(req, u"to"_qs), u"5321234567;"_qs);
+        EXPECT_EQ(req.fields.mid(7), c.expectedTail);
+        EXPECT_EQ(r.err.contains(u"Mesajdaki Türkçe karakterler değiştirildi"_qs), c.replacedNotice);
+        EXPECT_EQ(r.err.contains(u"Mesajınız 31.12.2099 15:30 tarihinde gönderilecek..."_qs),
+                  c.extra.contains(u"311220991530"_qs));
+        EXPECT_EQ(logRows().last().value(u"mesaj"_qs).toString(), c.msjj);
+    }
+}
+
+TEST_F(Cli, InvalidInputSendsNothing)
+{
+    account();
+    struct Case {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {{u"send"_qs, u"--to"_qs, u"5321234567;12345"_qs, u"--message"_qs, u"x"_qs},
+         u"12345 numarası geçersiz, gönderim listesinden çıkartıldı...\nGeçersiz numarlar çıkarıldı, liste değişti, "
+         u"lütfen kontrol edinz...\n"_qs},
+        {{u"send"_qs, u"--to"_qs, u";;"_qs, u"--message"_qs, u"x"_qs}, u"Geçerli numara kalmadı...\n"_qs},
+        {{u"send"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"  "_qs}, u"Mesaj metni boş, gönderilmedi.\n"_qs},
+        {{u"send"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"x"_qs, u"--at"_qs, u"32132026"_qs},
+         u"Gönderim zamanı GGAAYYYYSSDD biçiminde olmalıdır (örnek: 251220260930).\n"_qs},
+        {{u"send"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"Sayın <# AdiSoyadi #>"_qs},
+         u"Kişiye özel alanlı (<# ... #>) mesajlar komut satırından gönderilemez.\n"_qs},
+        {{u"send"_qs, u"--to"_qs, u"5321234567"_qs}, {}},
+        {{u"gonder"_qs}, u"Bilinmeyen komut: gonder\nYardım için: lumosms-cli --help\n"_qs},
+        {{u"send"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"x"_qs, u"--fazla"_qs},
+         u"Bilinmeyen seçenek: --fazla\nYardım için: lumosms-cli --help\n"_qs},
+        {{u"status"_qs, u"987"_qs}, u"987 numaralı gönderim kaydı bulunamadı.\n"_qs},
+    };
+    for (const auto &c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.code, 2) << c.args.join(u' ').toStdString();
+        if (!c.message.isEmpty())
+            EXPECT_EQ(r.err, c.message) << c.args.join(u' ').toStdString();
+    }
+    EXPECT_TRUE(sends().isEmpty());
+    EXPECT_TRUE(logRows().isEmpty());
+}
+
+TEST_F(Cli, MissingAccountAndUnreachableGateway)
+{
+    const Result none = run({u"send"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"x"_qs});
+    EXPECT_EQ(none.code, 2);
+    EXPECT_EQ(none.err, u"Sms gönderim ayarlarınız yapılmamış!!!\nLütfen ana ekran menüsünden SMS GÖNDERİM AYARLARINA "
+                        u"girerek önce ayarlarınızı yapınız.\nAyarlarınız yapıldıktan sonra deneme kontorleri ile sms "
+                        u"göndermeye başlayabileceksiniz\n"_qs);
+
+    account();
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QString dead = u"http://127.0.0.1:"_qs + QString::number(probe.serverPort());
+    probe.close();
+    const Result r = run({u"--gateway"_qs, dead, u"send"_qs, u"--originator"_qs, u"X"_qs, u"--to"_qs, u"5321234567"_qs,
+                          u"--message"_qs, u"x"_qs},
+                         false);
+    EXPECT_EQ(r.code, 3) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
+    // The row written before the request keeps its state.
+    const auto rows = logRows();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].value(u"durumu"_qs).toString().isEmpty());
+
+    const Result noAddress = run({u"credit"_qs}, false);
+    EXPECT_EQ(noAddress.code, 3);
+    EXPECT_TRUE(noAddress.err.contains(u"Sunucu adresi ayarlanmamış (smsSunucusu ayarı)"_qs)) << noAddress.err.toStdString();
+}
+
+TEST_F(Cli, CreditOriginatorsAndStatus)
+{
+    account();
+    const Result credit = run({u"credit"_qs});
+    EXPECT_EQ(credit.code, 0);
+    EXPECT_EQ(credit.out, u"kalan:1000\n"_qs);
+    QFile buff(home() + u"/buff.txt"_qs);
+    ASSERT_TRUE(buff.open(QIODevice::ReadOnly));
+    EXPECT_EQ(buff.readAll(), QByteArray("1000\r\n"));
+
+    const Result orig = run({u"originators"_qs});
+    EXPECT_EQ(orig.code, 0);
+    EXPECT_EQ(orig.out, u"3421 LUMOOKUL\n3421 OKULSMS\n"_qs);
+
+    const Result sent = run({u"send"_qs, u"--to"_qs, u"5321234567;5331234500;5341234599"_qs, u"--message"_qs, u"x"_qs});
+    ASSERT_EQ(sent.code, 0) << sent.err.toStdString();
+    const qint64 id = logRows().last().value(u"id"_qs).toLongLong();
+    const Result status = run({u"status"_qs, QString::number(id)});
+    EXPECT_EQ(status.code, 0) << status.err.toStdString();
+    EXPECT_EQ(status.out, u"3491 iletilen: 5321234567\n3490 bekleyen: 3442\n3492 kapali: 5331234500\n3493 hatali: "
+                          u"5341234599\ndurumu: Kapandı, iletilen: 1, bekleyen: , hatali: 1, kapali: 1\n"_qs);
+    const QVariantMap row = logRows().last();
+    EXPECT_EQ(row.value(u"durumu"_qs).toString(), u"Kapandı"_qs);
+    EXPECT_EQ(row.value(u"iletilen"_qs).toInt(), 1);
+    EXPECT_EQ(row.value(u"kapali"_qs).toInt(), 1);
+    EXPECT_EQ(row.value(u"hatali"_qs).toInt(), 1);
+    EXPECT_TRUE(row.value(u"bekleyen"_qs).isNull());
+}
+
+TEST_F(Cli, SettingsAndAccountKeepSecretsOffTheConsole)
+{
+    const Result set = run({u"account"_qs, u"set"_qs, u"--user"_qs, u"okul"_qs, u"--password"_qs, u"-"_qs}, true,
+                           "çokGizli123\n");
+    EXPECT_EQ(set.code, 0);
+    EXPECT_FALSE((set.out + set.err).contains(u"çokGizli123"_qs));
+    ASSERT_EQ(run({u"credit"_qs}).code, 0);
+    EXPECT_EQ(sim.last(u"/zzz_kln.php"_qs).fields, (Pieces{{u"kadi"_qs, u"okul"_qs}}));
+    run({u"originators"_qs});
+    EXPECT_EQ(sim.last(u"/orgsms.php"_qs).fields.at(1), (Piece{u"parola"_qs, u"çokGizli123"_qs}));
+
+    struct Case {
+        QStringList args;
+        int code;
+        QString out;
+    } cases[] = {
+        {{u"settings"_qs, u"set"_qs, u"zamanAsimi"_qs, u"30"_qs}, 0, u"zamanAsimi ayarı kaydedildi.\n"_qs},
+        {{u"settings"_qs, u"get"_qs, u"zamanAsimi"_qs}, 0, u"30\n"_qs},
+        {{u"settings"_qs, u"set"_qs, u"smsSunucusu"_qs, u"http://kayitli"_qs}, 0, u"smsSunucusu ayarı kaydedildi.\n"_qs},
+        {{u"settings"_qs, u"get"_qs, u"vtSifre"_qs}, 2, QString()},
+        {{u"settings"_qs, u"get"_qs, u"../../x"_qs}, 2, QString()},
+        {{u"settings"_qs, u"set"_qs, u"yok"_qs, u"1"_qs}, 2, QString()},
+    };
+    for (const auto &c : cases) {
+        const Result r = run(c.args, false);
+        EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
+        EXPECT_EQ(r.out, c.out) << c.args.join(u' ').toStdString();
+    }
+    // A run's --gateway wins over the stored address and is not stored.
+    EXPECT_EQ(run({u"settings"_qs, u"get"_qs, u"smsSunucusu"_qs}, true).out, sim.baseUrl() + u'\n');
+    EXPECT_EQ(run({u"settings"_qs, u"get"_qs, u"smsSunucusu"_qs}, false).out, u"http://kayitli\n"_qs);
+
+    const Result list = run({u"settings"_qs, u"list"_qs}, false);
+    EXPECT_EQ(list.code, 0);
+    EXPECT_TRUE(list.out.contains(u"zamanAsimi\tsunucu zaman aşımı (saniye)\tvarsayılan: 60\tdeğer: 30\n"_qs))
+        << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains(u"vtSifre\tveri tabanı şifresi (#SIFRE#)\tvarsayılan: (gizli)\tdeğer: (gizli)\n"_qs));
+    EXPECT_FALSE(list.out.contains(u"kestane"_qs));
+}
