@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-class QSettings;
+#include <QSettings>
 
 namespace lumo {
 

@@ -1,0 +1,126 @@
+// Lumo SMS: start-up sequence and event loop.
+#include "contacts/demo.h"
+#include "core/context.h"
+#include "core/errors.h"
+#include "core/installation.h"
+#include "core/paths.h"
+#include "core/settings.h"
+#include "messaging/gateway.h"
+#include "ui/qtseams.h"
+#include "ui/tfanamenu.h"
+#include "ui/tform1.h"
+#include "ui/tform64.h"
+#include "ui/tsmsform.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+using namespace lumo;
+
+namespace {
+// Sites that the demo's simulator serves, when the school has not set its own.
+void pointDemoSitesAt(DegerDeposu &settings, const QString &gatewayUrl)
+{
+    for (const QString &name : {setting::MakerSite, setting::SmsServiceSite, setting::WebPanel, setting::ProductSite,
+                                setting::HelpSite})
+        if (settings.setting(name).isEmpty())
+            settings.overrideForRun(name, gatewayUrl);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Answered before any window system is needed.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("Versiyon: %d\n", program::Version);
+            return 0;
+        }
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(DegerDeposu::MakerName);
+    QApplication::setApplicationName(DegerDeposu::ProgramName);
+    QApplication::setApplicationDisplayName(program::Title);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(program::LongName);
+    parser.addHelpOption();
+    const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Program klasörü."), QStringLiteral("DIR"));
+    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Boş bir program klasörünü deneme okuluyla doldurur."));
+    const QCommandLineOption gatewayOpt(QStringLiteral("gateway"), QStringLiteral("Bu çalışma için SMS sunucusu adresi."),
+                                        QStringLiteral("URL"));
+    const QCommandLineOption statusOpt(QStringLiteral("status-url"),
+                                       QStringLiteral("Bu çalışma için iletim durumu adresi."), QStringLiteral("URL"));
+    const QCommandLineOption versionOpt(QStringLiteral("version"), QStringLiteral("Sürümü yazar."));
+    parser.addOptions({home, demo, gatewayOpt, statusOpt, versionOpt});
+    parser.process(app);
+
+    QtPrompter prompter;
+    QtShell shell;
+    QtClipboard clipboard;
+    SystemClock clock;
+
+    const ProgramFolder folder(ProgramFolder::choose(parser.value(home), QCoreApplication::applicationDirPath()));
+    try {
+        prepareProgramFolder(folder);
+    } catch (const FileError &e) {
+        prompter.info(e.message());
+        return 1;
+    } catch (const DataError &e) {
+        prompter.info(e.message());
+        return 1;
+    }
+
+    auto settings = std::make_unique<DegerDeposu>(folder, shell, prompter);
+    if (parser.isSet(gatewayOpt))
+        settings->overrideForRun(setting::GatewayUrl, parser.value(gatewayOpt));
+    if (parser.isSet(statusOpt))
+        settings->overrideForRun(setting::StatusUrl, parser.value(statusOpt));
+    if (parser.isSet(demo)) {
+        Database db(QStringLiteral("lumo_demo"));
+        try {
+            ConnectionSettings s;
+            s.driver = QStringLiteral("QSQLITE");
+            s.database = folder.contactDatabase();
+            db.open(s);
+            fillDemoSchool(db, clock.today());
+        } catch (const DataError &e) {
+            prompter.info(e.message());
+        }
+        db.close();
+        if (parser.isSet(gatewayOpt))
+            pointDemoSitesAt(*settings, parser.value(gatewayOpt));
+    }
+
+    AppContext ctx(prompter, shell, clipboard, clock, std::move(settings));
+    HttpClient http(HttpClient::timeoutSetting(*ctx.settings));
+    Gateway gateway(http, *ctx.settings);
+    WheelToArrows wheel;
+    app.installEventFilter(&wheel);
+
+    // Windows in their creation order; all exist before the main menu shows.
+    TFAnaMenu anaMenu(ctx, gateway);
+    TForm1 form1(ctx, &anaMenu);
+    if (form1.mustEnd())
+        return 0;
+    TForm64 form64(ctx, gateway, &form1);
+    anaMenu.setWindows(&form1, nullptr, &form64);
+    form1.setSentLogWindow(&form64);
+
+    anaMenu.show();
+
+    TsmsForm sms(ctx, gateway, &form1);
+    form1.setComposeWindow(&sms);
+    form64.setComposeWindow(&sms);
+    anaMenu.setWindows(&form1, &sms, &form64);
+    sms.enableFieldMenus(true, false);
+
+    return app.exec();
+}

@@ -1,0 +1,394 @@
+#include "selection.h"
+
+#include "core/errors.h"
+#include "core/filter.h"
+#include "core/schema.h"
+#include "core/seams.h"
+#include "core/store.h"
+#include "core/tableview.h"
+#include "messaging/numbers.h"
+
+namespace lumo {
+
+const CheckListOpener &checkListOpener(CheckListKind kind)
+{
+    static const CheckListOpener openers[] = {
+        {CheckListKind::StudentClass, &schema::teldefteri, QStringLiteral("select distinct(sinifi) from teldefteri"),
+         QStringLiteral("Sinifi"), QStringLiteral("Sınıfa Sms")},
+        {CheckListKind::StudentAbsence, &schema::teldefteri,
+         QStringLiteral("select distinct(ozursuzdevamsizlik) from teldefteri"), QStringLiteral("ozursuzDevamsizlik"),
+         QStringLiteral("Devama göre sms")},
+        {CheckListKind::StaffBranch, &schema::personel, QStringLiteral("select distinct(bransi) from personel"),
+         QStringLiteral("Bransi"), QStringLiteral("Personel, Branşa göre sms")},
+        {CheckListKind::StaffDuty, &schema::personel, QStringLiteral("select distinct(gorevi) from personel"),
+         QStringLiteral("Gorevi"), QStringLiteral("Personel, Göreve göre sms")},
+        {CheckListKind::StaffClass, &schema::personel, QStringLiteral("select distinct(sinifi) from personel"),
+         QStringLiteral("Sinifi"), QStringLiteral("Personel, sınıfa göre sms")},
+        {CheckListKind::OthersGroup, &schema::diger, QStringLiteral("select distinct(grubu) from diger"),
+         QStringLiteral("grubu"), QStringLiteral("Özel, Gruba göre sms")},
+    };
+    return openers[int(kind)];
+}
+
+Secim::Secim(Store &store, Prompter &prompter, Clock &clock, QObject *parent)
+    : QObject(parent), m_store(store), m_prompter(prompter), m_clock(clock)
+{
+}
+
+QString Secim::countLabel(int marked, int rows)
+{
+    return QString::number(marked) + QStringLiteral(" adet kayıt seçildi(") + QString::number(rows) +
+           QStringLiteral(")...");
+}
+
+void Secim::count(ContactTab tab)
+{
+    const TableDef &table = tab == ContactTab::Students ? schema::teldefteri
+                            : tab == ContactTab::Staff  ? schema::personel
+                                                        : schema::diger;
+    secilenAdet = statements::countMarked(m_store.contacts(), table);
+    Q_EMIT countChanged(tab, countLabel(secilenAdet, m_store.view(table).rowCount()));
+}
+
+void Secim::label1iYenile()
+{
+    count(ContactTab::Students);
+}
+
+void Secim::label8iYenile()
+{
+    count(ContactTab::Staff);
+}
+
+void Secim::label9uYenile()
+{
+    count(ContactTab::Others);
+}
+
+void Secim::toggleMark(ContactTab tab, int row)
+{
+    TableView &v = tab == ContactTab::Students ? m_store.teldefteri()
+                   : tab == ContactTab::Staff  ? m_store.personel()
+                                               : m_store.diger();
+    if (v.state() == TableView::State::Browse) {
+        v.setCurrentIndex(row);
+        v.edit();
+    }
+    v.setValue(u"sec", !v.boolean(u"sec"));
+    try {
+        v.post();
+    } catch (...) {
+        v.cancel();
+        throw;
+    }
+    count(tab);
+}
+
+TableView *Secim::viewOf(const QString &table)
+{
+    const TableDef *t = schema::find(table);
+    if (t == &schema::teldefteri || t == &schema::personel || t == &schema::diger)
+        return &m_store.view(*t);
+    return nullptr;
+}
+
+void Secim::hicbiriClick()
+{
+    statements::clearMarks(m_store.contacts(), schema::teldefteri);
+    m_store.teldefteri().refresh();
+    label1iYenile();
+}
+
+void Secim::butonHepsiClick()
+{
+    hicbiriClick();
+    statements::markView(m_store.teldefteri());
+    m_store.teldefteri().refresh();
+    label1iYenile();
+}
+
+void Secim::tumunuTemizle(const QString &table, bool refresh)
+{
+    const TableDef *t = schema::find(table);
+    if (!t)
+        throw DataError(QStringLiteral("Tablo bulunamadı: %1").arg(table));
+    statements::clearMarks(m_store.contacts(), *t);
+    if (refresh)
+        if (TableView *v = viewOf(table); v && v->isOpen())
+            v->refresh();
+    Q_EMIT syncSelectAllPicture();
+}
+
+void Secim::tumunuSec(TableView &view)
+{
+    tumunuTemizle(view.tableName(), false);
+    statements::markView(view);
+    view.refresh();
+    if (&view.table() == &schema::teldefteri)
+        Q_EMIT studentSelectAllTicked();
+    else if (&view.table() == &schema::personel)
+        Q_EMIT staffSelectAllTicked();
+    else
+        m_prompter.info(secim::MsgInternal78542);
+}
+
+void Secim::staffSelectAll(bool ticked)
+{
+    if (ticked)
+        statements::markView(m_store.personel());
+    else
+        m_store.contacts().exec(QStringLiteral("UPDATE personel SET \"sec\"=0"));
+    m_store.personel().refresh();
+    label8iYenile();
+}
+
+void Secim::othersSelectAll(bool ticked)
+{
+    if (ticked)
+        statements::markView(m_store.diger());
+    else
+        m_store.contacts().exec(QStringLiteral("UPDATE diger SET \"sec\"=0"));
+    m_store.diger().refresh();
+    label9uYenile();
+}
+
+void Secim::filtreyiSakla()
+{
+    m_savedFilter = m_store.teldefteri().filter();
+    m_savedFiltered = m_store.teldefteri().isFiltered();
+}
+
+void Secim::filtreyiGeriGetir()
+{
+    TableView &v = m_store.teldefteri();
+    v.setFiltered(false);
+    v.setFilter(m_savedFilter);
+    v.setFiltered(m_savedFiltered);
+}
+
+void Secim::showSelected(bool pressed)
+{
+    if (pressed) {
+        filtreyiSakla();
+        m_store.teldefteri().applyFilter(QStringLiteral("(sec=1)"));
+        label1iYenile();
+    } else {
+        filtreyiGeriGetir();
+    }
+}
+
+QStringList Secim::checkListItems(CheckListKind kind)
+{
+    const CheckListOpener &o = checkListOpener(kind);
+    return statements::distinctValues(m_store.contacts(), *o.table, o.column);
+}
+
+void Secim::checkListChanged(CheckListKind kind, const QStringList &items, const QList<bool> &ticked)
+{
+    const CheckListOpener &o = checkListOpener(kind);
+    TableView &view = m_store.view(*o.table);
+    tumunuTemizle(o.table->qname(), true);
+    QStringList conditions;
+    for (int i = 0; i < items.size() && i < ticked.size(); ++i) {
+        if (!ticked[i])
+            continue;
+        if (kind == CheckListKind::StudentAbsence) {
+            QString number = items[i];
+            number.replace(u',', u'.');
+            // An empty value stands for the rows without a figure.
+            conditions << (number.isEmpty() ? QStringLiteral("(ozursuzDevamsizlik=NULL)")
+                                            : QStringLiteral("(ozursuzDevamsizlik=") + number + u')');
+        } else {
+            conditions << u'(' + o.column.toLower() + u'=' + filter::quote(items[i]) + u')';
+        }
+    }
+    const QString joined = conditions.join(QStringLiteral(" or "));
+    view.setFiltered(false);
+    if (o.table == &schema::teldefteri) {
+        if (conditions.isEmpty())
+            return;
+        view.applyFilter(u'(' + joined + u')');
+        label1iYenile();
+    } else {
+        view.applyFilter(joined);
+    }
+}
+
+void Secim::unmarkWithoutAbsence()
+{
+    TableView &v = m_store.teldefteri();
+    v.first();
+    while (!v.eof()) {
+        const QVariant total = v.value(u"toplamDevamsizlik");
+        if (v.boolean(u"sec") && (total.isNull() || total.toDouble() == 0)) {
+            const int before = v.rowCount();
+            const int index = v.currentIndex();
+            v.edit();
+            v.setValue(u"sec", false);
+            v.post();
+            if (v.rowCount() < before) { // the row left a filtered view: the next one is current
+                if (index >= v.rowCount())
+                    break;
+                continue;
+            }
+        }
+        v.next();
+    }
+}
+
+int Secim::markTodaysBirthdays()
+{
+    TableView &v = m_store.teldefteri();
+    v.setFiltered(false);
+    hicbiriClick();
+    const QDate today = m_clock.today();
+    int marked = 0;
+    for (v.first(); !v.eof(); v.next()) {
+        const QDateTime born = v.dateTime(u"dogumgunu");
+        // A student without a birth date has no birthday.
+        if (born.isValid() && born.date().month() == today.month() && born.date().day() == today.day()) {
+            v.edit();
+            v.setValue(u"sec", true);
+            v.post();
+            ++marked;
+        }
+    }
+    label1iYenile();
+    return marked;
+}
+
+void Secim::showComingBirthdays()
+{
+    TableView &v = m_store.teldefteri();
+    v.setFiltered(false);
+    v.applyFilter(QStringLiteral("dogumgunu>=#") + m_clock.today().toString(QStringLiteral("dd.MM.yyyy")) + u'#');
+}
+
+void Secim::showMissingNumbers()
+{
+    TableView &v = m_store.teldefteri();
+    v.close();
+    v.setFilter(QStringLiteral("telefon1=NULL"));
+    v.open();
+    v.setFiltered(true);
+    m_prompter.info(QString::number(v.rowCount()) + secim::MsgListed);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recipient lists
+
+QString Secim::studentTag(const QString &ogrencino, const QString &adiSoyadi)
+{
+    return u'"' + ogrencino + u'_' + adiSoyadi + u'"';
+}
+
+QString Secim::staffTag(const QString &adiSoyadi)
+{
+    // No blank before the tag: the compose window's number check keeps such an entry exactly as
+    // it is, so a personalised sending to staff finds the list it was handed.
+    return QStringLiteral("\"Per:") + adiSoyadi + u'"';
+}
+
+QString Secim::othersTag(const QString &adiSoyadi)
+{
+    return QStringLiteral(" \"") + adiSoyadi + u'"';
+}
+
+void Secim::dizeyiHazirla(const QString &column, const ComposeOpener &openCompose)
+{
+    aktiftelefon = column;
+    filtreyiSakla();
+    struct Restore {
+        Secim *s;
+        ~Restore()
+        {
+            try {
+                s->filtreyiGeriGetir();
+            } catch (...) {
+            }
+        }
+    } restore{this};
+    TableView &v = m_store.teldefteri();
+    v.applyFilter(QStringLiteral("sec=1"));
+    // Counted afresh: a select-all just before does not count, and the walk must see its marks.
+    label1iYenile();
+    QString list;
+    int bad = 0;
+    if (secilenAdet > 0) {
+        for (v.first(); !v.eof(); v.next()) {
+            if (!v.boolean(u"sec"))
+                continue;
+            QString number = v.text(column);
+            number.remove(u';');
+            if (gecerlimi(number)) {
+                list += number;
+                if (detayliRapor)
+                    list += studentTag(v.text(u"ogrencino"), v.text(u"AdiSoyadi"));
+                list += u';';
+            } else {
+                ++bad;
+            }
+        }
+    }
+    if (bad > 0)
+        m_prompter.info(secim::MsgBadNumbers.arg(bad));
+    openCompose(list);
+}
+
+void Secim::dizeyiHazirla2(const QString &column, const ComposeOpener &openCompose)
+{
+    aktiftelefon = column;
+    TableView &v = m_store.personel();
+    const QString remembered = v.filter();
+    struct Restore {
+        TableView &v;
+        QString text;
+        ~Restore()
+        {
+            try {
+                v.applyFilter(text);
+            } catch (...) {
+            }
+        }
+    } restore{v, remembered};
+    v.applyFilter(QStringLiteral("sec=1"));
+    secilenAdet = v.rowCount();
+    QString list;
+    if (secilenAdet > 0) {
+        for (v.first(); !v.eof(); v.next()) {
+            if (!v.boolean(u"sec"))
+                continue;
+            const QString tag = detayliRapor ? staffTag(v.text(u"AdiSoyadi")) : QString();
+            for (const QString &part : v.text(column).split(u';')) {
+                if (part.isEmpty())
+                    continue;
+                list += part + tag + u';';
+            }
+        }
+    }
+    while (list.contains(QStringLiteral(";;")))
+        list.replace(QStringLiteral(";;"), QStringLiteral(";"));
+    openCompose(list);
+}
+
+void Secim::dizeyiHazirla3(const QString &column, const ComposeOpener &openCompose)
+{
+    aktiftelefon = column;
+    TableView &v = m_store.diger();
+    QString list;
+    if (statements::countMarked(m_store.contacts(), schema::diger) > 0) {
+        const int keep = v.currentIndex();
+        for (v.first(); !v.eof(); v.next()) {
+            if (!v.boolean(u"sec"))
+                continue;
+            const QString numbers = v.text(column);
+            if (numbers.isEmpty())
+                continue;
+            list += numbers + othersTag(v.text(u"adisoyadi")) + u';';
+        }
+        v.setCurrentIndex(keep);
+    }
+    openCompose(list);
+}
+
+} // namespace lumo

@@ -1,0 +1,107 @@
+#include "gridmodel.h"
+
+#include "core/tableview.h"
+#include "core/values.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPainter>
+#include <QStyle>
+
+namespace lumo {
+
+GridModel::GridModel(TableView &view, QVector<Column> columns, QObject *parent)
+    : QAbstractTableModel(parent), m_view(view), m_columns(std::move(columns))
+{
+    for (const Column &c : m_columns)
+        m_tableColumns << view.columnIndex(c.name);
+    m_rows = view.rowCount();
+    connect(&view, &TableView::rowsReset, this, &GridModel::reset);
+    connect(&view, &TableView::rowRemoved, this, &GridModel::reset);
+    connect(&view, &TableView::rowInserted, this, &GridModel::reset);
+    connect(&view, &TableView::rowChanged, this, [this](int row) {
+        if (row >= 0 && row < m_rows)
+            Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+}
+
+void GridModel::reset()
+{
+    beginResetModel();
+    m_rows = m_view.rowCount();
+    endResetModel();
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+int GridModel::gridColumnOf(const QString &name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows)
+        return {};
+    const int tc = m_tableColumns.value(index.column(), -1);
+    switch (role) {
+    case Qt::DisplayRole: {
+        const QVariant v = m_view.valueAt(index.row(), tc);
+        if (v.typeId() == QMetaType::Bool)
+            return {};
+        return displayText(v);
+    }
+    case Qt::CheckStateRole:
+        return {};
+    case Qt::UserRole: // the raw value, for the tick pictures and for tests
+        return m_view.valueAt(index.row(), tc);
+    case Qt::FontRole:
+        if (m_columns[index.column()].bold) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Vertical)
+        return {};
+    const Column &c = m_columns.value(section);
+    return c.title.isEmpty() ? c.name : c.title;
+}
+
+void TickDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt(option);
+    initStyleOption(&opt, index);
+    painter->save();
+    painter->fillRect(opt.rect, opt.state & QStyle::State_Selected ? opt.palette.highlight() : opt.palette.base());
+    QStyleOptionButton box;
+    const QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+    const QRect indicator = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, opt.widget);
+    box.rect = QRect(opt.rect.center().x() - indicator.width() / 2, opt.rect.center().y() - indicator.height() / 2,
+                     indicator.width(), indicator.height());
+    box.state = QStyle::State_Enabled | (index.data(Qt::UserRole).toBool() ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
+    painter->restore();
+}
+
+} // namespace lumo

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QVector>
+
+namespace lumo {
+
+class TableView;
+
+// A grid over a shared table view: it reads the view's rows page by page and never copies the
+// table, so scrolling reads only what it shows.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    struct Column {
+        QString name;  // column of the table
+        QString title; // grid title, when it differs
+        bool bold = false;
+    };
+    GridModel(TableView &view, QVector<Column> columns, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    TableView &view() const { return m_view; }
+    int tableColumn(int gridColumn) const { return m_tableColumns.value(gridColumn, -1); }
+    int gridColumnOf(const QString &name) const;
+
+private:
+    void reset();
+    TableView &m_view;
+    QVector<Column> m_columns;
+    QVector<int> m_tableColumns;
+    int m_rows = 0;
+};
+
+// The `sec` cells: a ticked or an empty box picture, centred across the cell on its colour.
+class TickDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+} // namespace lumo

@@ -1,0 +1,110 @@
+#include "qtseams.h"
+
+#include "core/installation.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace lumo {
+
+namespace {
+QString shown(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+QString titleOr(const QString &title)
+{
+    return title.isEmpty() ? program::Title : title;
+}
+} // namespace
+
+void QtPrompter::info(const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::Information, titleOr(title), shown(text), QMessageBox::Ok, QApplication::activeWindow());
+    box.setButtonText(QMessageBox::Ok, QStringLiteral("Tamam"));
+    box.exec();
+}
+
+bool QtPrompter::ask(const QString &text, const QString &title)
+{
+    QMessageBox box(QMessageBox::Question, titleOr(title), shown(text), QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("Evet"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("Hayır"));
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtPrompter::input(const QString &title, const QString &prompt, const QString &preset)
+{
+    QInputDialog dlg(QApplication::activeWindow());
+    dlg.setWindowTitle(titleOr(title));
+    dlg.setLabelText(shown(prompt));
+    dlg.setTextValue(preset);
+    dlg.setOkButtonText(QStringLiteral("Tamam"));
+    dlg.setCancelButtonText(QStringLiteral("İptal"));
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dlg.textValue();
+}
+
+QString QtPrompter::qtFilter(const QString &pipeFilter)
+{
+    const QStringList parts = pipeFilter.split(u'|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        out << parts[i] + QStringLiteral(" (") + patterns + u')';
+    }
+    return out.isEmpty() ? pipeFilter : out.join(QStringLiteral(";;"));
+}
+
+QString QtPrompter::openFile(const QString &filter, const QString &dir, const QString &title)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title.isEmpty() ? QStringLiteral("Aç") : title, dir,
+                                        qtFilter(filter));
+}
+
+QString QtPrompter::saveFile(const QString &filter, const QString &dir, const QString &defaultSuffix,
+                             const QString &title)
+{
+    QFileDialog dlg(QApplication::activeWindow(), title.isEmpty() ? QStringLiteral("Kaydet") : title, dir,
+                    qtFilter(filter));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setDefaultSuffix(defaultSuffix);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().front();
+}
+
+void QtShell::openUrl(const QString &url)
+{
+    StandardShell::openUrl(url);
+    QDesktopServices::openUrl(QUrl(url));
+}
+
+void QtShell::openPath(const QString &path)
+{
+    StandardShell::openPath(path);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+QString QtClipboard::text() const
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void QtClipboard::setText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+} // namespace lumo

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "contacts/selection.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class QTableView;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+namespace lumo {
+
+struct AppContext;
+class CheckListPanel;
+class GridModel;
+class SideGroup;
+class TFAnaMenu;
+class TForm64;
+class TsmsForm;
+
+// The main window: the four contact tabs with their grids, the side bar, the menus, and the
+// selection operations of the contact book. Created hidden at start-up; closing hides it.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1(AppContext &ctx, TFAnaMenu *anaMenu, QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The creation steps found the database needing a restart (the sent-log repair).
+    bool mustEnd() const { return m_mustEnd; }
+
+    void setComposeWindow(TsmsForm *form) { m_sms = form; }
+    void setSentLogWindow(TForm64 *form) { m_sentLog = form; }
+
+    Secim &secim() { return *m_secim; }
+    AppContext &context() { return m_ctx; }
+
+    // Shared with the other windows.
+    int currentTab() const;
+    void showTab(int page);
+    void TabControl1Change(int page);
+    void showSideBar();
+    void setCreditText(const QString &text);
+    QString creditText() const;
+    void updateUserPanel();
+    QTimer *TimerYenile() const { return m_timerYenile; }
+    void setPendingLabel(const QString &text, bool visible);
+    QLabel *pendingLabel() const { return m_pendingLabel; }
+    CheckListPanel *checkListPanel() const { return m_checkList; }
+    CheckListPanel *classPanel() const { return m_classPanel; }
+    void openCheckList(CheckListKind kind, QWidget *opener);
+    void sendFromCheckList();
+    void toggleClassPanel();
+    void sendFromClassPanel();
+    // Totals notice ("Toplam Devamsızlık Bilgilendirme").
+    void totalAbsenceNotice();
+
+    // Report pages of the maker's site.
+    void openSentReport();
+    void openStudentReport();
+
+    // The select-all picture of the student tab and its hidden box.
+    void setStudentSelectAll(bool ticked, bool runAction);
+    bool studentSelectAll() const { return m_studentSelectAll; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void creationSteps();
+    void buildMenus();
+    QWidget *buildStudentPage();
+    QWidget *buildStaffPage();
+    QWidget *buildGroupsPage();
+    QWidget *buildOthersPage();
+    QWidget *buildSideBar();
+    QTableView *makeGrid(GridModel *model, const QString &objectName);
+    void bindGrid(QTableView *grid, GridModel *model, ContactTab tab);
+    void gridClicked(QTableView *grid, ContactTab tab, const QModelIndex &index);
+    void openCompose(const QString &list);
+    void sendToStudents(const QString &column);
+    void sendToGroup();
+    void fillClassMenu();
+    void showError(const std::exception &e);
+    void about();
+    void startUpdate();
+    QString pageUrl(const QString &siteSetting, const QString &path) const;
+    QString kkValue() const;
+    void updateSideBarButton();
+
+    AppContext &m_ctx;
+    QPointer<TFAnaMenu> m_anaMenu;
+    TsmsForm *m_sms = nullptr;
+    TForm64 *m_sentLog = nullptr;
+    Secim *m_secim;
+    bool m_mustEnd = false;
+
+    QTabWidget *m_tabs = nullptr;
+    int m_openedTab = -1;
+    QSplitter *m_splitter = nullptr;
+    QWidget *m_sideBar = nullptr;
+    QToolButton *m_showSideBar = nullptr;
+    QList<SideGroup *> m_groups;
+    QWidget *m_helpPanel = nullptr;
+    QMenu *m_classMenu = nullptr;
+
+    GridModel *m_studentModel = nullptr;
+    GridModel *m_staffModel = nullptr;
+    GridModel *m_groupsModel = nullptr;
+    GridModel *m_othersModel = nullptr;
+    QTableView *m_studentGrid = nullptr;
+    QTableView *m_staffGrid = nullptr;
+    QTableView *m_groupsGrid = nullptr;
+    QTableView *m_othersGrid = nullptr;
+
+    QLabel *m_studentCount = nullptr;
+    QLabel *m_staffCount = nullptr;
+    QLabel *m_othersCount = nullptr;
+    QLabel *m_lastAbsence = nullptr;
+    QLabel *m_creditLabel = nullptr;
+    QLabel *m_senderLabel = nullptr;
+    QLabel *m_userLabel = nullptr;
+    QLabel *m_pendingLabel = nullptr;
+    QPushButton *m_selectAllPicture = nullptr;
+    bool m_studentSelectAll = false;
+    QCheckBox *m_staffSelectAll = nullptr;
+    QCheckBox *m_othersSelectAll = nullptr;
+    QPushButton *m_showSelected = nullptr;
+
+    CheckListPanel *m_checkList = nullptr;
+    CheckListPanel *m_classPanel = nullptr;
+    CheckListKind m_checkKind = CheckListKind::StudentClass;
+
+    QTimer *m_timerYenile = nullptr;
+};
+
+// Turns every mouse-wheel step into an up- or down-arrow key for the whole program, so grids
+// move one row per step.
+class WheelToArrows : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+
+} // namespace lumo

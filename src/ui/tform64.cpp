@@ -1,0 +1,208 @@
+#include "tform64.h"
+
+#include "gridmodel.h"
+#include "tform1.h"
+#include "tsmsform.h"
+
+#include "core/context.h"
+#include "core/errors.h"
+#include "core/tableview.h"
+#include "messaging/gateway.h"
+#include "messaging/sentlog.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace lumo {
+
+TForm64::TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_gateway(gateway), m_main(main)
+{
+    setObjectName(QStringLiteral("Form64"));
+    setWindowTitle(QStringLiteral("G ö n d e r i l e n   M e s a j l a r . . ."));
+    TableView &log = ctx.store.mesajlar();
+    m_checks = new DeliveryChecks(gateway, log, this);
+    m_checks->onStatus = [this](const QString &s) { setStatus(s); };
+    m_checks->onRowSaved = [this, &log] {
+        if (isVisible() && log.isOpen())
+            log.refresh();
+    };
+
+    auto *lay = new QVBoxLayout(this);
+    m_model = new GridModel(log,
+                            {{QStringLiteral("id"), {}},
+                             {QStringLiteral("tarihsaat"), {}},
+                             {QStringLiteral("durumu"), {}},
+                             {QStringLiteral("mesajadedi"), QStringLiteral("KisiSayisi")},
+                             {QStringLiteral("kime"), {}},
+                             {QStringLiteral("mesaj"), {}},
+                             {QStringLiteral("pus_id"), {}},
+                             {QStringLiteral("durumu"), {}}},
+                            this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("DBGrid1"));
+    m_grid->setModel(m_model);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->setVisible(false);
+    m_grid->setColumnWidth(1, 140);
+    m_grid->setColumnWidth(4, 220);
+    m_grid->setColumnWidth(5, 260);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [&log](const QModelIndex &i) {
+        if (i.isValid() && log.isOpen() && log.currentIndex() != i.row())
+            log.setCurrentIndex(i.row());
+    });
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_grid, 1);
+    auto *note = new QLabel(QStringLiteral("Birden fazla kayıt seçmek için Ctrl tuşunu basılı tutarak tıklayınız"), this);
+    note->setWordWrap(true);
+    note->setFixedWidth(130);
+    top->addWidget(note);
+    lay->addLayout(top, 1);
+
+    auto *bar = new QHBoxLayout;
+    auto add = [&](const QString &caption, const QString &name) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(name);
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+        return b;
+    };
+    connect(add(QStringLiteral("Sil"), QStringLiteral("Button1")), &QPushButton::clicked, this, &TForm64::Button1Click);
+    connect(add(QStringLiteral("Seçilen kişilere Tekrar Gönder"), QStringLiteral("Button2")), &QPushButton::clicked, this,
+            &TForm64::Button2Click);
+    connect(add(QStringLiteral("Durumu Yenile"), QStringLiteral("SpeedButton4")), &QPushButton::clicked, this,
+            &TForm64::durumuYenile);
+    connect(add(QStringLiteral("Webde görmek için tıklayınız"), QStringLiteral("SpeedButton5")), &QPushButton::clicked,
+            this, [this] { m_main->openSentReport(); });
+    connect(add(QStringLiteral("Smlerin İletim durumunu izle"), QStringLiteral("SpeedButton6")), &QPushButton::clicked,
+            this, [this, &log] {
+                m_main->openSentReport();
+                m_ctx.shell.openUrl(gateway::messageStatePage(m_ctx.settings->setting(setting::MakerSite),
+                                                              log.text(u"pus_id"), m_ctx.account.kullaniciAdi,
+                                                              gateway::kk(m_ctx.account.kullaniciAdi, *m_ctx.settings)));
+            });
+    const std::pair<QString, DeliveryCheck> checkButtons[] = {
+        {QStringLiteral("İletilmişmi?"), DeliveryCheck::Delivered},
+        {QStringLiteral("Bekliyormu?"), DeliveryCheck::Waiting},
+        {QStringLiteral("Numara Kapalımı?"), DeliveryCheck::Closed},
+        {QStringLiteral("Numara geçersiz yada hatalı mı?"), DeliveryCheck::Failed}};
+    const QString names[] = {QStringLiteral("Button3"), QStringLiteral("SpeedButton1"), QStringLiteral("SpeedButton2"),
+                             QStringLiteral("SpeedButton3")};
+    for (int i = 0; i < 4; ++i) {
+        auto *b = add(checkButtons[i].first, names[i]);
+        const DeliveryCheck which = checkButtons[i].second;
+        connect(b, &QPushButton::clicked, this, [this, which] { runCheck(which); });
+        if (i == 3)
+            b->hide();
+    }
+    bar->addStretch();
+    lay->addLayout(bar);
+    auto *status = new QHBoxLayout;
+    status->addWidget(new QLabel(QStringLiteral("Durum"), this));
+    m_label7 = new QLabel(this);
+    m_label7->setObjectName(QStringLiteral("Label7"));
+    status->addWidget(m_label7, 1);
+    lay->addLayout(status);
+    resize(980, 520);
+
+    // The main window's timer asks at every tick; a tick during a check waits for it.
+    connect(m_main->TimerYenile(), &QTimer::timeout, this, [this] { m_checks->whenFree([this] { durumuYenile(); }); });
+}
+
+TForm64::~TForm64() = default;
+
+void TForm64::setStatus(const QString &text)
+{
+    m_label7->setText(text);
+}
+
+void TForm64::reopen()
+{
+    TableView &log = m_ctx.store.mesajlar();
+    try {
+        log.close();
+        log.open();
+        log.last();
+    } catch (const DataError &e) {
+        m_ctx.prompter.info(e.message());
+    }
+}
+
+void TForm64::showModalFromMenu()
+{
+    reopen();
+    exec();
+}
+
+void TForm64::showFromMainWindow()
+{
+    if (!m_ctx.store.mesajlar().isOpen())
+        reopen();
+    exec();
+}
+
+void TForm64::durumuYenile()
+{
+    if (m_checks->busy()) {
+        m_checks->whenFree([this] { durumuYenile(); });
+        return;
+    }
+    m_checks->setAccount(m_ctx.account.kullaniciAdi, m_ctx.account.sifre);
+    try {
+        const PendingResult r = m_checks->durumuYenile(m_ctx.clock);
+        m_main->setPendingLabel(r.label, r.showLabel);
+        if (r.stopTimer)
+            m_main->TimerYenile()->stop();
+    } catch (const TransportError &e) {
+        m_ctx.prompter.info(e.message());
+    } catch (const DataError &e) {
+        m_ctx.prompter.info(e.message());
+    }
+}
+
+void TForm64::runCheck(DeliveryCheck which)
+{
+    m_checks->setAccount(m_ctx.account.kullaniciAdi, m_ctx.account.sifre);
+    m_checks->whenFree([this, which] {
+        try {
+            m_ctx.prompter.info(DeliveryChecks::answerText(m_checks->check(which)));
+        } catch (const TransportError &e) {
+            m_ctx.prompter.info(e.message());
+        } catch (const DataError &e) {
+            m_ctx.prompter.info(e.message());
+        }
+    });
+}
+
+void TForm64::Button1Click()
+{
+    TableView &log = m_ctx.store.mesajlar();
+    try {
+        if (log.isOpen() && !log.isEmpty())
+            log.remove();
+    } catch (const DataError &e) {
+        m_ctx.prompter.info(e.message());
+    }
+}
+
+void TForm64::Button2Click()
+{
+    TableView &log = m_ctx.store.mesajlar();
+    QStringList kime;
+    const int kimeColumn = log.columnIndex(u"kime");
+    for (const QModelIndex &i : m_grid->selectionModel()->selectedRows())
+        kime << log.valueAt(i.row(), kimeColumn).toString();
+    if (!m_sms)
+        return;
+    m_sms->setResend(resendList(kime), log.text(u"mesaj"));
+    m_sms->showWithCurrentContent();
+}
+
+} // namespace lumo

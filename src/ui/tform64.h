@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QTableView;
+
+namespace lumo {
+
+struct AppContext;
+class DeliveryChecks;
+class Gateway;
+class GridModel;
+class TForm1;
+class TsmsForm;
+enum class DeliveryCheck;
+
+// "G ö n d e r i l e n   M e s a j l a r . . .": the sent log, resending and delivery states.
+class TForm64 : public QDialog {
+    Q_OBJECT
+public:
+    TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *parent = nullptr);
+    ~TForm64() override;
+
+    void setComposeWindow(TsmsForm *sms) { m_sms = sms; }
+    DeliveryChecks &checks() const { return *m_checks; }
+
+    // The main menu's button: the log is closed and reopened, then shown modally.
+    void showModalFromMenu();
+    // The main window's pending label.
+    void showFromMainWindow();
+
+    // `durumuYenile`, also run by the main window's timer; updates the pending label.
+    void durumuYenile();
+    void Button1Click(); // delete the current row
+    void Button2Click(); // resend to the selected rows
+    void runCheck(DeliveryCheck which);
+    QTableView *grid() const { return m_grid; }
+
+private:
+    void reopen();
+    void setStatus(const QString &text);
+
+    AppContext &m_ctx;
+    Gateway &m_gateway;
+    TForm1 *m_main;
+    TsmsForm *m_sms = nullptr;
+    DeliveryChecks *m_checks;
+    GridModel *m_model;
+    QTableView *m_grid;
+    QLabel *m_label7;
+};
+
+} // namespace lumo

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "messaging/textrules.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+class QWidget;
+
+namespace lumo {
+
+struct AppContext;
+class Gateway;
+class TFGrupSec;
+class TForm1;
+
+// "SMS Gönderme Formu": one message to a list of numbers, plain or personalised.
+class TsmsForm : public QDialog {
+    Q_OBJECT
+public:
+    TsmsForm(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *parent = nullptr);
+    ~TsmsForm() override;
+
+    // The way in for every opener with a recipient list; shows the window modally. Returns 0.
+    int smsHazirla(const QString &no);
+    // Openers without a list: the boxes keep their content.
+    void showWithCurrentContent();
+
+    void setAciklama(const QString &text) { m_aciklama = text; }
+    // The sent log's resend: the numbers box and the message box, without the list check.
+    void setResend(const QString &numbers, const QString &message);
+    const QString &aciklama() const { return m_aciklama; }
+    void loadMessageFile(const QString &path);
+    void enableFieldMenus(bool students, bool staff);
+
+    // Handlers (the window's own names).
+    void BitBtn1Click();          // send
+    void numbersCheck();          // leaving the numbers box
+    void SpeedButton12Click();    // refresh originators
+    void SpeedButton4Click();     // last message
+    void Memo1Change();
+    void HTTPGet9DoneString(const QString &answer);
+    void Timer1Timer();
+    void pasteNumbers(bool second);
+    void saveAsNewGroup();
+    void addToGroup();
+    void takeFromGroup();
+    void insertPlaceholder(const QString &name);
+    void previewPressed();
+    void previewReleased();
+
+    qint64 sonsmsno() const { return m_sonsmsno; }
+    const QString &orjinalgonderim() const { return m_orjinalgonderim; }
+    const QString &gecmis() const { return m_gecmis; }
+    QTimer *timer() const { return m_timer1; }
+    TFGrupSec *groupChooser() const { return m_groupChooser; }
+    QMenu *numbersMenu() const { return m_numbersMenu; }
+    QMenu *messageMenu() const { return m_messageMenu; }
+    QMenu *readyMenu() const { return m_readyMenu; }
+    QMenu *historyMenu() const { return m_historyMenu; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void done(int r) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildUi();
+    void buildMenus();
+    void buildPlaceholderMenu();
+    void fillReadyMenu();
+    void fillHistoryMenu();
+    void saveOnClose();
+    void personalisedSend();
+    void setNumbers(const QString &text);
+    QString numbers() const;
+    QString message() const;
+    void setMessage(const QString &text);
+    // Normalises and validates the numbers box; returns true when entries were dropped.
+    bool normaliseAndValidate(bool showChangedMessage);
+    void showSending(bool on);
+    void setStatus(const QString &text);
+    bool requireFile(const std::function<void()> &job);
+    QString deliveryPart();
+
+    AppContext &m_ctx;
+    Gateway &m_gateway;
+    TForm1 *m_main;
+    TFGrupSec *m_groupChooser;
+
+    QString m_ms;
+    qint64 m_sonsmsno = 0;
+    QString m_gecmis;
+    QString m_ayrac = QStringLiteral("##");
+    QString m_aciklama;
+    bool m_cevaplandi = false;
+    QString m_orjinalgonderim;
+    int m_recipientCount = 0;
+    bool m_inChange = false;
+
+    QComboBox *m_comboBox1;
+    QCheckBox *m_checkBox1;
+    QLineEdit *m_edit3;
+    QRadioButton *m_radioButton1;
+    QRadioButton *m_radioButton2;
+    QRadioButton *m_radioButton3;
+    QDateTimeEdit *m_dateTimePicker1;
+    QPushButton *m_speedButton11;
+    QPlainTextEdit *m_memo3;
+    QLabel *m_label12;
+    QPlainTextEdit *m_memo1;
+    QLabel *m_label9;
+    QCheckBox *m_checkBox2;
+    QCheckBox *m_checkBox3;
+    QCheckBox *m_checkBox4;
+    QPushButton *m_bitBtn1;
+    QLabel *m_label7;
+    QLabel *m_label1;
+    QWidget *m_panel1;
+    QPlainTextEdit *m_memo2;
+    QTimer *m_timer1;
+    QPushButton *m_previewButton;
+
+    QMenu *m_numbersMenu = nullptr;
+    QMenu *m_messageMenu = nullptr;
+    QMenu *m_readyMenu = nullptr;
+    QMenu *m_historyMenu = nullptr;
+    QMenu *m_studentFields = nullptr;
+    QMenu *m_staffFields = nullptr;
+};
+
+} // namespace lumo
