@@ -372,11 +372,15 @@ QWidget *TForm1::buildStudentPage()
     auto *eokul = button(QStringLiteral("eokuldan Telefonları Al"), main, QStringLiteral("SpeedButton_Eokul"));
     eokul->setStyleSheet(QStringLiteral("color: red;"));
     notYet(eokul);
-    for (QWidget *w : std::initializer_list<QWidget *>{del, add, change, search, noAbsence, absence, classes, all,
-                                                        m_selectAllPicture, eokul})
+    for (QWidget *w : std::initializer_list<QWidget *>{del, add, change, search, eokul})
         bar->addWidget(w);
     bar->addStretch();
     lay->addLayout(bar);
+    auto *marks = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{noAbsence, absence, classes, all, m_selectAllPicture})
+        marks->addWidget(w);
+    marks->addStretch();
+    lay->addLayout(marks);
 
     m_studentModel = new GridModel(
         m_ctx.store.teldefteri(),
@@ -430,7 +434,7 @@ QWidget *TForm1::buildStudentPage()
     m_splitter->setSizes({180, 780});
     m_splitter->setStretchFactor(1, 1);
     connect(m_splitter, &QSplitter::splitterMoved, this, &TForm1::updateSideBarButton);
-    updateSideBarButton();
+    m_showSideBar->hide();
     return page;
 }
 
@@ -619,11 +623,15 @@ QWidget *TForm1::buildStaffPage()
     connect(branches, &QPushButton::clicked, this, [this, branches] { openCheckList(CheckListKind::StaffBranch, branches); });
     connect(duties, &QPushButton::clicked, this, [this, duties] { openCheckList(CheckListKind::StaffDuty, duties); });
     connect(classes, &QPushButton::clicked, this, [this, classes] { openCheckList(CheckListKind::StaffClass, classes); });
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{del, add, change, send, m_staffCount, m_staffSelectAll, all, fix, branches, duties, classes})
+    for (QWidget *w : std::initializer_list<QWidget *>{del, add, change, send, fix})
         bar->addWidget(w);
     bar->addStretch();
     lay->addLayout(bar);
+    auto *marks = new QHBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{m_staffSelectAll, all, branches, duties, classes, m_staffCount})
+        marks->addWidget(w);
+    marks->addStretch();
+    lay->addLayout(marks);
     m_staffModel = new GridModel(m_ctx.store.personel(),
                                  {{QStringLiteral("sec"), {}},
                                   {QStringLiteral("AdiSoyadi"), {}, true},

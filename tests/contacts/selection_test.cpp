@@ -1,0 +1,173 @@
+#include "contactsfixture.h"
+
+#include "core/tableview.h"
+
+using namespace lumo;
+using lumo::test::ContactsTest;
+
+TEST_F(ContactsTest, SelectAllOfTwoClassesMarksExactlyThoseRows)
+{
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino=105"));
+    secim.checkListChanged(CheckListKind::StudentClass, {"10B", "11C", "9A"}, {true, false, true});
+    EXPECT_EQ(fx.store->teldefteri().filter(), QStringLiteral("((sinifi='10B') or (sinifi='9A'))"));
+    EXPECT_EQ(marked(QStringLiteral("teldefteri")), QVariantList{}); // the check list clears, never marks
+    QSignalSpy ticked(&secim, &Secim::studentSelectAllTicked);
+    secim.tumunuSec(fx.store->teldefteri());
+    EXPECT_EQ(marked(QStringLiteral("teldefteri")), (QVariantList{101, 102, 103, 104}));
+    EXPECT_EQ(ticked.count(), 1);
+    secim.label1iYenile();
+    EXPECT_EQ(labels[0], QStringLiteral("4 adet kayıt seçildi(4)..."));
+    EXPECT_EQ(secim.secilenAdet, 4);
+}
+
+TEST_F(ContactsTest, UntickingTheLastClassShowsAllAndKeepsTheLabel)
+{
+    secim.checkListChanged(CheckListKind::StudentClass, {"10B", "9A"}, {true, false});
+    EXPECT_EQ(labels[0], QStringLiteral("0 adet kayıt seçildi(2)..."));
+    labels[0].clear();
+    secim.checkListChanged(CheckListKind::StudentClass, {"10B", "9A"}, {false, false});
+    EXPECT_FALSE(fx.store->teldefteri().isFiltered());
+    EXPECT_EQ(fx.store->teldefteri().rowCount(), 5);
+    EXPECT_TRUE(labels[0].isEmpty());
+}
+
+TEST_F(ContactsTest, CheckListConditionsPerOpener)
+{
+    struct Case {
+        CheckListKind kind;
+        QStringList items;
+        QString filter;
+        QString purpose;
+    } cases[] = {
+        {CheckListKind::StudentAbsence, {"2,5", "3"}, "((ozursuzDevamsizlik=2.5) or (ozursuzDevamsizlik=3))",
+         "Devama göre sms"},
+        {CheckListKind::StaffBranch, {"Fizik", "O'Brien"}, "(bransi='Fizik') or (bransi='O''Brien')",
+         "Personel, Branşa göre sms"},
+        {CheckListKind::StaffDuty, {"Müdür"}, "(gorevi='Müdür')", "Personel, Göreve göre sms"},
+        {CheckListKind::StaffClass, {"9A"}, "(sinifi='9A')", "Personel, sınıfa göre sms"},
+        {CheckListKind::OthersGroup, {"Servis"}, "(grubu='Servis')", "Özel, Gruba göre sms"},
+    };
+    for (const auto &c : cases) {
+        QList<bool> all(c.items.size(), true);
+        secim.checkListChanged(c.kind, c.items, all);
+        const CheckListOpener &o = checkListOpener(c.kind);
+        EXPECT_EQ(fx.store->view(*o.table).filter(), c.filter);
+        EXPECT_TRUE(fx.store->view(*o.table).isFiltered());
+        EXPECT_EQ(o.purpose, c.purpose);
+    }
+    // Staff and others with nothing ticked: an empty filter, switched on, shows every row.
+    secim.checkListChanged(CheckListKind::StaffBranch, {"Fizik"}, {false});
+    EXPECT_EQ(fx.store->personel().rowCount(), 3);
+}
+
+TEST_F(ContactsTest, StaffSelectAllKeepsMarksOutsideTheFilter)
+{
+    fx.exec(QStringLiteral("UPDATE personel SET sec=1 WHERE Bransi='Matematik'"));
+    fx.store->personel().applyFilter(QStringLiteral("(bransi='Fizik')"));
+    secim.staffSelectAll(true);
+    EXPECT_EQ(statements::countMarked(fx.store->contacts(), schema::personel), 3);
+    EXPECT_EQ(labels[1], QStringLiteral("3 adet kayıt seçildi(2)..."));
+    secim.staffSelectAll(false);
+    EXPECT_EQ(statements::countMarked(fx.store->contacts(), schema::personel), 0);
+}
+
+TEST_F(ContactsTest, TumunuSecOnAnotherViewIsAnInternalError)
+{
+    secim.tumunuSec(fx.store->diger());
+    EXPECT_EQ(statements::countMarked(fx.store->contacts(), schema::diger), 2);
+    EXPECT_EQ(fx.prompter.infos(), QStringList{secim::MsgInternal78542});
+}
+
+TEST_F(ContactsTest, ToggleMarkWritesAtOnceAndCounts)
+{
+    secim.toggleMark(ContactTab::Students, 2);
+    EXPECT_EQ(marked(QStringLiteral("teldefteri")), QVariantList{103});
+    EXPECT_EQ(labels[0], QStringLiteral("1 adet kayıt seçildi(5)..."));
+    secim.toggleMark(ContactTab::Students, 2);
+    EXPECT_EQ(marked(QStringLiteral("teldefteri")), QVariantList{});
+    secim.toggleMark(ContactTab::Others, 0);
+    EXPECT_EQ(labels[3], QStringLiteral("1 adet kayıt seçildi(2)..."));
+}
+
+TEST_F(ContactsTest, ShowSelectedSavesAndRestoresTheFilter)
+{
+    fx.store->teldefteri().applyFilter(QStringLiteral("(sinifi='9A')"));
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (101, 105)"));
+    secim.showSelected(true);
+    EXPECT_EQ(fx.store->teldefteri().filter(), QStringLiteral("(sec=1)"));
+    EXPECT_EQ(fx.store->teldefteri().rowCount(), 2);
+    secim.showSelected(false);
+    EXPECT_EQ(fx.store->teldefteri().filter(), QStringLiteral("(sinifi='9A')"));
+    EXPECT_EQ(fx.store->teldefteri().rowCount(), 2);
+    EXPECT_TRUE(fx.store->teldefteri().isFiltered());
+}
+
+TEST_F(ContactsTest, StudentListTagsValidNumbersAndCountsTheBadOnes)
+{
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1"));
+    fx.store->teldefteri().applyFilter(QStringLiteral("(sinifi='9A') or (sinifi='10B') or (sinifi='11C')"));
+    const QString list1 = composeList([&](auto open) { secim.dizeyiHazirla(QStringLiteral("telefon1"), open); });
+    EXPECT_EQ(list1, QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";"
+                                    "905551112233\"105_Elif Çelik\";"));
+    EXPECT_EQ(fx.prompter.infos(), QStringList{secim::MsgBadNumbers.arg(2)});
+    EXPECT_EQ(secim.aktiftelefon, QStringLiteral("telefon1"));
+    // The filter of before comes back.
+    EXPECT_EQ(fx.store->teldefteri().filter(), QStringLiteral("(sinifi='9A') or (sinifi='10B') or (sinifi='11C')"));
+    fx.prompter.clear();
+    const QString list2 = composeList([&](auto open) { secim.dizeyiHazirla(QStringLiteral("telefon2"), open); });
+    EXPECT_EQ(list2, QStringLiteral("05051112233\"102_Ayşe Kaya\";05331112233\"104_Mehmet Öz\";"));
+    EXPECT_EQ(fx.prompter.infos(), QStringList{secim::MsgBadNumbers.arg(3)});
+}
+
+TEST_F(ContactsTest, StudentListWithoutMarksIsEmptyAndRestoresAfterAFailure)
+{
+    EXPECT_EQ(composeList([&](auto open) { secim.dizeyiHazirla(QStringLiteral("telefon1"), open); }), QString());
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1"));
+    EXPECT_THROW(secim.dizeyiHazirla(QStringLiteral("telefon1"),
+                                     [](const QString &) { throw std::runtime_error("kapandı"); }),
+                 std::runtime_error);
+    EXPECT_FALSE(fx.store->teldefteri().isFiltered());
+}
+
+TEST_F(ContactsTest, StaffListSplitsNumbersAndTagsEach)
+{
+    fx.exec(QStringLiteral("UPDATE personel SET sec=1"));
+    fx.store->personel().applyFilter(QStringLiteral("(bransi='Matematik') or (bransi='Fizik')"));
+    const QString list = composeList([&](auto open) { secim.dizeyiHazirla2(QStringLiteral("telefonlar"), open); });
+    EXPECT_EQ(list, QStringLiteral("05321110000\"Per:Veli Hoca\";05441110000\"Per:Veli Hoca\";05051110000\"Per:Nur Hoca\";"));
+    EXPECT_EQ(secim.secilenAdet, 3);
+    EXPECT_EQ(fx.store->personel().filter(), QStringLiteral("(bransi='Matematik') or (bransi='Fizik')"));
+}
+
+TEST_F(ContactsTest, OthersListCarriesTheNameTag)
+{
+    fx.exec(QStringLiteral("UPDATE diger SET sec=1"));
+    const QString list = composeList([&](auto open) { secim.dizeyiHazirla3(QStringLiteral("telefonlar"), open); });
+    EXPECT_EQ(list, QStringLiteral("05321119999 \"Servisçi Ahmet\";"));
+}
+
+TEST_F(ContactsTest, TodaysBirthdaysClearEarlierMarksFirst)
+{
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (102, 105)"));
+    fx.store->teldefteri().applyFilter(QStringLiteral("(sinifi='11C')"));
+    EXPECT_EQ(secim.markTodaysBirthdays(), 2); // 15 December; the student without a date is not marked
+    EXPECT_EQ(marked(QStringLiteral("teldefteri")), (QVariantList{101, 104}));
+    EXPECT_EQ(labels[0], QStringLiteral("2 adet kayıt seçildi(5)..."));
+}
+
+TEST_F(ContactsTest, ComingBirthdaysAndMissingNumbersViews)
+{
+    secim.showComingBirthdays();
+    EXPECT_EQ(fx.store->teldefteri().filter(), QStringLiteral("dogumgunu>=#15.12.2026#"));
+    secim.showMissingNumbers();
+    EXPECT_EQ(fx.store->teldefteri().rowCount(), 1);
+    EXPECT_EQ(fx.prompter.infos(), QStringList{QStringLiteral("1 adet kayıt listelendi")});
+}
+
+TEST_F(ContactsTest, UnmarkingStudentsWithoutAbsence)
+{
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1"));
+    fx.store->teldefteri().applyFilter(QStringLiteral("sec=1"));
+    secim.unmarkWithoutAbsence();
+    EXPECT_EQ(marked(QStringLiteral("teldefteri")), (QVariantList{101, 103, 105}));
+}
