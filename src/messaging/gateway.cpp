@@ -5,13 +5,15 @@
 #include "core/textfile.h"
 
 #include <QEventLoop>
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace lumo {
 
@@ -188,18 +190,35 @@ QString HttpClient::httpPostData(const QString &url, const Pieces &pieces)
 {
     if (url.trimmed().isEmpty())
         throw TransportError(gateway::MsgEmptyAddress);
-    auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const auto &[name, value] : pieces) {
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition", "form-data; name=" + quotedName(name));
-        part.setRawHeader("Content-Type", "text/plain; charset=utf-8");
-        part.setRawHeader("Content-Transfer-Encoding", "8bit");
-        part.setBody(cutValue(value).toUtf8());
-        multi->append(part);
+    // One buffer for the whole body: sent in one piece rather than streamed part by part.
+    QList<QByteArray> values;
+    values.reserve(pieces.size());
+    for (const auto &piece : pieces)
+        values << cutValue(piece.second).toUtf8();
+    QByteArray boundary;
+    for (;;) {
+        boundary = "lumo-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) +
+                   QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+        const bool inValue = std::any_of(values.cbegin(), values.cend(),
+                                         [&](const QByteArray &v) { return v.contains(boundary); });
+        if (!inValue)
+            break;
     }
+    QByteArray body;
+    qsizetype size = 0;
+    for (const QByteArray &v : values)
+        size += v.size() + 200;
+    body.reserve(size + 64);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        body += "--" + boundary + "\r\nContent-Disposition: form-data; name=" + quotedName(pieces[i].first) +
+                "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
+        body += values[i];
+        body += "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
     QNetworkRequest request{QUrl(url)};
-    QNetworkReply *reply = m_nam->post(request, multi);
-    multi->setParent(reply);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
+    QNetworkReply *reply = m_nam->post(request, body);
     return run(reply);
 }
 

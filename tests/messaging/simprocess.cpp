@@ -44,8 +44,9 @@ bool GatewaySim::start()
                      QStringLiteral("--user"),     m_options.user,
                      QStringLiteral("--password"), m_options.password,
                      QStringLiteral("--credit"),   QString::number(m_options.credit),
-                     QStringLiteral("--journal"),  journalPath(),
                      QStringLiteral("--delivery-delay"), QString::number(m_options.deliveryDelay)};
+    if (m_options.journal)
+        args << QStringLiteral("--journal") << journalPath();
     if (!m_options.originators.isEmpty())
         args << QStringLiteral("--originators") << m_options.originators.join(u',');
     args += m_options.extraArguments;

@@ -22,6 +22,7 @@ public:
         QStringList originators;     // empty: the simulator's defaults
         double deliveryDelay = 0;    // seconds until waiting numbers are delivered
         QStringList extraArguments;  // passed as they stand
+        bool journal = true;         // false: requests are not recorded (benchmarks)
     };
 
     // One request as the simulator received it.

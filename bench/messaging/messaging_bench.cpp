@@ -1,0 +1,224 @@
+// Messaging figures, each beside its baseline measured in the same run.
+#include "messaging/answers.h"
+#include "messaging/gateway.h"
+#include "messaging/numbers.h"
+#include "messaging/textrules.h"
+#include "simprocess.h"
+
+#include "core/seams.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace lumo;
+
+namespace {
+
+class SilentPrompter : public Prompter {
+public:
+    void info(const QString &, const QString &) override { ++shown; }
+    bool ask(const QString &, const QString &) override { return false; }
+    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    int shown = 0;
+};
+
+// 100,000 entries as a student list hands them over: tagged numbers, every 100th one invalid.
+QString studentList(int n)
+{
+    QString s;
+    s.reserve(n * 32);
+    for (int i = 0; i < n; ++i) {
+        if (i % 100 == 99)
+            s += QStringLiteral("0412%1").arg(i % 10000000, 7, 10, QLatin1Char('0'));
+        else
+            s += QStringLiteral("53%1").arg(i, 8, 10, QLatin1Char('0'));
+        s += QStringLiteral(" \"%1_Öğrenci Adı %1\";").arg(i);
+    }
+    return s;
+}
+
+void Gecerlinolar100k(benchmark::State &state)
+{
+    const QString list = studentList(100000);
+    SilentPrompter p;
+    for (auto _ : state) {
+        const ValidatedList r = gecerlinolar(list, 0, p);
+        benchmark::DoNotOptimize(r.list.size());
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+// A plain split, validate and join of the same list.
+void Gecerlinolar100k_baseline(benchmark::State &state)
+{
+    const QString list = studentList(100000);
+    for (auto _ : state) {
+        const QStringList parts = list.split(u';', Qt::SkipEmptyParts);
+        QStringList kept;
+        kept.reserve(parts.size());
+        for (const QString &e : parts)
+            if (gecerlimi(e))
+                kept << e;
+        const QString out = kept.join(u';') + u';';
+        benchmark::DoNotOptimize(out.size());
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+// The personalised request of 5,000 recipients.
+gateway::PersonalisedSend personalised(const Clock &clock)
+{
+    const CodedMessage coded =
+        hitapKodla(QStringLiteral("Sayın velimiz, <# AdiSoyadi #> (<# Sinifi #>) <# BUGÜN #> günü okula gelmemiştir."),
+                   clock);
+    AlanDegerleri values;
+    QString to;
+    for (int i = 0; i < 5000; ++i) {
+        const QString name = QStringLiteral("Öğrenci %1").arg(i);
+        to += QStringLiteral("53%1\"%2_%3\";").arg(i, 8, 10, QLatin1Char('0')).arg(1000 + i).arg(name);
+        values.append(0, name, name);
+        values.append(1, QStringLiteral("%1-%2").arg(9 + i % 4).arg(QChar(u'A' + i % 6)), name);
+    }
+    return {QStringLiteral("okul"), QStringLiteral("gizli"), QStringLiteral("mudur"), coded.text, to, {},
+            values.pieces(), coded.nameList()};
+}
+
+test::GatewaySim::Options simOptions()
+{
+    test::GatewaySim::Options o;
+    o.credit = 1'000'000'000'000LL;
+    o.journal = false;
+    return o;
+}
+
+struct SimFixture {
+    test::GatewaySim sim{simOptions()};
+    bool up = sim.start();
+};
+
+SimFixture &sim()
+{
+    static SimFixture f;
+    return f;
+}
+
+void parse(const QString &a)
+{
+    benchmark::DoNotOptimize(answer::isAccepted(a));
+    benchmark::DoNotOptimize(answer::gatewayId(a).size());
+    benchmark::DoNotOptimize(answer::creditBetween(answer::closingLine(a)));
+}
+
+void PersonalisedPost5000(benchmark::State &state)
+{
+    if (!sim().up) {
+        state.SkipWithError("gateway-sim did not start");
+        return;
+    }
+    SystemClock clock;
+    HttpClient http(std::chrono::seconds(60));
+    Gateway g(http, sim().sim.baseUrl(), sim().sim.statusUrl());
+    QString last;
+    for (auto _ : state) {
+        const gateway::PersonalisedSend r = personalised(clock);
+        last = g.sendPersonalised(r);
+        parse(last);
+    }
+    state.SetLabel(last.left(4).toStdString());
+}
+
+// Captures the body and content type that HttpClient sends, so curl can post the same bytes.
+struct Captured {
+    QByteArray body, contentType;
+};
+
+Captured capture(const Pieces &pieces)
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    Captured c;
+    QByteArray buffer;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket *s = server.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [&, s] {
+            buffer += s->readAll();
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            qsizetype length = 0;
+            for (const QByteArray &line : buffer.left(end).split('\n')) {
+                const QByteArray l = line.trimmed();
+                if (l.toLower().startsWith("content-length:"))
+                    length = l.mid(15).trimmed().toLongLong();
+                if (l.toLower().startsWith("content-type:"))
+                    c.contentType = l.mid(13).trimmed();
+            }
+            if (buffer.size() < end + 4 + length)
+                return;
+            c.body = buffer.mid(end + 4, length);
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\n3409 1");
+            s->disconnectFromHost();
+        });
+    });
+    HttpClient http(std::chrono::seconds(60));
+    http.httpPostData(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()), pieces);
+    return c;
+}
+
+void PersonalisedPost5000_baseline(benchmark::State &state)
+{
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (!sim().up || curl.isEmpty()) {
+        state.SkipWithError("gateway-sim or curl missing");
+        return;
+    }
+    SystemClock clock;
+    const Captured c = capture(gateway::personalisedSendRequest(personalised(clock)));
+    QTemporaryDir dir;
+    const QString bodyFile = dir.filePath(QStringLiteral("body.bin"));
+    QFile f(bodyFile);
+    f.open(QIODevice::WriteOnly);
+    f.write(c.body);
+    f.close();
+    const QStringList args{QStringLiteral("-s"),
+                           QStringLiteral("-H"),
+                           QStringLiteral("Content-Type: ") + QString::fromLatin1(c.contentType),
+                           QStringLiteral("-H"),
+                           QStringLiteral("Expect:"),
+                           QStringLiteral("--data-binary"),
+                           QLatin1Char('@') + bodyFile,
+                           gateway::join(sim().sim.baseUrl(), gateway::PersonalisedSendPath)};
+    QString last;
+    for (auto _ : state) {
+        QProcess p;
+        p.start(curl, args);
+        p.waitForFinished(60000);
+        last = QString::fromUtf8(p.readAllStandardOutput());
+        parse(last);
+    }
+    state.SetLabel(last.left(4).toStdString() + " " + std::to_string(c.body.size()) + " bytes");
+}
+
+} // namespace
+
+BENCHMARK(Gecerlinolar100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(Gecerlinolar100k_baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(PersonalisedPost5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(PersonalisedPost5000_baseline)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
