@@ -121,7 +121,8 @@ using DeliveryTest = SimTest;
 
 TEST_F(DeliveryTest, NumbersEndingIn00AreClosedIn99FailedAndTheRestDelivered)
 {
-    const Acceptance a = readAcceptance(sendPlain(QStringLiteral("x"), FourNumbers));
+    // Only the last two digits decide: "09" and "90" are ordinary numbers.
+    const Acceptance a = readAcceptance(sendPlain(QStringLiteral("x"), FourNumbers + QStringLiteral("5321234509;5321234590;")));
     ASSERT_TRUE(a.accepted);
     struct Case {
         QString durum;
@@ -129,7 +130,7 @@ TEST_F(DeliveryTest, NumbersEndingIn00AreClosedIn99FailedAndTheRestDelivered)
     };
     const QList<Case> cases{
         {QStringLiteral("3490"), QStringLiteral("3442")},
-        {QStringLiteral("3491"), QStringLiteral("5321234567;+905331234567")},
+        {QStringLiteral("3491"), QStringLiteral("5321234567;+905331234567;5321234509;5321234590")},
         {QStringLiteral("3492"), QStringLiteral("5321234500")},
         {QStringLiteral("3493"), QStringLiteral("05321234599")},
     };
@@ -140,7 +141,8 @@ TEST_F(DeliveryTest, NumbersEndingIn00AreClosedIn99FailedAndTheRestDelivered)
     QStringList states;
     for (const QJsonValue &r : recipients)
         states << r.toObject().value(QStringLiteral("state")).toString();
-    EXPECT_EQ(states, (QStringList{QStringLiteral("3492"), QStringLiteral("3493"), QStringLiteral("3491"), QStringLiteral("3491")}));
+    EXPECT_EQ(states, (QStringList{QStringLiteral("3492"), QStringLiteral("3493"), QStringLiteral("3491"), QStringLiteral("3491"),
+                                   QStringLiteral("3491"), QStringLiteral("3491")}));
 }
 
 TEST_F(DeliveryTest, NegativeAnswersAllStartWith3442)
