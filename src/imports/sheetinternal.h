@@ -1,0 +1,61 @@
+#pragma once
+
+// Pieces shared by the two workbook readers; not part of the public interface.
+
+#include "sheetreader.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace lumo {
+
+// A sheet trimmed to its used range: row 0 is the heading row.
+class SheetSource {
+public:
+    virtual ~SheetSource() = default;
+    virtual int rowCount() const = 0;
+    virtual int columnCount() const = 0;
+    virtual Cell cell(int row, int column) const = 0;
+    // Row number of row 0 as Excel shows it (1 for a sheet that starts on the first row).
+    virtual int firstSheetRow() const = 0;
+};
+
+class WorkbookBackend {
+public:
+    virtual ~WorkbookBackend() = default;
+    virtual QStringList sheetNames() const = 0;
+    // index into sheetNames()
+    virtual std::unique_ptr<SheetSource> openSheet(int index) = 0;
+};
+
+std::unique_ptr<WorkbookBackend> openXlsBackend(const QString &path, const QByteArray &bytes, const SheetLimits &limits);
+std::unique_ptr<WorkbookBackend> openXlsxBackend(const QString &path, const SheetLimits &limits);
+
+// The Turkish messages, one place for each text.
+namespace sheetmsg {
+QString fileLabel(const QString &path); // the file name the messages show
+QString notFound(const QString &path);
+QString unreadable(const QString &path);
+QString notWorkbook(const QString &path);
+QString oldFormat(const QString &path);
+QString damaged(const QString &path);
+QString passwordProtected(const QString &path);
+QString tooLarge(const QString &path, const SheetLimits &limits);
+QString unsafeXml(const QString &path);
+QString tooDeep(const QString &path);
+QString badDate(const QString &path, const QString &sheet, const QString &cellRef);
+QString noSheet(const QString &path, const QString &sheet, const QStringList &names);
+QString noSheets(const QString &path);
+QString noColumn(const QString &sheet, const QString &column);
+QString noPosition(const QString &sheet, int position);
+QString noRow(const QString &sheet);
+QString notInteger(const QString &value, const QString &sheet, int row, const QString &column);
+QString notNumber(const QString &value, const QString &sheet, int row, const QString &column);
+} // namespace sheetmsg
+
+// "C5" for zero-based row 4, column 2.
+QString cellReference(int row, int column);
+
+} // namespace lumo

@@ -1,0 +1,932 @@
+// Excel 2007+ (.xlsx) reader: the zip container through QuaZip, every part through a streaming
+// QXmlStreamReader. DTDs are refused outright, so no entity is ever declared or resolved.
+
+#include "core/errors.h"
+#include "fastxml.h"
+#include "numberformat.h"
+#include "sheetinternal.h"
+
+#include <QHash>
+#include <QIODevice>
+#include <QUrl>
+#include <QXmlStreamReader>
+
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+#include <quazip/quazipfileinfo.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace lumo {
+namespace {
+
+using sheetformat::DateKind;
+
+// The stream over one zip part; fails once the part or the workbook's total goes over its cap.
+class CappedDevice : public QIODevice {
+public:
+    CappedDevice(QIODevice *source, qint64 partCap, qint64 *total, qint64 totalCap)
+        : m_source(source), m_partCap(partCap), m_total(total), m_totalCap(totalCap)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool exceeded() const { return m_exceeded; }
+    bool failed() const { return m_failed; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_exceeded || m_failed)
+            return -1;
+        const qint64 n = m_source->read(data, maxSize);
+        if (n < 0) {
+            m_failed = true;
+            return -1;
+        }
+        m_read += n;
+        *m_total += n;
+        if (m_read > m_partCap || *m_total > m_totalCap) {
+            m_exceeded = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice *m_source;
+    qint64 m_partCap;
+    qint64 *m_total;
+    qint64 m_totalCap;
+    qint64 m_read = 0;
+    bool m_exceeded = false;
+    bool m_failed = false;
+};
+
+enum class Failure { Damaged, TooLarge, UnsafeXml, TooDeep, NotWorkbook };
+
+struct ReadFailure {
+    Failure kind;
+};
+
+[[noreturn]] void fail(Failure kind)
+{
+    throw ReadFailure{kind};
+}
+
+QString partDirectory(const QString &part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+// A relationship target as a part name: relative to the source part's folder, or absolute.
+QString resolvePart(const QString &baseDir, const QString &target)
+{
+    const QString decoded = QUrl::fromPercentEncoding(target.toUtf8());
+    const QString joined = decoded.startsWith(u'/') ? decoded.mid(1) : baseDir + decoded;
+    QStringList out;
+    for (const QString &segment : joined.split(u'/')) {
+        if (segment.isEmpty() || segment == u".")
+            continue;
+        if (segment == u"..") {
+            if (!out.isEmpty())
+                out.removeLast();
+            continue;
+        }
+        out.append(segment);
+    }
+    return out.join(u'/');
+}
+
+QStringView attribute(const QXmlStreamAttributes &attrs, QStringView localName)
+{
+    for (const QXmlStreamAttribute &a : attrs)
+        if (a.name() == localName && a.prefix().isEmpty())
+            return a.value();
+    return {};
+}
+
+// "C5" as zero-based (row 4, column 2); a reference without digits gives row -1. False when
+// malformed or beyond Excel's grid.
+bool parseCellRef(QByteArrayView ref, int *row, int *column)
+{
+    qsizetype i = 0;
+    int col = 0;
+    while (i < ref.size()) {
+        char c = ref[i];
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c < 'A' || c > 'Z')
+            break;
+        col = col * 26 + (c - 'A' + 1);
+        if (col > 16384)
+            return false;
+        ++i;
+    }
+    if (i == 0)
+        return false;
+    *column = col - 1;
+    if (i == ref.size()) {
+        *row = -1;
+        return true;
+    }
+    int r = 0;
+    for (; i < ref.size(); ++i) {
+        const char c = ref[i];
+        if (c < '0' || c > '9')
+            return false;
+        r = r * 10 + (c - '0');
+        if (r > 1048576)
+            return false;
+    }
+    if (r == 0)
+        return false;
+    *row = r - 1;
+    return true;
+}
+
+// A decimal number without sign; false for anything else or above the limit.
+bool parseIndex(QByteArrayView s, quint32 limit, quint32 *out)
+{
+    s = s.trimmed();
+    if (s.isEmpty())
+        return false;
+    quint64 v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + quint64(c - '0');
+        if (v > limit)
+            return false;
+    }
+    *out = quint32(v);
+    return true;
+}
+
+bool parseNumber(QByteArrayView s, double *out)
+{
+    s = s.trimmed();
+    if (s.isEmpty())
+        return false;
+    const char *end = s.data() + s.size();
+    const auto r = std::from_chars(s.data(), end, *out);
+    return r.ec == std::errc() && r.ptr == end && std::isfinite(*out);
+}
+
+// Storage of one sheet: one 16-byte slot per cell, rows as runs of slots.
+struct Slot {
+    enum Kind : quint8 { Empty, Number, SharedText, LocalText, Date, DateTime, Time, False, True };
+    union {
+        double number;
+        quint32 string;
+    };
+    Kind kind = Empty;
+};
+
+struct RowRun {
+    quint32 row;
+    quint32 start;
+    quint16 firstColumn;
+    quint16 count;
+};
+
+struct Budget {
+    qint64 totalBytes = 0;
+    qint64 textChars = 0;
+};
+
+class XlsxSheetSource : public SheetSource {
+public:
+    std::shared_ptr<const std::vector<QString>> shared;
+    std::vector<QString> local;
+    std::vector<Slot> slots;
+    std::vector<RowRun> runs;
+    std::vector<qint32> rowIndex; // row - firstRow -> index into runs, -1 for none
+    bool date1904 = false;
+    int firstRow = 0;
+    int firstColumn = 0;
+    int rows = 0;
+    int columns = 0;
+
+    int rowCount() const override { return rows; }
+    int columnCount() const override { return columns; }
+    int firstSheetRow() const override { return firstRow + 1; }
+
+    Cell cell(int row, int column) const override
+    {
+        if (row < 0 || row >= rows || column < 0 || column >= columns)
+            return {};
+        const qint32 runIndex = rowIndex[size_t(row)];
+        if (runIndex < 0)
+            return {};
+        const RowRun &run = runs[size_t(runIndex)];
+        const int c = firstColumn + column;
+        if (c < run.firstColumn || c >= run.firstColumn + run.count)
+            return {};
+        const Slot &s = slots[run.start + quint32(c - run.firstColumn)];
+        switch (s.kind) {
+        case Slot::Empty:
+            return {};
+        case Slot::Number:
+            return Cell::number(s.number);
+        case Slot::SharedText:
+            return Cell::text((*shared)[s.string]);
+        case Slot::LocalText:
+            return Cell::text(local[s.string]);
+        case Slot::Date:
+            return sheetformat::serialToCell(s.number, DateKind::Date, date1904);
+        case Slot::DateTime:
+            return sheetformat::serialToCell(s.number, DateKind::DateTime, date1904);
+        case Slot::Time:
+            return sheetformat::serialToCell(s.number, DateKind::Time, date1904);
+        case Slot::False:
+            return Cell::boolean(false);
+        case Slot::True:
+            return Cell::boolean(true);
+        }
+        return {};
+    }
+};
+
+class XlsxBackend : public WorkbookBackend {
+public:
+    XlsxBackend(const QString &path, const SheetLimits &limits);
+    QStringList sheetNames() const override;
+    std::unique_ptr<SheetSource> openSheet(int index) override;
+
+private:
+    struct Sheet {
+        QString name;
+        QString part;
+    };
+    struct Relationship {
+        QString type;
+        QString target;
+    };
+
+    using Handler = std::function<bool(QXmlStreamReader &)>; // false stops reading
+    void parsePart(const QString &part, const Handler &handler);
+    using FastHandler = std::function<bool(FastXml &, FastXml::Token)>; // false stops reading
+    void parseBulkPart(const QString &part, const FastHandler &handler);
+    qint64 openPart(const QString &part);
+    bool hasPart(const QString &part);
+    QHash<QString, Relationship> readRelationships(const QString &sourcePart);
+    void loadStyles();
+    void loadSharedStrings();
+    void countText(qint64 chars);
+    [[noreturn]] void raise(Failure kind) const;
+
+    QString m_path;
+    SheetLimits m_limits;
+    QuaZip m_zip;
+    Budget m_budget;
+    std::vector<Sheet> m_sheets;
+    bool m_date1904 = false;
+    QString m_stylesPart;
+    QString m_sharedStringsPart;
+    bool m_stylesLoaded = false;
+    std::vector<DateKind> m_xfKinds;
+    std::shared_ptr<std::vector<QString>> m_shared;
+};
+
+void XlsxBackend::raise(Failure kind) const
+{
+    switch (kind) {
+    case Failure::Damaged:
+        throw DataError(sheetmsg::damaged(m_path));
+    case Failure::TooLarge:
+        throw DataError(sheetmsg::tooLarge(m_path, m_limits));
+    case Failure::UnsafeXml:
+        throw DataError(sheetmsg::unsafeXml(m_path));
+    case Failure::TooDeep:
+        throw DataError(sheetmsg::tooDeep(m_path));
+    case Failure::NotWorkbook:
+        throw DataError(sheetmsg::notWorkbook(m_path));
+    }
+    throw DataError(sheetmsg::damaged(m_path));
+}
+
+bool XlsxBackend::hasPart(const QString &part)
+{
+    return !part.isEmpty() && m_zip.setCurrentFile(part, QuaZip::csInsensitive);
+}
+
+// Selects the part and checks its declared size against the caps.
+qint64 XlsxBackend::openPart(const QString &part)
+{
+    if (!hasPart(part))
+        fail(Failure::Damaged);
+    QuaZipFileInfo64 info;
+    if (!m_zip.getCurrentFileInfo(&info))
+        fail(Failure::Damaged);
+    if (info.uncompressedSize > quint64(m_limits.maxPartBytes)
+        || m_budget.totalBytes + qint64(info.uncompressedSize) > m_limits.maxTotalBytes)
+        fail(Failure::TooLarge);
+    return qint64(info.uncompressedSize);
+}
+
+void XlsxBackend::parsePart(const QString &part, const Handler &handler)
+{
+    openPart(part);
+    QuaZipFile file(&m_zip);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(Failure::Damaged);
+    CappedDevice device(&file, m_limits.maxPartBytes, &m_budget.totalBytes, m_limits.maxTotalBytes);
+    QXmlStreamReader xml(&device);
+    xml.setNamespaceProcessing(false);
+    int depth = 0;
+    bool stopped = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        switch (token) {
+        case QXmlStreamReader::DTD:
+        case QXmlStreamReader::EntityReference:
+            fail(Failure::UnsafeXml);
+        case QXmlStreamReader::StartElement:
+            if (++depth > m_limits.maxXmlDepth)
+                fail(Failure::TooDeep);
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Invalid:
+            if (device.exceeded())
+                fail(Failure::TooLarge);
+            fail(Failure::Damaged);
+        default:
+            break;
+        }
+        if (!handler(xml)) {
+            stopped = true;
+            break;
+        }
+    }
+    if (!stopped && xml.hasError()) {
+        if (device.exceeded())
+            fail(Failure::TooLarge);
+        fail(Failure::Damaged);
+    }
+    file.close();
+    if (!stopped && file.getZipError() != UNZ_OK)
+        fail(Failure::Damaged);
+}
+
+void XlsxBackend::parseBulkPart(const QString &part, const FastHandler &handler)
+{
+    openPart(part);
+    QuaZipFile file(&m_zip);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(Failure::Damaged);
+    CappedDevice device(&file, m_limits.maxPartBytes, &m_budget.totalBytes, m_limits.maxTotalBytes);
+    bool stopped = false;
+    try {
+        FastXml xml(&device, m_limits.maxXmlDepth, std::min(m_limits.maxTextChars * 4, m_limits.maxPartBytes));
+        for (;;) {
+            const FastXml::Token token = xml.next();
+            if (token == FastXml::EndOfDocument)
+                break;
+            if (!handler(xml, token)) {
+                stopped = true;
+                break;
+            }
+        }
+    } catch (const FastXml::Failure &f) {
+        if (device.exceeded())
+            fail(Failure::TooLarge);
+        switch (f.error) {
+        case FastXml::Error::UnsafeXml:
+            fail(Failure::UnsafeXml);
+        case FastXml::Error::TooDeep:
+            fail(Failure::TooDeep);
+        case FastXml::Error::TooLarge:
+            fail(Failure::TooLarge);
+        case FastXml::Error::Damaged:
+            break;
+        }
+        fail(device.failed() ? Failure::Damaged : Failure::Damaged);
+    }
+    if (device.exceeded())
+        fail(Failure::TooLarge);
+    file.close();
+    if (!stopped && (device.failed() || file.getZipError() != UNZ_OK))
+        fail(Failure::Damaged);
+}
+
+QHash<QString, XlsxBackend::Relationship> XlsxBackend::readRelationships(const QString &sourcePart)
+{
+    QHash<QString, Relationship> rels;
+    const QString dir = partDirectory(sourcePart);
+    const QString relsPart = dir + QStringLiteral("_rels/") + sourcePart.mid(dir.size()) + QStringLiteral(".rels");
+    if (!hasPart(relsPart))
+        return rels;
+    parsePart(relsPart, [&](QXmlStreamReader &xml) {
+        if (xml.isStartElement() && xml.name() == u"Relationship") {
+            const auto attrs = xml.attributes();
+            if (attribute(attrs, u"TargetMode") == u"External")
+                return true;
+            rels.insert(attribute(attrs, u"Id").toString(),
+                        Relationship{attribute(attrs, u"Type").toString(),
+                                     resolvePart(dir, attribute(attrs, u"Target").toString())});
+        }
+        return true;
+    });
+    return rels;
+}
+
+XlsxBackend::XlsxBackend(const QString &path, const SheetLimits &limits)
+    : m_path(path), m_limits(limits), m_zip(path)
+{
+    try {
+        if (!m_zip.open(QuaZip::mdUnzip))
+            fail(Failure::Damaged);
+
+        // The package's own relationships name the workbook part; xl/workbook.xml by default.
+        QString workbookPart = QStringLiteral("xl/workbook.xml");
+        for (const Relationship &r : readRelationships(QString())) {
+            if (r.type.endsWith(u"/officeDocument")) {
+                workbookPart = r.target;
+                break;
+            }
+        }
+        if (!hasPart(workbookPart))
+            fail(Failure::NotWorkbook);
+
+        struct Entry {
+            QString name;
+            QString id;
+        };
+        std::vector<Entry> entries;
+        parsePart(workbookPart, [&](QXmlStreamReader &xml) {
+            if (!xml.isStartElement())
+                return true;
+            const QStringView name = xml.name();
+            if (name == u"sheet") {
+                const auto attrs = xml.attributes();
+                QString id;
+                for (const QXmlStreamAttribute &a : attrs)
+                    if (a.name() == u"id" && !a.prefix().isEmpty())
+                        id = a.value().toString();
+                entries.push_back({attribute(attrs, u"name").toString(), id});
+                if (qint64(entries.size()) > m_limits.maxCells)
+                    fail(Failure::TooLarge);
+            } else if (name == u"workbookPr") {
+                const QStringView v = attribute(xml.attributes(), u"date1904");
+                m_date1904 = v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0;
+            }
+            return true;
+        });
+
+        const auto rels = readRelationships(workbookPart);
+        for (const Relationship &r : rels) {
+            if (r.type.endsWith(u"/styles"))
+                m_stylesPart = r.target;
+            else if (r.type.endsWith(u"/sharedStrings"))
+                m_sharedStringsPart = r.target;
+        }
+        const QString dir = partDirectory(workbookPart);
+        if (m_stylesPart.isEmpty() && hasPart(dir + QStringLiteral("styles.xml")))
+            m_stylesPart = dir + QStringLiteral("styles.xml");
+        if (m_sharedStringsPart.isEmpty() && hasPart(dir + QStringLiteral("sharedStrings.xml")))
+            m_sharedStringsPart = dir + QStringLiteral("sharedStrings.xml");
+
+        int position = 0;
+        for (const Entry &e : entries) {
+            ++position;
+            QString part;
+            if (rels.isEmpty()) {
+                part = dir + QStringLiteral("worksheets/sheet%1.xml").arg(position);
+            } else {
+                const auto it = rels.constFind(e.id);
+                if (it == rels.constEnd() || !it->type.endsWith(u"/worksheet"))
+                    continue; // chart and dialog sheets hold no rows
+                part = it->target;
+            }
+            m_sheets.push_back({e.name, part});
+        }
+    } catch (const ReadFailure &f) {
+        raise(f.kind);
+    }
+}
+
+QStringList XlsxBackend::sheetNames() const
+{
+    QStringList names;
+    for (const Sheet &s : m_sheets)
+        names.append(s.name);
+    return names;
+}
+
+void XlsxBackend::countText(qint64 chars)
+{
+    m_budget.textChars += chars;
+    if (m_budget.textChars > m_limits.maxTextChars)
+        fail(Failure::TooLarge);
+}
+
+void XlsxBackend::loadStyles()
+{
+    if (m_stylesLoaded)
+        return;
+    m_stylesLoaded = true;
+    if (m_stylesPart.isEmpty() || !hasPart(m_stylesPart))
+        return;
+    QHash<int, QString> custom;
+    std::vector<int> formatIds;
+    bool inCellXfs = false;
+    parsePart(m_stylesPart, [&](QXmlStreamReader &xml) {
+        if (xml.isStartElement()) {
+            const QStringView name = xml.name();
+            if (name == u"numFmt") {
+                const auto attrs = xml.attributes();
+                bool ok = false;
+                const int id = attribute(attrs, u"numFmtId").toInt(&ok);
+                if (ok)
+                    custom.insert(id, attribute(attrs, u"formatCode").toString());
+            } else if (name == u"cellXfs") {
+                inCellXfs = true;
+            } else if (name == u"xf" && inCellXfs) {
+                formatIds.push_back(attribute(xml.attributes(), u"numFmtId").toInt());
+                if (qint64(formatIds.size()) > m_limits.maxCells)
+                    fail(Failure::TooLarge);
+            }
+        } else if (xml.isEndElement() && xml.name() == u"cellXfs") {
+            inCellXfs = false;
+        }
+        return true;
+    });
+    m_xfKinds.reserve(formatIds.size());
+    for (int id : formatIds) {
+        const auto it = custom.constFind(id);
+        m_xfKinds.push_back(it != custom.constEnd() ? sheetformat::classifyFormatCode(*it)
+                                                    : sheetformat::builtinKind(id));
+    }
+}
+
+void XlsxBackend::loadSharedStrings()
+{
+    if (m_shared)
+        return;
+    auto strings = std::make_shared<std::vector<QString>>();
+    if (!m_sharedStringsPart.isEmpty() && hasPart(m_sharedStringsPart)) {
+        bool inItem = false;
+        bool inText = false;
+        int phonetic = 0;
+        QByteArray current;
+        parseBulkPart(m_sharedStringsPart, [&](FastXml &xml, FastXml::Token token) {
+            switch (token) {
+            case FastXml::StartElement: {
+                const QByteArrayView name = xml.name();
+                if (name == "si") {
+                    inItem = true;
+                    current.resize(0);
+                } else if (name == "rPh") {
+                    ++phonetic; // reading aids, not part of the text
+                } else if (name == "t" && inItem && phonetic == 0) {
+                    inText = true;
+                } else if (name == "sst") {
+                    quint32 declared = 0;
+                    if (parseIndex(xml.attribute("uniqueCount"), quint32(std::min<qint64>(m_limits.maxCells, 0x7FFFFFFF)),
+                                   &declared))
+                        strings->reserve(declared);
+                }
+                break;
+            }
+            case FastXml::EndElement: {
+                const QByteArrayView name = xml.name();
+                if (name == "t") {
+                    inText = false;
+                } else if (name == "rPh") {
+                    --phonetic;
+                } else if (name == "si") {
+                    inItem = false;
+                    QString text = QString::fromUtf8(current);
+                    countText(text.size());
+                    strings->push_back(std::move(text));
+                    if (qint64(strings->size()) > m_limits.maxCells)
+                        fail(Failure::TooLarge);
+                }
+                break;
+            }
+            case FastXml::Text:
+                if (inText) {
+                    current.append(xml.text());
+                    if (current.size() > m_limits.maxTextChars * 4)
+                        fail(Failure::TooLarge);
+                }
+                break;
+            default:
+                break;
+            }
+            return true;
+        });
+    }
+    m_shared = std::move(strings);
+}
+
+std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
+{
+    try {
+        loadStyles();
+        loadSharedStrings();
+        const Sheet &sheet = m_sheets.at(size_t(index));
+        auto source = std::make_unique<XlsxSheetSource>();
+        source->shared = m_shared;
+        source->date1904 = m_date1904;
+        const std::vector<QString> &shared = *m_shared;
+
+        std::vector<Slot> &slots = source->slots;
+        std::vector<RowRun> &runs = source->runs;
+        bool outOfOrder = false;
+        // Caps count per sheet, on top of what the workbook's shared parts took.
+        const qint64 bytesBefore = m_budget.totalBytes;
+        const qint64 textBefore = m_budget.textChars;
+
+        auto store = [&](int row, int column, const Slot &slot) {
+            if (runs.empty() || runs.back().row != quint32(row)) {
+                if (!runs.empty() && quint32(row) < runs.back().row)
+                    outOfOrder = true;
+                runs.push_back({quint32(row), quint32(slots.size()), quint16(column), 0});
+            }
+            RowRun &run = runs.back();
+            qint64 added = 0;
+            if (run.count == 0) {
+                slots.push_back(slot);
+                run.firstColumn = quint16(column);
+                run.count = 1;
+                added = 1;
+            } else {
+                const int last = run.firstColumn + run.count - 1;
+                if (column > last) {
+                    added = column - last;
+                    if (qint64(slots.size()) + added > m_limits.maxCells)
+                        fail(Failure::TooLarge);
+                    slots.insert(slots.end(), size_t(added - 1), Slot{});
+                    slots.push_back(slot);
+                    run.count = quint16(run.count + added);
+                } else if (column >= run.firstColumn) {
+                    slots[run.start + quint32(column - run.firstColumn)] = slot;
+                } else {
+                    added = run.firstColumn - column;
+                    if (qint64(slots.size()) + added > m_limits.maxCells)
+                        fail(Failure::TooLarge);
+                    slots.insert(slots.begin() + run.start, size_t(added), Slot{});
+                    slots[run.start] = slot;
+                    run.firstColumn = quint16(column);
+                    run.count = quint16(run.count + added);
+                }
+            }
+            if (qint64(slots.size()) > m_limits.maxCells)
+                fail(Failure::TooLarge);
+        };
+
+        bool inSheetData = false;
+        int rowIndex = -1;
+        int nextRow = 0;
+        int nextColumn = 0;
+        bool inCell = false;
+        int cellRow = 0;
+        int cellColumn = 0;
+        char cellType = 'n';
+        quint32 cellStyle = 0;
+        bool inValue = false;
+        bool hasValue = false;
+        bool inInline = false;
+        bool hasInline = false;
+        bool inInlineText = false;
+        int phonetic = 0;
+        QByteArray valueText;
+        QByteArray inlineText;
+
+        auto addLocal = [&](const QByteArray &utf8, Slot &slot) {
+            QString text = QString::fromUtf8(utf8);
+            if (text.isEmpty())
+                return;
+            countText(text.size());
+            slot.kind = Slot::LocalText;
+            slot.string = quint32(source->local.size());
+            source->local.push_back(std::move(text));
+        };
+
+        auto finishCell = [&]() {
+            Slot slot;
+            if (cellType == 's') {
+                quint32 idx = 0;
+                if (hasValue && parseIndex(valueText, 0xFFFFFFFE, &idx) && idx < shared.size() && !shared[idx].isEmpty()) {
+                    slot.kind = Slot::SharedText;
+                    slot.string = idx;
+                }
+            } else if (cellType == 'b') {
+                const QByteArrayView v = QByteArrayView(valueText).trimmed();
+                if (hasValue && (v == "1" || v == "true" || v == "TRUE"))
+                    slot.kind = Slot::True;
+                else if (hasValue && (v == "0" || v == "false" || v == "FALSE"))
+                    slot.kind = Slot::False;
+            } else if (cellType == 'e') {
+                // error values (#N/A, #DIV/0! ...) read as empty
+            } else if (cellType == 'd') {
+                const QString iso = QString::fromLatin1(valueText).trimmed();
+                QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
+                if (!dt.isValid()) {
+                    const QDate d = QDate::fromString(iso, Qt::ISODate);
+                    if (d.isValid())
+                        dt = QDateTime(d, QTime(0, 0));
+                }
+                if (hasValue && dt.isValid()) {
+                    slot.number = sheetformat::dateTimeToSerial(dt, m_date1904);
+                    slot.kind = dt.time() == QTime(0, 0) ? Slot::Date : Slot::DateTime;
+                }
+            } else if (cellType == 'i' || (cellType != 't' && !hasValue && hasInline)) {
+                addLocal(inlineText, slot);
+            } else if (hasValue) {
+                double d = 0;
+                if (cellType == 't' || !parseNumber(valueText, &d)) {
+                    addLocal(valueText, slot); // a formula's text result, or a number that is not one
+                } else {
+                    const DateKind kind = cellStyle < m_xfKinds.size() ? m_xfKinds[cellStyle] : DateKind::None;
+                    slot.number = d;
+                    switch (kind) {
+                    case DateKind::None:
+                        slot.kind = Slot::Number;
+                        break;
+                    case DateKind::Date:
+                        slot.kind = Slot::Date;
+                        break;
+                    case DateKind::DateTime:
+                        slot.kind = Slot::DateTime;
+                        break;
+                    case DateKind::Time:
+                        slot.kind = Slot::Time;
+                        break;
+                    }
+                }
+            }
+            if (slot.kind != Slot::Empty)
+                store(cellRow, cellColumn, slot);
+        };
+
+        parseBulkPart(sheet.part, [&](FastXml &xml, FastXml::Token token) {
+            switch (token) {
+            case FastXml::StartElement: {
+                const QByteArrayView name = xml.name();
+                if (!inSheetData) {
+                    if (name == "sheetData") {
+                        inSheetData = true;
+                    } else if (name == "dimension") {
+                        // Reserving the declared range up front spares the copies of a growing vector.
+                        const QByteArrayView ref = xml.attribute("ref");
+                        const qsizetype colon = ref.indexOf(':');
+                        int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+                        if (colon > 0 && parseCellRef(ref.first(colon), &r1, &c1)
+                            && parseCellRef(ref.sliced(colon + 1), &r2, &c2) && r1 >= 0 && r2 >= r1 && c2 >= c1) {
+                            const qint64 area = qint64(r2 - r1 + 1) * (c2 - c1 + 1);
+                            slots.reserve(size_t(std::min(area, m_limits.maxCells)));
+                        }
+                    }
+                    return true;
+                }
+                if (name == "c" && rowIndex >= 0) {
+                    int r = -1;
+                    int c = nextColumn;
+                    const QByteArrayView ref = xml.attribute("r");
+                    if (!ref.isEmpty() && !parseCellRef(ref, &r, &c))
+                        fail(Failure::Damaged);
+                    if (c > 16383)
+                        fail(Failure::Damaged);
+                    cellRow = r >= 0 ? r : rowIndex;
+                    cellColumn = c;
+                    nextColumn = c + 1;
+                    const QByteArrayView t = xml.attribute("t");
+                    if (t.isEmpty() || t == "n")
+                        cellType = 'n';
+                    else if (t == "s")
+                        cellType = 's';
+                    else if (t == "str")
+                        cellType = 't';
+                    else if (t == "inlineStr")
+                        cellType = 'i';
+                    else if (t == "b")
+                        cellType = 'b';
+                    else if (t == "e")
+                        cellType = 'e';
+                    else if (t == "d")
+                        cellType = 'd';
+                    else
+                        cellType = 'n';
+                    cellStyle = 0;
+                    const QByteArrayView style = xml.attribute("s");
+                    if (!style.isEmpty() && !parseIndex(style, 0x7FFFFFFF, &cellStyle))
+                        cellStyle = 0;
+                    inCell = true;
+                    hasValue = hasInline = false;
+                    valueText.resize(0);
+                    inlineText.resize(0);
+                } else if (name == "v" && inCell) {
+                    inValue = true;
+                } else if (name == "is" && inCell) {
+                    inInline = true;
+                } else if (name == "rPh" && inInline) {
+                    ++phonetic;
+                } else if (name == "t" && inInline && phonetic == 0) {
+                    inInlineText = true;
+                } else if (name == "row") {
+                    const QByteArrayView r = xml.attribute("r");
+                    if (r.isEmpty()) {
+                        rowIndex = nextRow;
+                    } else {
+                        quint32 v = 0;
+                        if (!parseIndex(r, 1048576, &v) || v < 1)
+                            fail(Failure::Damaged);
+                        rowIndex = int(v) - 1;
+                    }
+                    if (rowIndex > 1048575)
+                        fail(Failure::Damaged);
+                    nextRow = rowIndex + 1;
+                    nextColumn = 0;
+                }
+                return true;
+            }
+            case FastXml::Text:
+                if (inValue)
+                    valueText.append(xml.text());
+                else if (inInlineText)
+                    inlineText.append(xml.text());
+                else
+                    return true;
+                if (valueText.size() + inlineText.size() > m_limits.maxTextChars * 4)
+                    fail(Failure::TooLarge);
+                return true;
+            case FastXml::EndElement: {
+                if (!inSheetData)
+                    return true;
+                const QByteArrayView name = xml.name();
+                if (name == "v") {
+                    inValue = false;
+                    hasValue = true;
+                } else if (name == "t") {
+                    inInlineText = false;
+                } else if (name == "rPh") {
+                    --phonetic;
+                } else if (name == "is") {
+                    inInline = false;
+                    hasInline = true;
+                } else if (name == "c") {
+                    if (inCell)
+                        finishCell();
+                    inCell = inValue = inInline = inInlineText = false;
+                    phonetic = 0;
+                } else if (name == "sheetData") {
+                    return false; // nothing after the cells matters here
+                }
+                return true;
+            }
+            default:
+                return true;
+            }
+        });
+
+        if (outOfOrder) {
+            std::stable_sort(runs.begin(), runs.end(),
+                             [](const RowRun &a, const RowRun &b) { return a.row < b.row; });
+            // A row given twice keeps its first appearance.
+            runs.erase(std::unique(runs.begin(), runs.end(),
+                                   [](const RowRun &a, const RowRun &b) { return a.row == b.row; }),
+                       runs.end());
+        }
+        m_budget.totalBytes = bytesBefore;
+        m_budget.textChars = textBefore;
+
+        if (!runs.empty()) {
+            int minColumn = 16384;
+            int maxColumn = -1;
+            for (const RowRun &run : runs) {
+                minColumn = std::min<int>(minColumn, run.firstColumn);
+                maxColumn = std::max<int>(maxColumn, run.firstColumn + run.count - 1);
+            }
+            source->firstRow = int(runs.front().row);
+            source->firstColumn = minColumn;
+            source->rows = int(runs.back().row) - source->firstRow + 1;
+            source->columns = maxColumn - minColumn + 1;
+            source->rowIndex.assign(size_t(source->rows), -1);
+            for (size_t i = 0; i < runs.size(); ++i)
+                source->rowIndex[runs[i].row - quint32(source->firstRow)] = qint32(i);
+        }
+        return source;
+    } catch (const ReadFailure &f) {
+        raise(f.kind);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<WorkbookBackend> openXlsxBackend(const QString &path, const SheetLimits &limits)
+{
+    return std::make_unique<XlsxBackend>(path, limits);
+}
+
+} // namespace lumo

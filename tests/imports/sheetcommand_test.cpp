@@ -1,0 +1,92 @@
+// The command-line companion's "sheet" command, called directly.
+
+#include "imports/sheetcommand.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace lumo;
+
+namespace {
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(LUMO_TEST_SOURCE_DIR "/tests/fixtures/") + name;
+}
+
+struct CommandRun {
+    int code;
+    QString out;
+    QString err;
+};
+
+CommandRun run(const QStringList &args)
+{
+    QString out, err;
+    QTextStream o(&out), e(&err);
+    const int code = runSheetCommand(args, o, e);
+    o.flush();
+    e.flush();
+    return {code, out, err};
+}
+
+TEST(SheetCommand, PrintsSheetNamesThenTheDefaultSheet)
+{
+    for (const char *ext : {".xls", ".xlsx"}) {
+        SCOPED_TRACE(ext);
+        const CommandRun r = run({fixture(QStringLiteral("kayit_formu") + QString::fromLatin1(ext))});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.err, QString());
+        EXPECT_EQ(r.out, QStringLiteral("Sayfalar: Sayfa1, Açıklama, ÖĞRENCİ LİSTESİ\n"
+                                        "OgrenciNo\tAdı\tSoyadı\tSınıfı\tF5\tVeli Cep Tel\tDoğum Tarihi\tKayıtlı\tNot Ort#\n"
+                                        "101\tAyşe\tYılmaz\t9/A\tikiz\t5321234567\t17.05.2009\tTrue\t85,5\n"
+                                        "125\tŞükrü\tIşık\t9/B\t\t0532 123 45 67\t31.12.2008\tFalse\t90\n"
+                                        "A-12\tGülşen\tÖğüt\t10/C\t\t\t\t\t\n"));
+    }
+}
+
+TEST(SheetCommand, ChosenSheetFirstSheetAndDateTimes)
+{
+    CommandRun r = run({QStringLiteral("--sheet"), QStringLiteral("öğrenci listesi"), fixture(QStringLiteral("kayit_formu.xlsx"))});
+    EXPECT_EQ(r.out, QStringLiteral("Sayfalar: Sayfa1, Açıklama, ÖĞRENCİ LİSTESİ\nNo\tİsim\n1\tİlker\n"));
+
+    // No "Sayfa1": the first sheet; date-times always with their time.
+    r = run({fixture(QStringLiteral("gun_ici_devamsizlik.xls"))});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, QStringLiteral("Sayfalar: Sheet1\n"
+                                    "Öğr# No\tAdı Soyadı\tSınıfı\tTarihi\tNedeni\tMiktarı\n"
+                                    "101\tAYŞE YILMAZ\t9/A\t11.03.2024 08:30:00\tÖ\t1\n"
+                                    "215\tİLKNUR ÇAĞLAR\t10/B\t11.03.2024 10:15:00\tÖY\t0,5\n"));
+    r = run({fixture(QStringLiteral("ayrintili_devamsizlik.xlsx")), QStringLiteral("--sheet=SHEET1")});
+    EXPECT_TRUE(r.out.contains(QStringLiteral("\n1\t101\tAYŞE YILMAZ\t9/A\t11.03.2024\tÖ\t1\n")));
+}
+
+TEST(SheetCommand, ErrorsGoToErrWithTheReadersMessage)
+{
+    CommandRun r = run({fixture(QStringLiteral("parola.xls"))});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, QString());
+    EXPECT_EQ(r.err, QStringLiteral("\"parola.xls\" dosyası parola ile korunuyor. Parolayı Excel'de kaldırıp dosyayı yeniden "
+                                    "kaydediniz.\n"));
+    r = run({fixture(QStringLiteral("kayit_formu.xls")), QStringLiteral("--sheet"), QStringLiteral("Yok")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, QStringLiteral("Sayfalar: Sayfa1, Açıklama, ÖĞRENCİ LİSTESİ\n"));
+    EXPECT_EQ(r.err, QStringLiteral("\"kayit_formu.xls\" dosyasında \"Yok\" adlı bir sayfa yok. Dosyadaki sayfalar: Sayfa1, "
+                                    "Açıklama, ÖĞRENCİ LİSTESİ\n"));
+    r = run({QStringLiteral("/yok/boyle.xlsx")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.err, QStringLiteral("\"boyle.xlsx\" dosyası bulunamadı.\n"));
+
+    const QString usage = QStringLiteral("Kullanım: lumosms-cli sheet DOSYA [--sheet SAYFA]\n");
+    for (const QStringList &args : {QStringList{}, QStringList{QStringLiteral("a.xls"), QStringLiteral("b.xls")},
+                                    QStringList{QStringLiteral("a.xls"), QStringLiteral("--sheet")},
+                                    QStringList{QStringLiteral("--bilinmeyen"), QStringLiteral("a.xls")}}) {
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        r = run(args);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, usage);
+    }
+}
+
+} // namespace
