@@ -442,7 +442,7 @@ QWidget *TForm1::buildSideBar()
 {
     m_sideBar = new QWidget(this);
     m_sideBar->setObjectName(QStringLiteral("Panel_Yan"));
-    m_sideBar->setMinimumWidth(0);
+    m_sideBar->setMinimumWidth(1); // the splitter may narrow it below its buttons
     auto *lay = new QVBoxLayout(m_sideBar);
     lay->setContentsMargins(2, 2, 2, 2);
     lay->setSpacing(2);

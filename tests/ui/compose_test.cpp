@@ -1,0 +1,390 @@
+#include "uiharness.h"
+
+#include "core/tableview.h"
+#include "core/textfile.h"
+#include "messaging/messagefiles.h"
+#include "messaging/sentlog.h"
+#include "messaging/textrules.h"
+#include "ui/tfgrupsec.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+QStringList names(const Pieces &p)
+{
+    QStringList out;
+    for (const auto &[n, v] : p)
+        out << n;
+    return out;
+}
+QString field(const Pieces &p, const QString &name)
+{
+    for (const auto &[n, v] : p)
+        if (n == name)
+            return v;
+    return QStringLiteral("<yok>");
+}
+
+class ComposeTest : public ::testing::Test {
+protected:
+    ComposeTest() : ui(UiHarness::Options{true, {}, seedSchool, true}) {}
+    QPlainTextEdit *numbers() { return child<QPlainTextEdit>(ui.sms.get(), QStringLiteral("Memo3")); }
+    QPlainTextEdit *messageBox() { return child<QPlainTextEdit>(ui.sms.get(), QStringLiteral("Memo1")); }
+    QCheckBox *box(const char *name) { return child<QCheckBox>(ui.sms.get(), QString::fromLatin1(name)); }
+    void press() { QTest::mouseClick(child<QPushButton>(ui.sms.get(), QStringLiteral("BitBtn1")), Qt::LeftButton); }
+    // Opens the window with `list` as the main window would, runs `inside`, closes it.
+    void withWindow(const QString &list, const std::function<void()> &inside)
+    {
+        whileModal(ui.sms.get(), inside, [&] { ui.sms->smsHazirla(list); });
+    }
+    // Marks the students of a class and hands their list over.
+    void withClass(const QString &cls, const std::function<void()> &inside)
+    {
+        ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE Sinifi=?"), {cls});
+        whileModal(ui.sms.get(), inside, [&] {
+            ui.form1->secim().dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { ui.sms->smsHazirla(l); });
+        });
+    }
+    TableView &log()
+    {
+        TableView &m = ui.store().mesajlar();
+        if (!m.isOpen())
+            m.open();
+        m.refresh();
+        m.last();
+        return m;
+    }
+    UiHarness ui;
+};
+} // namespace
+
+TEST_F(ComposeTest, PlainSendingGoesOutInFieldOrderAndIsLogged)
+{
+    withWindow(QStringLiteral("05321112233;5441112233;05051112200;905551112299;"), [&] {
+        box("CheckBox1")->setChecked(false);
+        messageBox()->setPlainText(QStringLiteral("Yarin veli toplantisi var & saat=14:00 #1"));
+        press();
+    });
+    const auto req = ui.sim->last(QStringLiteral("/zzz_get60.php"));
+    EXPECT_EQ(names(req.fields), (QStringList{"kadi", "sf", "gonderen", "ack", "cay", "msjj", "to"}));
+    EXPECT_EQ(field(req.fields, QStringLiteral("kadi")), QStringLiteral("okul"));
+    EXPECT_EQ(field(req.fields, QStringLiteral("gonderen")), QStringLiteral("LUMOOKUL"));
+    EXPECT_EQ(field(req.fields, QStringLiteral("cay")), QStringLiteral("0"));
+    EXPECT_EQ(field(req.fields, QStringLiteral("msjj")), QStringLiteral("Yarin veli toplantisi var & saat=14:00 #1"));
+    EXPECT_EQ(field(req.fields, QStringLiteral("to")), QStringLiteral("05321112233;5441112233;05051112200;905551112299;"));
+    TableView &m = log();
+    EXPECT_EQ(m.text(u"durumu"), durum::AcceptedByHand);
+    EXPECT_EQ(m.integer(u"mesajadedi"), 4);
+    EXPECT_FALSE(m.text(u"pus_id").isEmpty());
+    EXPECT_EQ(ui.sim->credit(), 1000 - 4);
+    EXPECT_EQ(ui.form1->creditText(), QStringLiteral("996"));
+    EXPECT_EQ(ui.menu->creditText(), QStringLiteral("996"));
+    EXPECT_TRUE(ui.form1->pendingLabel()->isVisibleTo(ui.form1.get()));
+    EXPECT_TRUE(ui.form1->TimerYenile()->isActive());
+    EXPECT_TRUE(ui.prompter().infos().last().startsWith(sentlog::MsgSent));
+    // Remembered for the next run.
+    EXPECT_EQ(ayir(*readHistory(ui.ctx->folder())).first(),
+              QStringLiteral("Yarin veli toplantisi var & saat=14:00 #1"));
+}
+
+TEST_F(ComposeTest, SenderDefinitionBeforeOrAfterAndFewRecipients)
+{
+    withWindow(QStringLiteral("05321112233;"), [&] {
+        child<QRadioButton>(ui.sms.get(), QStringLiteral("RadioButton2"))->setChecked(true);
+        messageBox()->setPlainText(QStringLiteral("Merhaba"));
+        press();
+    });
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("msjj")),
+              QStringLiteral("ATATÜRK AL\rMerhaba"));
+    EXPECT_EQ(log().text(u"durumu"), durum::Accepted);
+    EXPECT_EQ(ui.ctx->settings->readRegistry(QStringLiteral("gond_ekle1")), QStringLiteral("0"));
+}
+
+TEST_F(ComposeTest, TurkishLettersAreReplacedFirstThenSent)
+{
+    withWindow(QStringLiteral("05321112233;"), [&] {
+        box("CheckBox1")->setChecked(false);
+        messageBox()->setPlainText(QStringLiteral("Öğrenciniz bugün okula gelmedi"));
+        press();
+        EXPECT_EQ(messageBox()->toPlainText(), QStringLiteral("Ogrenciniz bugun okula gelmedi"));
+        EXPECT_EQ(ui.prompter().infos().last(), textrules::MsgLettersReplaced);
+        EXPECT_EQ(ui.sim->journal().size(), 1); // the originator list only
+        press();
+    });
+    const auto req = ui.sim->last(QStringLiteral("/zzz_get60.php"));
+    EXPECT_EQ(field(req.fields, QStringLiteral("msjj")), QStringLiteral("Ogrenciniz bugun okula gelmedi"));
+    EXPECT_FALSE(names(req.fields).contains(QStringLiteral("dil")));
+}
+
+TEST_F(ComposeTest, TurkishBoxSendsTheLettersWithDilTr)
+{
+    withWindow(QStringLiteral("05321112233;"), [&] {
+        box("CheckBox1")->setChecked(false);
+        box("CheckBox4")->setChecked(true);
+        messageBox()->setPlainText(QStringLiteral("Öğrenciniz bugün gelmedi"));
+        press();
+    });
+    const auto req = ui.sim->last(QStringLiteral("/zzz_get60.php"));
+    EXPECT_EQ(field(req.fields, QStringLiteral("msjj")), QStringLiteral("Öğrenciniz bugün gelmedi"));
+    EXPECT_EQ(names(req.fields).last(), QStringLiteral("dil"));
+    EXPECT_EQ(field(req.fields, QStringLiteral("dil")), QStringLiteral("tr"));
+}
+
+TEST_F(ComposeTest, ScheduledSendingCarriesIlktarih)
+{
+    withWindow(QStringLiteral("05321112233;"), [&] {
+        box("CheckBox1")->setChecked(false);
+        messageBox()->setPlainText(QStringLiteral("Hatirlatma"));
+        child<QDateTimeEdit>(ui.sms.get(), QStringLiteral("DateTimePicker1"))
+            ->setDateTime(QDateTime(QDate(2026, 12, 20), QTime(9, 30)));
+        press();
+    });
+    const auto req = ui.sim->last(QStringLiteral("/zzz_get60.php"));
+    EXPECT_EQ(field(req.fields, QStringLiteral("ilktarih")), QStringLiteral("201220260930"));
+    EXPECT_TRUE(ui.prompter().infos().contains(QStringLiteral("Mesajınız 20.12.2026 09:30 tarihinde gönderilecek...")));
+}
+
+TEST_F(ComposeTest, OptOutBoxAddsTheMarkerOnceAndCay)
+{
+    withWindow(QStringLiteral("05321112233;"), [&] {
+        box("CheckBox1")->setChecked(false);
+        messageBox()->setPlainText(QStringLiteral("Duyuru"));
+        QTest::mouseClick(box("CheckBox3"), Qt::LeftButton);
+        EXPECT_EQ(messageBox()->toPlainText(), QStringLiteral("Duyuru") + textrules::OptOutMarker);
+        EXPECT_EQ(child<QLabel>(ui.sms.get(), QStringLiteral("Label9"))->text(),
+                  QStringLiteral("104 karakter kaldı, ücret: 1 SMS"));
+        press();
+    });
+    const auto req = ui.sim->last(QStringLiteral("/zzz_get60.php"));
+    EXPECT_EQ(field(req.fields, QStringLiteral("cay")), QStringLiteral("-1"));
+}
+
+TEST_F(ComposeTest, PersonalisedSendingToAClass)
+{
+    withClass(QStringLiteral("9A"), [&] {
+        box("CheckBox1")->setChecked(false);
+        messageBox()->setPlainText(QStringLiteral("Sayin velimiz <# AdiSoyadi #> (<# Sinifi #>) <# adisoyadi #>"));
+        press();
+    });
+    const auto req = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(names(req.fields), (QStringList{"kadi", "sf", "gonderen", "msjj", "to", "tur", "a1", "a2", "a3", "a"}));
+    EXPECT_EQ(field(req.fields, QStringLiteral("gonderen")), QStringLiteral("mudur"));
+    EXPECT_EQ(field(req.fields, QStringLiteral("msjj")), QStringLiteral("Sayin velimiz #a1# (#a2#) #a3#"));
+    EXPECT_EQ(field(req.fields, QStringLiteral("to")),
+              QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";"));
+    EXPECT_EQ(field(req.fields, QStringLiteral("a1")), QStringLiteral("Ali Yılmaz#Ayşe Kaya"));
+    EXPECT_EQ(field(req.fields, QStringLiteral("a2")), QStringLiteral("9A#9A"));
+    EXPECT_EQ(field(req.fields, QStringLiteral("a")), QStringLiteral("AdiSoyadi#Sinifi#adisoyadi#############"));
+    EXPECT_EQ(log().text(u"durumu"), durum::Accepted);
+    EXPECT_EQ(ui.sms->timer()->interval(), 3 * 6000);
+}
+
+TEST_F(ComposeTest, PersonalisedRefusalsSendNothing)
+{
+    struct Case {
+        QString message;
+        QString shown;
+    } cases[] = {
+        {QStringLiteral("<# Yok #> merhaba"), QStringLiteral("teldefteri tablosunda Yok alanı yok.")},
+        {QStringLiteral("Bozuk <# AdiSoyadi"), textrules::MsgBadPlaceholder},
+        {QStringLiteral("<# EkNot #>"), QStringLiteral("#x#y değeri geçersiz karakter içeriyor, lütfen ;(noktalı virgül) "
+                                                      "karakterini siliniz.(Ali Yılmaz)")},
+    };
+    ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET EkNot='x#y' WHERE ogrencino=101"));
+    for (const auto &c : cases) {
+        withClass(QStringLiteral("9A"), [&] {
+            box("CheckBox1")->setChecked(false);
+            messageBox()->setPlainText(c.message);
+            press();
+        });
+        EXPECT_EQ(ui.prompter().infos().last(), c.shown) << c.message.toStdString();
+    }
+    QString many;
+    for (int i = 0; i < 17; ++i)
+        many += QStringLiteral("<# f%1 #>").arg(i);
+    withClass(QStringLiteral("9A"), [&] {
+        messageBox()->setPlainText(many);
+        press();
+    });
+    EXPECT_EQ(ui.prompter().infos().last(), textrules::MsgTooManyPlaceholders);
+    EXPECT_EQ(ui.sim->last(QStringLiteral("/zzz_get62.php")).path, QString());
+    EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT count(*) FROM mesajlar")).toInt(), 0);
+}
+
+TEST_F(ComposeTest, PersonalisedWithChangedNumbersStops)
+{
+    withClass(QStringLiteral("9A"), [&] {
+        numbers()->appendPlainText(QStringLiteral("05321119999;"));
+        messageBox()->setPlainText(QStringLiteral("<# AdiSoyadi #>"));
+        press();
+    });
+    EXPECT_EQ(ui.prompter().infos().last().left(40), QStringLiteral("Gönderilecek numaralar değiştirilmiş, Bu"));
+}
+
+TEST_F(ComposeTest, RefusedAnswerMarksTheRowAndShowsTheAnswer)
+{
+    ui.ctx->account.sifre = QStringLiteral("yanlis");
+    withWindow(QStringLiteral("05321112233;"), [&] {
+        messageBox()->setPlainText(QStringLiteral("Deneme"));
+        press();
+    });
+    EXPECT_EQ(log().text(u"durumu"), durum::Refused);
+    EXPECT_TRUE(log().text(u"pus_id").isEmpty());
+    EXPECT_TRUE(ui.prompter().infos().last().startsWith(sentlog::MsgRefused + u'"'));
+}
+
+TEST_F(ComposeTest, GatewayDownShowsTheErrorThenTheTimeOut)
+{
+    ui.sim->stop();
+    withWindow(QStringLiteral("05321112233;"), [&] {
+        messageBox()->setPlainText(QStringLiteral("Deneme"));
+        ui.sms->timer()->setInterval(300);
+        press();
+        auto *panel = child<QWidget>(ui.sms.get(), QStringLiteral("Panel1"));
+        EXPECT_TRUE(panel->isVisibleTo(ui.sms.get()));
+        for (int i = 0; i < 50 && panel->isVisibleTo(ui.sms.get()); ++i)
+            QTest::qWait(100);
+        EXPECT_FALSE(panel->isVisibleTo(ui.sms.get()));
+    });
+    const QStringList infos = ui.prompter().infos();
+    ASSERT_GE(infos.size(), 2);
+    EXPECT_TRUE(infos.last().startsWith(QStringLiteral("Bu mesaj zaman aşımından dolayı gönderilemedi....")));
+    // The row written before the request stays, with the state it got at insertion.
+    EXPECT_EQ(log().text(u"durumu"), QString());
+    EXPECT_EQ(log().text(u"mesaj"), QStringLiteral("Deneme"));
+}
+
+TEST_F(ComposeTest, LogRowThatCannotBeWrittenDoesNotStopTheSending)
+{
+    ui.store().mesajlar().close();
+    ui.store().contacts().exec(QStringLiteral("DROP TABLE mesajlar"));
+    withWindow(QStringLiteral("05321112233;"), [&] {
+        messageBox()->setPlainText(QStringLiteral("Deneme"));
+        press();
+    });
+    EXPECT_TRUE(ui.prompter().infos().contains(sentlog::MsgNotLogged));
+    EXPECT_EQ(ui.sim->last(QStringLiteral("/zzz_get60.php")).path, QStringLiteral("/zzz_get60.php"));
+    EXPECT_TRUE(ui.prompter().infos().last().startsWith(sentlog::MsgSent));
+}
+
+TEST_F(ComposeTest, NumbersBoxCheckDropsInvalidEntries)
+{
+    withWindow(QStringLiteral("05321112233;12345;"), [&] {
+        EXPECT_EQ(numbers()->toPlainText(), QStringLiteral("05321112233;"));
+        EXPECT_EQ(child<QLabel>(ui.sms.get(), QStringLiteral("Label12"))->text(), QStringLiteral("2/0 numara"));
+    });
+    EXPECT_EQ(ui.prompter().infos(),
+              (QStringList{QStringLiteral("12345 numarası geçersiz, gönderim listesinden çıkartıldı..."),
+                           QStringLiteral("Geçersiz numarlar çıkarıldı, liste değişti, lütfen kontrol edinz...")}));
+}
+
+TEST_F(ComposeTest, PastingNumbersTellsTheLengths)
+{
+    ui.fx.clipboard.content = QStringLiteral("0532 111 22 33\n05441112233");
+    withWindow(QString(), [&] {
+        numbers()->clear();
+        ui.prompter().clear();
+        ui.sms->pasteNumbers(false);
+    });
+    EXPECT_EQ(ui.prompter().infos(), (QStringList{"27", "27", "24"}));
+    ui.prompter().clear();
+    withWindow(QString(), [&] {
+        numbers()->clear();
+        ui.prompter().clear();
+        ui.sms->pasteNumbers(true);
+        EXPECT_EQ(numbers()->toPlainText(), QStringLiteral("05321112233;05441112233;"));
+    });
+    EXPECT_TRUE(ui.prompter().infos().isEmpty());
+}
+
+TEST_F(ComposeTest, GroupItems)
+{
+    ui.fx.prompter.queueInput(QStringLiteral("Yeni Veliler"));
+    withWindow(QStringLiteral("05321112233;5441112233;"), [&] { ui.sms->saveAsNewGroup(); });
+    EXPECT_EQ(ui.prompter().infos().last(), QStringLiteral("2/0 numara telefon numarası, Yeni grup olarak kaydedildi, "));
+    EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT telAdedi FROM gruplar WHERE Grupadi='Yeni Veliler'")).toInt(), 2);
+
+    ui.fx.prompter.queueInput(QString());
+    withWindow(QStringLiteral("05321112233;"), [&] { ui.sms->saveAsNewGroup(); });
+    EXPECT_EQ(ui.prompter().infos().last(), QStringLiteral("Yeni grup adı boş bırakılamaz..."));
+
+    // Add to the group "Servis" (second row), chosen in the group chooser.
+    withWindow(QStringLiteral("05051112200;"), [&] {
+        QTimer::singleShot(0, ui.sms->groupChooser(), [&] {
+            ui.sms->groupChooser()->grid()->selectRow(1);
+            ui.sms->groupChooser()->accept();
+        });
+        ui.sms->addToGroup();
+    });
+    EXPECT_EQ(ui.prompter().infos().last(), QStringLiteral("Numaralar Servis grubuna eklendi, grupta toplam 2 adet numara oldu"));
+    EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT Telefonlar FROM gruplar WHERE Grupadi='Servis'")).toString(),
+              QStringLiteral("05321119999;05051112200;"));
+
+    withWindow(QString(), [&] {
+        QTimer::singleShot(0, ui.sms->groupChooser(), [&] {
+            ui.sms->groupChooser()->grid()->selectRow(0);
+            ui.sms->groupChooser()->accept();
+        });
+        ui.sms->takeFromGroup();
+        EXPECT_EQ(numbers()->toPlainText(), QStringLiteral("05321112233;5441112233;"));
+    });
+}
+
+TEST_F(ComposeTest, PlaceholderItemsAreTypedAtTheCaret)
+{
+    withWindow(QString(), [&] {
+        messageBox()->setPlainText(QStringLiteral("Sayın  velisi"));
+        QTextCursor c = messageBox()->textCursor();
+        c.setPosition(6);
+        messageBox()->setTextCursor(c);
+        ui.sms->insertPlaceholder(QStringLiteral("AdiSoyadi"));
+        EXPECT_EQ(messageBox()->toPlainText(), QStringLiteral("Sayın <# AdiSoyadi #> velisi"));
+    });
+}
+
+TEST_F(ComposeTest, ReadyMessagesAndHistoryMenus)
+{
+    textfile::write(ui.ctx->folder().dataFile(QStringLiteral("Toplantı.hmj")), QStringLiteral("Veli toplantısı yarın"));
+    // A sending writes the history; the window reads it when made.
+    withWindow(QStringLiteral("05321112233;"), [&] {
+        box("CheckBox4")->setChecked(true);
+        messageBox()->setPlainText(QStringLiteral("İlk mesaj"));
+        press();
+    });
+    TsmsForm second(*ui.ctx, *ui.gateway, ui.form1.get());
+    QStringList ready;
+    for (QAction *a : second.readyMenu()->actions())
+        ready << a->text();
+    EXPECT_TRUE(ready.contains(QStringLiteral("Toplantı")));
+    ASSERT_FALSE(second.historyMenu()->actions().isEmpty());
+    EXPECT_EQ(second.historyMenu()->actions().first()->toolTip(), QStringLiteral("İlk mesaj"));
+    for (QAction *a : second.readyMenu()->actions())
+        if (a->text() == u"Toplantı")
+            a->trigger();
+    EXPECT_EQ(child<QPlainTextEdit>(&second, QStringLiteral("Memo1"))->toPlainText(), QStringLiteral("Veli toplantısı yarın"));
+}
+
+TEST_F(ComposeTest, NoAccountStopsBeforeAnything)
+{
+    ui.ctx->account.kullaniciAdi.clear();
+    withWindow(QStringLiteral("05321112233;"), [&] {
+        messageBox()->setPlainText(QStringLiteral("x"));
+        press();
+    });
+    EXPECT_TRUE(ui.prompter().infos().last().startsWith(QStringLiteral("Sms gönderim ayarlarınız yapılmamış!!!")));
+    EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT count(*) FROM mesajlar")).toInt(), 0);
+}

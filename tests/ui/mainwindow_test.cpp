@@ -1,0 +1,222 @@
+#include "uiharness.h"
+
+#include "core/tableview.h"
+#include "core/textfile.h"
+#include "ui/checklistpanel.h"
+#include "ui/gridmodel.h"
+#include "ui/tfsabit.h"
+
+#include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+class MainWindowTest : public ::testing::Test {
+protected:
+    MainWindowTest() : ui(UiHarness::Options{true, {}, seedSchool, true}) {}
+    void SetUp() override
+    {
+        ui.form1->show();
+        QApplication::setActiveWindow(ui.form1.get());
+        QTest::qWaitForWindowExposed(ui.form1.get());
+    }
+    QTableView *grid(const char *name) { return child<QTableView>(ui.form1.get(), QString::fromLatin1(name)); }
+    void clickCell(QTableView *g, int row, int column)
+    {
+        const QRect r = g->visualRect(g->model()->index(row, column));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    QString label(const char *name) { return child<QLabel>(ui.form1.get(), QString::fromLatin1(name))->text(); }
+    QVariantList marked()
+    {
+        return ui.store().contacts().firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE sec=1 ORDER BY 1"));
+    }
+    UiHarness ui;
+};
+} // namespace
+
+TEST_F(MainWindowTest, StartsWithMarksClearedAndTheCountShown)
+{
+    EXPECT_EQ(label("Label1"), QStringLiteral("0 adet kayıt seçildi(6)..."));
+    EXPECT_TRUE(ui.prompter().infos().isEmpty()) << ui.prompter().infos().join(u'|').toStdString();
+    // The class menu: one item per class, then "Tüm Sınıflar".
+    auto *classMenu = ui.form1->findChild<QMenu *>(QStringLiteral("SinifGrupSec"));
+    QStringList items;
+    for (QAction *a : classMenu->actions())
+        items << a->text();
+    EXPECT_EQ(items, (QStringList{"10B", "11C", "9A", "Tüm Sınıflar"}));
+    QAbstractItemModelTester tester(grid("DBGrid1")->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+}
+
+TEST_F(MainWindowTest, ClickingTheTickCellTogglesTheMarkAndCounts)
+{
+    QTableView *g = grid("DBGrid1");
+    clickCell(g, 2, 0);
+    EXPECT_EQ(marked(), QVariantList{103});
+    EXPECT_EQ(label("Label1"), QStringLiteral("1 adet kayıt seçildi(6)..."));
+    EXPECT_TRUE(g->model()->index(2, 0).data(Qt::UserRole).toBool());
+    clickCell(g, 2, 2); // another column only moves the row
+    EXPECT_EQ(marked(), QVariantList{103});
+    clickCell(g, 2, 0);
+    EXPECT_EQ(marked(), QVariantList{});
+    EXPECT_EQ(label("Label1"), QStringLiteral("0 adet kayıt seçildi(6)..."));
+}
+
+TEST_F(MainWindowTest, SelectAllPictureMarksTheFilteredViewAndClears)
+{
+    ui.store().teldefteri().applyFilter(QStringLiteral("(sinifi='10B') or (sinifi='11C')"));
+    auto *picture = child<QPushButton>(ui.form1.get(), QStringLiteral("Panel29"));
+    QTest::mouseClick(picture, Qt::LeftButton);
+    EXPECT_EQ(marked(), (QVariantList{103, 104, 105}));
+    EXPECT_EQ(label("Label1"), QStringLiteral("3 adet kayıt seçildi(3)..."));
+    EXPECT_TRUE(picture->text().startsWith(QStringLiteral("☑")));
+    QTest::mouseClick(picture, Qt::LeftButton);
+    EXPECT_EQ(marked(), QVariantList{});
+    EXPECT_TRUE(picture->text().startsWith(QStringLiteral("☐")));
+}
+
+TEST_F(MainWindowTest, ClassCheckListFiltersAndSendsToTheClass)
+{
+    QTest::mouseClick(child<QPushButton>(ui.form1.get(), QStringLiteral("SpeedButton_Sinif")), Qt::LeftButton);
+    CheckListPanel *panel = ui.form1->checkListPanel();
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->items(), (QStringList{"10B", "11C", "9A"}));
+    EXPECT_EQ(ui.sms->aciklama(), QStringLiteral("Sınıfa Sms"));
+    panel->list()->item(2)->setCheckState(Qt::Checked);
+    EXPECT_EQ(ui.store().teldefteri().rowCount(), 3);
+    EXPECT_EQ(label("Label1"), QStringLiteral("0 adet kayıt seçildi(3)..."));
+
+    QString handed;
+    whileModal(
+        ui.sms.get(), [&] { handed = child<QPlainTextEdit>(ui.sms.get(), QStringLiteral("Memo3"))->toPlainText(); },
+        [&] { QTest::mouseClick(panel->sendButton(), Qt::LeftButton); });
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_EQ(handed, QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";"));
+    EXPECT_EQ(ui.prompter().infos(), QStringList{secim::MsgBadNumbers.arg(1)});
+    EXPECT_EQ(ui.sms->orjinalgonderim(), handed);
+    // The filter of before the sending is back.
+    EXPECT_EQ(ui.store().teldefteri().filter(), QStringLiteral("((sinifi='9A'))"));
+    EXPECT_TRUE(ui.form1->TimerYenile()->isActive());
+}
+
+TEST_F(MainWindowTest, CheckListSendOnTheOthersTabIsAnInternalError)
+{
+    ui.form1->showTab(3);
+    ui.form1->openCheckList(CheckListKind::OthersGroup, nullptr);
+    QTest::mouseClick(ui.form1->checkListPanel()->sendButton(), Qt::LeftButton);
+    EXPECT_EQ(ui.prompter().infos(), QStringList{secim::MsgInternal456673});
+}
+
+TEST_F(MainWindowTest, TabChangeOpensOnlyTheShownView)
+{
+    ui.form1->showTab(1);
+    EXPECT_TRUE(ui.store().personel().isOpen());
+    EXPECT_EQ(label("Label8"), QStringLiteral("0 adet kayıt seçildi(2)..."));
+    ui.form1->showTab(2);
+    EXPECT_FALSE(ui.store().personel().isOpen());
+    EXPECT_TRUE(ui.store().gruplar().isOpen());
+    ui.form1->showTab(0);
+    EXPECT_FALSE(ui.store().gruplar().isOpen());
+    EXPECT_TRUE(ui.store().teldefteri().isOpen());
+}
+
+TEST_F(MainWindowTest, StaffSelectAllBoxAndStaffSending)
+{
+    ui.form1->showTab(1);
+    QTest::mouseClick(child<QCheckBox>(ui.form1.get(), QStringLiteral("CheckBox4")), Qt::LeftButton);
+    EXPECT_EQ(label("Label8"), QStringLiteral("2 adet kayıt seçildi(2)..."));
+    QString handed;
+    whileModal(
+        ui.sms.get(), [&] { handed = child<QPlainTextEdit>(ui.sms.get(), QStringLiteral("Memo3"))->toPlainText(); },
+        [&] { QTest::mouseClick(child<QPushButton>(ui.form1.get(), QStringLiteral("SpeedButton_PersonelSms")), Qt::LeftButton); });
+    EXPECT_EQ(handed, QStringLiteral("05321110000\"Per:Veli Hoca\";05441110000\"Per:Veli Hoca\";05051110000\"Per:Nur Hoca\";"));
+}
+
+TEST_F(MainWindowTest, GroupTabSendsTheGroupsNumbers)
+{
+    ui.form1->showTab(2);
+    grid("DBGrid3")->selectRow(1);
+    QString handed;
+    whileModal(
+        ui.sms.get(), [&] { handed = ui.sms->orjinalgonderim(); },
+        [&] { QTest::mouseClick(child<QPushButton>(ui.form1.get(), QStringLiteral("SpeedButton_GrupSms")), Qt::LeftButton); });
+    EXPECT_EQ(handed, QStringLiteral("05321119999;"));
+}
+
+TEST_F(MainWindowTest, F12ShowsTheSideBarWithTheMenuHidden)
+{
+    auto *splitter = child<QSplitter>(ui.form1.get(), QStringLiteral("Splitter1"));
+    splitter->setSizes({0, 900});
+    QTest::keyClick(ui.form1.get(), Qt::Key_F12);
+    EXPECT_EQ(splitter->sizes().value(0), 180);
+}
+
+TEST_F(MainWindowTest, WheelStepMovesOneRow)
+{
+    WheelToArrows wheel;
+    qApp->installEventFilter(&wheel);
+    QTableView *g = grid("DBGrid1");
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(2, 1));
+    QWheelEvent down(QPointF(10, 10), g->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(g->viewport(), &down);
+    EXPECT_EQ(g->currentIndex().row(), 3);
+    EXPECT_EQ(ui.store().teldefteri().currentIndex(), 3);
+    QWheelEvent up(QPointF(10, 10), g->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(g->viewport(), &up);
+    EXPECT_EQ(g->currentIndex().row(), 2);
+    qApp->removeEventFilter(&wheel);
+}
+
+TEST_F(MainWindowTest, ShowSelectedToggle)
+{
+    clickCell(grid("DBGrid1"), 0, 0);
+    clickCell(grid("DBGrid1"), 4, 0);
+    auto *toggle = child<QPushButton>(ui.form1.get(), QStringLiteral("SpeedButton23"));
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(ui.store().teldefteri().rowCount(), 2);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(ui.store().teldefteri().rowCount(), 6);
+}
+
+TEST_F(MainWindowTest, ClosingHidesAndKeepsTheCredit)
+{
+    ui.form1->setCreditText(QStringLiteral("4321"));
+    EXPECT_EQ(ui.menu->creditText(), QStringLiteral("4321"));
+    ui.form1->close();
+    EXPECT_FALSE(ui.form1->isVisible());
+    EXPECT_EQ(textfile::readLines(ui.ctx->folder().file(QStringLiteral("buff.txt"))), QStringList{"4321"});
+}
+
+TEST(ListEditor, SavesWithoutEmptyLines)
+{
+    EXPECT_EQ(listLinesToSave(QStringLiteral("9A\n\n  \n10B\n")), (QStringList{"9A", "  ", "10B"}));
+    EXPECT_TRUE(listLinesToSave(QStringLiteral("\n\n")).isEmpty());
+    UiHarness ui(UiHarness::Options{false, {}, {}, true});
+    TFSabit editor(*ui.ctx, QStringLiteral("siniflar.mts"), QStringLiteral("Talimat"));
+    EXPECT_TRUE(editor.listBox()->toPlainText().startsWith(QStringLiteral("9A\n9B")));
+    editor.listBox()->setPlainText(QStringLiteral("Hazırlık\n\n12Ş"));
+    editor.KAYDETClick();
+    EXPECT_EQ(textfile::readLines(ui.ctx->folder().dataFile(QStringLiteral("siniflar.mts"))), (QStringList{"Hazırlık", "12Ş"}));
+}
+
+TEST(StartUp, NoAccountShowsTheMessage)
+{
+    UiHarness ui(UiHarness::Options{false, {}, {}, false});
+    EXPECT_TRUE(ui.prompter().infos().contains(startup::MsgNoAccount));
+}

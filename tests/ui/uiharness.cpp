@@ -1,0 +1,93 @@
+#include "uiharness.h"
+
+#include "core/database.h"
+
+#include <QApplication>
+
+namespace lumo::test {
+
+UiHarness::UiHarness() : UiHarness(Options{}) {}
+
+UiHarness::UiHarness(Options options)
+{
+    {
+        Database db(QStringLiteral("ui_seed"));
+        ConnectionSettings s;
+        s.driver = QStringLiteral("QSQLITE");
+        s.database = fx.folder().contactDatabase();
+        db.open(s);
+        if (options.account)
+            db.exec(QStringLiteral("UPDATE kullanicilar SET Gonderen='ATATÜRK AL', nilosms_kullaniciAdi=?, "
+                                   "nilosms_sifresi=?, KAdi='mudur'"),
+                    {options.sim.user, options.sim.password});
+        if (options.seed)
+            options.seed(db);
+        db.close();
+    }
+    if (options.withSimulator) {
+        sim = std::make_unique<GatewaySim>(options.sim);
+        if (!sim->start())
+            qFatal("gateway-sim: %s", qPrintable(sim->error()));
+        fx.settings->setSetting(setting::GatewayUrl, sim->baseUrl());
+        fx.settings->setSetting(setting::StatusUrl, sim->statusUrl());
+        fx.settings->setSetting(setting::MakerSite, sim->baseUrl());
+    }
+    ctx = std::make_unique<AppContext>(fx.prompter, fx.shell, fx.clipboard, fx.clock, std::move(fx.settings));
+    http = std::make_unique<HttpClient>(std::chrono::seconds(10));
+    gateway = std::make_unique<Gateway>(*http, *ctx->settings);
+    menu = std::make_unique<TFAnaMenu>(*ctx, *gateway);
+    form1 = std::make_unique<TForm1>(*ctx, menu.get());
+    form64 = std::make_unique<TForm64>(*ctx, *gateway, form1.get());
+    sms = std::make_unique<TsmsForm>(*ctx, *gateway, form1.get());
+    form1->setComposeWindow(sms.get());
+    form1->setSentLogWindow(form64.get());
+    form64->setComposeWindow(sms.get());
+    menu->setWindows(form1.get(), sms.get(), form64.get());
+}
+
+UiHarness::~UiHarness()
+{
+    sms.reset();
+    form64.reset();
+    form1.reset();
+    menu.reset();
+    gateway.reset();
+    http.reset();
+    ctx.reset();
+}
+
+void whileModal(QDialog *dialog, const std::function<void()> &inside, const std::function<void()> &open)
+{
+    QTimer::singleShot(0, dialog, [dialog, inside] {
+        inside();
+        if (dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    });
+    open();
+}
+
+void seedSchool(Database &db)
+{
+    struct S {
+        int no;
+        const char *name, *cls, *t1;
+        double total;
+    } students[] = {
+        {101, "Ali Yılmaz", "9A", "05321112233", 3},   {102, "Ayşe Kaya", "9A", "5441112233", 0},
+        {103, "Zeynep Şahin", "10B", "05051112200", 2}, {104, "Mehmet Öz", "10B", "", 0},
+        {105, "Elif Çelik", "11C", "905551112299", 1},  {106, "Ömer Işık", "9A", "0312 444 55 66", 4},
+    };
+    for (const auto &s : students)
+        db.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1, toplamDevamsizlik, "
+                               "ozursuzDevamsizlik) VALUES (?,?,?,?,?,?)"),
+                {s.no, QString::fromUtf8(s.name), QString::fromUtf8(s.cls),
+                 *s.t1 ? QVariant(QString::fromUtf8(s.t1)) : QVariant(), s.total, s.total});
+    db.exec(QStringLiteral("INSERT INTO personel (AdiSoyadi, Bransi, Gorevi, Telefonlar) VALUES "
+                           "('Veli Hoca', 'Matematik', 'Öğretmen', '05321110000;05441110000'),"
+                           "('Nur Hoca', 'Fizik', 'Öğretmen', '05051110000')"));
+    db.exec(QStringLiteral("INSERT INTO diger (adisoyadi, grubu, Telefonlar) VALUES ('Servisçi', 'Servis', '05321119999')"));
+    db.exec(QStringLiteral("INSERT INTO gruplar (Grupadi, Telefonlar, telAdedi) VALUES ('Veliler', '05321112233;5441112233;', 2),"
+                           "('Servis', '05321119999;', 1)"));
+}
+
+} // namespace lumo::test

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/context.h"
+#include "messaging/gateway.h"
+#include "simprocess.h"
+#include "support/programfixture.h"
+#include "ui/tfanamenu.h"
+#include "ui/tform1.h"
+#include "ui/tform64.h"
+#include "ui/tsmsform.h"
+
+#include <QDialog>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace lumo::test {
+
+// The program's windows on a fresh program folder, with the gateway simulator behind them.
+class UiHarness {
+public:
+    struct Options {
+        bool withSimulator = true;
+        GatewaySim::Options sim;
+        // Rows put into the contact database before the windows are made.
+        std::function<void(Database &)> seed;
+        bool account = true; // the gateway account in the first users row
+    };
+    UiHarness();
+    explicit UiHarness(Options options);
+    ~UiHarness();
+
+    ProgramFixture fx{true};
+    std::unique_ptr<GatewaySim> sim;
+    std::unique_ptr<AppContext> ctx;
+    std::unique_ptr<HttpClient> http;
+    std::unique_ptr<Gateway> gateway;
+    std::unique_ptr<TFAnaMenu> menu;
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm64> form64;
+    std::unique_ptr<TsmsForm> sms;
+
+    TestPrompter &prompter() { return fx.prompter; }
+    Store &store() { return ctx->store; }
+};
+
+// Runs `inside` once `dialog` runs modally, then closes it; `open` starts the modal call.
+void whileModal(QDialog *dialog, const std::function<void()> &inside, const std::function<void()> &open);
+
+// A small school used by the window tests.
+void seedSchool(Database &db);
+
+template <typename T>
+T *child(QObject *parent, const QString &name)
+{
+    return parent->findChild<T *>(name);
+}
+
+} // namespace lumo::test
