@@ -333,3 +333,19 @@ TEST_F(Cli, SettingsAndAccountKeepSecretsOffTheConsole)
     EXPECT_TRUE(list.out.contains(u"vtSifre\tveri tabanı şifresi (#SIFRE#)\tvarsayılan: (gizli)\tdeğer: (gizli)\n"_qs));
     EXPECT_FALSE(list.out.contains(u"kestane"_qs));
 }
+
+TEST_F(Cli, SheetCommandShowsAWorkbookAsTheProgramReadsIt)
+{
+    const Result missing = run({u"sheet"_qs, dir.filePath(u"yok.xlsx"_qs)}, false);
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains(u"yok.xlsx"_qs)) << missing.err.toStdString();
+    EXPECT_EQ(run({u"sheet"_qs}, false).code, 2);
+
+    const QString fixture = QStringLiteral(LUMO_TEST_SOURCE_DIR) + u"/tests/fixtures/devamsizlik_toplam.xlsx"_qs;
+    if (!QFile::exists(fixture))
+        GTEST_SKIP() << "no workbook fixture";
+    const Result r = run({u"sheet"_qs, fixture}, false);
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(u"Sayfalar: "_qs)) << r.out.toStdString();
+    EXPECT_FALSE(QDir(home()).exists()); // the program folder is not touched
+}
