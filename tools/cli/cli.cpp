@@ -126,7 +126,7 @@ Parsed parse(const QStringList &args, const QSet<QString> &valueOptions, const Q
 class Program {
 public:
     Program(const Parsed &global, QTextStream &err, const QString &executableDir)
-        : prompter(err), m_err(err)
+        : prompter(err)
     {
         folder = ProgramFolder(ProgramFolder::choose(global.value(QStringLiteral("home")), executableDir));
         prepareProgramFolder(folder);
@@ -153,9 +153,6 @@ public:
     ProgramFolder folder;
     std::unique_ptr<DegerDeposu> settings;
     Store store;
-
-private:
-    QTextStream &m_err;
 };
 
 // Prints an answer as it came; line ends shown as line breaks.
