@@ -196,6 +196,7 @@ public:
     public:
         explicit Row(sqlite3_stmt *st) : m_st(st), m_count(sqlite3_column_count(st)) {}
         int count() const override { return m_count; }
+        qint64 int64(int c) const override { return sqlite3_column_int64(m_st, c); }
         QVariant value(int c) const override
         {
             switch (sqlite3_column_type(m_st, c)) {
@@ -341,6 +342,9 @@ void Database::open(const ConnectionSettings &s)
             runQt(qdb(), QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
             runQt(qdb(), QStringLiteral("PRAGMA journal_mode=WAL"), {});
             runQt(qdb(), QStringLiteral("PRAGMA synchronous=NORMAL"), {});
+            // A school's phone book fits in memory: read it mapped rather than page by page.
+            runQt(qdb(), QStringLiteral("PRAGMA mmap_size=268435456"), {});
+            runQt(qdb(), QStringLiteral("PRAGMA cache_size=-16000"), {});
 #ifdef LUMO_SQLITE_NATIVE
             const QVariant h = qdb().driver()->handle();
             if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
@@ -672,8 +676,32 @@ std::optional<double> parseNumber(QString s)
     return d;
 }
 
+// "yyyy-MM-dd HH:mm:ss", the stored form, read without the general parser.
+std::optional<QDateTime> parseStored(const QString &s)
+{
+    if (s.size() != 19 || s.at(4) != u'-' || s.at(7) != u'-' || s.at(10) != u' ' || s.at(13) != u':' || s.at(16) != u':')
+        return std::nullopt;
+    auto num = [&](int from, int len) {
+        int v = 0;
+        for (int i = from; i < from + len; ++i) {
+            const int d = s.at(i).unicode() - '0';
+            if (d < 0 || d > 9)
+                return -1;
+            v = v * 10 + d;
+        }
+        return v;
+    };
+    const QDate date(num(0, 4), num(5, 2), num(8, 2));
+    const QTime time(num(11, 2), num(14, 2), num(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
 std::optional<QDateTime> parseDateTime(const QString &text)
 {
+    if (auto stored = parseStored(text))
+        return stored;
     const QString s = text.trimmed();
     static const QStringList formats = {
         QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd"),

@@ -42,6 +42,8 @@ public:
     virtual ~SqlRow() = default;
     virtual int count() const = 0;
     virtual QVariant value(int column) const = 0; // SQL NULL is a null QVariant
+    // A whole number without going through QVariant (the hot key loops).
+    virtual qint64 int64(int column) const { return value(column).toLongLong(); }
 };
 
 struct ActualColumn {

@@ -106,7 +106,7 @@ void TableView::reload(qint64 keepKey)
     std::vector<qint64> keys;
     keys.reserve(m_keys.size());
     m_db.query(sql, f.params, [&](const SqlRow &r) {
-        keys.push_back(r.value(0).toLongLong());
+        keys.push_back(r.int64(0));
         return true;
     });
     m_keys = std::move(keys);
@@ -182,7 +182,7 @@ const TableView::Page &TableView::page(int p) const
                             QStringLiteral(" IN (") + marks + u')';
         const int ncol = int(m_table.columns.size());
         m_db.query(sql, params, [&](const SqlRow &r) {
-            const auto it = where.constFind(r.value(0).toLongLong());
+            const auto it = where.constFind(r.int64(0));
             if (it == where.constEnd())
                 return true;
             QVariantList values;
@@ -331,6 +331,17 @@ bool TableView::locate(const QString &column, const QVariant &value)
     }
     if (matches.isEmpty())
         return false;
+    if (m_orderBy.isEmpty() && matches.size() == 1) {
+        // In table order the keys ascend: find the one row by halving.
+        const qint64 key = *matches.constBegin();
+        const auto it = std::lower_bound(m_keys.begin(), m_keys.end(), key);
+        if (it == m_keys.end() || *it != key)
+            return false;
+        m_bof = it == m_keys.begin();
+        m_eof = false;
+        setIndexInternal(int(it - m_keys.begin()));
+        return true;
+    }
     for (size_t i = 0; i < m_keys.size(); ++i) {
         if (matches.contains(m_keys[i])) {
             m_bof = i == 0;
