@@ -30,7 +30,7 @@ public:
     virtual std::unique_ptr<SheetSource> openSheet(int index) = 0;
 };
 
-std::unique_ptr<WorkbookBackend> openXlsBackend(const QString &path, const QByteArray &bytes, const SheetLimits &limits);
+std::unique_ptr<WorkbookBackend> openXlsBackend(const QString &path, const SheetLimits &limits);
 std::unique_ptr<WorkbookBackend> openXlsxBackend(const QString &path, const SheetLimits &limits);
 
 // The Turkish messages, one place for each text.

@@ -522,12 +522,8 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, const SheetLimits 
         // are allowed on top of the cap.
         if (file.size() > limits.maxPartBytes + 4 * 1024 * 1024)
             throw DataError(sheetmsg::tooLarge(path, limits));
-        file.seek(0);
-        const QByteArray bytes = file.readAll();
-        if (bytes.size() != file.size())
-            throw FileError(sheetmsg::unreadable(path));
         file.close();
-        auto backend = openXlsBackend(path, bytes, limits);
+        auto backend = openXlsBackend(path, limits);
         return std::unique_ptr<Workbook>(new Workbook(path, Format::Xls, std::move(backend)));
     }
     if (head.startsWith(QByteArrayLiteral("PK\x03\x04"))) {

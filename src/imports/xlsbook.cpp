@@ -82,9 +82,33 @@ struct BiffSheet {
 // ---------------------------------------------------------------------------------------------
 // The compound file container: finds the workbook stream as FreeXL will read it.
 
+// The workbook stream where it lies in the file: its sectors in order, read in place.
 struct Stream {
-    QByteArray bytes;
-    bool mini = false; // FreeXL reads small streams by other rules
+    const uchar *file = nullptr;
+    quint32 sectorSize = 512;
+    std::vector<quint32> sectors;
+    QByteArray miniBytes; // a small stream FreeXL reads from the mini stream, copied
+    quint64 size = 0;
+    bool mini = false;
+
+    // n bytes at pos: in place when they lie in one sector, else copied into scratch.
+    const uchar *at(quint64 pos, quint32 n, uchar *scratch) const
+    {
+        if (mini)
+            return reinterpret_cast<const uchar *>(miniBytes.constData()) + pos;
+        quint64 index = pos / sectorSize;
+        quint32 offset = quint32(pos % sectorSize);
+        if (offset + n <= sectorSize)
+            return file + (quint64(sectors[index]) + 1) * sectorSize + offset;
+        for (quint32 done = 0; done < n;) {
+            const quint32 take = std::min(n - done, sectorSize - offset);
+            std::memcpy(scratch + done, file + (quint64(sectors[index]) + 1) * sectorSize + offset, take);
+            done += take;
+            ++index;
+            offset = 0;
+        }
+        return scratch;
+    }
 };
 
 QString utf16Name(const uchar *p, int bytes)
@@ -99,10 +123,8 @@ QString utf16Name(const uchar *p, int bytes)
     return s;
 }
 
-Stream workbookStream(const QByteArray &file, const SheetLimits &limits)
+Stream workbookStream(const uchar *d, qint64 n, const SheetLimits &limits)
 {
-    const auto *d = reinterpret_cast<const uchar *>(file.constData());
-    const qint64 n = file.size();
     if (n < 512)
         refuse(Verdict::Damaged);
     const quint16 shift = rd16(d + 30);
@@ -261,19 +283,23 @@ Stream workbookStream(const QByteArray &file, const SheetLimits &limits)
         }
         if (!end || quint32(mini.size()) != rootSize)
             refuse(Verdict::Damaged);
-        out.bytes = mini.left(qsizetype(wb.size));
+        out.miniBytes = mini.left(qsizetype(wb.size));
+        out.size = wb.size;
         out.mini = true;
         return out;
     }
     const quint32 count = (wb.size + ss - 1) / ss;
-    out.bytes.reserve(qsizetype(wb.size));
+    out.file = d;
+    out.sectorSize = ss;
+    out.size = wb.size;
+    out.sectors.reserve(count);
     quint32 s = wb.start;
     std::vector<bool> seen(sectors, false);
     for (quint32 k = 0; k < count; ++k) {
         if (s >= sectors || seen[s])
             refuse(Verdict::Damaged);
         seen[s] = true;
-        out.bytes.append(reinterpret_cast<const char *>(sector(s)), std::min<qint64>(ss, qint64(wb.size) - qint64(k) * ss));
+        out.sectors.push_back(s);
         s = nextSector(s);
     }
     // A chain longer than the stream would have FreeXL read past its buffer.
@@ -354,12 +380,14 @@ private:
 
 void RecordWalk::run(const Stream &stream)
 {
-    const auto *d = reinterpret_cast<const uchar *>(stream.bytes.constData());
-    const quint64 size = quint64(stream.bytes.size());
+    const quint64 size = stream.size;
+    uchar header[4];
+    std::vector<uchar> body(65536 + 4);
     quint64 pos = 0;
     while (pos + 4 <= size) {
-        const quint16 type = rd16(d + pos);
-        const quint16 len = rd16(d + pos + 2);
+        const uchar *h = stream.at(pos, 4, header);
+        const quint16 type = rd16(h);
+        const quint16 len = rd16(h + 2);
         if (stream.mini) {
             if (len >= 8192 || pos + 4 + len > size)
                 refuse(Verdict::Damaged);
@@ -368,7 +396,7 @@ void RecordWalk::run(const Stream &stream)
             if ((type == 0 && len == 0) || len > MaxRecord || pos + 4 + len > size)
                 break;
         }
-        record(quint32(pos), type, d + pos + 4, len);
+        record(quint32(pos), type, stream.at(pos + 4, len, body.data()), len);
         pos += 4 + len;
     }
     for (BiffSheet &sheet : sheets) {
@@ -878,7 +906,7 @@ public:
 
 class XlsBackend : public WorkbookBackend {
 public:
-    XlsBackend(const QString &path, const QByteArray &bytes, const SheetLimits &limits);
+    XlsBackend(const QString &path, const SheetLimits &limits);
     QStringList sheetNames() const override;
     std::unique_ptr<SheetSource> openSheet(int index) override;
 
@@ -916,15 +944,29 @@ void XlsBackend::raise(const Refusal &r, const std::vector<BiffSheet> &sheets, c
     throw DataError(sheetmsg::damaged(m_path));
 }
 
-XlsBackend::XlsBackend(const QString &path, const QByteArray &bytes, const SheetLimits &limits)
+XlsBackend::XlsBackend(const QString &path, const SheetLimits &limits)
     : m_path(path), m_freexl(std::make_shared<FreeXl>())
 {
     RecordWalk walk(limits);
-    try {
-        const Stream stream = workbookStream(bytes, limits);
-        walk.run(stream);
-    } catch (const Refusal &r) {
-        raise(r, walk.sheets, limits);
+    {
+        // Mapped rather than read, and let go before FreeXL loads the workbook, so the check
+        // adds nothing to the peak memory of a read.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw FileError(sheetmsg::unreadable(m_path));
+        const qint64 size = file.size();
+        QByteArray copy;
+        const uchar *data = size > 0 ? file.map(0, size) : nullptr;
+        if (!data) {
+            copy = file.readAll();
+            data = reinterpret_cast<const uchar *>(copy.constData());
+        }
+        try {
+            const Stream stream = workbookStream(data, qint64(copy.isNull() ? size : copy.size()), limits);
+            walk.run(stream);
+        } catch (const Refusal &r) {
+            raise(r, walk.sheets, limits);
+        }
     }
 
     const int rc = freexl_open(QFile::encodeName(path).constData(), &m_freexl->handle);
@@ -1018,9 +1060,9 @@ std::unique_ptr<SheetSource> XlsBackend::openSheet(int index)
 
 } // namespace
 
-std::unique_ptr<WorkbookBackend> openXlsBackend(const QString &path, const QByteArray &bytes, const SheetLimits &limits)
+std::unique_ptr<WorkbookBackend> openXlsBackend(const QString &path, const SheetLimits &limits)
 {
-    return std::make_unique<XlsBackend>(path, bytes, limits);
+    return std::make_unique<XlsBackend>(path, limits);
 }
 
 } // namespace lumo

@@ -179,14 +179,61 @@ bool parseNumber(QByteArrayView s, double *out)
     return r.ec == std::errc() && r.ptr == end && std::isfinite(*out);
 }
 
-// Storage of one sheet: one 16-byte slot per cell, rows as runs of slots.
+// A cell while a sheet is read: a number (or a date serial) or the index of a text.
 struct Slot {
     enum Kind : quint8 { Empty, Number, SharedText, LocalText, Date, DateTime, Time, False, True };
-    union {
-        double number;
-        quint32 string;
-    };
+    double value = 0;
     Kind kind = Empty;
+};
+
+// The cells of a sheet as two arrays, 9 bytes a cell: values (text indexes stored as doubles,
+// exact far beyond any cap) and kinds.
+struct Slots {
+    std::vector<double> values;
+    std::vector<Slot::Kind> kinds;
+
+    size_t size() const { return kinds.size(); }
+    void reserve(size_t n)
+    {
+        values.reserve(n);
+        kinds.reserve(n);
+    }
+    void push(const Slot &s)
+    {
+        values.push_back(s.value);
+        kinds.push_back(s.kind);
+    }
+    void pushEmpty(size_t n)
+    {
+        values.insert(values.end(), n, 0.0);
+        kinds.insert(kinds.end(), n, Slot::Empty);
+    }
+    void insertEmpty(size_t at, size_t n)
+    {
+        values.insert(values.begin() + qsizetype(at), n, 0.0);
+        kinds.insert(kinds.begin() + qsizetype(at), n, Slot::Empty);
+    }
+    void set(size_t at, const Slot &s)
+    {
+        values[at] = s.value;
+        kinds[at] = s.kind;
+    }
+};
+
+// Texts back to back in one buffer: 2 bytes a character and 4 bytes a text.
+struct TextTable {
+    QString chars;
+    std::vector<quint32> ends;
+
+    size_t size() const { return ends.size(); }
+    quint32 begin(size_t i) const { return i ? ends[i - 1] : 0; }
+    bool isEmpty(size_t i) const { return ends[i] == begin(i); }
+    QString at(size_t i) const { return QString(chars.constData() + begin(i), qsizetype(ends[i] - begin(i))); }
+    void append(QStringView text)
+    {
+        chars.append(text);
+        ends.push_back(quint32(chars.size()));
+    }
 };
 
 struct RowRun {
@@ -203,9 +250,9 @@ struct Budget {
 
 class XlsxSheetSource : public SheetSource {
 public:
-    std::shared_ptr<const std::vector<QString>> shared;
-    std::vector<QString> local;
-    std::vector<Slot> slots;
+    std::shared_ptr<const TextTable> shared;
+    TextTable local;
+    Slots slots;
     std::vector<RowRun> runs;
     std::vector<qint32> rowIndex; // row - firstRow -> index into runs, -1 for none
     bool date1904 = false;
@@ -229,22 +276,23 @@ public:
         const int c = firstColumn + column;
         if (c < run.firstColumn || c >= run.firstColumn + run.count)
             return {};
-        const Slot &s = slots[run.start + quint32(c - run.firstColumn)];
-        switch (s.kind) {
+        const size_t at = run.start + quint32(c - run.firstColumn);
+        const double v = slots.values[at];
+        switch (slots.kinds[at]) {
         case Slot::Empty:
             return {};
         case Slot::Number:
-            return Cell::number(s.number);
+            return Cell::number(v);
         case Slot::SharedText:
-            return Cell::text((*shared)[s.string]);
+            return Cell::text(shared->at(size_t(v)));
         case Slot::LocalText:
-            return Cell::text(local[s.string]);
+            return Cell::text(local.at(size_t(v)));
         case Slot::Date:
-            return sheetformat::serialToCell(s.number, DateKind::Date, date1904);
+            return sheetformat::serialToCell(v, DateKind::Date, date1904);
         case Slot::DateTime:
-            return sheetformat::serialToCell(s.number, DateKind::DateTime, date1904);
+            return sheetformat::serialToCell(v, DateKind::DateTime, date1904);
         case Slot::Time:
-            return sheetformat::serialToCell(s.number, DateKind::Time, date1904);
+            return sheetformat::serialToCell(v, DateKind::Time, date1904);
         case Slot::False:
             return Cell::boolean(false);
         case Slot::True:
@@ -292,7 +340,7 @@ private:
     QString m_sharedStringsPart;
     bool m_stylesLoaded = false;
     std::vector<DateKind> m_xfKinds;
-    std::shared_ptr<std::vector<QString>> m_shared;
+    std::shared_ptr<TextTable> m_shared;
 };
 
 void XlsxBackend::raise(Failure kind) const
@@ -572,7 +620,7 @@ void XlsxBackend::loadSharedStrings()
 {
     if (m_shared)
         return;
-    auto strings = std::make_shared<std::vector<QString>>();
+    auto strings = std::make_shared<TextTable>();
     if (!m_sharedStringsPart.isEmpty() && hasPart(m_sharedStringsPart)) {
         bool inItem = false;
         bool inText = false;
@@ -593,7 +641,7 @@ void XlsxBackend::loadSharedStrings()
                     quint32 declared = 0;
                     if (parseIndex(xml.attribute("uniqueCount"), quint32(std::min<qint64>(m_limits.maxCells, 0x7FFFFFFF)),
                                    &declared))
-                        strings->reserve(declared);
+                        strings->ends.reserve(declared);
                 }
                 break;
             }
@@ -605,9 +653,9 @@ void XlsxBackend::loadSharedStrings()
                     --phonetic;
                 } else if (name == "si") {
                     inItem = false;
-                    QString text = QString::fromUtf8(current);
+                    const QString text = QString::fromUtf8(current);
                     countText(text.size());
-                    strings->push_back(std::move(text));
+                    strings->append(text);
                     if (qint64(strings->size()) > m_limits.maxCells)
                         fail(Failure::TooLarge);
                 }
@@ -626,6 +674,7 @@ void XlsxBackend::loadSharedStrings()
             return true;
         });
     }
+    strings->chars.squeeze();
     m_shared = std::move(strings);
 }
 
@@ -638,9 +687,9 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
         auto source = std::make_unique<XlsxSheetSource>();
         source->shared = m_shared;
         source->date1904 = m_date1904;
-        const std::vector<QString> &shared = *m_shared;
+        const TextTable &shared = *m_shared;
 
-        std::vector<Slot> &slots = source->slots;
+        Slots &slots = source->slots;
         std::vector<RowRun> &runs = source->runs;
         bool outOfOrder = false;
         // Caps count per sheet, on top of what the workbook's shared parts took.
@@ -656,7 +705,7 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
             RowRun &run = runs.back();
             qint64 added = 0;
             if (run.count == 0) {
-                slots.push_back(slot);
+                slots.push(slot);
                 run.firstColumn = quint16(column);
                 run.count = 1;
                 added = 1;
@@ -666,17 +715,17 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
                     added = column - last;
                     if (qint64(slots.size()) + added > m_limits.maxCells)
                         fail(Failure::TooLarge);
-                    slots.insert(slots.end(), size_t(added - 1), Slot{});
-                    slots.push_back(slot);
+                    slots.pushEmpty(size_t(added - 1));
+                    slots.push(slot);
                     run.count = quint16(run.count + added);
                 } else if (column >= run.firstColumn) {
-                    slots[run.start + quint32(column - run.firstColumn)] = slot;
+                    slots.set(run.start + quint32(column - run.firstColumn), slot);
                 } else {
                     added = run.firstColumn - column;
                     if (qint64(slots.size()) + added > m_limits.maxCells)
                         fail(Failure::TooLarge);
-                    slots.insert(slots.begin() + run.start, size_t(added), Slot{});
-                    slots[run.start] = slot;
+                    slots.insertEmpty(run.start, size_t(added));
+                    slots.set(run.start, slot);
                     run.firstColumn = quint16(column);
                     run.count = quint16(run.count + added);
                 }
@@ -704,22 +753,22 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
         QByteArray inlineText;
 
         auto addLocal = [&](const QByteArray &utf8, Slot &slot) {
-            QString text = QString::fromUtf8(utf8);
+            const QString text = QString::fromUtf8(utf8);
             if (text.isEmpty())
                 return;
             countText(text.size());
             slot.kind = Slot::LocalText;
-            slot.string = quint32(source->local.size());
-            source->local.push_back(std::move(text));
+            slot.value = double(source->local.size());
+            source->local.append(text);
         };
 
         auto finishCell = [&]() {
             Slot slot;
             if (cellType == 's') {
                 quint32 idx = 0;
-                if (hasValue && parseIndex(valueText, 0xFFFFFFFE, &idx) && idx < shared.size() && !shared[idx].isEmpty()) {
+                if (hasValue && parseIndex(valueText, 0xFFFFFFFE, &idx) && idx < shared.size() && !shared.isEmpty(idx)) {
                     slot.kind = Slot::SharedText;
-                    slot.string = idx;
+                    slot.value = double(idx);
                 }
             } else if (cellType == 'b') {
                 const QByteArrayView v = QByteArrayView(valueText).trimmed();
@@ -738,7 +787,7 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
                         dt = QDateTime(d, QTime(0, 0));
                 }
                 if (hasValue && dt.isValid()) {
-                    slot.number = sheetformat::dateTimeToSerial(dt, m_date1904);
+                    slot.value = sheetformat::dateTimeToSerial(dt, m_date1904);
                     slot.kind = dt.time() == QTime(0, 0) ? Slot::Date : Slot::DateTime;
                 }
             } else if (cellType == 'i' || (cellType != 't' && !hasValue && hasInline)) {
@@ -749,7 +798,7 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
                     addLocal(valueText, slot); // a formula's text result, or a number that is not one
                 } else {
                     const DateKind kind = cellStyle < m_xfKinds.size() ? m_xfKinds[cellStyle] : DateKind::None;
-                    slot.number = d;
+                    slot.value = d;
                     switch (kind) {
                     case DateKind::None:
                         slot.kind = Slot::Number;

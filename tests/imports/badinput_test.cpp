@@ -59,7 +59,7 @@ const QString kTooLarge =
 const QString kUnsafe = QStringLiteral(
     "\"%1\" dosyası izin verilmeyen XML içeriği (DOCTYPE ya da varlık tanımı) taşıdığından okunmadı.");
 
-class BadInput : public ::testing::Test {
+class SheetBadInput : public ::testing::Test {
 protected:
     QString write(const QString &name, const QByteArray &bytes)
     {
@@ -90,7 +90,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(BadInput, FilesThatAreNotWorkbooks)
+TEST_F(SheetBadInput, FilesThatAreNotWorkbooks)
 {
     EXPECT_EQ(messageOf(m_dir.filePath(QStringLiteral("yok.xls"))), QStringLiteral("FileError: \"yok.xls\" dosyası bulunamadı."));
     EXPECT_EQ(messageOf(m_dir.path()), QStringLiteral("FileError: \"%1\" dosyası bulunamadı.").arg(QFileInfo(m_dir.path()).fileName()));
@@ -112,7 +112,7 @@ TEST_F(BadInput, FilesThatAreNotWorkbooks)
               kNotWorkbook.arg(QStringLiteral("tablo.ods")));
 }
 
-TEST_F(BadInput, TruncatedAndDamagedFiles)
+TEST_F(SheetBadInput, TruncatedAndDamagedFiles)
 {
     struct Case {
         const char *name;
@@ -147,13 +147,13 @@ TEST_F(BadInput, TruncatedAndDamagedFiles)
     EXPECT_EQ(messageOf(xlsx(QStringLiteral("satir.xlsx"), parts)), kDamaged.arg(QStringLiteral("satir.xlsx")));
 }
 
-TEST_F(BadInput, PasswordProtectedWorkbooks)
+TEST_F(SheetBadInput, PasswordProtectedWorkbooks)
 {
     EXPECT_EQ(messageOf(fixture(QStringLiteral("parola.xls"))), kPassword.arg(QStringLiteral("parola.xls")));
     EXPECT_EQ(messageOf(fixture(QStringLiteral("sifreli.xlsx"))), kPassword.arg(QStringLiteral("sifreli.xlsx")));
 }
 
-TEST_F(BadInput, XmlWithDoctypeOrDeepNestingIsRefused)
+TEST_F(SheetBadInput, XmlWithDoctypeOrDeepNestingIsRefused)
 {
     auto parts = simpleParts();
     replacePart(parts, QStringLiteral("xl/workbook.xml"),
@@ -177,7 +177,7 @@ TEST_F(BadInput, XmlWithDoctypeOrDeepNestingIsRefused)
               QStringLiteral("\"derin.xlsx\" dosyasının XML yapısı çok derin iç içe geçmiş olduğundan okunmadı."));
 }
 
-TEST_F(BadInput, ZipBombsAreRefusedByTheirSize)
+TEST_F(SheetBadInput, ZipBombsAreRefusedByTheirSize)
 {
     // A part that declares more than the cap is refused before a byte of it is inflated.
     auto parts = simpleParts();
@@ -206,7 +206,7 @@ TEST_F(BadInput, ZipBombsAreRefusedByTheirSize)
               QStringLiteral("\"toplam.xlsx\" dosyası okunamayacak kadar büyük (en çok 2.000.000 hücre ve 64 KB veri okunabilir)."));
 }
 
-TEST_F(BadInput, CellAndTextCaps)
+TEST_F(SheetBadInput, CellAndTextCaps)
 {
     SheetLimits few;
     few.maxCells = 10;
@@ -226,7 +226,7 @@ TEST_F(BadInput, CellAndTextCaps)
               kTooLarge.arg(QStringLiteral("kayit_formu.xlsx")));
 }
 
-TEST_F(BadInput, MillionRowSheetReadsWithinTheCapsOrIsRefused)
+TEST_F(SheetBadInput, MillionRowSheetReadsWithinTheCapsOrIsRefused)
 {
     auto sheetOf = [](int rows, int columns) {
         QByteArray xml = "<worksheet><sheetData>";
@@ -252,7 +252,7 @@ TEST_F(BadInput, MillionRowSheetReadsWithinTheCapsOrIsRefused)
     EXPECT_EQ(messageOf(xlsx(QStringLiteral("milyon3.xlsx"), parts)), kTooLarge.arg(QStringLiteral("milyon3.xlsx")));
 }
 
-TEST_F(BadInput, CraftedXlsRecordsAreStoppedBeforeFreeXl)
+TEST_F(SheetBadInput, CraftedXlsRecordsAreStoppedBeforeFreeXl)
 {
     // A DIMENSION record that declares a million rows.
     QByteArray bytes = fixtureBytes("kayit_formu.xls");
@@ -279,7 +279,7 @@ TEST_F(BadInput, CraftedXlsRecordsAreStoppedBeforeFreeXl)
     EXPECT_EQ(messageOf(write(QStringLiteral("metin.xls"), bytes)), kDamaged.arg(QStringLiteral("metin.xls")));
 }
 
-TEST_F(BadInput, MissingSheetNamesFileAndSheet)
+TEST_F(SheetBadInput, MissingSheetNamesFileAndSheet)
 {
     const QString expected =
         QStringLiteral("\"kayit_formu.%1\" dosyasında \"Sayfa9\" adlı bir sayfa yok. Dosyadaki sayfalar: Sayfa1, Açıklama, "

@@ -17,7 +17,7 @@ struct WholeCase {
 };
 
 // Callers switch columns when this fails, so failure matters as much as success.
-TEST(CellRead, WholeNumberSucceedsOnlyForIntegralNumbersAndDigitTexts)
+TEST(SheetCellRead, WholeNumberSucceedsOnlyForIntegralNumbersAndDigitTexts)
 {
     const WholeCase cases[] = {
         {"empty", Cell(), 0},
@@ -56,7 +56,7 @@ struct NumberCase {
     std::optional<double> expected;
 };
 
-TEST(CellRead, NumberReadsNumbersBooleansDatesAndNumericTexts)
+TEST(SheetCellRead, NumberReadsNumbersBooleansDatesAndNumericTexts)
 {
     const NumberCase cases[] = {
         {"empty", Cell(), 0.0},
@@ -83,7 +83,7 @@ struct DayCase {
     std::optional<QDate> expected;
 };
 
-TEST(CellRead, DayComesFromDateCellsAndDateTexts)
+TEST(SheetCellRead, DayComesFromDateCellsAndDateTexts)
 {
     const QDate day(2024, 3, 11);
     const DayCase cases[] = {
@@ -109,7 +109,7 @@ TEST(CellRead, DayComesFromDateCellsAndDateTexts)
     }
 }
 
-TEST(CellRead, TextIsWhatTheProgramShows)
+TEST(SheetCellRead, TextIsWhatTheProgramShows)
 {
     EXPECT_EQ(Cell().toText(), QString());
     EXPECT_EQ(Cell::number(123).toText(), QStringLiteral("123"));
@@ -120,7 +120,7 @@ TEST(CellRead, TextIsWhatTheProgramShows)
     EXPECT_TRUE(Cell::text(QString()).isEmpty());
 }
 
-TEST(NameKey, MatchesWithoutRegardToCaseTurkishLettersIncluded)
+TEST(SheetNameKey, MatchesWithoutRegardToCaseTurkishLettersIncluded)
 {
     const std::pair<const char16_t *, const char16_t *> same[] = {
         {u"Sayfa1", u"SAYFA1"},

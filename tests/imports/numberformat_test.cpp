@@ -14,7 +14,7 @@ struct FormatCase {
     DateKind kind;
 };
 
-TEST(NumberFormat, CustomCodesTellDatesFromNumbers)
+TEST(SheetNumberFormat, CustomCodesTellDatesFromNumbers)
 {
     const FormatCase cases[] = {
         {u"dd.mm.yyyy", DateKind::Date},
@@ -48,7 +48,7 @@ TEST(NumberFormat, CustomCodesTellDatesFromNumbers)
     }
 }
 
-TEST(NumberFormat, BuiltInIdsOfDatesAndTimes)
+TEST(SheetNumberFormat, BuiltInIdsOfDatesAndTimes)
 {
     for (int id = 0; id < 200; ++id) {
         SCOPED_TRACE(id);
@@ -67,7 +67,7 @@ struct SerialCase {
     QDate day;
 };
 
-TEST(NumberFormat, SerialDaysInBothDateSystems)
+TEST(SheetNumberFormat, SerialDaysInBothDateSystems)
 {
     const SerialCase cases[] = {
         {1, false, QDate(1900, 1, 1)},
@@ -88,7 +88,7 @@ TEST(NumberFormat, SerialDaysInBothDateSystems)
     EXPECT_FALSE(sheetformat::serialDay(2958466, false));
 }
 
-TEST(NumberFormat, SerialBecomesTheCellOfItsFormat)
+TEST(SheetNumberFormat, SerialBecomesTheCellOfItsFormat)
 {
     EXPECT_EQ(sheetformat::serialToCell(45362.75, DateKind::Date, false), Cell::date(QDate(2024, 3, 11)));
     EXPECT_EQ(sheetformat::serialToCell(45362.75, DateKind::DateTime, false),

@@ -63,7 +63,7 @@ Cell txt(const char16_t *v)
 const char *const kFixtures[] = {"devamsizlik_toplam", "devamsizlik_toplam_f4", "ayrintili_devamsizlik",
                                  "ayrintili_devamsizlik_metin", "gun_ici_devamsizlik", "kayit_formu", "karisik_sutun"};
 
-TEST(BothFormats, ReadToTheSameNamesAndTypedValues)
+TEST(SheetBothFormats, ReadToTheSameNamesAndTypedValues)
 {
     for (const char *base : kFixtures) {
         SCOPED_TRACE(base);
@@ -90,12 +90,12 @@ TEST(BothFormats, ReadToTheSameNamesAndTypedValues)
     }
 }
 
-class EOkulLayout : public ::testing::TestWithParam<const char *> {
+class SheetEOkulLayout : public ::testing::TestWithParam<const char *> {
 protected:
     QString path(const char *base) const { return fixture(QString::fromLatin1(base) + QString::fromLatin1(GetParam())); }
 };
 
-TEST_P(EOkulLayout, AbsenceTotalsWithNumberColumn)
+TEST_P(SheetEOkulLayout, AbsenceTotalsWithNumberColumn)
 {
     const auto rows = openSheet(path("devamsizlik_toplam"), QStringLiteral("Sayfa1"));
     EXPECT_EQ(rows->columnNames(), (QStringList{QStringLiteral("S#No"), QStringLiteral("numarasI"), QStringLiteral("Adı Soyadı"),
@@ -108,7 +108,7 @@ TEST_P(EOkulLayout, AbsenceTotalsWithNumberColumn)
     EXPECT_EQ(rows->text(QStringLiteral("S#No")), QStringLiteral("1"));
 }
 
-TEST_P(EOkulLayout, TitleRowAboveTheHeadingsBecomesTheHeadingRow)
+TEST_P(SheetEOkulLayout, TitleRowAboveTheHeadingsBecomesTheHeadingRow)
 {
     const auto rows = openSheet(path("devamsizlik_toplam_f4"), QStringLiteral("Sayfa1"));
     EXPECT_EQ(rows->columnNames(),
@@ -123,7 +123,7 @@ TEST_P(EOkulLayout, TitleRowAboveTheHeadingsBecomesTheHeadingRow)
     EXPECT_TRUE(rows->cell(QStringLiteral("F3")).isEmpty());
 }
 
-TEST_P(EOkulLayout, DetailedReportWithNumberInColumnTwo)
+TEST_P(SheetEOkulLayout, DetailedReportWithNumberInColumnTwo)
 {
     const auto rows = openSheet(path("ayrintili_devamsizlik"), QStringLiteral("Sheet1"));
     rows->restrictToDay(QStringLiteral("TARİHİ"), QDate(2024, 3, 11));
@@ -147,7 +147,7 @@ TEST_P(EOkulLayout, DetailedReportWithNumberInColumnTwo)
     EXPECT_EQ(rows->rowCount(), 4);
 }
 
-TEST_P(EOkulLayout, DetailedReportWithTextInColumnTwoAndDatesAsText)
+TEST_P(SheetEOkulLayout, DetailedReportWithTextInColumnTwoAndDatesAsText)
 {
     const auto rows = openSheet(path("ayrintili_devamsizlik_metin"), QStringLiteral("Sheet1"));
     rows->restrictToDay(QStringLiteral("TARİHİ"), QDate(2024, 3, 11));
@@ -164,7 +164,7 @@ TEST_P(EOkulLayout, DetailedReportWithTextInColumnTwoAndDatesAsText)
     EXPECT_EQ(rows->integer(3), 215);
 }
 
-TEST_P(EOkulLayout, InDayReport)
+TEST_P(SheetEOkulLayout, InDayReport)
 {
     const auto rows = openSheet(path("gun_ici_devamsizlik"), QStringLiteral("Sheet1"));
     EXPECT_EQ(rows->columnNames().first(), QStringLiteral("Öğr# No"));
@@ -177,7 +177,7 @@ TEST_P(EOkulLayout, InDayReport)
     EXPECT_EQ(rows->text(QStringLiteral("Tarihi")), QStringLiteral("11.03.2024 10:15:00"));
 }
 
-TEST_P(EOkulLayout, RegistrationFormKeepsEveryCellType)
+TEST_P(SheetEOkulLayout, RegistrationFormKeepsEveryCellType)
 {
     const auto rows = openSheet(path("kayit_formu"), QStringLiteral("Sayfa1"));
     EXPECT_EQ(rows->columnNames(),
@@ -198,7 +198,7 @@ TEST_P(EOkulLayout, RegistrationFormKeepsEveryCellType)
     EXPECT_EQ(first[5].toText(), QStringLiteral("5321234567"));
 }
 
-TEST_P(EOkulLayout, MixedColumnReadsEveryTypeWhereverItStands)
+TEST_P(SheetEOkulLayout, MixedColumnReadsEveryTypeWhereverItStands)
 {
     const auto rows = openSheet(path("karisik_sutun"), QStringLiteral("Sayfa1"));
     const Grid g = readAll(*rows);
@@ -218,7 +218,7 @@ TEST_P(EOkulLayout, MixedColumnReadsEveryTypeWhereverItStands)
     EXPECT_TRUE(g[12][2].isEmpty());
 }
 
-TEST_P(EOkulLayout, SheetsAreFoundAsExcelFindsThem)
+TEST_P(SheetEOkulLayout, SheetsAreFoundAsExcelFindsThem)
 {
     const auto book = Workbook::open(path("kayit_formu"));
     EXPECT_EQ(book->sheetNames(),
@@ -238,10 +238,10 @@ TEST_P(EOkulLayout, SheetsAreFoundAsExcelFindsThem)
     EXPECT_EQ(rows->text(QStringLiteral("isim")), QStringLiteral("İlker"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, EOkulLayout, ::testing::Values(".xls", ".xlsx"),
+INSTANTIATE_TEST_SUITE_P(SheetFormats, SheetEOkulLayout, ::testing::Values(".xls", ".xlsx"),
                          [](const auto &info) { return std::string(info.param + 1); });
 
-TEST(FormatChoice, ContentDecidesNotTheName)
+TEST(SheetFormatChoice, ContentDecidesNotTheName)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -316,7 +316,7 @@ TEST(SheetRowsUse, RowsOutliveTheirWorkbook)
     }
 }
 
-TEST(DateSystem1904, BothFormatsReadTheSameDays)
+TEST(SheetDate1904, BothFormatsReadTheSameDays)
 {
     QTemporaryDir dir;
     XlsxSpec spec;
@@ -345,7 +345,7 @@ TEST(DateSystem1904, BothFormatsReadTheSameDays)
     }
 }
 
-class XlsxDetails : public ::testing::Test {
+class SheetXlsxDetails : public ::testing::Test {
 protected:
     std::unique_ptr<SheetRows> read(const XlsxSpec &spec, const QString &sheet = QStringLiteral("Sayfa1"))
     {
@@ -363,7 +363,7 @@ protected:
     int m_count = 0;
 };
 
-TEST_F(XlsxDetails, SparseCellsLandInTheirPositions)
+TEST_F(SheetXlsxDetails, SparseCellsLandInTheirPositions)
 {
     // Data starts at B2; column D and row 4 are missing; row 5 skips to E.
     const auto rows = read(oneSheet(QStringLiteral(
@@ -380,7 +380,7 @@ TEST_F(XlsxDetails, SparseCellsLandInTheirPositions)
     EXPECT_EQ(rows->sheetRowNumber(), 3);
 }
 
-TEST_F(XlsxDetails, CellsWithoutReferencesFollowEachOther)
+TEST_F(SheetXlsxDetails, CellsWithoutReferencesFollowEachOther)
 {
     const auto rows = read(oneSheet(QStringLiteral("<row><c t=\"inlineStr\"><is><t>A</t></is></c><c t=\"inlineStr\"><is><t>B</t></is></c></row>"
                                                    "<row><c><v>1</v></c><c r=\"C2\"><v>3</v></c><c><v>4</v></c></row>")));
@@ -389,7 +389,7 @@ TEST_F(XlsxDetails, CellsWithoutReferencesFollowEachOther)
     EXPECT_EQ(readAll(*rows), (Grid{{num(1), Cell(), num(3), num(4)}}));
 }
 
-TEST_F(XlsxDetails, RowsOutOfOrderAreSorted)
+TEST_F(SheetXlsxDetails, RowsOutOfOrderAreSorted)
 {
     const auto rows = read(oneSheet(QStringLiteral("<row r=\"3\"><c r=\"A3\"><v>3</v></c></row>"
                                                    "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>N</t></is></c></row>"
@@ -397,7 +397,7 @@ TEST_F(XlsxDetails, RowsOutOfOrderAreSorted)
     EXPECT_EQ(readAll(*rows), (Grid{{num(2)}, {num(3)}}));
 }
 
-TEST_F(XlsxDetails, EveryKindOfCellValue)
+TEST_F(SheetXlsxDetails, EveryKindOfCellValue)
 {
     XlsxSpec spec = oneSheet(QStringLiteral(
         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
@@ -435,7 +435,7 @@ TEST_F(XlsxDetails, EveryKindOfCellValue)
     EXPECT_EQ(readAll(*rows), expected);
 }
 
-TEST_F(XlsxDetails, NumberFormatsDecideDates)
+TEST_F(SheetXlsxDetails, NumberFormatsDecideDates)
 {
     struct Case {
         const char16_t *format; // custom code, or empty for the built-in id
@@ -471,7 +471,7 @@ TEST_F(XlsxDetails, NumberFormatsDecideDates)
     }
 }
 
-TEST_F(XlsxDetails, HeadingNames)
+TEST_F(SheetXlsxDetails, HeadingNames)
 {
     XlsxSpec spec = oneSheet(QStringLiteral(
         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>S.No</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>   </t></is></c>"
@@ -483,7 +483,7 @@ TEST_F(XlsxDetails, HeadingNames)
                            QStringLiteral("a#b#c"), QStringLiteral("F6"), QStringLiteral("Son")}));
 }
 
-TEST_F(XlsxDetails, OtherPackagesAndSheetKinds)
+TEST_F(SheetXlsxDetails, OtherPackagesAndSheetKinds)
 {
     // The strict variant of the format uses other namespaces; chart sheets are left out.
     XlsxSpec spec = oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Ad</t></is></c></row>"
@@ -507,7 +507,7 @@ TEST_F(XlsxDetails, OtherPackagesAndSheetKinds)
     EXPECT_EQ(book->sheet(QStringLiteral("Sayfa1"))->text(QStringLiteral("ad")), QStringLiteral("Ece"));
 }
 
-TEST_F(XlsxDetails, EmptySheetHasNoColumnsAndNoRows)
+TEST_F(SheetXlsxDetails, EmptySheetHasNoColumnsAndNoRows)
 {
     const auto rows = read(oneSheet(QString()));
     EXPECT_EQ(rows->columnCount(), 0);
