@@ -2,19 +2,47 @@
 
 #include "selection.h"
 
+#include "core/errors.h"
 #include "core/seams.h"
 #include "core/tableview.h"
+#include "core/values.h"
 #include "messaging/numbers.h"
+
+#include <array>
 
 namespace lumo {
 
 namespace {
+// Column positions of the walk; a field the table lacks is the data layer's error, naming it.
+int column(const TableView &v, QStringView name)
+{
+    const int c = v.columnIndex(name);
+    if (c < 0)
+        throw DataError(QStringLiteral("%1 tablosunda %2 alanı yok.").arg(v.tableName(), name.toString()));
+    return c;
+}
+
+struct SlotColumns {
+    std::array<int, textrules::SlotCount> cols{};
+    int used = 0;
+};
+
+SlotColumns slotColumns(const TableView &v, const Slots &alanAdlari)
+{
+    SlotColumns s;
+    while (s.used < int(alanAdlari.size()) && !alanAdlari[size_t(s.used)].isEmpty()) {
+        s.cols[size_t(s.used)] = column(v, alanAdlari[size_t(s.used)]);
+        ++s.used;
+    }
+    return s;
+}
+
 // Appends the row's slot values; false (with the message shown) when one cannot travel.
-bool collect(PersonalisedWalk &w, const TableView &row, const Slots &alanAdlari, const QString &name,
+bool collect(PersonalisedWalk &w, const TableView &v, int row, const SlotColumns &slots, const QString &name,
              Prompter &prompter)
 {
-    for (int s = 0; s < int(alanAdlari.size()) && !alanAdlari[size_t(s)].isEmpty(); ++s) {
-        if (auto refusal = w.values.append(s, row.text(alanAdlari[size_t(s)]), name)) {
+    for (int s = 0; s < slots.used; ++s) {
+        if (auto refusal = w.values.append(s, displayText(v.valueAt(row, slots.cols[size_t(s)])), name)) {
             prompter.info(*refusal);
             w.stopped = true;
             return false;
@@ -37,17 +65,21 @@ PersonalisedWalk walkStudents(TableView &v, const QString &aktiftelefon, const Q
 {
     PersonalisedWalk w;
     w.text = codedText;
-    for (v.first(); !v.eof(); v.next()) {
-        if (!v.boolean(u"sec"))
+    const int sec = column(v, u"sec"), phone = column(v, aktiftelefon), no = column(v, u"ogrencino"),
+              name = column(v, u"AdiSoyadi");
+    const SlotColumns slots = slotColumns(v, alanAdlari);
+    for (int i = 0; i < v.rowCount(); ++i) {
+        if (!v.valueAt(i, sec).toBool())
             continue;
         ++w.recipients;
-        QString number = v.text(aktiftelefon);
+        QString number = displayText(v.valueAt(i, phone));
         number.remove(u';');
         if (!gecerlimi(number))
             continue;
-        w.to += number + Secim::studentTag(v.text(u"ogrencino"), v.text(u"AdiSoyadi")) + u';';
+        const QString fullName = displayText(v.valueAt(i, name));
+        w.to += number + Secim::studentTag(displayText(v.valueAt(i, no)), fullName) + u';';
         cut(w, textrules::StudentCut, personalised::MsgStudentCut, prompter);
-        if (!collect(w, v, alanAdlari, v.text(u"adisoyadi"), prompter))
+        if (!collect(w, v, i, slots, fullName, prompter))
             return w;
     }
     return w;
@@ -57,16 +89,19 @@ PersonalisedWalk walkStaff(TableView &v, const QString &codedText, const Slots &
 {
     PersonalisedWalk w;
     w.text = codedText;
-    for (v.first(); !v.eof(); v.next()) {
-        if (!v.boolean(u"sec"))
+    const int sec = column(v, u"sec"), phones = column(v, u"Telefonlar"), name = column(v, u"AdiSoyadi");
+    const SlotColumns slots = slotColumns(v, alanAdlari);
+    for (int i = 0; i < v.rowCount(); ++i) {
+        if (!v.valueAt(i, sec).toBool())
             continue;
         ++w.recipients;
-        for (const QString &part : v.text(u"Telefonlar").split(u';', Qt::SkipEmptyParts)) {
+        const QString fullName = displayText(v.valueAt(i, name));
+        for (const QString &part : displayText(v.valueAt(i, phones)).split(u';', Qt::SkipEmptyParts)) {
             if (!gecerlimi(part))
                 continue;
-            w.to += part + Secim::staffTag(v.text(u"AdiSoyadi")) + u';';
+            w.to += part + Secim::staffTag(fullName) + u';';
             cut(w, textrules::StaffCut, personalised::MsgStaffCut, prompter);
-            if (!collect(w, v, alanAdlari, v.text(u"AdiSoyadi"), prompter))
+            if (!collect(w, v, i, slots, fullName, prompter))
                 return w;
         }
     }

@@ -6,6 +6,7 @@
 #include "core/seams.h"
 #include "core/store.h"
 #include "core/tableview.h"
+#include "core/values.h"
 #include "messaging/numbers.h"
 
 namespace lumo {
@@ -294,6 +295,26 @@ QString Secim::othersTag(const QString &adiSoyadi)
     return QStringLiteral(" \"") + adiSoyadi + u'"';
 }
 
+namespace {
+// Reads rows by position, so walking a large selection moves neither the cursor nor a grid.
+class RowReader {
+public:
+    explicit RowReader(const TableView &v) : m_v(v) {}
+    int col(QStringView name) const
+    {
+        const int c = m_v.columnIndex(name);
+        if (c < 0)
+            throw DataError(QStringLiteral("%1 tablosunda %2 alanı yok.").arg(m_v.tableName(), name.toString()));
+        return c;
+    }
+    QString text(int row, int c) const { return displayText(m_v.valueAt(row, c)); }
+    bool marked(int row, int c) const { return m_v.valueAt(row, c).toBool(); }
+
+private:
+    const TableView &m_v;
+};
+} // namespace
+
 void Secim::dizeyiHazirla(const QString &column, const ComposeOpener &openCompose)
 {
     aktiftelefon = column;
@@ -315,15 +336,17 @@ void Secim::dizeyiHazirla(const QString &column, const ComposeOpener &openCompos
     QString list;
     int bad = 0;
     if (secilenAdet > 0) {
-        for (v.first(); !v.eof(); v.next()) {
-            if (!v.boolean(u"sec"))
+        const RowReader r(v);
+        const int sec = r.col(u"sec"), phone = r.col(column), no = r.col(u"ogrencino"), name = r.col(u"AdiSoyadi");
+        for (int i = 0; i < v.rowCount(); ++i) {
+            if (!r.marked(i, sec))
                 continue;
-            QString number = v.text(column);
+            QString number = r.text(i, phone);
             number.remove(u';');
             if (gecerlimi(number)) {
                 list += number;
                 if (detayliRapor)
-                    list += studentTag(v.text(u"ogrencino"), v.text(u"AdiSoyadi"));
+                    list += studentTag(r.text(i, no), r.text(i, name));
                 list += u';';
             } else {
                 ++bad;
@@ -355,11 +378,13 @@ void Secim::dizeyiHazirla2(const QString &column, const ComposeOpener &openCompo
     secilenAdet = v.rowCount();
     QString list;
     if (secilenAdet > 0) {
-        for (v.first(); !v.eof(); v.next()) {
-            if (!v.boolean(u"sec"))
+        const RowReader r(v);
+        const int sec = r.col(u"sec"), phones = r.col(column), name = r.col(u"AdiSoyadi");
+        for (int i = 0; i < v.rowCount(); ++i) {
+            if (!r.marked(i, sec))
                 continue;
-            const QString tag = detayliRapor ? staffTag(v.text(u"AdiSoyadi")) : QString();
-            for (const QString &part : v.text(column).split(u';')) {
+            const QString tag = detayliRapor ? staffTag(r.text(i, name)) : QString();
+            for (const QString &part : r.text(i, phones).split(u';')) {
                 if (part.isEmpty())
                     continue;
                 list += part + tag + u';';
@@ -377,16 +402,15 @@ void Secim::dizeyiHazirla3(const QString &column, const ComposeOpener &openCompo
     TableView &v = m_store.diger();
     QString list;
     if (statements::countMarked(m_store.contacts(), schema::diger) > 0) {
-        const int keep = v.currentIndex();
-        for (v.first(); !v.eof(); v.next()) {
-            if (!v.boolean(u"sec"))
+        const RowReader r(v);
+        const int sec = r.col(u"sec"), phones = r.col(column), name = r.col(u"adisoyadi");
+        for (int i = 0; i < v.rowCount(); ++i) {
+            if (!r.marked(i, sec))
                 continue;
-            const QString numbers = v.text(column);
-            if (numbers.isEmpty())
-                continue;
-            list += numbers + othersTag(v.text(u"adisoyadi")) + u';';
+            const QString numbers = r.text(i, phones);
+            if (!numbers.isEmpty())
+                list += numbers + othersTag(r.text(i, name)) + u';';
         }
-        v.setCurrentIndex(keep);
     }
     openCompose(list);
 }

@@ -110,6 +110,7 @@ void TableView::reload(qint64 keepKey)
         return true;
     });
     m_keys = std::move(keys);
+    m_keysAscending = m_orderBy.isEmpty();
     invalidateCache();
     int index = m_keys.empty() ? -1 : 0;
     if (keepKey >= 0) {
@@ -331,7 +332,7 @@ bool TableView::locate(const QString &column, const QVariant &value)
     }
     if (matches.isEmpty())
         return false;
-    if (m_orderBy.isEmpty() && matches.size() == 1) {
+    if (m_keysAscending && matches.size() == 1) {
         // In table order the keys ascend: find the one row by halving.
         const qint64 key = *matches.constBegin();
         const auto it = std::lower_bound(m_keys.begin(), m_keys.end(), key);
@@ -527,6 +528,9 @@ void TableView::post()
     if (keyMatchesFilter(key)) {
         const int at = std::clamp(m_insertPos, 0, int(m_keys.size()));
         m_keys.insert(m_keys.begin() + at, key);
+        // A row inserted in the middle breaks the ascending order until the next read.
+        if ((at > 0 && m_keys[size_t(at - 1)] > key) || (at + 1 < int(m_keys.size()) && m_keys[size_t(at + 1)] < key))
+            m_keysAscending = false;
         invalidateCache();
         m_index = at;
         m_eof = false;

@@ -121,6 +121,7 @@ private:
     QString m_selectList;
     bool m_open = false;
     std::vector<qint64> m_keys;
+    bool m_keysAscending = true; // in table order and not disturbed since: locate may halve
     int m_index = -1;
     bool m_eof = true;
     bool m_bof = true;

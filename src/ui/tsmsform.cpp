@@ -12,6 +12,7 @@
 #include "core/tableview.h"
 #include "core/textfile.h"
 #include "messaging/answers.h"
+#include "messaging/batches.h"
 #include "messaging/gateway.h"
 #include "messaging/messagefiles.h"
 #include "messaging/numbers.h"
@@ -48,6 +49,8 @@ inline const QString MsgListChanged = QStringLiteral(
     "Gönderilecek listesi değişti, geçersiz numaralar çıkartıldı\rLütfen kontrol edip gönder butonuna basınız...");
 inline const QString MsgNumbersDropped =
     QStringLiteral("Geçersiz numarlar çıkarıldı, liste değişti, lütfen kontrol edinz...");
+inline const QString MsgInParts = QStringLiteral(
+    "Liste, sunucunun bir seferde kabul ettiğinden uzun olduğu için %1 parça halinde gönderildi:\r\r");
 inline const QString MsgWaiting = QStringLiteral("Lütfen bekleyin. Cevap bekleniyor.");
 inline const QString MsgAnswered = QStringLiteral("Sunucudan bir cevap alındı.");
 inline const QString MsgTimeout = QStringLiteral(
@@ -731,9 +734,6 @@ void TsmsForm::BitBtn1Click()
 
     showSending(true);
     setStatus(compose::MsgWaiting);
-    m_timer1->start();
-    m_sonsmsno = raporekle(m_ctx.store.mesajlar(), m_ctx.clock, message(), numbers(), m_recipientCount, m_ctx.prompter);
-
     gateway::PlainSend r;
     r.kadi = m_ctx.account.kullaniciAdi;
     r.sf = m_ctx.account.sifre;
@@ -741,19 +741,15 @@ void TsmsForm::BitBtn1Click()
     r.ack = m_aciklama;
     r.optOut = m_checkBox3->isChecked();
     r.msjj = text;
-    r.to = to;
     r.ilktarih = ilktarih;
     r.headerMarked = m_radioButton3->isChecked();
     r.turkish = m_checkBox4->isChecked();
-    QString answer;
-    try {
-        answer = m_gateway.send(r);
-    } catch (const TransportError &e) {
-        // The panel stays; the time-out timer reports the lost answer.
-        m_ctx.prompter.info(e.message());
+    const bool answered = sendInBatches(splitRecipients(to, nullptr, gateway::MaxValueLength), [&](const RecipientBatch &b) {
+        r.to = b.to;
+        return m_gateway.send(r);
+    });
+    if (!answered)
         return;
-    }
-    HTTPGet9DoneString(answer);
     showSending(false);
     m_timer1->stop();
     m_ctx.settings->writeRegistryBool(QStringLiteral("gond_ekle1"), m_radioButton1->isChecked());
@@ -802,28 +798,83 @@ void TsmsForm::personalisedSend()
         m_ctx.prompter.info(personalised::MsgListsDiffer);
         return;
     }
-    m_sonsmsno = raporekle(m_ctx.store.mesajlar(), m_ctx.clock, message(), numbers(), m_recipientCount, m_ctx.prompter);
     m_timer1->setInterval(std::max(1, walk.recipients) * 6000);
-    m_timer1->start();
     setStatus(compose::MsgWaiting);
-
     gateway::PersonalisedSend r;
     r.kadi = m_ctx.account.kullaniciAdi;
     r.sf = m_ctx.account.sifre;
     r.gonderen = m_ctx.account.kadi;
     r.msjj = walk.text;
-    r.to = walk.to;
     r.ilktarih = ilktarih;
-    r.slots = walk.values.pieces();
     r.nameList = coded.nameList();
-    QString answer;
-    try {
-        answer = m_gateway.sendPersonalised(r);
-    } catch (const TransportError &e) {
-        m_ctx.prompter.info(e.message());
-        return;
+    sendInBatches(splitRecipients(walk.to, &walk.values, gateway::MaxValueLength), [&](const RecipientBatch &b) {
+        r.to = b.to;
+        r.slots = b.slots;
+        return m_gateway.sendPersonalised(r);
+    });
+}
+
+namespace {
+// Gathers what the answer handling tells, to show one summary for a sending of several parts.
+class CollectingPrompter final : public Prompter {
+public:
+    void info(const QString &text, const QString &) override { texts << text; }
+    bool ask(const QString &, const QString &) override { return false; }
+    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    QStringList texts;
+};
+} // namespace
+
+bool TsmsForm::sendInBatches(const QList<RecipientBatch> &batches,
+                             const std::function<QString(const RecipientBatch &)> &post)
+{
+    if (batches.size() <= 1) {
+        m_timer1->start();
+        m_sonsmsno =
+            raporekle(m_ctx.store.mesajlar(), m_ctx.clock, message(), numbers(), m_recipientCount, m_ctx.prompter);
+        QString answer;
+        try {
+            answer = post(batches.isEmpty() ? RecipientBatch{} : batches.front());
+        } catch (const TransportError &e) {
+            // The panel stays; the time-out timer reports the lost answer.
+            m_ctx.prompter.info(e.message());
+            return false;
+        }
+        HTTPGet9DoneString(answer);
+        return true;
     }
-    HTTPGet9DoneString(answer);
+    // Each part is a sending of its own: its log row, its request, its answer.
+    CollectingPrompter collected;
+    bool complete = true;
+    for (const RecipientBatch &b : batches) {
+        m_timer1->start();
+        m_sonsmsno = raporekle(m_ctx.store.mesajlar(), m_ctx.clock, message(), b.to, b.count, m_ctx.prompter);
+        QString answer;
+        try {
+            answer = post(b);
+        } catch (const TransportError &e) {
+            collected.texts << e.message();
+            complete = false;
+            break;
+        }
+        m_timer1->stop();
+        const SendOutcome outcome = composeAnswer(m_ctx.store.mesajlar(), m_sonsmsno, answer, collected);
+        if (outcome.accepted && m_main) {
+            m_main->setPendingLabel(sentlog::MsgPendingLabel, true);
+            if (!m_main->TimerYenile()->isActive())
+                m_main->TimerYenile()->start();
+            if (outcome.credit)
+                m_main->setCreditText(*outcome.credit);
+        }
+    }
+    m_ctx.prompter.info(compose::MsgInParts.arg(batches.size()) + collected.texts.join(QStringLiteral("\r\r")));
+    if (!complete)
+        return false;
+    setStatus(compose::MsgAnswered);
+    showSending(false);
+    return true;
 }
 
 void TsmsForm::HTTPGet9DoneString(const QString &answerText)

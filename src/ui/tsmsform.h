@@ -1,6 +1,9 @@
 #pragma once
 
+#include "messaging/batches.h"
 #include "messaging/textrules.h"
+
+#include <functional>
 
 #include <QDialog>
 
@@ -92,6 +95,10 @@ private:
     void setStatus(const QString &text);
     bool requireFile(const std::function<void()> &job);
     QString deliveryPart();
+    // Posts one request per part of the list (one part unless a field would be too long);
+    // false when an answer did not come.
+    bool sendInBatches(const QList<RecipientBatch> &batches,
+                       const std::function<QString(const RecipientBatch &)> &post);
 
     AppContext &m_ctx;
     Gateway &m_gateway;

@@ -289,3 +289,16 @@ TEST(TelAdedi, CountsEntries)
     for (const auto &c : cases)
         EXPECT_EQ(telAdedi(QString::fromUtf8(c.list)), c.count) << c.list;
 }
+
+TEST_F(TableViewTest, LocateFindsARowInsertedBeforeOthers)
+{
+    view().first();
+    view().insert(); // at the first position, with the highest key
+    view().setValue(u"ogrencino", 300);
+    view().post();
+    view().last();
+    EXPECT_TRUE(view().locate(QStringLiteral("ogrencino"), 300));
+    EXPECT_EQ(view().currentIndex(), 0);
+    EXPECT_TRUE(view().locate(QStringLiteral("ogrencino"), 104));
+    EXPECT_EQ(view().integer(u"ogrencino"), 104);
+}

@@ -162,4 +162,18 @@ qint64 GatewaySim::credit(const QString &user) const
     return -1;
 }
 
+void GatewaySim::setCredit(qint64 credit, const QString &user) const
+{
+    const QString who = user.isEmpty() ? m_options.user : user;
+    QNetworkAccessManager nam;
+    QUrl url(baseUrl() + QStringLiteral("/_sim/credit"));
+    url.setQuery(QStringLiteral("user=%1&credit=%2").arg(QString::fromUtf8(QUrl::toPercentEncoding(who))).arg(credit));
+    QNetworkReply *reply = nam.get(QNetworkRequest(url));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    reply->deleteLater();
+}
+
 } // namespace lumo::test

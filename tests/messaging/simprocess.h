@@ -63,6 +63,8 @@ public:
 
     // The account's credit as the simulator holds it (its debug page); -1 when unknown.
     qint64 credit(const QString &user = {}) const;
+    // Sets the account's credit (its debug page).
+    void setCredit(qint64 credit, const QString &user = {}) const;
 
 private:
     Options m_options;

@@ -1,7 +1,9 @@
 #include "uiharness.h"
 
+#include "core/database.h"
 #include "core/tableview.h"
 #include "core/textfile.h"
+#include "messaging/gateway.h"
 #include "messaging/messagefiles.h"
 #include "messaging/sentlog.h"
 #include "messaging/textrules.h"
@@ -387,4 +389,73 @@ TEST_F(ComposeTest, NoAccountStopsBeforeAnything)
     });
     EXPECT_TRUE(ui.prompter().infos().last().startsWith(QStringLiteral("Sms gönderim ayarlarınız yapılmamış!!!")));
     EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT count(*) FROM mesajlar")).toInt(), 0);
+}
+
+TEST_F(ComposeTest, ListLongerThanOneFieldGoesInPartsWithoutCuttingAnyone)
+{
+    ui.sim->setCredit(1000000);
+    QString list;
+    for (int i = 0; i < 1500; ++i)
+        list += QStringLiteral("05999%1\"%2_Öğrenci Adı Soyadı %2\";").arg(100000 + i).arg(i);
+    withWindow(list, [&] {
+        box("CheckBox1")->setChecked(false);
+        messageBox()->setPlainText(QStringLiteral("Duyuru"));
+        press();
+    });
+    QString sent;
+    int requests = 0;
+    for (const auto &r : ui.sim->journal()) {
+        if (r.path != u"/zzz_get60.php")
+            continue;
+        ++requests;
+        const QString to = field(r.fields, QStringLiteral("to"));
+        EXPECT_LE(to.size(), gateway::MaxValueLength);
+        sent += to;
+    }
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(sent, list);
+    EXPECT_EQ(ui.store().contacts().firstColumn(QStringLiteral("SELECT durumu FROM mesajlar")),
+              (QVariantList{durum::AcceptedByHand, durum::AcceptedByHand}));
+    EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT sum(mesajadedi) FROM mesajlar")).toInt(), 1500);
+    EXPECT_TRUE(ui.prompter().infos().last().startsWith(
+        QStringLiteral("Liste, sunucunun bir seferde kabul ettiğinden uzun olduğu için 2 parça halinde gönderildi:\r\r") +
+        sentlog::MsgSent));
+    EXPECT_EQ(ui.sim->credit(), 1000000 - 1500);
+}
+
+TEST_F(ComposeTest, LargePersonalisedSendingKeepsEveryValueWithItsRecipient)
+{
+    ui.sim->setCredit(1000000);
+    Database &db = ui.store().contacts();
+    {
+        Database::Transaction tx(db);
+        for (int i = 0; i < 1000; ++i)
+            db.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1, sec) VALUES (?,?,?,?,1)"),
+                    {5000 + i, QStringLiteral("Uzun Adlı Öğrenci %1").arg(i), QStringLiteral("12Z"),
+                     QStringLiteral("05999%1").arg(200000 + i)});
+        tx.commit();
+    }
+    whileModal(
+        ui.sms.get(),
+        [&] {
+            box("CheckBox1")->setChecked(false);
+            messageBox()->setPlainText(QStringLiteral("Sayin <# AdiSoyadi #>"));
+            press();
+        },
+        [&] {
+            ui.form1->secim().dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { ui.sms->smsHazirla(l); });
+        });
+    int requests = 0;
+    for (const auto &r : ui.sim->journal()) {
+        if (r.path != u"/zzz_get62.php")
+            continue;
+        ++requests;
+        const QStringList to = field(r.fields, QStringLiteral("to")).split(u';', Qt::SkipEmptyParts);
+        const QStringList names = field(r.fields, QStringLiteral("a1")).split(u'#');
+        ASSERT_EQ(to.size(), names.size());
+        for (int i = 0; i < to.size(); ++i)
+            EXPECT_TRUE(to[i].contains(names[i])) << to[i].toStdString();
+    }
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(ui.sim->credit(), 1000000 - 1000);
 }
