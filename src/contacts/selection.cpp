@@ -162,9 +162,13 @@ void Secim::filtreyiSakla()
 void Secim::filtreyiGeriGetir()
 {
     TableView &v = m_store.teldefteri();
-    v.setFiltered(false);
-    v.setFilter(m_savedFilter);
-    v.setFiltered(m_savedFiltered);
+    // One re-read: the saved text and switch together.
+    if (m_savedFiltered)
+        v.applyFilter(m_savedFilter);
+    else {
+        v.setFiltered(false);
+        v.setFilter(m_savedFilter);
+    }
 }
 
 void Secim::showSelected(bool pressed)

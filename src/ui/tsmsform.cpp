@@ -465,7 +465,9 @@ QString TsmsForm::numbers() const
 
 void TsmsForm::setNumbers(const QString &text)
 {
-    m_memo3->setPlainText(text);
+    // A long list is costly to lay out again: only a changed text is put back.
+    if (m_memo3->toPlainText() != text)
+        m_memo3->setPlainText(text);
 }
 
 QString TsmsForm::message() const
@@ -514,9 +516,9 @@ void TsmsForm::Memo1Change()
         m_ctx.prompter.info(d.warning);
 }
 
-bool TsmsForm::normaliseAndValidate(bool showChangedMessage)
+bool TsmsForm::normaliseAndValidate(bool showChangedMessage, const QString &from)
 {
-    const NormalisedList n = yazimiGecerlihalegetir(numbers());
+    const NormalisedList n = yazimiGecerlihalegetir(from.isNull() ? numbers() : from);
     m_label12->setText(n.label);
     const ValidatedList v = gecerlinolar(n.list, m_main ? m_main->secim().secilenAdet : 0, m_ctx.prompter);
     if (v.leftUnchanged) {
@@ -533,9 +535,8 @@ bool TsmsForm::normaliseAndValidate(bool showChangedMessage)
 
 void TsmsForm::numbersCheck()
 {
-    if (!numbers().endsWith(u';'))
-        setNumbers(numbers() + u';');
-    normaliseAndValidate(true);
+    const QString text = numbers();
+    normaliseAndValidate(true, text.endsWith(u';') ? text : text + u';');
 }
 
 bool TsmsForm::eventFilter(QObject *watched, QEvent *event)

@@ -90,7 +90,7 @@ private:
     QString message() const;
     void setMessage(const QString &text);
     // Normalises and validates the numbers box; returns true when entries were dropped.
-    bool normaliseAndValidate(bool showChangedMessage);
+    bool normaliseAndValidate(bool showChangedMessage, const QString &from = QString());
     void showSending(bool on);
     void setStatus(const QString &text);
     bool requireFile(const std::function<void()> &job);

@@ -1,0 +1,318 @@
+// Window figures on a 50,000-student school, each beside its baseline in the same run: the raw
+// SQLite statements that do the same work, or the same request bytes posted by curl.
+#include "benchschool.h"
+#include "uiharness.h"
+
+#include "core/database.h"
+#include "core/tableview.h"
+#include "messaging/gateway.h"
+#include "messaging/numbers.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace lumo;
+using namespace lumo::test;
+using lumo::bench::RawDb;
+
+namespace {
+
+constexpr int kStudents = 50000;
+constexpr int kMarked = 5000;
+
+void seed(Database &db)
+{
+    const QStringList first = {"Ayşe", "Mehmet", "Zeynep", "Mustafa", "Elif", "Ahmet", "Büşra", "Çağrı", "Şeyma", "Ömer"};
+    const QStringList last = {"Yılmaz", "Kaya", "Demir", "Şahin", "Çelik", "Öztürk", "Aydın", "Özdemir", "Arslan", "Doğan"};
+    Database::Transaction tx(db);
+    for (int i = 0; i < kStudents; ++i)
+        db.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1) VALUES (?,?,?,?)"),
+                {100000 + i, first[i % 10] + u' ' + last[(i / 10) % 10], QString::number(9 + (i / 25) % 4) + QChar(u'A' + (i / 100) % 12),
+                 i % 50 == 0 ? QVariant() : QVariant(QStringLiteral("0599%1").arg(1000000 + i))});
+    tx.commit();
+}
+
+struct Fixture {
+    UiHarness ui{options()};
+    RawDb raw{ui.ctx->folder().contactDatabase()};
+    static UiHarness::Options options()
+    {
+        UiHarness::Options o{true, {}, seed, true};
+        o.sim.credit = 1'000'000'000LL;
+        o.sim.journal = true;
+        return o;
+    }
+    Fixture()
+    {
+        ui.form1->show();
+        QApplication::processEvents();
+    }
+    QTableView *grid() { return ui.form1->findChild<QTableView *>(QStringLiteral("DBGrid1")); }
+    void markFirst(int n)
+    {
+        raw.exec("UPDATE teldefteri SET sec=0");
+        raw.exec(("UPDATE teldefteri SET sec=1 WHERE rowid <= " + std::to_string(n)).c_str());
+        ui.store().teldefteri().refresh();
+        ui.form1->secim().label1iYenile();
+    }
+};
+
+Fixture &fx()
+{
+    static Fixture f;
+    return f;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void StudentTabShow(benchmark::State &state)
+{
+    TableView &v = fx().ui.store().teldefteri();
+    for (auto _ : state) {
+        v.close();
+        v.open();
+        fx().ui.form1->showTab(0);
+        benchmark::DoNotOptimize(fx().grid()->viewport()->grab().size());
+    }
+}
+
+void StudentTabShow_baseline(benchmark::State &state)
+{
+    for (auto _ : state) {
+        std::vector<sqlite3_int64> keys;
+        fx().raw.run("SELECT rowid FROM teldefteri ORDER BY rowid", {},
+                     [&](sqlite3_stmt *st) { keys.push_back(sqlite3_column_int64(st, 0)); });
+        fx().raw.run("SELECT rowid,* FROM teldefteri ORDER BY rowid LIMIT 128", {}, [](sqlite3_stmt *st) {
+            for (int c = 0; c < 15; ++c)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+        });
+        benchmark::DoNotOptimize(keys.size());
+    }
+}
+
+void MarkClickWithCount(benchmark::State &state)
+{
+    int row = 0;
+    for (auto _ : state)
+        fx().ui.form1->secim().toggleMark(ContactTab::Students, row++ % 100);
+}
+
+void MarkClickWithCount_baseline(benchmark::State &state)
+{
+    int row = 0;
+    for (auto _ : state) {
+        const std::string id = std::to_string(1 + row++ % 100);
+        fx().raw.exec("UPDATE teldefteri SET sec = 1 - sec WHERE rowid = ?", {id.c_str()});
+        fx().raw.run("SELECT count(*) FROM teldefteri WHERE (sec=1)", {},
+                     [](sqlite3_stmt *st) { benchmark::DoNotOptimize(sqlite3_column_int(st, 0)); });
+    }
+}
+
+void SelectAllTwoClasses(benchmark::State &state)
+{
+    TableView &v = fx().ui.store().teldefteri();
+    v.applyFilter(QStringLiteral("((sinifi='9A') or (sinifi='10B'))"));
+    for (auto _ : state) {
+        fx().ui.form1->setStudentSelectAll(false, false);
+        fx().ui.form1->setStudentSelectAll(true, true);
+    }
+    v.setFiltered(false);
+}
+
+void SelectAllTwoClasses_baseline(benchmark::State &state)
+{
+    for (auto _ : state) {
+        fx().raw.exec("UPDATE teldefteri SET sec=0 WHERE sec=1");
+        fx().raw.exec("UPDATE teldefteri SET sec=1 WHERE ((Sinifi=?) OR (Sinifi=?))", {"9A", "10B"});
+        std::vector<sqlite3_int64> keys;
+        fx().raw.run("SELECT rowid FROM teldefteri WHERE ((Sinifi=?) OR (Sinifi=?)) ORDER BY rowid", {"9A", "10B"},
+                     [&](sqlite3_stmt *st) { keys.push_back(sqlite3_column_int64(st, 0)); });
+        fx().raw.run("SELECT count(*) FROM teldefteri WHERE (sec=1)", {},
+                     [](sqlite3_stmt *st) { benchmark::DoNotOptimize(sqlite3_column_int(st, 0)); });
+    }
+}
+
+void DizeyiHazirla5000(benchmark::State &state)
+{
+    fx().markFirst(kMarked);
+    qsizetype size = 0;
+    for (auto _ : state)
+        fx().ui.form1->secim().dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { size = l.size(); });
+    state.counters["chars"] = double(size);
+}
+
+void DizeyiHazirla5000_baseline(benchmark::State &state)
+{
+    fx().markFirst(kMarked);
+    for (auto _ : state) {
+        QString list;
+        // The view narrowed to the marked rows and the count, as the builder does.
+        std::vector<sqlite3_int64> keys;
+        fx().raw.run("SELECT rowid FROM teldefteri WHERE (sec = 1) ORDER BY rowid", {},
+                     [&](sqlite3_stmt *st) { keys.push_back(sqlite3_column_int64(st, 0)); });
+        fx().raw.run("SELECT count(*) FROM teldefteri WHERE (sec=1)", {}, [](sqlite3_stmt *) {});
+        fx().raw.run("SELECT Telefon1, ogrencino, AdiSoyadi FROM teldefteri WHERE sec=1 ORDER BY rowid", {},
+                     [&](sqlite3_stmt *st) {
+                         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+                         const QString number = QString::fromUtf8(p ? p : "");
+                         if (!gecerlimi(number))
+                             return;
+                         list += number + u'"' + QString::number(sqlite3_column_int(st, 1)) + u'_' +
+                                 QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2))) +
+                                 QStringLiteral("\";");
+                     });
+        // The view back on all rows.
+        keys.clear();
+        fx().raw.run("SELECT rowid FROM teldefteri ORDER BY rowid", {},
+                     [&](sqlite3_stmt *st) { keys.push_back(sqlite3_column_int64(st, 0)); });
+        benchmark::DoNotOptimize(list.size());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Whole sendings through the compose window, beside the same request bytes posted by curl.
+
+QList<QByteArray> g_plainBodies, g_personalBodies;
+QByteArray g_contentType;
+
+void send(bool personalised)
+{
+    UiHarness &ui = fx().ui;
+    auto *memo = ui.sms->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
+    auto *send = ui.sms->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+    whileModal(
+        ui.sms.get(),
+        [&] {
+            memo->setPlainText(personalised ? QStringLiteral("Sayin velimiz <# AdiSoyadi #> (<# Sinifi #>)")
+                                            : QStringLiteral("Yarin veli toplantisi vardir."));
+            send->click();
+        },
+        [&] {
+            ui.form1->secim().dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { ui.sms->smsHazirla(l); });
+        });
+}
+
+// The bodies HttpClient sent for the last sending, read back from the simulator's journal.
+QList<QByteArray> capturedBodies(const QString &path, qsizetype from)
+{
+    QList<QByteArray> bodies;
+    const auto journal = fx().ui.sim->journal();
+    for (qsizetype i = from; i < journal.size(); ++i) {
+        if (journal[i].path != path)
+            continue;
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost, 0);
+        QByteArray buffer, body;
+        QObject::connect(&server, &QTcpServer::newConnection, [&] {
+            QTcpSocket *s = server.nextPendingConnection();
+            QObject::connect(s, &QTcpSocket::readyRead, s, [&, s] {
+                buffer += s->readAll();
+                const qsizetype end = buffer.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                qsizetype length = 0;
+                for (const QByteArray &line : buffer.left(end).split('\n')) {
+                    const QByteArray l = line.trimmed().toLower();
+                    if (l.startsWith("content-length:"))
+                        length = l.mid(15).trimmed().toLongLong();
+                    if (l.startsWith("content-type:"))
+                        g_contentType = line.trimmed().mid(13).trimmed();
+                }
+                if (buffer.size() < end + 4 + length)
+                    return;
+                body = buffer.mid(end + 4, length);
+                s->write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n3409");
+                s->disconnectFromHost();
+            });
+        });
+        HttpClient http(std::chrono::seconds(60));
+        http.httpPostData(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()), journal[i].fields);
+        bodies << body;
+    }
+    return bodies;
+}
+
+void ComposeSend(benchmark::State &state, bool personalised, QList<QByteArray> &bodies)
+{
+    fx().markFirst(kMarked);
+    const QString path = personalised ? QStringLiteral("/zzz_get62.php") : QStringLiteral("/zzz_get60.php");
+    qsizetype before = fx().ui.sim->journal().size();
+    for (auto _ : state) {
+        state.PauseTiming();
+        before = fx().ui.sim->journal().size();
+        fx().ui.prompter().clear();
+        state.ResumeTiming();
+        send(personalised);
+    }
+    bodies = capturedBodies(path, before);
+    state.counters["requests"] = double(bodies.size());
+    state.SetLabel(fx().ui.prompter().infos().isEmpty() ? std::string()
+                                                        : fx().ui.prompter().infos().last().left(30).toStdString());
+}
+
+void CurlSameBytes(benchmark::State &state, bool personalised, const QList<QByteArray> &bodies)
+{
+    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
+    if (curl.isEmpty() || bodies.isEmpty()) {
+        state.SkipWithError("curl or captured bodies missing");
+        return;
+    }
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < bodies.size(); ++i) {
+        files << dir.filePath(QStringLiteral("body%1.bin").arg(i));
+        QFile f(files.last());
+        f.open(QIODevice::WriteOnly);
+        f.write(bodies[i]);
+    }
+    const QString url = fx().ui.sim->baseUrl() + (personalised ? QStringLiteral("/zzz_get62.php") : QStringLiteral("/zzz_get60.php"));
+    for (auto _ : state) {
+        for (const QString &file : files) {
+            QProcess p;
+            p.start(curl, {QStringLiteral("-s"), QStringLiteral("-H"),
+                           QStringLiteral("Content-Type: ") + QString::fromLatin1(g_contentType), QStringLiteral("-H"),
+                           QStringLiteral("Expect:"), QStringLiteral("--data-binary"), u'@' + file, url});
+            p.waitForFinished(60000);
+            benchmark::DoNotOptimize(p.readAllStandardOutput().size());
+        }
+    }
+}
+
+void PlainSend5000(benchmark::State &state) { ComposeSend(state, false, g_plainBodies); }
+void PlainSend5000_baseline(benchmark::State &state) { CurlSameBytes(state, false, g_plainBodies); }
+void PersonalisedSend5000(benchmark::State &state) { ComposeSend(state, true, g_personalBodies); }
+void PersonalisedSend5000_baseline(benchmark::State &state) { CurlSameBytes(state, true, g_personalBodies); }
+
+} // namespace
+
+BENCHMARK(StudentTabShow)->Unit(benchmark::kMillisecond);
+BENCHMARK(StudentTabShow_baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(MarkClickWithCount)->Unit(benchmark::kMicrosecond);
+BENCHMARK(MarkClickWithCount_baseline)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SelectAllTwoClasses)->Unit(benchmark::kMillisecond);
+BENCHMARK(SelectAllTwoClasses_baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(DizeyiHazirla5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DizeyiHazirla5000_baseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainSend5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(PlainSend5000_baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(PersonalisedSend5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(PersonalisedSend5000_baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
