@@ -12,6 +12,7 @@
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -62,6 +63,7 @@ void writeRaw(const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     g_path = QDir::tempPath() + QStringLiteral("/lumo_sheet_fuzz_%1.bin").arg(getpid());
+    std::atexit([] { QFile::remove(g_path); });
     return 0;
 }
 

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
-using lumo::test::XlsxSpec;
+using lumo::test::XlsxContent;
 using lumo::test::ZipPart;
 
 namespace {
@@ -77,9 +77,9 @@ protected:
     }
     static std::vector<ZipPart> simpleParts(const QString &cells = QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))
     {
-        XlsxSpec spec;
-        spec.sheets = {{QStringLiteral("Sayfa1"), cells}};
-        return lumo::test::xlsxParts(spec);
+        XlsxContent book;
+        book.sheets = {{QStringLiteral("Sayfa1"), cells}};
+        return lumo::test::xlsxParts(book);
     }
     static void replacePart(std::vector<ZipPart> &parts, const QString &name, const QByteArray &data)
     {
@@ -195,12 +195,12 @@ TEST_F(SheetBadInput, ZipBombsAreRefusedByTheirSize)
     QString cells;
     for (int r = 1; r <= 1500; ++r)
         cells += QStringLiteral("<row r=\"%1\"><c r=\"A%1\" t=\"s\"><v>%2</v></c></row>").arg(r).arg(r - 1);
-    XlsxSpec spec;
-    spec.sheets = {{QStringLiteral("Sayfa1"), cells}};
+    XlsxContent book;
+    book.sheets = {{QStringLiteral("Sayfa1"), cells}};
     for (int i = 0; i < 1500; ++i)
-        spec.sharedStrings.append(QStringLiteral("<t>metin %1</t>").arg(i));
+        book.sharedStrings.append(QStringLiteral("<t>metin %1</t>").arg(i));
     const QString path = m_dir.filePath(QStringLiteral("toplam.xlsx"));
-    lumo::test::writeXlsx(path, spec);
+    lumo::test::writeXlsx(path, book);
     EXPECT_EQ(messageOf(path, QStringLiteral("Sayfa1")), QStringLiteral("(read)"));
     EXPECT_EQ(messageOf(path, QStringLiteral("Sayfa1"), limits),
               QStringLiteral("\"toplam.xlsx\" dosyası okunamayacak kadar büyük (en çok 2.000.000 hücre ve 64 KB veri okunabilir)."));

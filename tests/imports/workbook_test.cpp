@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumo;
-using lumo::test::XlsxSpec;
+using lumo::test::XlsxContent;
 
 namespace {
 
@@ -319,18 +319,18 @@ TEST(SheetRowsUse, RowsOutliveTheirWorkbook)
 TEST(SheetDate1904, BothFormatsReadTheSameDays)
 {
     QTemporaryDir dir;
-    XlsxSpec spec;
-    spec.date1904 = true;
-    spec.numFmts = QStringLiteral("<numFmt numFmtId=\"164\" formatCode=\"dd.mm.yyyy\"/>"
+    XlsxContent book;
+    book.date1904 = true;
+    book.numFmts = QStringLiteral("<numFmt numFmtId=\"164\" formatCode=\"dd.mm.yyyy\"/>"
                                   "<numFmt numFmtId=\"165\" formatCode=\"dd.mm.yyyy hh:mm\"/>");
-    spec.cellXfs = {164, 165};
-    spec.sharedStrings = {QStringLiteral("<t>Tarih</t>"), QStringLiteral("<t>Tarih Saat</t>")};
-    spec.sheets = {{QStringLiteral("Sayfa1"),
+    book.cellXfs = {164, 165};
+    book.sharedStrings = {QStringLiteral("<t>Tarih</t>"), QStringLiteral("<t>Tarih Saat</t>")};
+    book.sheets = {{QStringLiteral("Sayfa1"),
                     QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
                                    "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>43900</v></c><c r=\"B2\" s=\"2\"><v>43900.3541666667</v></c></row>"
                                    "<row r=\"3\"><c r=\"A3\" s=\"1\"><v>1</v></c><c r=\"B3\" s=\"2\"><v>35123.9993055556</v></c></row>")}};
     const QString xlsx = dir.filePath(QStringLiteral("tarih_1904.xlsx"));
-    lumo::test::writeXlsx(xlsx, spec);
+    lumo::test::writeXlsx(xlsx, book);
 
     const Grid expected = {
         {Cell::date(QDate(2024, 3, 11)), Cell::dateTime(QDateTime(QDate(2024, 3, 11), QTime(8, 30)))},
@@ -347,17 +347,17 @@ TEST(SheetDate1904, BothFormatsReadTheSameDays)
 
 class SheetXlsxDetails : public ::testing::Test {
 protected:
-    std::unique_ptr<SheetRows> read(const XlsxSpec &spec, const QString &sheet = QStringLiteral("Sayfa1"))
+    std::unique_ptr<SheetRows> read(const XlsxContent &book, const QString &sheet = QStringLiteral("Sayfa1"))
     {
         const QString path = m_dir.filePath(QStringLiteral("t%1.xlsx").arg(++m_count));
-        lumo::test::writeXlsx(path, spec);
+        lumo::test::writeXlsx(path, book);
         return openSheet(path, sheet);
     }
-    static XlsxSpec oneSheet(const QString &cells)
+    static XlsxContent oneSheet(const QString &cells)
     {
-        XlsxSpec spec;
-        spec.sheets = {{QStringLiteral("Sayfa1"), cells}};
-        return spec;
+        XlsxContent book;
+        book.sheets = {{QStringLiteral("Sayfa1"), cells}};
+        return book;
     }
     QTemporaryDir m_dir;
     int m_count = 0;
@@ -399,7 +399,7 @@ TEST_F(SheetXlsxDetails, RowsOutOfOrderAreSorted)
 
 TEST_F(SheetXlsxDetails, EveryKindOfCellValue)
 {
-    XlsxSpec spec = oneSheet(QStringLiteral(
+    XlsxContent book = oneSheet(QStringLiteral(
         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
         "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>"                                           // rich text runs
         "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c></row>"                                           // phonetic reading left out
@@ -414,10 +414,10 @@ TEST_F(SheetXlsxDetails, EveryKindOfCellValue)
         "<row r=\"12\"><c r=\"A12\" t=\"s\"><v>99</v></c></row>"                                        // no such shared string
         "<row r=\"13\"><c r=\"A13\"><v>1.5E3</v></c></row>"
         "<row r=\"14\"><c r=\"A14\" s=\"7\"><v>12</v></c></row>"));                                     // unknown style
-    spec.sharedStrings = {QStringLiteral("<t>Öğr. No</t>"),
+    book.sharedStrings = {QStringLiteral("<t>Öğr. No</t>"),
                           QStringLiteral("<r><rPr><b/></rPr><t>kalın</t></r><r><t xml:space=\"preserve\"> ince</t></r>"),
                           QStringLiteral("<t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh>"), QStringLiteral("<t/>")};
-    const auto rows = read(spec);
+    const auto rows = read(book);
     EXPECT_EQ(rows->columnNames(), QStringList{QStringLiteral("Öğr# No")});
     const Grid expected = {{txt(u"kalın ince")},
                            {txt(u"東京")},
@@ -461,24 +461,24 @@ TEST_F(SheetXlsxDetails, NumberFormatsDecideDates)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.format).toStdString() + " " + std::to_string(c.id));
-        XlsxSpec spec = oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>T</t></is></c></row>"
+        XlsxContent book = oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>T</t></is></c></row>"
                                                 "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>45362.75</v></c></row>"));
         const QString code = QString::fromUtf16(c.format).toHtmlEscaped();
         if (!code.isEmpty())
-            spec.numFmts = QStringLiteral("<numFmt numFmtId=\"%1\" formatCode=\"%2\"/>").arg(c.id).arg(code);
-        spec.cellXfs = {c.id};
-        EXPECT_EQ(read(spec)->cell(1), c.expected);
+            book.numFmts = QStringLiteral("<numFmt numFmtId=\"%1\" formatCode=\"%2\"/>").arg(c.id).arg(code);
+        book.cellXfs = {c.id};
+        EXPECT_EQ(read(book)->cell(1), c.expected);
     }
 }
 
 TEST_F(SheetXlsxDetails, HeadingNames)
 {
-    XlsxSpec spec = oneSheet(QStringLiteral(
+    XlsxContent book = oneSheet(QStringLiteral(
         "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>S.No</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>   </t></is></c>"
         "<c r=\"C1\"><v>2024</v></c><c r=\"D1\" s=\"1\"><v>45362</v></c><c r=\"E1\" t=\"inlineStr\"><is><t>a.b.c</t></is></c>"
         "<c r=\"G1\" t=\"inlineStr\"><is><t>Son</t></is></c></row><row r=\"2\"><c r=\"A2\"><v>1</v></c></row>"));
-    spec.cellXfs = {14};
-    EXPECT_EQ(read(spec)->columnNames(),
+    book.cellXfs = {14};
+    EXPECT_EQ(read(book)->columnNames(),
               (QStringList{QStringLiteral("S#No"), QStringLiteral("F2"), QStringLiteral("2024"), QStringLiteral("11#03#2024"),
                            QStringLiteral("a#b#c"), QStringLiteral("F6"), QStringLiteral("Son")}));
 }
@@ -486,9 +486,8 @@ TEST_F(SheetXlsxDetails, HeadingNames)
 TEST_F(SheetXlsxDetails, OtherPackagesAndSheetKinds)
 {
     // The strict variant of the format uses other namespaces; chart sheets are left out.
-    XlsxSpec spec = oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Ad</t></is></c></row>"
-                                            "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Ece</t></is></c></row>"));
-    auto parts = lumo::test::xlsxParts(spec);
+    auto parts = lumo::test::xlsxParts(oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Ad</t></is></c></row>"
+                                                               "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Ece</t></is></c></row>")));
     for (auto &part : parts) {
         part.data.replace("http://schemas.openxmlformats.org/spreadsheetml/2006/main", "http://purl.oclc.org/ooxml/spreadsheetml/main");
         part.data.replace("http://schemas.openxmlformats.org/officeDocument/2006/relationships",

@@ -41,7 +41,7 @@ void writeZip(const QString &path, const std::vector<ZipPart> &parts)
         throw std::runtime_error("cannot close zip");
 }
 
-std::vector<ZipPart> xlsxParts(const XlsxSpec &spec)
+std::vector<ZipPart> xlsxParts(const XlsxContent &book)
 {
     const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
     const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
@@ -57,37 +57,37 @@ std::vector<ZipPart> xlsxParts(const XlsxSpec &spec)
                          + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
 
     QByteArray workbook = head + "<workbook " + ns + " " + rns + ">";
-    if (spec.date1904)
+    if (book.date1904)
         workbook += "<workbookPr date1904=\"1\"/>";
     workbook += "<sheets>";
     QByteArray rels = head + "<Relationships " + relNs + ">";
-    for (size_t i = 0; i < spec.sheets.size(); ++i) {
+    for (size_t i = 0; i < book.sheets.size(); ++i) {
         const QByteArray n = QByteArray::number(qulonglong(i + 1));
-        workbook += "<sheet name=\"" + spec.sheets[i].name.toHtmlEscaped().toUtf8() + "\" sheetId=\"" + n
+        workbook += "<sheet name=\"" + book.sheets[i].name.toHtmlEscaped().toUtf8() + "\" sheetId=\"" + n
                     + "\" r:id=\"rId" + n + "\"/>";
         rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + relType + "worksheet\" Target=\"worksheets/sheet" + n
                 + ".xml\"/>";
         parts.push_back({QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
-                         head + "<worksheet " + ns + " " + rns + "><sheetData>" + spec.sheets[i].cells.toUtf8()
+                         head + "<worksheet " + ns + " " + rns + "><sheetData>" + book.sheets[i].cells.toUtf8()
                              + "</sheetData></worksheet>"});
     }
     workbook += "</sheets></workbook>";
     rels += "<Relationship Id=\"rIdS\" Type=\"" + relType + "styles\" Target=\"styles.xml\"/>";
-    if (!spec.sharedStrings.isEmpty()) {
+    if (!book.sharedStrings.isEmpty()) {
         rels += "<Relationship Id=\"rIdT\" Type=\"" + relType + "sharedStrings\" Target=\"sharedStrings.xml\"/>";
-        QByteArray sst = head + "<sst " + ns + " count=\"" + QByteArray::number(spec.sharedStrings.size())
-                         + "\" uniqueCount=\"" + QByteArray::number(spec.sharedStrings.size()) + "\">";
-        for (const QString &si : spec.sharedStrings)
+        QByteArray sst = head + "<sst " + ns + " count=\"" + QByteArray::number(book.sharedStrings.size())
+                         + "\" uniqueCount=\"" + QByteArray::number(book.sharedStrings.size()) + "\">";
+        for (const QString &si : book.sharedStrings)
             sst += "<si>" + si.toUtf8() + "</si>";
         parts.push_back({QStringLiteral("xl/sharedStrings.xml"), sst + "</sst>"});
     }
     rels += "</Relationships>";
     QByteArray styles = head + "<styleSheet " + ns + ">";
-    if (!spec.numFmts.isEmpty())
-        styles += "<numFmts>" + spec.numFmts.toUtf8() + "</numFmts>";
+    if (!book.numFmts.isEmpty())
+        styles += "<numFmts>" + book.numFmts.toUtf8() + "</numFmts>";
     styles += "<cellStyleXfs count=\"1\"><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs>";
     styles += "<xf numFmtId=\"0\"/>";
-    for (int id : spec.cellXfs)
+    for (int id : book.cellXfs)
         styles += "<xf numFmtId=\"" + QByteArray::number(id) + "\" applyNumberFormat=\"1\"/>";
     styles += "</cellXfs></styleSheet>";
     parts.push_back({QStringLiteral("xl/workbook.xml"), workbook});
@@ -96,9 +96,9 @@ std::vector<ZipPart> xlsxParts(const XlsxSpec &spec)
     return parts;
 }
 
-void writeXlsx(const QString &path, const XlsxSpec &spec)
+void writeXlsx(const QString &path, const XlsxContent &book)
 {
-    writeZip(path, xlsxParts(spec));
+    writeZip(path, xlsxParts(book));
 }
 
 } // namespace lumo::test

@@ -21,7 +21,7 @@ struct ZipPart {
 
 void writeZip(const QString &path, const std::vector<ZipPart> &parts);
 
-struct XlsxSpec {
+struct XlsxContent {
     struct Sheet {
         QString name;
         QString cells; // the content of <sheetData>
@@ -33,9 +33,9 @@ struct XlsxSpec {
     bool date1904 = false;
 };
 
-// The parts of a minimal workbook for the spec; tests may change them before writing.
-std::vector<ZipPart> xlsxParts(const XlsxSpec &spec);
-void writeXlsx(const QString &path, const XlsxSpec &spec);
+// The parts of a minimal workbook for the book; tests may change them before writing.
+std::vector<ZipPart> xlsxParts(const XlsxContent &book);
+void writeXlsx(const QString &path, const XlsxContent &book);
 
 // Raw deflate data of the bytes (no zlib header), for ZipPart::declaredSize.
 QByteArray rawDeflate(const QByteArray &bytes);
