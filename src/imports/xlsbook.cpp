@@ -474,7 +474,7 @@ void RecordWalk::addOverlay(quint32 row, quint32 column, const Cell &cell)
 }
 
 // An RK value: a 30-bit integer or the top of a double, maybe divided by 100.
-double rkValue(quint32 rk, bool *integer)
+double rkValue(quint32 rk)
 {
     double v;
     if (rk & 2) {
@@ -483,7 +483,6 @@ double rkValue(quint32 rk, bool *integer)
         const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
         std::memcpy(&v, &bits, sizeof v);
     }
-    *integer = (rk & 3) == 2;
     if (rk & 1)
         v /= 100.0;
     return v;
@@ -610,8 +609,7 @@ void RecordWalk::record(quint32 base, quint16 type, const uchar *b, quint32 len)
             refuse(Verdict::Damaged);
         const quint32 row = rd16(b), column = rd16(b + 2);
         cellAt(row, column);
-        bool integer = false;
-        checkDate(rd16(b + 4), rkValue(rd32(b + 6), &integer), row, column);
+        checkDate(rd16(b + 4), rkValue(rd32(b + 6)), row, column);
         break;
     }
     case 0x00BD: { // MULRK
@@ -623,8 +621,7 @@ void RecordWalk::record(quint32 base, quint16 type, const uchar *b, quint32 len)
         for (quint32 off = 4; off + 6 < len; off += 6, ++column) {
             if (off > 4)
                 countCell();
-            bool integer = false;
-            checkDate(rd16(b + off), rkValue(rd32(b + off + 2), &integer), row, column);
+            checkDate(rd16(b + off), rkValue(rd32(b + off + 2)), row, column);
         }
         break;
     }

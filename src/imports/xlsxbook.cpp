@@ -457,7 +457,7 @@ void XlsxBackend::parseBulkPart(const QString &part, const FastHandler &handler)
         case FastXml::Error::Damaged:
             break;
         }
-        fail(device.failed() ? Failure::Damaged : Failure::Damaged);
+        fail(Failure::Damaged);
     }
     if (device.exceeded())
         fail(Failure::TooLarge);
