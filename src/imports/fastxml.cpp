@@ -23,8 +23,10 @@ bool isNameByte(char c)
 
 QByteArrayView localName(QByteArrayView qualified)
 {
-    const qsizetype colon = qualified.lastIndexOf(':');
-    return colon < 0 ? qualified : qualified.sliced(colon + 1);
+    for (qsizetype i = qualified.size() - 1; i >= 0; --i)
+        if (qualified[i] == ':')
+            return qualified.sliced(i + 1);
+    return qualified;
 }
 
 void appendUtf8(std::string &out, char32_t cp)
@@ -275,20 +277,24 @@ FastXml::Token FastXml::readTag()
     qsizetype i = m_pos + 1;
     char quote = 0;
     for (;;) {
-        if (i >= m_buffer.size() && !fill(i - m_pos + 1))
+        const qsizetype gt = find('>', i);
+        if (gt < 0)
             fail(Error::Damaged);
-        const char c = m_buffer[i];
-        if (quote) {
-            if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (c == '>') {
-            break;
-        } else if (c == '<') {
-            fail(Error::Damaged);
+        const char *p = m_buffer.constData();
+        for (; i < gt; ++i) {
+            const char c = p[i];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '<') {
+                fail(Error::Damaged);
+            }
         }
-        ++i;
+        if (!quote)
+            break;
+        ++i; // a '>' inside a quoted value
     }
     const QByteArrayView tag = QByteArrayView(m_buffer).sliced(m_pos + 1, i - m_pos - 1);
     m_pos = i + 1;

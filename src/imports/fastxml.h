@@ -10,6 +10,7 @@
 #include <QByteArrayView>
 #include <QIODevice>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,12 @@ public:
     Token next();
     // Local name (without prefix) of the current start or end element.
     QByteArrayView name() const { return m_name; }
+    // Whether the current element's local name is the given one.
+    template <size_t N>
+    bool is(const char (&literal)[N]) const
+    {
+        return m_name.size() == qsizetype(N - 1) && std::memcmp(m_name.data(), literal, N - 1) == 0;
+    }
     // Entity-decoded value of the current start element's attribute, by local name; empty view
     // when absent.
     QByteArrayView attribute(QByteArrayView localName) const;

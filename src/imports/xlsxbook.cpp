@@ -629,15 +629,14 @@ void XlsxBackend::loadSharedStrings()
         parseBulkPart(m_sharedStringsPart, [&](FastXml &xml, FastXml::Token token) {
             switch (token) {
             case FastXml::StartElement: {
-                const QByteArrayView name = xml.name();
-                if (name == "si") {
+                if (xml.is("si")) {
                     inItem = true;
                     current.resize(0);
-                } else if (name == "rPh") {
+                } else if (xml.is("rPh")) {
                     ++phonetic; // reading aids, not part of the text
-                } else if (name == "t" && inItem && phonetic == 0) {
+                } else if (xml.is("t") && inItem && phonetic == 0) {
                     inText = true;
-                } else if (name == "sst") {
+                } else if (xml.is("sst")) {
                     quint32 declared = 0;
                     if (parseIndex(xml.attribute("uniqueCount"), quint32(std::min<qint64>(m_limits.maxCells, 0x7FFFFFFF)),
                                    &declared))
@@ -646,12 +645,11 @@ void XlsxBackend::loadSharedStrings()
                 break;
             }
             case FastXml::EndElement: {
-                const QByteArrayView name = xml.name();
-                if (name == "t") {
+                if (xml.is("t")) {
                     inText = false;
-                } else if (name == "rPh") {
+                } else if (xml.is("rPh")) {
                     --phonetic;
-                } else if (name == "si") {
+                } else if (xml.is("si")) {
                     inItem = false;
                     const QString text = QString::fromUtf8(current);
                     countText(text.size());
@@ -822,11 +820,10 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
         parseBulkPart(sheet.part, [&](FastXml &xml, FastXml::Token token) {
             switch (token) {
             case FastXml::StartElement: {
-                const QByteArrayView name = xml.name();
                 if (!inSheetData) {
-                    if (name == "sheetData") {
+                    if (xml.is("sheetData")) {
                         inSheetData = true;
-                    } else if (name == "dimension") {
+                    } else if (xml.is("dimension")) {
                         // Reserving the declared range up front spares the copies of a growing vector.
                         const QByteArrayView ref = xml.attribute("ref");
                         const qsizetype colon = ref.indexOf(':');
@@ -839,7 +836,7 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
                     }
                     return true;
                 }
-                if (name == "c" && rowIndex >= 0) {
+                if (xml.is("c") && rowIndex >= 0) {
                     int r = -1;
                     int c = nextColumn;
                     const QByteArrayView ref = xml.attribute("r");
@@ -875,15 +872,15 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
                     hasValue = hasInline = false;
                     valueText.resize(0);
                     inlineText.resize(0);
-                } else if (name == "v" && inCell) {
+                } else if (xml.is("v") && inCell) {
                     inValue = true;
-                } else if (name == "is" && inCell) {
+                } else if (xml.is("is") && inCell) {
                     inInline = true;
-                } else if (name == "rPh" && inInline) {
+                } else if (xml.is("rPh") && inInline) {
                     ++phonetic;
-                } else if (name == "t" && inInline && phonetic == 0) {
+                } else if (xml.is("t") && inInline && phonetic == 0) {
                     inInlineText = true;
-                } else if (name == "row") {
+                } else if (xml.is("row")) {
                     const QByteArrayView r = xml.attribute("r");
                     if (r.isEmpty()) {
                         rowIndex = nextRow;
@@ -913,23 +910,22 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
             case FastXml::EndElement: {
                 if (!inSheetData)
                     return true;
-                const QByteArrayView name = xml.name();
-                if (name == "v") {
+                if (xml.is("v")) {
                     inValue = false;
                     hasValue = true;
-                } else if (name == "t") {
+                } else if (xml.is("t")) {
                     inInlineText = false;
-                } else if (name == "rPh") {
+                } else if (xml.is("rPh")) {
                     --phonetic;
-                } else if (name == "is") {
+                } else if (xml.is("is")) {
                     inInline = false;
                     hasInline = true;
-                } else if (name == "c") {
+                } else if (xml.is("c")) {
                     if (inCell)
                         finishCell();
                     inCell = inValue = inInline = inInlineText = false;
                     phonetic = 0;
-                } else if (name == "sheetData") {
+                } else if (xml.is("sheetData")) {
                     return false; // nothing after the cells matters here
                 }
                 return true;
