@@ -8,6 +8,7 @@
 #include "messaging/gateway.h"
 #include "ui/qtseams.h"
 #include "ui/tfanamenu.h"
+#include "ui/tflogin.h"
 #include "ui/tform1.h"
 #include "ui/tform64.h"
 #include "ui/tsmsform.h"
@@ -113,6 +114,16 @@ int main(int argc, char **argv)
     TForm64 form64(ctx, gateway, &form1);
     anaMenu.setWindows(&form1, nullptr, &form64);
     form1.setSentLogWindow(&form64);
+
+    // The opening password, when the first user has one; no login, no program.
+    {
+        TFLogin login(ctx);
+        if (login.login().required()) {
+            if (!login.run())
+                return 0;
+            form1.updateUserPanel();
+        }
+    }
 
     anaMenu.show();
 

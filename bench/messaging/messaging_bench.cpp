@@ -1,5 +1,6 @@
 // Messaging figures, each beside its baseline measured in the same run.
 #include "messaging/answers.h"
+#include "messaging/batches.h"
 #include "messaging/gateway.h"
 #include "messaging/numbers.h"
 #include "messaging/textrules.h"
@@ -74,7 +75,8 @@ void Gecerlinolar100k_baseline(benchmark::State &state)
 }
 
 // The personalised request of 5,000 recipients.
-gateway::PersonalisedSend personalised(const Clock &clock)
+// One request per part: a field never goes over what the gateway takes.
+QList<gateway::PersonalisedSend> personalised(const Clock &clock)
 {
     const CodedMessage coded =
         hitapKodla(QStringLiteral("Sayın velimiz, <# AdiSoyadi #> (<# Sinifi #>) <# BUGÜN #> günü okula gelmemiştir."),
@@ -87,8 +89,11 @@ gateway::PersonalisedSend personalised(const Clock &clock)
         values.append(0, name, name);
         values.append(1, QStringLiteral("%1-%2").arg(9 + i % 4).arg(QChar(u'A' + i % 6)), name);
     }
-    return {QStringLiteral("okul"), QStringLiteral("gizli"), QStringLiteral("mudur"), coded.text, to, {},
-            values.pieces(), coded.nameList()};
+    QList<gateway::PersonalisedSend> requests;
+    for (const RecipientBatch &b : splitRecipients(to, &values, gateway::MaxValueLength))
+        requests.append({QStringLiteral("okul"), QStringLiteral("gizli"), QStringLiteral("mudur"), coded.text, b.to, {},
+                         b.slots, coded.nameList()});
+    return requests;
 }
 
 test::GatewaySim::Options simOptions()
@@ -128,49 +133,12 @@ void PersonalisedPost5000(benchmark::State &state)
     Gateway g(http, sim().sim.baseUrl(), sim().sim.statusUrl());
     QString last;
     for (auto _ : state) {
-        const gateway::PersonalisedSend r = personalised(clock);
-        last = g.sendPersonalised(r);
-        parse(last);
+        for (const gateway::PersonalisedSend &r : personalised(clock)) {
+            last = g.sendPersonalised(r);
+            parse(last);
+        }
     }
     state.SetLabel(last.left(4).toStdString());
-}
-
-// Captures the body and content type that HttpClient sends, so curl can post the same bytes.
-struct Captured {
-    QByteArray body, contentType;
-};
-
-Captured capture(const Pieces &pieces)
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    Captured c;
-    QByteArray buffer;
-    QObject::connect(&server, &QTcpServer::newConnection, [&] {
-        QTcpSocket *s = server.nextPendingConnection();
-        QObject::connect(s, &QTcpSocket::readyRead, s, [&, s] {
-            buffer += s->readAll();
-            const qsizetype end = buffer.indexOf("\r\n\r\n");
-            if (end < 0)
-                return;
-            qsizetype length = 0;
-            for (const QByteArray &line : buffer.left(end).split('\n')) {
-                const QByteArray l = line.trimmed();
-                if (l.toLower().startsWith("content-length:"))
-                    length = l.mid(15).trimmed().toLongLong();
-                if (l.toLower().startsWith("content-type:"))
-                    c.contentType = l.mid(13).trimmed();
-            }
-            if (buffer.size() < end + 4 + length)
-                return;
-            c.body = buffer.mid(end + 4, length);
-            s->write("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\n3409 1");
-            s->disconnectFromHost();
-        });
-    });
-    HttpClient http(std::chrono::seconds(60));
-    http.httpPostData(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()), pieces);
-    return c;
 }
 
 void PersonalisedPost5000_baseline(benchmark::State &state)
@@ -181,30 +149,32 @@ void PersonalisedPost5000_baseline(benchmark::State &state)
         return;
     }
     SystemClock clock;
-    const Captured c = capture(gateway::personalisedSendRequest(personalised(clock)));
     QTemporaryDir dir;
-    const QString bodyFile = dir.filePath(QStringLiteral("body.bin"));
-    QFile f(bodyFile);
-    f.open(QIODevice::WriteOnly);
-    f.write(c.body);
-    f.close();
-    const QStringList args{QStringLiteral("-s"),
-                           QStringLiteral("-H"),
-                           QStringLiteral("Content-Type: ") + QString::fromLatin1(c.contentType),
-                           QStringLiteral("-H"),
-                           QStringLiteral("Expect:"),
-                           QStringLiteral("--data-binary"),
-                           QLatin1Char('@') + bodyFile,
-                           gateway::join(sim().sim.baseUrl(), gateway::PersonalisedSendPath)};
+    QList<QStringList> calls;
+    qsizetype bytes = 0;
+    for (const gateway::PersonalisedSend &r : personalised(clock)) {
+        const auto c = test::GatewaySim::captureRequest(gateway::personalisedSendRequest(r));
+        const QString bodyFile = dir.filePath(QStringLiteral("body%1.bin").arg(calls.size()));
+        QFile f(bodyFile);
+        f.open(QIODevice::WriteOnly);
+        f.write(c.body);
+        bytes += c.body.size();
+        calls.append({QStringLiteral("-s"), QStringLiteral("-H"),
+                      QStringLiteral("Content-Type: ") + QString::fromLatin1(c.contentType), QStringLiteral("-H"),
+                      QStringLiteral("Expect:"), QStringLiteral("--data-binary"), QLatin1Char('@') + bodyFile,
+                      gateway::join(sim().sim.baseUrl(), gateway::PersonalisedSendPath)});
+    }
     QString last;
     for (auto _ : state) {
-        QProcess p;
-        p.start(curl, args);
-        p.waitForFinished(60000);
-        last = QString::fromUtf8(p.readAllStandardOutput());
-        parse(last);
+        for (const QStringList &args : calls) {
+            QProcess p;
+            p.start(curl, args);
+            p.waitForFinished(60000);
+            last = QString::fromUtf8(p.readAllStandardOutput());
+            parse(last);
+        }
     }
-    state.SetLabel(last.left(4).toStdString() + " " + std::to_string(c.body.size()) + " bytes");
+    state.SetLabel(last.left(4).toStdString() + " " + std::to_string(bytes) + " bytes");
 }
 
 } // namespace

@@ -209,33 +209,9 @@ QList<QByteArray> capturedBodies(const QString &path, qsizetype from)
     for (qsizetype i = from; i < journal.size(); ++i) {
         if (journal[i].path != path)
             continue;
-        QTcpServer server;
-        server.listen(QHostAddress::LocalHost, 0);
-        QByteArray buffer, body;
-        QObject::connect(&server, &QTcpServer::newConnection, [&] {
-            QTcpSocket *s = server.nextPendingConnection();
-            QObject::connect(s, &QTcpSocket::readyRead, s, [&, s] {
-                buffer += s->readAll();
-                const qsizetype end = buffer.indexOf("\r\n\r\n");
-                if (end < 0)
-                    return;
-                qsizetype length = 0;
-                for (const QByteArray &line : buffer.left(end).split('\n')) {
-                    const QByteArray l = line.trimmed().toLower();
-                    if (l.startsWith("content-length:"))
-                        length = l.mid(15).trimmed().toLongLong();
-                    if (l.startsWith("content-type:"))
-                        g_contentType = line.trimmed().mid(13).trimmed();
-                }
-                if (buffer.size() < end + 4 + length)
-                    return;
-                body = buffer.mid(end + 4, length);
-                s->write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n3409");
-                s->disconnectFromHost();
-            });
-        });
-        HttpClient http(std::chrono::seconds(60));
-        http.httpPostData(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()), journal[i].fields);
+        const auto captured = GatewaySim::captureRequest(journal[i].fields);
+        g_contentType = captured.contentType;
+        const QByteArray &body = captured.body;
         bodies << body;
     }
     return bodies;

@@ -63,6 +63,17 @@ void notYet(QAction *a)
     a->setEnabled(false);
 }
 
+// The delete, new and change buttons of a tab: their forms come with record editing.
+std::tuple<QPushButton *, QPushButton *, QPushButton *> recordButtons(QWidget *page)
+{
+    auto *del = button(QStringLiteral("Sil"), page);
+    auto *add = button(QStringLiteral("Yeni Ekle"), page);
+    auto *change = button(QStringLiteral("Düzelt/Değiştir"), page);
+    for (QWidget *w : {del, add, change})
+        notYet(w);
+    return {del, add, change};
+}
+
 QLabel *link(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(QStringLiteral("<a href=\"#\">") + text.toHtmlEscaped() + QStringLiteral("</a>"), parent);
@@ -89,6 +100,15 @@ TForm1::TForm1(AppContext &ctx, TFAnaMenu *anaMenu, QWidget *parent)
 }
 
 TForm1::~TForm1() = default;
+
+void TForm1::guarded(const std::function<void()> &job)
+{
+    try {
+        job();
+    } catch (const std::exception &e) {
+        showError(e);
+    }
+}
 
 void TForm1::showError(const std::exception &e)
 {
@@ -154,13 +174,11 @@ void TForm1::creationSteps()
     m_checkList = new CheckListPanel(QString(), QStringLiteral("Vazgeç/çık"), this);
     m_checkList->setObjectName(QStringLiteral("Panel_CheckList"));
     connect(m_checkList, &CheckListPanel::ticksChanged, this, [this] {
-        try {
-            if (m_checkKind == CheckListKind::StudentClass || m_checkKind == CheckListKind::StudentAbsence)
-                setStudentSelectAll(m_studentSelectAll, false);
-            m_secim->checkListChanged(m_checkKind, m_checkList->items(), m_checkList->ticks());
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        if (m_checkKind == CheckListKind::StudentClass || m_checkKind == CheckListKind::StudentAbsence)
+            setStudentSelectAll(m_studentSelectAll, false);
+        m_secim->checkListChanged(m_checkKind, m_checkList->items(), m_checkList->ticks());
+        });
     });
     connect(m_checkList, &CheckListPanel::sendClicked, this, &TForm1::sendFromCheckList);
     connect(m_checkList, &CheckListPanel::cancelClicked, this, [this] {
@@ -171,11 +189,9 @@ void TForm1::creationSteps()
     m_classPanel = new CheckListPanel(QStringLiteral("SMS gönderilecek sınıf(lar)ı seçiniz."), QStringLiteral("Vazgeç"), this);
     m_classPanel->setObjectName(QStringLiteral("Panel_Siniflar"));
     connect(m_classPanel, &CheckListPanel::ticksChanged, this, [this] {
-        try {
-            m_secim->checkListChanged(CheckListKind::StudentClass, m_classPanel->items(), m_classPanel->ticks());
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        m_secim->checkListChanged(CheckListKind::StudentClass, m_classPanel->items(), m_classPanel->ticks());
+        });
     });
     connect(m_classPanel, &CheckListPanel::sendClicked, this, &TForm1::sendFromClassPanel);
     connect(m_classPanel, &CheckListPanel::cancelClicked, m_classPanel, &QWidget::hide);
@@ -201,11 +217,9 @@ void TForm1::creationSteps()
     m_secim->detayliRapor = true;
     setStudentSelectAll(false, false);
     if (m_ctx.store.teldefteri().isOpen()) {
-        try {
-            m_secim->hicbiriClick();
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        m_secim->hicbiriClick();
+        });
     }
     m_lastAbsence->setText(m_ctx.settings->readRegistry(QStringLiteral("sondevam")));
 
@@ -292,11 +306,9 @@ void TForm1::gridClicked(QTableView *grid, ContactTab tab, const QModelIndex &in
     auto *model = static_cast<GridModel *>(grid->model());
     if (!index.isValid() || model->tableColumn(index.column()) != model->view().columnIndex(u"sec"))
         return;
-    try {
-        m_secim->toggleMark(tab, index.row());
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    guarded([&] {
+    m_secim->toggleMark(tab, index.row());
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -342,11 +354,9 @@ QWidget *TForm1::buildStudentPage()
             [search, searchMenu] { searchMenu->popup(search->mapToGlobal(QPoint(0, search->height()))); });
     auto *noAbsence = button(QStringLiteral("D.Olmynları seçme"), main, QStringLiteral("SpeedButton_DOlmayan"));
     connect(noAbsence, &QPushButton::clicked, this, [this] {
-        try {
-            m_secim->unmarkWithoutAbsence();
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        m_secim->unmarkWithoutAbsence();
+        });
     });
     auto *absence = button(QStringLiteral("DEVAMsızlık Seçin"), main, QStringLiteral("SpeedButton_Devam"));
     connect(absence, &QPushButton::clicked, this,
@@ -358,12 +368,10 @@ QWidget *TForm1::buildStudentPage()
     });
     auto *all = button(QStringLiteral("Tüm Kayıtlar"), main, QStringLiteral("SpeedButton_TumKayitlar"));
     connect(all, &QPushButton::clicked, this, [this] {
-        try {
-            m_ctx.store.teldefteri().setFiltered(false);
-            m_secim->label1iYenile();
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        m_ctx.store.teldefteri().setFiltered(false);
+        m_secim->label1iYenile();
+        });
     });
     m_selectAllPicture = button(QString(), main, QStringLiteral("Panel29"));
     m_selectAllPicture->setAccessibleName(QStringLiteral("Tümünü Seç / Temizle"));
@@ -415,11 +423,9 @@ QWidget *TForm1::buildStudentPage()
     m_showSelected = button(QStringLiteral("Seçili kayıtları göster"), main, QStringLiteral("SpeedButton23"));
     m_showSelected->setCheckable(true);
     connect(m_showSelected, &QPushButton::toggled, this, [this](bool pressed) {
-        try {
-            m_secim->showSelected(pressed);
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        m_secim->showSelected(pressed);
+        });
     });
     m_studentCount = new QLabel(main);
     m_studentCount->setObjectName(QStringLiteral("Label1"));
@@ -468,14 +474,12 @@ QWidget *TForm1::buildSideBar()
                 &QAction::triggered, this, [this, phones, i] { sendToStudents(phones[i]); });
     connect(sendMenu->addAction(QStringLiteral("Bu gün Doğum Günü Olanlara SMS Gönder(1. Telefona)")),
             &QAction::triggered, this, [this] {
-                try {
-                    if (m_secim->markTodaysBirthdays() > 0)
-                        showSideBar();
-                    else
-                        m_ctx.prompter.info(secim::MsgNoBirthdayToday);
-                } catch (const std::exception &e) {
-                    showError(e);
-                }
+                guarded([&] {
+                if (m_secim->markTodaysBirthdays() > 0)
+                    showSideBar();
+                else
+                    m_ctx.prompter.info(secim::MsgNoBirthdayToday);
+                });
             });
     connect(sendMenu->addAction(QStringLiteral("Seçilenlere İLERİ BİR TARİHte SMS Gönder")), &QAction::triggered, this,
             [this] {
@@ -581,39 +585,29 @@ QWidget *TForm1::buildStaffPage()
     auto *page = new QWidget(this);
     auto *lay = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
-    auto *del = button(QStringLiteral("Sil"), page);
-    auto *add = button(QStringLiteral("Yeni Ekle"), page);
-    auto *change = button(QStringLiteral("Düzelt/Değiştir"), page);
-    for (QWidget *w : {del, add, change})
-        notYet(w);
+    auto [del, add, change] = recordButtons(page);
     auto *send = button(QStringLiteral("SMS Gönder"), page, QStringLiteral("SpeedButton_PersonelSms"));
     connect(send, &QPushButton::clicked, this, [this] {
-        try {
-            m_secim->dizeyiHazirla2(QStringLiteral("telefonlar"), [this](const QString &l) { openCompose(l); });
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        m_secim->dizeyiHazirla2(QStringLiteral("telefonlar"), [this](const QString &l) { openCompose(l); });
+        });
     });
     m_staffCount = new QLabel(page);
     m_staffCount->setObjectName(QStringLiteral("Label8"));
     m_staffSelectAll = new QCheckBox(QStringLiteral("Tümünü Seç / Temizle"), page);
     m_staffSelectAll->setObjectName(QStringLiteral("CheckBox4"));
     connect(m_staffSelectAll, &QCheckBox::toggled, this, [this](bool on) {
-        try {
-            m_secim->staffSelectAll(on);
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        m_secim->staffSelectAll(on);
+        });
     });
     auto *all = button(QStringLiteral("Tüm Kayıtlar"), page);
     connect(all, &QPushButton::clicked, this, [this] {
-        try {
-            m_ctx.store.personel().setFiltered(false);
-            m_secim->tumunuTemizle(QStringLiteral("personel"), true);
-            m_secim->label8iYenile();
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        m_ctx.store.personel().setFiltered(false);
+        m_secim->tumunuTemizle(QStringLiteral("personel"), true);
+        m_secim->label8iYenile();
+        });
     });
     auto *fix = button(QStringLiteral("Numaraları düzenle"), page);
     notYet(fix);
@@ -652,11 +646,7 @@ QWidget *TForm1::buildGroupsPage()
     auto *page = new QWidget(this);
     auto *lay = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
-    auto *del = button(QStringLiteral("Sil"), page);
-    auto *add = button(QStringLiteral("Yeni Ekle"), page);
-    auto *change = button(QStringLiteral("Düzelt/Değiştir"), page);
-    for (QWidget *w : {del, add, change})
-        notYet(w);
+    auto [del, add, change] = recordButtons(page);
     auto *send = button(QStringLiteral("SMS Gönder"), page, QStringLiteral("SpeedButton_GrupSms"));
     connect(send, &QPushButton::clicked, this, &TForm1::sendToGroup);
     for (QWidget *w : {del, add, change, send})
@@ -682,29 +672,21 @@ QWidget *TForm1::buildOthersPage()
     auto *page = new QWidget(this);
     auto *lay = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
-    auto *del = button(QStringLiteral("Sil"), page);
-    auto *add = button(QStringLiteral("Yeni Ekle"), page);
-    auto *change = button(QStringLiteral("Düzelt/Değiştir"), page);
-    for (QWidget *w : {del, add, change})
-        notYet(w);
+    auto [del, add, change] = recordButtons(page);
     auto *send = button(QStringLiteral("SMS Gönder"), page, QStringLiteral("SpeedButton_OzelSms"));
     connect(send, &QPushButton::clicked, this, [this] {
-        try {
-            m_secim->dizeyiHazirla3(QStringLiteral("telefonlar"), [this](const QString &l) { openCompose(l); });
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        m_secim->dizeyiHazirla3(QStringLiteral("telefonlar"), [this](const QString &l) { openCompose(l); });
+        });
     });
     m_othersCount = new QLabel(page);
     m_othersCount->setObjectName(QStringLiteral("Label9"));
     m_othersSelectAll = new QCheckBox(QStringLiteral("Tümünü Seç / Temizle"), page);
     m_othersSelectAll->setObjectName(QStringLiteral("CheckBox5"));
     connect(m_othersSelectAll, &QCheckBox::toggled, this, [this](bool on) {
-        try {
-            m_secim->othersSelectAll(on);
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        m_secim->othersSelectAll(on);
+        });
     });
     auto *groups = button(QStringLiteral("Gruplar"), page);
     connect(groups, &QPushButton::clicked, this, [this, groups] { openCheckList(CheckListKind::OthersGroup, groups); });
@@ -762,11 +744,9 @@ void TForm1::buildMenus()
     QAction *check = add(special, QStringLiteral("Numara geçerliliklerini kontrol et(telefon1 cep numarası mı?)"));
     check->setObjectName(QStringLiteral("Numarageerliliklerinikontrolet1"));
     connect(check, &QAction::triggered, this, [this] {
-        try {
-            checkStudentNumbers(m_ctx.store.teldefteri(), m_ctx.prompter);
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        checkStudentNumbers(m_ctx.store.teldefteri(), m_ctx.prompter);
+        });
     });
     notYet(add(special, QStringLiteral("Telefon numaralarının tekrarlarını kontrol et")));
     notYet(add(special, QStringLiteral("SERBEST EXCEL: herhangi bir excel dosyasından SMS gönder")));
@@ -790,25 +770,19 @@ void TForm1::buildMenus()
             &TForm1::openStudentReport);
     reports->addSeparator();
     connect(add(reports, QStringLiteral("Telefon Numarası girilmemiş öğrenciler")), &QAction::triggered, this, [this] {
-        try {
-            m_secim->showMissingNumbers();
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        m_secim->showMissingNumbers();
+        });
     });
     connect(add(reports, QStringLiteral("Doğum Günü Gelecekler(yıl içi)")), &QAction::triggered, this, [this] {
-        try {
-            m_secim->showComingBirthdays();
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        m_secim->showComingBirthdays();
+        });
     });
     connect(add(reports, QStringLiteral("Bu gün Doğum günü olanlar")), &QAction::triggered, this, [this] {
-        try {
-            m_secim->markTodaysBirthdays();
-        } catch (const std::exception &e) {
-            showError(e);
-        }
+        guarded([&] {
+        m_secim->markTodaysBirthdays();
+        });
     });
 
     QMenu *settings = mb->addMenu(QStringLiteral("Ayarlar"));
@@ -904,22 +878,20 @@ void TForm1::showTab(int page)
 
 void TForm1::TabControl1Change(int page)
 {
-    try {
-        static const TableDef *tables[] = {nullptr, &schema::personel, &schema::gruplar, &schema::diger};
-        if (m_openedTab >= 1 && m_openedTab <= 3)
-            m_ctx.store.view(*tables[m_openedTab]).close();
-        m_openedTab = -1;
-        if (page >= 1 && page <= 3) {
-            m_ctx.store.view(*tables[page]).open();
-            m_openedTab = page;
-            if (page == 1)
-                m_secim->label8iYenile();
-            else if (page == 3)
-                m_secim->label9uYenile();
-        }
-    } catch (const std::exception &e) {
-        showError(e);
+    guarded([&] {
+    static const TableDef *tables[] = {nullptr, &schema::personel, &schema::gruplar, &schema::diger};
+    if (m_openedTab >= 1 && m_openedTab <= 3)
+        m_ctx.store.view(*tables[m_openedTab]).close();
+    m_openedTab = -1;
+    if (page >= 1 && page <= 3) {
+        m_ctx.store.view(*tables[page]).open();
+        m_openedTab = page;
+        if (page == 1)
+            m_secim->label8iYenile();
+        else if (page == 3)
+            m_secim->label9uYenile();
     }
+    });
     if (m_sms)
         m_sms->enableFieldMenus(page == 0, page == 1);
 }
@@ -974,15 +946,13 @@ void TForm1::setStudentSelectAll(bool ticked, bool runAction)
     m_selectAllPicture->setText(ticked ? QStringLiteral("☑ Tümünü Seç / Temizle") : QStringLiteral("☐ Tümünü Seç / Temizle"));
     if (!runAction)
         return;
-    try {
-        if (ticked)
-            m_secim->tumunuSec(m_ctx.store.teldefteri());
-        else
-            m_secim->tumunuTemizle(QStringLiteral("teldefteri"), true);
-        m_secim->label1iYenile();
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    guarded([&] {
+    if (ticked)
+        m_secim->tumunuSec(m_ctx.store.teldefteri());
+    else
+        m_secim->tumunuTemizle(QStringLiteral("teldefteri"), true);
+    m_secim->label1iYenile();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1012,25 +982,23 @@ void TForm1::openCheckList(CheckListKind kind, QWidget *opener)
 void TForm1::sendFromCheckList()
 {
     const int tab = currentTab();
-    try {
-        if (tab == 0) {
-            m_secim->tumunuSec(m_ctx.store.teldefteri());
-            m_checkList->hide();
-            if (m_anaMenu)
-                m_anaMenu->hideTray();
-            sendToStudents(QStringLiteral("telefon1"));
-        } else if (tab == 1) {
-            m_secim->tumunuSec(m_ctx.store.personel());
-            m_checkList->hide();
-            if (m_anaMenu)
-                m_anaMenu->hideTray();
-            m_secim->dizeyiHazirla2(QStringLiteral("telefonlar"), [this](const QString &l) { openCompose(l); });
-        } else {
-            m_ctx.prompter.info(secim::MsgInternal456673);
-        }
-    } catch (const std::exception &e) {
-        showError(e);
+    guarded([&] {
+    if (tab == 0) {
+        m_secim->tumunuSec(m_ctx.store.teldefteri());
+        m_checkList->hide();
+        if (m_anaMenu)
+            m_anaMenu->hideTray();
+        sendToStudents(QStringLiteral("telefon1"));
+    } else if (tab == 1) {
+        m_secim->tumunuSec(m_ctx.store.personel());
+        m_checkList->hide();
+        if (m_anaMenu)
+            m_anaMenu->hideTray();
+        m_secim->dizeyiHazirla2(QStringLiteral("telefonlar"), [this](const QString &l) { openCompose(l); });
+    } else {
+        m_ctx.prompter.info(secim::MsgInternal456673);
     }
+    });
 }
 
 void TForm1::toggleClassPanel()
@@ -1073,11 +1041,9 @@ void TForm1::totalAbsenceNotice()
 
 void TForm1::sendToStudents(const QString &column)
 {
-    try {
-        m_secim->dizeyiHazirla(column, [this](const QString &l) { openCompose(l); });
-    } catch (const std::exception &e) {
-        showError(e);
-    }
+    guarded([&] {
+    m_secim->dizeyiHazirla(column, [this](const QString &l) { openCompose(l); });
+    });
 }
 
 void TForm1::openCompose(const QString &list)

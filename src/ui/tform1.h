@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -92,6 +93,8 @@ private:
     void sendToGroup();
     void fillClassMenu();
     void showError(const std::exception &e);
+    // Runs a command; an error of the data layer reaches the user as its message.
+    void guarded(const std::function<void()> &job);
     void about();
     void startUpdate();
     QString pageUrl(const QString &siteSetting, const QString &path) const;

@@ -1,5 +1,10 @@
 #include "simprocess.h"
 
+#include "messaging/gateway.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -160,6 +165,39 @@ qint64 GatewaySim::credit(const QString &user) const
         if (a.toObject().value(QStringLiteral("user")).toString() == who)
             return qint64(a.toObject().value(QStringLiteral("credit")).toDouble(-1));
     return -1;
+}
+
+GatewaySim::Captured GatewaySim::captureRequest(const Pieces &pieces)
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost, 0);
+    Captured c;
+    QByteArray buffer;
+    QObject::connect(&server, &QTcpServer::newConnection, [&] {
+        QTcpSocket *s = server.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [&, s] {
+            buffer += s->readAll();
+            const qsizetype end = buffer.indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            qsizetype length = 0;
+            for (const QByteArray &line : buffer.left(end).split('\n')) {
+                const QByteArray l = line.trimmed();
+                if (l.toLower().startsWith("content-length:"))
+                    length = l.mid(15).trimmed().toLongLong();
+                if (l.toLower().startsWith("content-type:"))
+                    c.contentType = l.mid(13).trimmed();
+            }
+            if (buffer.size() < end + 4 + length)
+                return;
+            c.body = buffer.mid(end + 4, length);
+            s->write("HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\n3409");
+            s->disconnectFromHost();
+        });
+    });
+    HttpClient http(std::chrono::seconds(60));
+    http.httpPostData(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()), pieces);
+    return c;
 }
 
 void GatewaySim::setCredit(qint64 credit, const QString &user) const

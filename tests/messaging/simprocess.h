@@ -63,6 +63,13 @@ public:
 
     // The account's credit as the simulator holds it (its debug page); -1 when unknown.
     qint64 credit(const QString &user = {}) const;
+    // The exact body and content type that HttpClient sends for `pieces` (posted to a local
+    // listener), so another tool can post the same bytes.
+    struct Captured {
+        QByteArray body, contentType;
+    };
+    static Captured captureRequest(const Pieces &pieces);
+
     // Sets the account's credit (its debug page).
     void setCredit(qint64 credit, const QString &user = {}) const;
 

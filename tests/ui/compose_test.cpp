@@ -459,3 +459,30 @@ TEST_F(ComposeTest, LargePersonalisedSendingKeepsEveryValueWithItsRecipient)
     EXPECT_EQ(requests, 2);
     EXPECT_EQ(ui.sim->credit(), 1000000 - 1000);
 }
+
+TEST_F(ComposeTest, PreviewShowsTheCurrentStudentWhileHeld)
+{
+    TableView &v = ui.store().teldefteri();
+    v.locate(QStringLiteral("ogrencino"), 102);
+    withWindow(QString(), [&] {
+        messageBox()->setPlainText(QStringLiteral("Sayın <# AdiSoyadi #> velisi, <# BUGÜN #>"));
+        auto *preview = child<QPushButton>(ui.sms.get(), QStringLiteral("SpeedButton5"));
+        QTest::mousePress(preview, Qt::LeftButton);
+        EXPECT_EQ(messageBox()->toPlainText(), QStringLiteral("Sayın Ayşe Kaya velisi, 15.12.2026"));
+        QTest::mouseRelease(preview, Qt::LeftButton);
+        EXPECT_EQ(messageBox()->toPlainText(), QStringLiteral("Sayın <# AdiSoyadi #> velisi, <# BUGÜN #>"));
+    });
+}
+
+TEST_F(ComposeTest, PlaceholderWithAKeyNameCharacterIsTypedAsItIs)
+{
+    // The typing goes through the keystroke notation: a broken sequence says so in its own box.
+    withWindow(QString(), [&] {
+        messageBox()->clear();
+        messageBox()->setFocus();
+        ui.sms->insertPlaceholder(QStringLiteral("Ad{Soyad}+%"));
+        EXPECT_EQ(messageBox()->toPlainText(), QStringLiteral("<# Ad{Soyad}+% #>"));
+    });
+    for (const auto &r : ui.prompter().records())
+        EXPECT_NE(r.title, QStringLiteral("SendKeys"));
+}
