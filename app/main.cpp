@@ -10,6 +10,7 @@
 #include "ui/tfanamenu.h"
 #include "ui/tflogin.h"
 #include "ui/tform1.h"
+#include "ui/tform2.h"
 #include "ui/tform64.h"
 #include "ui/tsmsform.h"
 
@@ -127,6 +128,9 @@ int main(int argc, char **argv)
 
     anaMenu.show();
 
+    TForm2 form2(ctx, &form1);
+    form1.setSettingsWindow(&form2);
+    anaMenu.setSettingsWindow(&form2);
     TsmsForm sms(ctx, gateway, &form1);
     form1.setComposeWindow(&sms);
     form64.setComposeWindow(&sms);

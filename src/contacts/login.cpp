@@ -1,5 +1,7 @@
 #include "login.h"
 
+#include "password.h"
+
 #include "core/errors.h"
 #include "core/filter.h"
 #include "core/seams.h"
@@ -34,12 +36,18 @@ Login::Result Login::tamam(const QString &user, const QString &password, Account
         m_prompter.info(login::MsgUnknownUser);
         return Result::Stay;
     }
-    if (k.text(u"sifre") != password) {
+    const QString stored = k.text(u"sifre");
+    if (!password::verify(stored, password)) {
         ++m_wrong;
         m_prompter.info(login::MsgWrongPassword);
         return m_wrong > 3 ? Result::EndProgram : Result::Stay;
     }
     m_loggedIn = true;
+    if (!password::isHashed(stored)) { // an older database: keep the digest from now on
+        k.edit();
+        k.setValue(u"sifre", password::hash(password));
+        k.post();
+    }
     m_settings.writeRegistry(QStringLiteral("kadi"), user);
     account.kadi = user;
     account.gonderen = k.text(u"Gonderen");
@@ -119,6 +127,34 @@ void Login::hideClasses(const QString &yasak)
         moveAll(students, side);
     }
     tx.commit();
+}
+
+Login::ChangeResult Login::changePassword(const QString &loggedInUser, const QString &newUser, const QString &password,
+                                          const QString &repeat)
+{
+    if (password != repeat) {
+        m_prompter.info(login::MsgPasswordsDiffer);
+        return ChangeResult::Differ;
+    }
+    TableView &k = m_store.kullanicilar();
+    if (!k.isOpen())
+        k.open();
+    k.setFiltered(false);
+    const bool found = k.locate(QStringLiteral("KAdi"), loggedInUser);
+    try {
+        if (found)
+            k.edit();
+        else
+            k.append();
+        k.setValue(u"KAdi", newUser);
+        k.setValue(u"sifre", password::hash(password));
+        k.post();
+    } catch (...) {
+        k.cancel();
+        throw;
+    }
+    m_prompter.info(login::MsgPasswordChanged);
+    return ChangeResult::Changed;
 }
 
 } // namespace lumo

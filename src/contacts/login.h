@@ -12,6 +12,10 @@ struct AccountValues;
 namespace login {
 inline const QString MsgUnknownUser = QStringLiteral("Kullanıcı adı yada şifre hatalı...");
 inline const QString MsgWrongPassword = QStringLiteral("Yanlış şifre girdiniz.\rLütfen tekrar deneyiniz...");
+inline const QString MsgPasswordsDiffer = QStringLiteral("Yeni şifre ile tekrarı aynı değil");
+inline const QString MsgPasswordChanged = QStringLiteral(
+    "Kullanıcı adını ve şifreniz değiştirildi, Bir sonraki açılışta sizden bu kullanıcı adı ve şifreyle açmanız "
+    "istenecektir.");
 } // namespace login
 
 // The opening password: users are rows of `kullanicilar`; the first row decides whether it is
@@ -28,6 +32,12 @@ public:
     // "Tamam": user names are found without regard to case, passwords must match exactly; the
     // fourth wrong password of a run ends the program.
     Result tamam(const QString &user, const QString &password, AccountValues &account);
+
+    // "Değiştir" of the opening-password page: the logged-in user's row (found without regard to
+    // case) gets the new name and password; without such a row a new one is added.
+    enum class ChangeResult { Changed, Differ };
+    ChangeResult changePassword(const QString &loggedInUser, const QString &newUser, const QString &password,
+                                const QString &repeat);
 
     bool loggedIn() const { return m_loggedIn; }
     int wrongPasswords() const { return m_wrong; }

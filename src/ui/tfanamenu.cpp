@@ -2,6 +2,7 @@
 
 #include "checklistpanel.h"
 #include "tform1.h"
+#include "tform2.h"
 #include "tform64.h"
 #include "tsmsform.h"
 
@@ -102,8 +103,6 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent)
     auto *s15 = menuButton(QStringLiteral("Bize Ulaşın( DESTEK )"), QStringLiteral("SpeedButton15"));
     notYet(s3);
     notYet(s7);
-    notYet(s16);
-    m_settingsButton->setEnabled(false);
 
     auto *creditTitle = new QLabel(QStringLiteral("Kalan SMS"), this);
     creditTitle->setToolTip(QStringLiteral("Kalan sms adedinizde yanlışlık oldugunu düşünüyorsanız, herhangi bir sms "
@@ -169,6 +168,16 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent)
         hideTray();
         showMainWindow(0);
         m_main->showSideBar();
+    });
+    connect(m_settingsButton, &QPushButton::clicked, this, [this] {
+        hideTray();
+        if (m_settings)
+            m_settings->showSmsTab();
+    });
+    connect(s16, &QPushButton::clicked, this, [this] {
+        hideTray();
+        if (m_settings)
+            m_settings->showPasswordTab();
     });
     connect(s26, &QPushButton::clicked, this, [this] {
         m_ctx.prompter.info(QStringLiteral("Başlıklı SMS'lerinizi cep telefonunuzdan da gönderebilirsiniz: üreticimizin "

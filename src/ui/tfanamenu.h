@@ -11,6 +11,7 @@ namespace lumo {
 struct AppContext;
 class Gateway;
 class TForm1;
+class TForm2;
 class TForm64;
 class TsmsForm;
 
@@ -35,6 +36,7 @@ public:
     TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent = nullptr);
 
     void setWindows(TForm1 *main, TsmsForm *sms, TForm64 *sentLog);
+    void setSettingsWindow(TForm2 *settings) { m_settings = settings; }
     void setCreditText(const QString &text);
     QString creditText() const;
     void startSettingsBlink();
@@ -62,6 +64,7 @@ private:
     TForm1 *m_main = nullptr;
     TsmsForm *m_sms = nullptr;
     TForm64 *m_sentLog = nullptr;
+    TForm2 *m_settings = nullptr;
     TrayWindow *m_tray;
     QWidget *m_fly1 = nullptr;
     QWidget *m_fly2 = nullptr;

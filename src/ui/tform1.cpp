@@ -4,6 +4,7 @@
 #include "gridmodel.h"
 #include "sidebar.h"
 #include "tfanamenu.h"
+#include "tform2.h"
 #include "tform64.h"
 #include "tsmsform.h"
 
@@ -541,7 +542,10 @@ QWidget *TForm1::buildSideBar()
     form->addWidget(new QLabel(QStringLiteral("Kalan Mesajınız"), user));
     form->addWidget(m_creditLabel);
     auto *settingsLink = link(QStringLiteral("sms Gönderim ayarları için tıkl."), user);
-    notYet(settingsLink);
+    connect(settingsLink, &QLabel::linkActivated, this, [this] {
+        if (m_settingsWindow)
+            m_settingsWindow->showSmsTab();
+    });
     auto *sentLink = link(QStringLiteral("Giden mesajları görmek için tıkl."), user);
     connect(sentLink, &QLabel::linkActivated, this, &TForm1::openSentReport);
     auto *receiveLink = link(QStringLiteral("SMS almak için tıklayınız"), user);
@@ -786,7 +790,10 @@ void TForm1::buildMenus()
     });
 
     QMenu *settings = mb->addMenu(QStringLiteral("Ayarlar"));
-    notYet(add(settings, QStringLiteral("SMS Gönderim Ayarları")));
+    connect(add(settings, QStringLiteral("SMS Gönderim Ayarları")), &QAction::triggered, this, [this] {
+        if (m_settingsWindow)
+            m_settingsWindow->showSmsTab();
+    });
     connect(add(settings, QStringLiteral("SMS kontör yükle...")), &QAction::triggered, this, [this] {
         m_ctx.shell.openUrl(
             pageUrl(setting::SmsServiceSite, QStringLiteral("/sip.php?kullanici=") + m_ctx.account.kullaniciAdi));
@@ -798,7 +805,10 @@ void TForm1::buildMenus()
                                      "Her satır bir ögedir."),
                       this);
     });
-    notYet(add(settings, QStringLiteral("Program açılırken şifre ile açılsın")));
+    connect(add(settings, QStringLiteral("Program açılırken şifre ile açılsın")), &QAction::triggered, this, [this] {
+        if (m_settingsWindow)
+            m_settingsWindow->showPasswordTab();
+    });
 
     QMenu *help = mb->addMenu(QStringLiteral("Yardım"));
     connect(add(help, QStringLiteral("Yardım Bölümünü Göster/Gizle")), &QAction::triggered, this,

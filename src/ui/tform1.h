@@ -25,6 +25,7 @@ class CheckListPanel;
 class GridModel;
 class SideGroup;
 class TFAnaMenu;
+class TForm2;
 class TForm64;
 class TsmsForm;
 
@@ -41,6 +42,7 @@ public:
 
     void setComposeWindow(TsmsForm *form) { m_sms = form; }
     void setSentLogWindow(TForm64 *form) { m_sentLog = form; }
+    void setSettingsWindow(TForm2 *form) { m_settingsWindow = form; }
 
     Secim &secim() { return *m_secim; }
     AppContext &context() { return m_ctx; }
@@ -105,6 +107,7 @@ private:
     QPointer<TFAnaMenu> m_anaMenu;
     TsmsForm *m_sms = nullptr;
     TForm64 *m_sentLog = nullptr;
+    TForm2 *m_settingsWindow = nullptr;
     Secim *m_secim;
     bool m_mustEnd = false;
 

@@ -73,3 +73,50 @@ TEST_F(LoginTest, HiddenClassesMoveAndComeBack)
     EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT Telefon2 FROM teldefteri WHERE ogrencino=102")).toString(),
               QStringLiteral("05051112233"));
 }
+
+#include "contacts/password.h"
+
+TEST(Password, DigestIsSaltedAndVerifies)
+{
+    const QString a = password::hash(QStringLiteral("Gizli1"));
+    const QString b = password::hash(QStringLiteral("Gizli1"));
+    EXPECT_NE(a, b);
+    EXPECT_FALSE(a.contains(QStringLiteral("Gizli1")));
+    EXPECT_TRUE(password::verify(a, QStringLiteral("Gizli1")));
+    EXPECT_FALSE(password::verify(a, QStringLiteral("gizli1")));
+    EXPECT_TRUE(password::hash(QString()).isEmpty());
+    // An older database keeps passwords as they are: compared exactly.
+    EXPECT_TRUE(password::verify(QStringLiteral("eski"), QStringLiteral("eski")));
+    EXPECT_FALSE(password::verify(QStringLiteral("eski"), QStringLiteral("ESKI")));
+    for (const char *broken : {"pbkdf2-sha256$x$00$00", "pbkdf2-sha256$1", "pbkdf2-sha256$0$aa$bb"})
+        EXPECT_FALSE(password::verify(QString::fromLatin1(broken), QStringLiteral("x"))) << broken;
+}
+
+TEST_F(LoginTest, APlainPasswordIsKeptAsADigestAfterTheLogin)
+{
+    ASSERT_EQ(login.tamam(QStringLiteral("Mudur"), QStringLiteral("Gizli1"), account), Login::Result::LoggedIn);
+    const QString stored =
+        fx.store->contacts().scalar(QStringLiteral("SELECT sifre FROM kullanicilar WHERE KAdi='Mudur'")).toString();
+    EXPECT_TRUE(password::isHashed(stored));
+    Login again(*fx.store, *fx.settings, fx.prompter);
+    EXPECT_EQ(again.tamam(QStringLiteral("Mudur"), QStringLiteral("Gizli1"), account), Login::Result::LoggedIn);
+}
+
+TEST_F(LoginTest, ChangingThePassword)
+{
+    EXPECT_EQ(login.changePassword(QStringLiteral("mudur"), QStringLiteral("Mudur"), QStringLiteral("a"),
+                                   QStringLiteral("b")),
+              Login::ChangeResult::Differ);
+    EXPECT_EQ(fx.prompter.infos().last(), login::MsgPasswordsDiffer);
+    EXPECT_EQ(login.changePassword(QStringLiteral("mudur"), QStringLiteral("Yeni"), QStringLiteral("s2"),
+                                   QStringLiteral("s2")),
+              Login::ChangeResult::Changed);
+    EXPECT_EQ(fx.prompter.infos().last(), login::MsgPasswordChanged);
+    EXPECT_EQ(login.tamam(QStringLiteral("yeni"), QStringLiteral("s2"), account), Login::Result::LoggedIn);
+    // A name not in the table adds a row; the first row still decides the lock.
+    login.changePassword(QStringLiteral("kimse"), QStringLiteral("misafir"), QStringLiteral("m"), QStringLiteral("m"));
+    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM kullanicilar")).toInt(), 3);
+    // An empty password in the first row switches the lock off.
+    login.changePassword(QStringLiteral("Yeni"), QStringLiteral("Yeni"), QString(), QString());
+    EXPECT_FALSE(login.required());
+}

@@ -1,5 +1,6 @@
 #include "uiharness.h"
 
+#include "core/database.h"
 #include "core/tableview.h"
 #include "core/textfile.h"
 #include "ui/checklistpanel.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -219,4 +221,26 @@ TEST(StartUp, NoAccountShowsTheMessage)
 {
     UiHarness ui(UiHarness::Options{false, {}, {}, false});
     EXPECT_TRUE(ui.prompter().infos().contains(startup::MsgNoAccount));
+}
+
+TEST(SettingsWindow, SavesTheAccountIntoTheUsersRow)
+{
+    UiHarness ui(UiHarness::Options{false, {}, {}, false});
+    whileModal(
+        ui.form2.get(),
+        [&] {
+            ui.form2->userBox()->setText(QStringLiteral("okul9"));
+            ui.form2->passwordBox()->setText(QStringLiteral("s9"));
+            ui.form2->senderBox()->setText(QStringLiteral("LİSE"));
+            ui.form2->AYARLARIKAYDETClick();
+        },
+        [&] { ui.form2->showSmsTab(); });
+    EXPECT_EQ(ui.prompter().infos().last(), QStringLiteral("Değişiklikler kaydedildi, artık sms gönderebilirsiniz."));
+    EXPECT_EQ(ui.ctx->account.kullaniciAdi, QStringLiteral("okul9"));
+    Database &db = ui.store().contacts();
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT nilosms_kullaniciAdi || '/' || nilosms_sifresi || '/' || Gonderen || '/' || "
+                                       "coalesce(weburl, '') FROM kullanicilar"))
+                  .toString(),
+              QStringLiteral("okul9/s9/LİSE/"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM kullanicilar")).toInt(), 1);
 }

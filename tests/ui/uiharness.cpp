@@ -38,6 +38,9 @@ UiHarness::UiHarness(Options options)
     menu = std::make_unique<TFAnaMenu>(*ctx, *gateway);
     form1 = std::make_unique<TForm1>(*ctx, menu.get());
     form64 = std::make_unique<TForm64>(*ctx, *gateway, form1.get());
+    form2 = std::make_unique<TForm2>(*ctx, form1.get());
+    form1->setSettingsWindow(form2.get());
+    menu->setSettingsWindow(form2.get());
     sms = std::make_unique<TsmsForm>(*ctx, *gateway, form1.get());
     form1->setComposeWindow(sms.get());
     form1->setSentLogWindow(form64.get());
@@ -48,6 +51,7 @@ UiHarness::UiHarness(Options options)
 UiHarness::~UiHarness()
 {
     sms.reset();
+    form2.reset();
     form64.reset();
     form1.reset();
     menu.reset();

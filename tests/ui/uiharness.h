@@ -6,6 +6,7 @@
 #include "support/programfixture.h"
 #include "ui/tfanamenu.h"
 #include "ui/tform1.h"
+#include "ui/tform2.h"
 #include "ui/tform64.h"
 #include "ui/tsmsform.h"
 
@@ -38,6 +39,7 @@ public:
     std::unique_ptr<TFAnaMenu> menu;
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm64> form64;
+    std::unique_ptr<TForm2> form2;
     std::unique_ptr<TsmsForm> sms;
 
     TestPrompter &prompter() { return fx.prompter; }
