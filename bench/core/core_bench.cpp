@@ -8,7 +8,7 @@
 #include "core/tableview.h"
 
 #include <QCoreApplication>
-#include <benchmark/benchmark.h>
+#include "benchmain.h"
 #include <vector>
 
 using namespace lumo;
@@ -187,11 +187,4 @@ BENCHMARK(DistinctClasses_baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(LocateByOgrencino)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LocateByOgrencino_baseline)->Unit(benchmark::kMicrosecond);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMO_BENCHMARK_MAIN(QCoreApplication)

@@ -15,7 +15,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include "benchmain.h"
 
 using namespace lumo;
 
@@ -184,11 +184,4 @@ BENCHMARK(Gecerlinolar100k_baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(PersonalisedPost5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PersonalisedPost5000_baseline)->Unit(benchmark::kMillisecond);
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMO_BENCHMARK_MAIN(QCoreApplication)

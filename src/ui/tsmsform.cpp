@@ -76,6 +76,19 @@ inline const QString HelpText = QStringLiteral(
     "görüşün, tanımlanmış olması gerekir. İleri bir tarihte ulaşması için yukarıdan tarih seçebilirsiniz.");
 } // namespace compose
 
+namespace {
+QPushButton *smallButton(QWidget *parent, const QString &caption, const QString &objectName, const QString &hint,
+                         const QString &accessibleName = {})
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(objectName);
+    b->setToolTip(hint);
+    if (!accessibleName.isEmpty())
+        b->setAccessibleName(accessibleName);
+    return b;
+}
+} // namespace
+
 TsmsForm::TsmsForm(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *parent)
     : QDialog(parent), m_ctx(ctx), m_gateway(gateway), m_main(main)
 {
@@ -126,10 +139,9 @@ void TsmsForm::buildUi()
     m_comboBox1->setObjectName(QStringLiteral("ComboBox1"));
     m_comboBox1->setEditable(true);
     originLabel->setBuddy(m_comboBox1);
-    auto *refresh = new QPushButton(QStringLiteral("↻"), this);
-    refresh->setObjectName(QStringLiteral("SpeedButton12"));
-    refresh->setToolTip(QStringLiteral("Kullanılabilir başlıkları yenile"));
-    refresh->setAccessibleName(QStringLiteral("Kullanılabilir başlıkları yenile"));
+    auto *refresh = smallButton(this, QStringLiteral("↻"), QStringLiteral("SpeedButton12"),
+                                QStringLiteral("Kullanılabilir başlıkları yenile"),
+                                QStringLiteral("Kullanılabilir başlıkları yenile"));
     connect(refresh, &QPushButton::clicked, this, &TsmsForm::SpeedButton12Click);
     m_checkBox1 = new QCheckBox(QStringLiteral("Gönderen tanımını mesaja ekle"), this);
     m_checkBox1->setObjectName(QStringLiteral("CheckBox1"));
@@ -178,10 +190,8 @@ void TsmsForm::buildUi()
     auto *numbersTitle = new QLabel(QStringLiteral("Telefon numara(lar)ı (herhangi bir ayraç ile)"), this);
     auto *numbersOps = new QPushButton(QStringLiteral("Telefon Numarası İşlemleri"), this);
     numbersOps->setObjectName(QStringLiteral("SpeedButton7"));
-    auto *clearNumbers = new QPushButton(QStringLiteral("✕"), this);
-    clearNumbers->setObjectName(QStringLiteral("SpeedButton8"));
-    clearNumbers->setToolTip(QStringLiteral("Mesajı Temizle"));
-    clearNumbers->setAccessibleName(QStringLiteral("Numaraları temizle"));
+    auto *clearNumbers = smallButton(this, QStringLiteral("✕"), QStringLiteral("SpeedButton8"),
+                                     QStringLiteral("Mesajı Temizle"), QStringLiteral("Numaraları temizle"));
     auto *help = new QToolButton(this);
     help->setObjectName(QStringLiteral("Image1"));
     help->setText(QStringLiteral("?"));
@@ -215,25 +225,20 @@ void TsmsForm::buildUi()
     auto *messageTitle = new QLabel(QStringLiteral("SMS içeriği:"), this);
     auto *ready = new QPushButton(QStringLiteral("Hazır Mesajlar"), this);
     ready->setObjectName(QStringLiteral("SpeedButton1"));
-    auto *save = new QPushButton(QStringLiteral("Kaydet"), this);
-    save->setObjectName(QStringLiteral("SpeedButton2"));
-    save->setToolTip(QStringLiteral("Mesajı hazır mesaj olarak kaydet"));
-    auto *clearMessage = new QPushButton(QStringLiteral("✕"), this);
-    clearMessage->setObjectName(QStringLiteral("SpeedButton3"));
-    clearMessage->setToolTip(QStringLiteral("Mesajı Temizle"));
-    clearMessage->setAccessibleName(QStringLiteral("Mesajı Temizle"));
+    auto *save = smallButton(this, QStringLiteral("Kaydet"), QStringLiteral("SpeedButton2"),
+                             QStringLiteral("Mesajı hazır mesaj olarak kaydet"));
+    auto *clearMessage = smallButton(this, QStringLiteral("✕"), QStringLiteral("SpeedButton3"),
+                                     QStringLiteral("Mesajı Temizle"), QStringLiteral("Mesajı Temizle"));
     m_previewButton = new QPushButton(QStringLiteral("Önizle"), this);
     m_previewButton->setObjectName(QStringLiteral("SpeedButton5"));
     m_previewButton->setFlat(true);
     m_previewButton->setToolTip(QStringLiteral("Basılı tutunca mesajın seçili öğrenciye göre halini gösterir"));
     connect(m_previewButton, &QPushButton::pressed, this, &TsmsForm::previewPressed);
     connect(m_previewButton, &QPushButton::released, this, &TsmsForm::previewReleased);
-    auto *history = new QPushButton(QStringLiteral("Önceki Msjlar"), this);
-    history->setObjectName(QStringLiteral("SpeedButton9"));
-    history->setToolTip(QStringLiteral("Önceki Mesaj"));
-    auto *last = new QPushButton(QStringLiteral("Önceki Mesaj"), this);
-    last->setObjectName(QStringLiteral("SpeedButton4"));
-    last->setToolTip(QStringLiteral("Önceki Mesaj"));
+    auto *history = smallButton(this, QStringLiteral("Önceki Msjlar"), QStringLiteral("SpeedButton9"),
+                                QStringLiteral("Önceki Mesaj"));
+    auto *last = smallButton(this, QStringLiteral("Önceki Mesaj"), QStringLiteral("SpeedButton4"),
+                             QStringLiteral("Önceki Mesaj"));
     last->hide();
     connect(last, &QPushButton::clicked, this, &TsmsForm::SpeedButton4Click);
     messageBar->addWidget(messageTitle, 1);
