@@ -349,3 +349,16 @@ TEST_F(Cli, SheetCommandShowsAWorkbookAsTheProgramReadsIt)
     EXPECT_TRUE(r.out.startsWith(u"Sayfalar: "_qs)) << r.out.toStdString();
     EXPECT_FALSE(QDir(home()).exists()); // the program folder is not touched
 }
+
+TEST_F(Cli, AListLongerThanTheGatewayTakesIsRefusedNotCut)
+{
+    account();
+    QString list;
+    for (int i = 0; i < 3000; ++i)
+        list += QStringLiteral("05999%1;").arg(100000 + i);
+    const Result r = run({u"send"_qs, u"--to"_qs, list, u"--message"_qs, u"Duyuru"_qs});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("listeyi bölerek gönderiniz"))) << r.err.toStdString();
+    EXPECT_TRUE(sends().isEmpty());
+    EXPECT_TRUE(logRows().isEmpty());
+}

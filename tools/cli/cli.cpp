@@ -322,6 +322,15 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
         p.prompter.info(MsgNoNumberLeft);
         return BadInput;
     }
+    // The gateway takes one field of at most 32000 characters: a longer list is never cut short.
+    if (valid.list.size() > gateway::MaxValueLength) {
+        err << QStringLiteral("Alıcı listesi bir seferde gönderilemeyecek kadar uzun (%1 karakter, en çok %2); "
+                              "listeyi bölerek gönderiniz.")
+                   .arg(valid.list.size())
+                   .arg(gateway::MaxValueLength)
+            << Qt::endl;
+        return BadInput;
+    }
 
     const bool turkish = a.has(QStringLiteral("turkish"));
     if (!turkish) {
