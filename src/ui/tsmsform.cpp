@@ -709,13 +709,8 @@ void TsmsForm::BitBtn1Click()
         personalisedSend();
         return;
     }
-    requireFile([this] { writeLastMessage(m_ctx.folder(), message()); });
-    if (m_ctx.account.sifre.isEmpty()) {
-        showSending(false);
-        m_ctx.prompter.info(compose::MsgNoPassword);
-        reject();
+    if (!keepLastMessageAndCheckPassword())
         return;
-    }
     const QString to = numbers();
     const QString sender = m_edit3->text();
     QString text = message();
@@ -762,19 +757,25 @@ void TsmsForm::BitBtn1Click()
     m_ctx.settings->writeRegistryBool(QStringLiteral("gond_ekle2"), m_radioButton3->isChecked());
 }
 
+bool TsmsForm::keepLastMessageAndCheckPassword()
+{
+    requireFile([this] { writeLastMessage(m_ctx.folder(), message()); });
+    if (!m_ctx.account.sifre.isEmpty())
+        return true;
+    showSending(false);
+    m_ctx.prompter.info(compose::MsgNoPassword);
+    reject();
+    return false;
+}
+
 void TsmsForm::personalisedSend()
 {
     if (m_cevaplandi && numbers() != m_orjinalgonderim) {
         m_ctx.prompter.info(personalised::MsgNumbersChanged);
         return;
     }
-    requireFile([this] { writeLastMessage(m_ctx.folder(), message()); });
-    if (m_ctx.account.sifre.isEmpty()) {
-        showSending(false);
-        m_ctx.prompter.info(compose::MsgNoPassword);
-        reject();
+    if (!keepLastMessageAndCheckPassword())
         return;
-    }
     showSending(true);
     QString text = message();
     if (m_checkBox1->isChecked() && !m_edit3->text().isEmpty())

@@ -95,6 +95,8 @@ private:
     void setStatus(const QString &text);
     bool requireFile(const std::function<void()> &job);
     QString deliveryPart();
+    // Writes the last message; without a gateway password tells so and closes the window.
+    bool keepLastMessageAndCheckPassword();
     // Posts one request per part of the list (one part unless a field would be too long);
     // false when an answer did not come.
     bool sendInBatches(const QList<RecipientBatch> &batches,
