@@ -13,15 +13,6 @@
 namespace lumo {
 
 namespace {
-// Column positions of the walk; a field the table lacks is the data layer's error, naming it.
-int column(const TableView &v, QStringView name)
-{
-    const int c = v.columnIndex(name);
-    if (c < 0)
-        throw DataError(QStringLiteral("%1 tablosunda %2 alanı yok.").arg(v.tableName(), name.toString()));
-    return c;
-}
-
 struct SlotColumns {
     std::array<int, textrules::SlotCount> cols{};
     int used = 0;
@@ -31,7 +22,7 @@ SlotColumns slotColumns(const TableView &v, const Slots &alanAdlari)
 {
     SlotColumns s;
     while (s.used < int(alanAdlari.size()) && !alanAdlari[size_t(s.used)].isEmpty()) {
-        s.cols[size_t(s.used)] = column(v, alanAdlari[size_t(s.used)]);
+        s.cols[size_t(s.used)] = v.requireColumn(alanAdlari[size_t(s.used)]);
         ++s.used;
     }
     return s;
@@ -65,8 +56,8 @@ PersonalisedWalk walkStudents(TableView &v, const QString &aktiftelefon, const Q
 {
     PersonalisedWalk w;
     w.text = codedText;
-    const int sec = column(v, u"sec"), phone = column(v, aktiftelefon), no = column(v, u"ogrencino"),
-              name = column(v, u"AdiSoyadi");
+    const int sec = v.requireColumn(u"sec"), phone = v.requireColumn(aktiftelefon), no = v.requireColumn(u"ogrencino"),
+              name = v.requireColumn(u"AdiSoyadi");
     const SlotColumns slots = slotColumns(v, alanAdlari);
     for (int i = 0; i < v.rowCount(); ++i) {
         if (!v.valueAt(i, sec).toBool())
@@ -89,7 +80,7 @@ PersonalisedWalk walkStaff(TableView &v, const QString &codedText, const Slots &
 {
     PersonalisedWalk w;
     w.text = codedText;
-    const int sec = column(v, u"sec"), phones = column(v, u"Telefonlar"), name = column(v, u"AdiSoyadi");
+    const int sec = v.requireColumn(u"sec"), phones = v.requireColumn(u"Telefonlar"), name = v.requireColumn(u"AdiSoyadi");
     const SlotColumns slots = slotColumns(v, alanAdlari);
     for (int i = 0; i < v.rowCount(); ++i) {
         if (!v.valueAt(i, sec).toBool())

@@ -304,13 +304,7 @@ namespace {
 class RowReader {
 public:
     explicit RowReader(const TableView &v) : m_v(v) {}
-    int col(QStringView name) const
-    {
-        const int c = m_v.columnIndex(name);
-        if (c < 0)
-            throw DataError(QStringLiteral("%1 tablosunda %2 alanı yok.").arg(m_v.tableName(), name.toString()));
-        return c;
-    }
+    int col(QStringView name) const { return m_v.requireColumn(name); }
     QString text(int row, int c) const { return displayText(m_v.valueAt(row, c)); }
     bool marked(int row, int c) const { return m_v.valueAt(row, c).toBool(); }
 

@@ -41,7 +41,7 @@ void TableView::requireRow() const
         throw DataError(QStringLiteral("%1 tablosunda seçili kayıt yok.").arg(m_table.qname()));
 }
 
-int TableView::col(QStringView name) const
+int TableView::requireColumn(QStringView name) const
 {
     const int i = m_table.indexOf(name);
     if (i < 0)
@@ -292,7 +292,7 @@ bool TableView::locate(const QString &column, const QVariant &value)
 {
     requireOpen();
     postIfEditing();
-    const int c = col(column);
+    const int c = requireColumn(column);
     const ColumnDef &def = m_table.columns[size_t(c)];
     const filter::Sql f = activeFilterSql();
     const QString table = Database::quoteIdentifier(m_table.qname());
@@ -359,7 +359,7 @@ bool TableView::locate(const QString &column, const QVariant &value)
 
 QVariant TableView::value(QStringView column) const
 {
-    const int c = col(column);
+    const int c = requireColumn(column);
     if (m_state != State::Browse)
         return m_buffer.value(c);
     if (!m_open || m_index < 0)
@@ -407,7 +407,7 @@ bool TableView::isNull(QStringView column) const
 
 void TableView::setValue(QStringView column, const QVariant &v)
 {
-    const int c = col(column);
+    const int c = requireColumn(column);
     if (m_state == State::Browse)
         throw DataError(QStringLiteral("%1 tablosu düzenleme durumunda değil.").arg(m_table.qname()));
     const ColumnDef &def = m_table.columns[size_t(c)];

@@ -31,6 +31,8 @@ public:
     // The view's columns in declared order.
     QStringList columnNames() const { return m_table.columnNames(); }
     int columnIndex(QStringView name) const { return m_table.indexOf(name); }
+    // The column's index; a column the table lacks is a DataError naming it.
+    int requireColumn(QStringView name) const;
 
     // Open reads the rows (filtered when the filter is on, in the sort order); the first row is
     // current. Throws DataError.
@@ -111,7 +113,6 @@ private:
     void dropPageOf(int row);
     const Page &page(int pageIndex) const;
     bool keyMatchesFilter(qint64 key);
-    int col(QStringView name) const;
     void setIndexInternal(int index);
     QString orderClause() const;
 

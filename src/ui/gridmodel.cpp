@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QStyle>
+#include <QTableView>
 
 namespace lumo {
 
@@ -86,6 +87,15 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     const Column &c = m_columns.value(section);
     return c.title.isEmpty() ? c.name : c.title;
+}
+
+void followGridRow(QTableView *grid, TableView &view)
+{
+    QObject::connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid,
+                     [&view](const QModelIndex &current) {
+                         if (current.isValid() && view.isOpen() && current.row() != view.currentIndex())
+                             view.setCurrentIndex(current.row());
+                     });
 }
 
 void TickDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -4,6 +4,8 @@
 #include <QStyledItemDelegate>
 #include <QVector>
 
+class QTableView;
+
 namespace lumo {
 
 class TableView;
@@ -36,6 +38,9 @@ private:
     QVector<int> m_tableColumns;
     int m_rows = 0;
 };
+
+// The row the user picks in `grid` becomes the view's current row.
+void followGridRow(QTableView *grid, TableView &view);
 
 // The `sec` cells: a ticked or an empty box picture, centred across the cell on its colour.
 class TickDelegate : public QStyledItemDelegate {

@@ -13,6 +13,7 @@
 #include "messaging/gateway.h"
 
 #include <QApplication>
+#include <functional>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -150,32 +151,31 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent)
     connect(c2, &QPushButton::clicked, this, [this, c2] { m_tray->popupForm(m_fly2, c2, 0, 1, 0); });
     connect(c3, &QPushButton::clicked, this, [this, c3] { m_tray->popupForm(m_fly3, c3, 0, 1, 0); });
     connect(c5, &QPushButton::clicked, this, [this, c5] { m_tray->popupForm(m_fly4, c5, 0, 1, 0); });
-    connect(c4, &QPushButton::clicked, this, [this] {
-        hideTray();
+    // These buttons first close any fly-out.
+    const auto afterHidingTray = [this](QPushButton *button, std::function<void()> job) {
+        connect(button, &QPushButton::clicked, this, [this, job] {
+            hideTray();
+            job();
+        });
+    };
+    afterHidingTray(c4, [this] {
         if (m_sentLog)
             m_sentLog->showModalFromMenu();
     });
-    connect(b12, &QPushButton::clicked, this, [this] {
-        hideTray();
-        showMainWindow(0);
-    });
-    connect(b13, &QPushButton::clicked, this, [this] {
-        hideTray();
+    afterHidingTray(b12, [this] { showMainWindow(0); });
+    afterHidingTray(b13, [this] {
         showMainWindow(1);
         m_ctx.store.personel().setFiltered(false);
     });
-    connect(s2, &QPushButton::clicked, this, [this] {
-        hideTray();
+    afterHidingTray(s2, [this] {
         showMainWindow(0);
         m_main->showSideBar();
     });
-    connect(m_settingsButton, &QPushButton::clicked, this, [this] {
-        hideTray();
+    afterHidingTray(m_settingsButton, [this] {
         if (m_settings)
             m_settings->showSmsTab();
     });
-    connect(s16, &QPushButton::clicked, this, [this] {
-        hideTray();
+    afterHidingTray(s16, [this] {
         if (m_settings)
             m_settings->showPasswordTab();
     });
@@ -328,12 +328,7 @@ void TFAnaMenu::buildFlyOuts()
     note->setMaximumWidth(300);
     m_fly4->layout()->addWidget(note);
     const QString panelLogin = QStringLiteral("/default.asp?sayfa=giris");
-    auto webPanel = [this, panelLogin] {
-        QString base = m_ctx.settings->setting(setting::WebPanel);
-        while (base.endsWith(u'/'))
-            base.chop(1);
-        return base + panelLogin;
-    };
+    auto webPanel = [this, panelLogin] { return gateway::join(m_ctx.settings->setting(setting::WebPanel), panelLogin); };
     const QString toPanel = QStringLiteral("Web panele yönlendiriliyorsunuz, açılan sayfada kullanıcı adı ve şifrenizle "
                                            "giriş yaparak, SMS PANELinden, ");
     connect(add(m_fly4, QStringLiteral("ABONE BİLGİLERİM\nFatura Bilgilerini düzenle/Değiştir\nEmail/kayıtlı telefon..."),

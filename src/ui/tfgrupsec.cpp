@@ -45,10 +45,7 @@ TFGrupSec::TFGrupSec(TableView &gruplar, QWidget *parent) : QDialog(parent), m_g
     m_grid->verticalHeader()->setVisible(false);
     m_grid->setColumnWidth(0, 160);
     m_grid->setColumnWidth(3, 300);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex &i) {
-        if (i.isValid() && m_gruplar.isOpen())
-            m_gruplar.setCurrentIndex(i.row());
-    });
+    followGridRow(m_grid, gruplar);
     lay->addWidget(m_grid, 1);
     m_instruction = new QLabel(this);
     m_instruction->setWordWrap(true);

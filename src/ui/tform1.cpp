@@ -286,11 +286,7 @@ void TForm1::bindGrid(QTableView *grid, GridModel *model, ContactTab tab)
 {
     TableView &view = model->view();
     // The grid's row follows the view's current row and the other way round.
-    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [&view](const QModelIndex &current) {
-                if (current.isValid() && view.isOpen() && current.row() != view.currentIndex())
-                    view.setCurrentIndex(current.row());
-            });
+    followGridRow(grid, view);
     auto follow = [grid, model](int index) {
         if (index < 0 || index >= model->rowCount())
             return;
@@ -845,10 +841,7 @@ void TForm1::startUpdate()
 
 QString TForm1::pageUrl(const QString &siteSetting, const QString &path) const
 {
-    QString base = m_ctx.settings->setting(siteSetting);
-    while (base.endsWith(u'/'))
-        base.chop(1);
-    return base + path;
+    return gateway::join(m_ctx.settings->setting(siteSetting), path);
 }
 
 QString TForm1::kkValue() const

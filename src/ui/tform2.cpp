@@ -6,6 +6,7 @@
 #include "core/context.h"
 #include "core/errors.h"
 #include "core/tableview.h"
+#include "messaging/gateway.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -77,10 +78,8 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
     auto *strip = new QPushButton(QStringLiteral("Henüz üye adınız yoksa, WEBden almak için tıklayınız"), sms);
     strip->setFlat(true);
     connect(strip, &QPushButton::clicked, this, [this] {
-        QString base = m_ctx.settings->setting(setting::ProductSite);
-        while (base.endsWith(u'/'))
-            base.chop(1);
-        m_ctx.shell.openUrl(base + QStringLiteral("/kullaniciekle.php"));
+        m_ctx.shell.openUrl(
+            gateway::join(m_ctx.settings->setting(setting::ProductSite), QStringLiteral("/kullaniciekle.php")));
     });
     auto *newUser = new QPushButton(QStringLiteral("Yeni Kullanıcı"), sms);
     connect(newUser, &QPushButton::clicked, this, [this] {

@@ -54,10 +54,7 @@ TForm64::TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *paren
     m_grid->setColumnWidth(1, 140);
     m_grid->setColumnWidth(4, 220);
     m_grid->setColumnWidth(5, 260);
-    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [&log](const QModelIndex &i) {
-        if (i.isValid() && log.isOpen() && log.currentIndex() != i.row())
-            log.setCurrentIndex(i.row());
-    });
+    followGridRow(m_grid, log);
     auto *top = new QHBoxLayout;
     top->addWidget(m_grid, 1);
     auto *note = new QLabel(QStringLiteral("Birden fazla kayıt seçmek için Ctrl tuşunu basılı tutarak tıklayınız"), this);

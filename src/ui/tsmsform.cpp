@@ -867,14 +867,7 @@ bool TsmsForm::sendInBatches(const QList<RecipientBatch> &batches,
             break;
         }
         m_timer1->stop();
-        const SendOutcome outcome = composeAnswer(m_ctx.store.mesajlar(), m_sonsmsno, answer, collected);
-        if (outcome.accepted && m_main) {
-            m_main->setPendingLabel(sentlog::MsgPendingLabel, true);
-            if (!m_main->TimerYenile()->isActive())
-                m_main->TimerYenile()->start();
-            if (outcome.credit)
-                m_main->setCreditText(*outcome.credit);
-        }
+        showAccepted(composeAnswer(m_ctx.store.mesajlar(), m_sonsmsno, answer, collected));
     }
     m_ctx.prompter.info(compose::MsgInParts.arg(batches.size()) + collected.texts.join(QStringLiteral("\r\r")));
     if (!complete)
@@ -887,16 +880,20 @@ bool TsmsForm::sendInBatches(const QList<RecipientBatch> &batches,
 void TsmsForm::HTTPGet9DoneString(const QString &answerText)
 {
     m_timer1->stop();
-    const SendOutcome outcome = composeAnswer(m_ctx.store.mesajlar(), m_sonsmsno, answerText, m_ctx.prompter);
-    if (outcome.accepted && m_main) {
-        m_main->setPendingLabel(sentlog::MsgPendingLabel, true);
-        if (!m_main->TimerYenile()->isActive())
-            m_main->TimerYenile()->start();
-        if (outcome.credit)
-            m_main->setCreditText(*outcome.credit);
-    }
+    showAccepted(composeAnswer(m_ctx.store.mesajlar(), m_sonsmsno, answerText, m_ctx.prompter));
     setStatus(compose::MsgAnswered);
     showSending(false);
+}
+
+void TsmsForm::showAccepted(const SendOutcome &outcome)
+{
+    if (!outcome.accepted || !m_main)
+        return;
+    m_main->setPendingLabel(sentlog::MsgPendingLabel, true);
+    if (!m_main->TimerYenile()->isActive())
+        m_main->TimerYenile()->start();
+    if (outcome.credit)
+        m_main->setCreditText(*outcome.credit);
 }
 
 void TsmsForm::Timer1Timer()

@@ -26,6 +26,7 @@ struct AppContext;
 class Gateway;
 class TFGrupSec;
 class TForm1;
+struct SendOutcome;
 
 // "SMS Gönderme Formu": one message to a list of numbers, plain or personalised.
 class TsmsForm : public QDialog {
@@ -97,6 +98,8 @@ private:
     QString deliveryPart();
     // Writes the last message; without a gateway password tells so and closes the window.
     bool keepLastMessageAndCheckPassword();
+    // An accepted answer: the pending label, the delivery-state timer and the credit labels.
+    void showAccepted(const SendOutcome &outcome);
     // Posts one request per part of the list (one part unless a field would be too long);
     // false when an answer did not come.
     bool sendInBatches(const QList<RecipientBatch> &batches,

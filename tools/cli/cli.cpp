@@ -28,6 +28,7 @@
 #include <QSet>
 #include <QSettings>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace lumo::cli {
@@ -395,27 +396,40 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
     return o.accepted ? Ok : Refused;
 }
 
+// Opens the folder, checks the account and asks the gateway once. Empty on a missing account or a
+// transport failure (its message and the platform's text on standard error, and `code` set).
+std::optional<QString> askGateway(Program &p, QTextStream &err, const QString &failure, int &code,
+                                  const std::function<QString(Gateway &, const AccountValues &)> &ask)
+{
+    p.openDatabase();
+    const AccountValues acc = p.account();
+    if (!requireAccount(acc, p.prompter, false)) {
+        code = BadInput;
+        return std::nullopt;
+    }
+    const auto http = httpFor(*p.settings);
+    Gateway gw(*http, *p.settings);
+    try {
+        return ask(gw, acc);
+    } catch (const TransportError &e) {
+        err << QString(failure).replace(u'\r', u'\n') << Qt::endl << e.message() << Qt::endl;
+        code = Transport;
+        return std::nullopt;
+    }
+}
+
 int creditCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
 {
     if (!args.isEmpty())
         throw UsageError{QStringLiteral("Kullanım: lumosms-cli credit")};
-    p.openDatabase();
-    const AccountValues acc = p.account();
-    if (!requireAccount(acc, p.prompter, false))
-        return BadInput;
-    const auto http = httpFor(*p.settings);
-    Gateway gw(*http, *p.settings);
-    QString a;
-    try {
-        a = gw.credit(acc.kullaniciAdi);
-    } catch (const TransportError &e) {
-        err << QStringLiteral("kalan sms adediniz alınamadı, lütfen internet bağlantınızın olduğundan emin olun")
-            << Qt::endl
-            << e.message() << Qt::endl;
-        return Transport;
-    }
-    printAnswer(out, a);
-    const auto credit = answer::creditBalance(a);
+    int code = Ok;
+    const auto a = askGateway(
+        p, err, QStringLiteral("kalan sms adediniz alınamadı, lütfen internet bağlantınızın olduğundan emin olun"), code,
+        [](Gateway &gw, const AccountValues &acc) { return gw.credit(acc.kullaniciAdi); });
+    if (!a)
+        return code;
+    printAnswer(out, *a);
+    const auto credit = answer::creditBalance(*a);
     if (!credit) {
         err << QStringLiteral("KALAN SMS bilgisi alınamadı(hataNO:754859)!!!") << Qt::endl;
         return Refused;
@@ -428,25 +442,18 @@ int originatorsCommand(Program &p, const QStringList &args, QTextStream &out, QT
 {
     if (!args.isEmpty())
         throw UsageError{QStringLiteral("Kullanım: lumosms-cli originators")};
-    p.openDatabase();
-    const AccountValues acc = p.account();
-    if (!requireAccount(acc, p.prompter, false))
-        return BadInput;
-    const auto http = httpFor(*p.settings);
-    Gateway gw(*http, *p.settings);
-    QString a;
-    try {
-        a = gw.originators(acc.kullaniciAdi, acc.sifre);
-    } catch (const TransportError &e) {
-        err << QStringLiteral("Kullanılabilir başlık listesi alınmadı\rLütfen internet bağlantınızın olduğundan emin "
-                              "olunuz yada başlığınızı sol üst köşeye el ile kendiniz yazınız")
-                   .replace(u'\r', u'\n')
-            << Qt::endl
-            << e.message() << Qt::endl;
-        return Transport;
-    }
-    printAnswer(out, a);
-    return a.trimmed().isEmpty() || a.startsWith(answer::OriginatorPrefix) ? Ok : Refused;
+    int code = Ok;
+    const auto a = askGateway(p, err,
+                              QStringLiteral("Kullanılabilir başlık listesi alınmadı\rLütfen internet bağlantınızın "
+                                             "olduğundan emin olunuz yada başlığınızı sol üst köşeye el ile kendiniz "
+                                             "yazınız"),
+                              code, [](Gateway &gw, const AccountValues &acc) {
+                                  return gw.originators(acc.kullaniciAdi, acc.sifre);
+                              });
+    if (!a)
+        return code;
+    printAnswer(out, *a);
+    return a->trimmed().isEmpty() || a->startsWith(answer::OriginatorPrefix) ? Ok : Refused;
 }
 
 int statusCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
