@@ -1,4 +1,6 @@
 #include "cli.h"
+#include "absence_cmd.h"
+#include "cliprogram.h"
 
 #include "messaging/answers.h"
 #include "messaging/gateway.h"
@@ -43,118 +45,6 @@ const QString MsgNoPassword =
 const QString MsgListChanged = QStringLiteral("Geçersiz numarlar çıkarıldı, liste değişti, lütfen kontrol edinz...");
 const QString MsgNoNumberLeft = QStringLiteral("Geçerli numara kalmadı...");
 const QString Description = QStringLiteral("Komut satırı");
-
-// Messages go to standard error, "\r" as a line break; questions are answered "no".
-class ConsolePrompter : public Prompter {
-public:
-    explicit ConsolePrompter(QTextStream &err) : m_err(err) {}
-    void info(const QString &text, const QString &title = {}) override { print(text, title); }
-    bool ask(const QString &text, const QString &title = {}) override
-    {
-        print(text + QStringLiteral(" (hayır)"), title);
-        return false;
-    }
-    std::optional<QString> input(const QString &title, const QString &prompt, const QString &) override
-    {
-        print(prompt, title);
-        return std::nullopt;
-    }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-
-private:
-    void print(QString text, const QString &title)
-    {
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-        if (!title.isEmpty())
-            m_err << title << QStringLiteral(": ");
-        m_err << text << Qt::endl;
-    }
-    QTextStream &m_err;
-};
-
-struct UsageError {
-    QString text;
-};
-
-// Options of the form "--name value" and flags "--name"; the rest are positional words.
-struct Parsed {
-    QStringList words;
-    QHash<QString, QString> values;
-    QSet<QString> flags;
-    bool has(const QString &n) const { return values.contains(n) || flags.contains(n); }
-    QString value(const QString &n) const { return values.value(n); }
-};
-
-Parsed parse(const QStringList &args, const QSet<QString> &valueOptions, const QSet<QString> &flagOptions)
-{
-    Parsed p;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &a = args[i];
-        if (a == u"--") {
-            p.words += args.mid(i + 1);
-            break;
-        }
-        if (!a.startsWith(QStringLiteral("--"))) {
-            p.words << a;
-            continue;
-        }
-        QString name = a.mid(2);
-        QString inlineValue;
-        bool hasInline = false;
-        if (const qsizetype eq = name.indexOf(u'='); eq >= 0) {
-            inlineValue = name.mid(eq + 1);
-            name = name.left(eq);
-            hasInline = true;
-        }
-        if (valueOptions.contains(name)) {
-            if (hasInline)
-                p.values.insert(name, inlineValue);
-            else if (i + 1 < args.size())
-                p.values.insert(name, args[++i]);
-            else
-                throw UsageError{QStringLiteral("--%1 bir değer ister.").arg(name)};
-        } else if (flagOptions.contains(name) && !hasInline) {
-            p.flags.insert(name);
-        } else {
-            throw UsageError{QStringLiteral("Bilinmeyen seçenek: %1").arg(a)};
-        }
-    }
-    return p;
-}
-
-// The program folder, its settings and its contact database, opened as the program opens them.
-class Program {
-public:
-    Program(const Parsed &global, QTextStream &err, const QString &executableDir)
-        : prompter(err)
-    {
-        folder = ProgramFolder(ProgramFolder::choose(global.value(QStringLiteral("home")), executableDir));
-        prepareProgramFolder(folder);
-        settings = std::make_unique<DegerDeposu>(folder, shell, prompter);
-        if (global.has(QStringLiteral("gateway")))
-            settings->overrideForRun(setting::GatewayUrl, global.value(QStringLiteral("gateway")));
-        if (global.has(QStringLiteral("status-url")))
-            settings->overrideForRun(setting::StatusUrl, global.value(QStringLiteral("status-url")));
-    }
-
-    void openDatabase()
-    {
-        store.contacts().open(ConnectionSettings::parse(startup::connectionText(*settings, prompter)));
-        createMissingTables(store.contacts(), false);
-        store.kullanicilar().open();
-        store.kullanicilar().first();
-    }
-
-    AccountValues account() { return accountFromRow(store.kullanicilar()); }
-
-    ConsolePrompter prompter;
-    StandardShell shell;
-    SystemClock clock;
-    ProgramFolder folder;
-    std::unique_ptr<DegerDeposu> settings;
-    Store store;
-};
 
 // Prints an answer as it came; line ends shown as line breaks.
 void printAnswer(QTextStream &out, const QString &answer)
@@ -512,6 +402,8 @@ QString usage()
         "  originators                                       kullanılabilir başlıkları (gönderici adlarını) listeler\n"
         "  status KAYIT_NO                                   bir gönderim kaydının iletim durumlarını sorar\n"
         "  sheet DOSYA [--sheet SAYFA]                       bir Excel dosyasını programın okuduğu gibi gösterir\n"
+        "  absence import DOSYA [--day YYYY-AA-GG] [--kind detailed|inday] | absence list\n"
+        "                                                    günlük devamsızlık raporunu listeye aktarır / listeyi yazar\n"
         "\n"
         "--home verilmezse LUMOSMS_HOME, o da yoksa programın klasörü seçilir.\n"
         "--gateway ve --status-url kayıtlı sunucu adreslerinin yerine yalnız bu çalıştırmada kullanılır.\n"
@@ -555,6 +447,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
             {QStringLiteral("account"), &accountCommand},  {QStringLiteral("settings"), &settingsCommand},
             {QStringLiteral("send"), &sendCommand},        {QStringLiteral("credit"), &creditCommand},
             {QStringLiteral("originators"), &originatorsCommand}, {QStringLiteral("status"), &statusCommand},
+            {QStringLiteral("absence"), &absenceCommand},
         };
         const Handler handler = handlers.value(command);
         if (!handler)

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace lumo {
+
+class AbsenceList;
+class Prompter;
+class SheetRows;
+class StudentDirectory;
+
+namespace absence {
+inline const QString ReportSheet = QStringLiteral("Sheet1");
+inline const QString InDayFirstHeading = QStringLiteral("Öğr# No");
+
+// Detailed report headings.
+inline const QString DateColumn = QStringLiteral("TARİHİ");
+inline const QString NameColumn = QStringLiteral("ADI SOYADI");
+inline const QString TypeColumn = QStringLiteral("TÜRÜ");
+inline const QString DaysColumn = QStringLiteral("GÜN SAYISI");
+// In-day report headings.
+inline const QString InDayDate = QStringLiteral("Tarihi");
+inline const QString InDayReason = QStringLiteral("Nedeni");
+inline const QString InDayName = QStringLiteral("Adı Soyadı");
+inline const QString InDayAmount = QStringLiteral("Miktarı");
+
+inline const QString ExcelFilterDetailed = QStringLiteral("Excel dosyaları|*.xls;*.xlsx|Tüm dosyalar|*.*");
+inline const QString ExcelFilterInDay = QStringLiteral("Excel Dosyaları|*.xls;*.xlsx|Tüm Dosyalar|*.*");
+
+inline const QString MsgFileMissing =
+    QStringLiteral("Dosya Bulunamadı, Lütfen önce yandaki düğmeden devamsızlık dosyasını seçiniz.");
+inline const QString MsgNoDateColumn = QStringLiteral(
+    "Seçtiğiniz dosyada TARİHİ diye bir alan(başlık yok) yada tarih formatınızla ilgili bir problem varLütfen doğru "
+    "dosyayı(RAPORU) seçtiğinizden emin olunuz");
+inline const QString MsgRowsFound = QStringLiteral(" adet kayıt bulundu");
+inline const QString MsgRowsTaken = QStringLiteral(" adet kayıt alındı...");
+inline const QString MsgWrongInDaySheet = QStringLiteral(
+    "İlk alan Öğr# No olmalıdır, lütfen doğru raporu ve dosyayı seçtiğinizden emin olunuz...");
+
+QString todayHeader(int count);  // "BUGÜN Devamsız öğrenciler(" + count + ")"
+QString inDayHeader(int count);  // "Devam etmeyen öğrenciler(" + count + ")"
+} // namespace absence
+
+// Opens "Sheet1" of a report workbook read-only. Throws FileError or DataError with the reader's
+// message (no such file, not a workbook, no such sheet).
+std::unique_ptr<SheetRows> openReportSheet(const QString &path);
+
+// Keeps the detailed report's rows of one day; false when the sheet has no "TARİHİ" column.
+bool restrictToDay(SheetRows &sheet, const QDate &day);
+
+struct ImportCounts {
+    int sheetRows = 0; // the rows read (the day's rows of a detailed report)
+    int stored = 0;
+    int refused = 0;   // reported one by one
+};
+
+// Progress while rows are stored: rows done, rows in all.
+using ImportProgress = std::function<void(int, int)>;
+
+// The detailed report of one day into the absence list: the day's rows are told as a count,
+// the list is emptied whatever its filter, and each row with a school number above 0 is stored
+// ticked, with the class from the phone book. The number is read from the second column until a
+// row's second column is not a whole number; from then on the third column is used, and a value
+// there that is not a whole number stops the import with the reader's message (DataError); the
+// rows stored before stay. A refused row is told and skipped.
+ImportCounts importDetailedReport(SheetRows &sheet, const QDate &day, AbsenceList &list,
+                                  const StudentDirectory &students, Prompter &prompter,
+                                  const ImportProgress &progress = {});
+
+// The in-day report's first column heading is "Öğr# No".
+bool isInDayReport(const SheetRows &sheet);
+// The "Tarihi" of the sheet's first row (whatever the others hold); empty when it has none.
+std::optional<QDate> firstRowDay(SheetRows &sheet);
+
+// The in-day report's rows into the absence list in the same form (the command line's check of
+// that report): number from the first column, "Adı Soyadı", "Tarihi", "Nedeni", "Miktarı". With
+// `day`, only the rows of that day. Refused rows are told and skipped.
+ImportCounts importInDayReport(SheetRows &sheet, const std::optional<QDate> &day, AbsenceList &list,
+                               const StudentDirectory &students, Prompter &prompter,
+                               const ImportProgress &progress = {});
+
+} // namespace lumo

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "absence/absencelist.h"
+#include "absence/students.h"
+#include "core/store.h"
+#include "core/tableview.h"
+#include "support/programfixture.h"
+
+#include <gtest/gtest.h>
+
+namespace lumo::test {
+
+inline QString fixture(const QString &name)
+{
+    return QStringLiteral(LUMO_TEST_SOURCE_DIR "/tests/fixtures/") + name;
+}
+
+// The window tests' small school, and the absence list opened on a fresh program folder.
+class AbsenceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fx.openContacts();
+        struct S {
+            int no;
+            const char *name, *cls, *t1;
+        } students[] = {
+            {101, "Ali Yılmaz", "9A", "05321112233"},    {102, "Ayşe Kaya", "9A", "5441112233"},
+            {103, "Zeynep Şahin", "10B", "05051112200"}, {104, "Mehmet Öz", "10B", ""},
+            {105, "Elif Çelik", "11C", "905551112299"},  {106, "Ömer Işık", "9A", "0312 444 55 66"},
+        };
+        for (const auto &s : students)
+            fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1) VALUES (?,?,?,?)"),
+                    {s.no, QString::fromUtf8(s.name), QString::fromUtf8(s.cls),
+                     *s.t1 ? QVariant(QString::fromUtf8(s.t1)) : QVariant()});
+        ASSERT_TRUE(list.connect(fx.prompter));
+        students_ = StudentDirectory::load(fx.store->contacts());
+    }
+
+    QStringList lines()
+    {
+        QStringList out;
+        for (const AbsenceRow &r : allAbsenceRows(list.view()))
+            out << absenceRowLine(r);
+        return out;
+    }
+
+    ProgramFixture fx;
+    AbsenceList list{*fx.store, *fx.settings};
+    StudentDirectory students_;
+};
+
+} // namespace lumo::test

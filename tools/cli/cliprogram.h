@@ -1,0 +1,66 @@
+#pragma once
+
+// What every lumosms-cli command shares: the console prompter, option parsing and the program
+// folder opened as the windows open it.
+
+#include "core/seams.h"
+#include "core/settings.h"
+#include "core/startup.h"
+#include "core/store.h"
+
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <QTextStream>
+#include <memory>
+
+namespace lumo::cli {
+
+// Messages go to standard error, "\r" as a line break; questions are answered "no".
+class ConsolePrompter : public Prompter {
+public:
+    explicit ConsolePrompter(QTextStream &err) : m_err(err) {}
+    void info(const QString &text, const QString &title = {}) override { print(text, title); }
+    bool ask(const QString &text, const QString &title = {}) override;
+    std::optional<QString> input(const QString &title, const QString &prompt, const QString &) override;
+    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+
+private:
+    void print(QString text, const QString &title);
+    QTextStream &m_err;
+};
+
+struct UsageError {
+    QString text;
+};
+
+// Options of the form "--name value" and flags "--name"; the rest are positional words.
+struct Parsed {
+    QStringList words;
+    QHash<QString, QString> values;
+    QSet<QString> flags;
+    bool has(const QString &n) const { return values.contains(n) || flags.contains(n); }
+    QString value(const QString &n) const { return values.value(n); }
+};
+
+// Throws UsageError for an unknown option or a missing value.
+Parsed parse(const QStringList &args, const QSet<QString> &valueOptions, const QSet<QString> &flagOptions);
+
+// The program folder, its settings and its contact database, opened as the program opens them.
+class Program {
+public:
+    Program(const Parsed &global, QTextStream &err, const QString &executableDir);
+
+    void openDatabase();
+    AccountValues account() { return accountFromRow(store.kullanicilar()); }
+
+    ConsolePrompter prompter;
+    StandardShell shell;
+    SystemClock clock;
+    ProgramFolder folder;
+    std::unique_ptr<DegerDeposu> settings;
+    Store store;
+};
+
+} // namespace lumo::cli
