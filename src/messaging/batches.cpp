@@ -44,4 +44,25 @@ QList<RecipientBatch> splitRecipients(const QString &to, const AlanDegerleri *va
     return batches;
 }
 
+QList<QList<ListEntry>> splitListEntries(const QList<ListEntry> &entries, qsizetype limit)
+{
+    QList<QList<ListEntry>> parts;
+    QList<ListEntry> current;
+    qsizetype numbers = 0, messages = 0;
+    for (const ListEntry &e : entries) {
+        const qsizetype n = e.number.size() + 1, m = e.message.size() + 1;
+        if (!current.isEmpty() && (numbers + n > limit || messages + m > limit)) {
+            parts << current;
+            current.clear();
+            numbers = messages = 0;
+        }
+        current << e;
+        numbers += n;
+        messages += m;
+    }
+    if (!current.isEmpty())
+        parts << current;
+    return parts;
+}
+
 } // namespace lumo

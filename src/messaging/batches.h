@@ -20,4 +20,13 @@ struct RecipientBatch {
 // Every field of a batch stays within `limit` characters, except an entry that alone is longer.
 QList<RecipientBatch> splitRecipients(const QString &to, const AlanDegerleri *values, qsizetype limit);
 
+// One recipient of a list-form sending: message i goes to number i.
+struct ListEntry {
+    QString number;  // the entry: number, optionally a space and a tag in double quotes
+    QString message;
+};
+// The entries cut into parts of whole entries so that a part's numbers and its messages, each
+// with one separator per entry, stay within `limit` characters (an entry alone may be longer).
+QList<QList<ListEntry>> splitListEntries(const QList<ListEntry> &entries, qsizetype limit);
+
 } // namespace lumo

@@ -164,6 +164,34 @@ QString cutValue(const QString &v)
     return v.left(n);
 }
 
+// False for the failures that stop a request before the gateway could act on it.
+bool mayHaveReachedGateway(QNetworkReply::NetworkError e)
+{
+    switch (e) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    // The server turned the request down (4xx) without running it.
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::UnknownContentError:
+        return false;
+    default:
+        return true;
+    }
+}
+
 QByteArray quotedName(const QString &name)
 {
     QByteArray n = name.toUtf8();
@@ -257,9 +285,9 @@ QString HttpClient::run(QNetworkReply *reply)
         throw TransportError(
             gateway::MsgTimeout.arg(QString::number((m_timeout.count() + 999) / 1000)), true);
     if (tooLong)
-        throw TransportError(gateway::MsgAnswerTooLong);
+        throw TransportError(gateway::MsgAnswerTooLong, false, true);
     if (reply->error() != QNetworkReply::NoError)
-        throw TransportError(reply->errorString());
+        throw TransportError(reply->errorString(), false, mayHaveReachedGateway(reply->error()));
     return decodeAnswer(reply->readAll());
 }
 

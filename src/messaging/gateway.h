@@ -19,18 +19,23 @@ class Clock;
 class DegerDeposu;
 
 // A request that did not bring an answer: the platform's error text, or the time-out text.
+// `uncertain`: the request may have reached the gateway (time-out, connection lost while
+// waiting, server failure), so it may have been accepted; otherwise it certainly was not.
 class TransportError : public std::runtime_error {
 public:
-    explicit TransportError(const QString &message, bool timedOut = false)
-        : std::runtime_error(message.toStdString()), m_message(message), m_timedOut(timedOut)
+    explicit TransportError(const QString &message, bool timedOut = false, bool uncertain = false)
+        : std::runtime_error(message.toStdString()), m_message(message), m_timedOut(timedOut),
+          m_uncertain(timedOut || uncertain)
     {
     }
     const QString &message() const { return m_message; }
     bool timedOut() const { return m_timedOut; }
+    bool uncertain() const { return m_uncertain; }
 
 private:
     QString m_message;
     bool m_timedOut;
+    bool m_uncertain;
 };
 
 namespace gateway {

@@ -78,44 +78,53 @@ bool markRow(TableView &mesajlar, qint64 id, bool accepted, const QString &pusId
     }
 }
 
-SendOutcome composeAnswer(TableView &mesajlar, qint64 sonsmsno, const QString &answer, Prompter &prompter)
+const AnswerStates &answerStates(AnswerStyle style)
 {
-    SendOutcome o;
-    o.accepted = answer::isAccepted(answer);
-    if (o.accepted) {
-        o.gatewayId = answer::gatewayId(answer);
-        markRow(mesajlar, sonsmsno, true, o.gatewayId, prompter);
-        o.closingLine = answer::closingLine(answer);
-        if (o.closingLine.contains(QStringLiteral(", ")))
-            o.credit = answer::creditBetween(o.closingLine);
-        o.shown = MsgSent + o.closingLine;
-    } else {
-        markRow(mesajlar, sonsmsno, false, {}, prompter);
-        o.shown = MsgRefused + u'"' + answer + u'"';
-    }
-    prompter.info(o.shown);
-    mesajlar.close();
-    return o;
+    return style == AnswerStyle::Compose ? ComposeStates : WindowStates;
 }
 
-SendOutcome windowAnswer(TableView &mesajlar, const Clock &clock, const QString &mesaj, const QString &kime,
-                         int mesajadedi, const QString &answer, Prompter &prompter)
+bool markRowState(TableView &mesajlar, qint64 id, const QString &state, Prompter &prompter)
 {
-    const qint64 id = raporekle(mesajlar, clock, mesaj, kime, mesajadedi, prompter, durum::NotSent);
+    return markRow(mesajlar, id, false, {}, prompter, {state, state, state});
+}
+
+SendOutcome readAnswer(const QString &answer, AnswerStyle style)
+{
+    const bool compose = style == AnswerStyle::Compose;
     SendOutcome o;
     o.accepted = answer::isAccepted(answer);
     if (!o.accepted) {
         o.shown = MsgRefused + u'"' + answer + u'"';
-    } else {
-        o.gatewayId = answer::gatewayId(answer, 1000);
-        markRow(mesajlar, id, true, o.gatewayId, prompter, {durum::Waiting, durum::ByHand, durum::NotSent});
-        o.closingLine = answer::closingLine(answer, 500);
-        o.credit = answer::creditAfterMark(o.closingLine);
-        o.shown = MsgSent + o.closingLine;
+        return o;
     }
-    prompter.info(o.shown);
-    mesajlar.close();
+    o.gatewayId = answer::gatewayId(answer, compose ? -1 : 1000);
+    o.closingLine = answer::closingLine(answer, compose ? -1 : 500);
+    if (!compose)
+        o.credit = answer::creditAfterMark(o.closingLine);
+    else if (o.closingLine.contains(QStringLiteral(", ")))
+        o.credit = answer::creditBetween(o.closingLine);
+    o.shown = MsgSent + o.closingLine;
     return o;
+}
+
+namespace {
+SendOutcome handleAnswer(TableView &mesajlar, qint64 id, const QString &answer, Prompter &prompter,
+                         AnswerStyle style)
+{
+    SendOutcome o = readAnswer(answer, style);
+    markRow(mesajlar, id, o.accepted, o.gatewayId, prompter, answerStates(style));
+    return o;
+}
+} // namespace
+
+SendOutcome composeAnswer(TableView &mesajlar, qint64 id, const QString &answer, Prompter &prompter)
+{
+    return handleAnswer(mesajlar, id, answer, prompter, AnswerStyle::Compose);
+}
+
+SendOutcome windowAnswer(TableView &mesajlar, qint64 id, const QString &answer, Prompter &prompter)
+{
+    return handleAnswer(mesajlar, id, answer, prompter, AnswerStyle::Window);
 }
 
 QString resendList(const QStringList &kimeValues)

@@ -22,6 +22,9 @@ inline const QString NotSent = QStringLiteral("GönderilEMEDİİİ");           
 inline const QString Waiting = QStringLiteral("Beklemede");                    // other windows, < 4 recipients
 inline const QString ByHand = QStringLiteral("Elle Takip");                    // other windows, 4 or more
 inline const QString Closed = QStringLiteral("Kapandı");                       // delivery-state check
+// Every sending path: the request went out but its answer never came (time-out, lost answer),
+// so the gateway may have accepted and charged it.
+inline const QString Unknown = QStringLiteral("Zaman aşımı: durumu belirsiz");
 } // namespace durum
 
 namespace sentlog {
@@ -45,6 +48,10 @@ inline const QString AnswerPositive = QStringLiteral("cevap:OLUMLU\r");
 qint64 raporekle(TableView &mesajlar, const Clock &clock, const QString &mesaj, const QString &kime, int mesajadedi,
                  Prompter &prompter, const QString &durumu = {});
 
+// The words each kind of sending writes: the compose window's, or those of the absence, letter
+// and spreadsheet windows.
+enum class AnswerStyle { Compose, Window };
+
 // Sets the state and gateway id of row `id` (when > 0 and the row is in the view). Accepted:
 // `acceptedFew`/`acceptedMany` by mesajadedi < 4, pus_id = `pusId`; refused: `refused` with an
 // empty pus_id. On failure the "not changed" message. Returns true when the row was written.
@@ -52,8 +59,12 @@ struct AnswerStates {
     QString acceptedFew, acceptedMany, refused;
 };
 inline const AnswerStates ComposeStates{durum::Accepted, durum::AcceptedByHand, durum::Refused};
+inline const AnswerStates WindowStates{durum::Waiting, durum::ByHand, durum::NotSent};
+const AnswerStates &answerStates(AnswerStyle style);
 bool markRow(TableView &mesajlar, qint64 id, bool accepted, const QString &pusId, Prompter &prompter,
              const AnswerStates &states = ComposeStates);
+// Sets row `id` to `state` with an empty pus_id (the "not changed" message on failure).
+bool markRowState(TableView &mesajlar, qint64 id, const QString &state, Prompter &prompter);
 
 // What an answer meant, for the caller's labels and timers.
 struct SendOutcome {
@@ -61,19 +72,18 @@ struct SendOutcome {
     QString gatewayId;
     QString closingLine;
     std::optional<QString> credit; // the credit left, when the closing line carries it
-    QString shown;                 // the text told to the user
+    QString shown;                 // what the answer tells the user
 };
 
-// The compose window's answer handling: marks row `sonsmsno`, takes the credit between ", "
-// and " adet", tells the user, closes the view.
-SendOutcome composeAnswer(TableView &mesajlar, qint64 sonsmsno, const QString &answer, Prompter &prompter);
+// Reads a send answer in the style's forms. Compose: the id to the first CR, the credit between
+// ", " and " adet" of the closing line. Window: the id at most 1000 characters, the closing line at
+// most 500, the credit the 12 characters after "kalan sms adedi: ".
+SendOutcome readAnswer(const QString &answer, AnswerStyle style);
 
-// The absence, letter and spreadsheet windows' answer handling: appends the row with
-// "GönderilEMEDİİİ", then on acceptance "Beklemede"/"Elle Takip" with the id (at most 1000
-// characters); the credit is the 12 characters after "kalan sms adedi: " of the closing line
-// (at most 500 characters). Tells the user and closes the view.
-SendOutcome windowAnswer(TableView &mesajlar, const Clock &clock, const QString &mesaj, const QString &kime,
-                         int mesajadedi, const QString &answer, Prompter &prompter);
+// The answer handling of one request whose log row `id` was written before it: reads the answer,
+// marks the row in the style's words and returns what to tell the user (not shown here).
+SendOutcome composeAnswer(TableView &mesajlar, qint64 id, const QString &answer, Prompter &prompter);
+SendOutcome windowAnswer(TableView &mesajlar, qint64 id, const QString &answer, Prompter &prompter);
 
 // The resend list: every `kime`, each preceded by ";".
 QString resendList(const QStringList &kimeValues);

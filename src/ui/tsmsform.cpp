@@ -16,6 +16,7 @@
 #include "messaging/gateway.h"
 #include "messaging/messagefiles.h"
 #include "messaging/numbers.h"
+#include "messaging/sendrun.h"
 #include "messaging/sentlog.h"
 
 #include <QCheckBox>
@@ -49,13 +50,8 @@ inline const QString MsgListChanged = QStringLiteral(
     "Gönderilecek listesi değişti, geçersiz numaralar çıkartıldı\rLütfen kontrol edip gönder butonuna basınız...");
 inline const QString MsgNumbersDropped =
     QStringLiteral("Geçersiz numarlar çıkarıldı, liste değişti, lütfen kontrol edinz...");
-inline const QString MsgInParts = QStringLiteral(
-    "Liste, sunucunun bir seferde kabul ettiğinden uzun olduğu için %1 parça halinde gönderildi:\r\r");
 inline const QString MsgWaiting = QStringLiteral("Lütfen bekleyin. Cevap bekleniyor.");
 inline const QString MsgAnswered = QStringLiteral("Sunucudan bir cevap alındı.");
-inline const QString MsgTimeout = QStringLiteral(
-    "Bu mesaj zaman aşımından dolayı gönderilemedi....\rtelefon menüsündeki Gönderilemeyem SMSler bölümünden tekrar "
-    "gonderebilirsiniz...internet bağlantınızın çalışır durumda oldugundan emin olunuz...");
 inline const QString MsgNoOriginators = QStringLiteral(
     "Kullanılabilir başlık listesi alınmadı\rLütfen internet bağlantınızın olduğundan emin olunuz yada başlığınızı sol "
     "üst köşeye el ile kendiniz yazınız");
@@ -94,11 +90,9 @@ TsmsForm::TsmsForm(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *par
 {
     setObjectName(QStringLiteral("smsForm"));
     setWindowTitle(QStringLiteral("SMS Gönderme Formu"));
-    m_timer1 = new QTimer(this);
-    m_timer1->setObjectName(QStringLiteral("Timer1"));
-    m_timer1->setInterval(60000);
-    m_timer1->setSingleShot(false);
-    connect(m_timer1, &QTimer::timeout, this, &TsmsForm::Timer1Timer);
+    // The request's own time-out replaces the window's timer, so no timer can report a lost
+    // answer while the answer is still on its way.
+    m_sendRun = new SendRun(gateway, ctx.store.mesajlar(), ctx.clock, ctx.prompter, this);
     m_groupChooser = new TFGrupSec(ctx.store.gruplar(), this);
     buildUi();
     buildMenus();
@@ -307,7 +301,12 @@ void TsmsForm::buildUi()
     auto *panelLay = new QHBoxLayout(m_panel1);
     panelLay->addWidget(new QLabel(QStringLiteral("Mesaj gönderiliyor lütfen bekleyiniz....."), m_panel1), 1);
     auto *progress = new QProgressBar(m_panel1);
+    progress->setObjectName(QStringLiteral("ProgressBar1"));
     progress->setValue(60);
+    connect(m_sendRun, &SendRun::progress, progress, [progress](int done, int total) {
+        progress->setRange(0, std::max(total, 1));
+        progress->setValue(done);
+    });
     panelLay->addWidget(progress);
     auto *x = new QPushButton(QStringLiteral("X"), m_panel1);
     x->setObjectName(QStringLiteral("SpeedButton13"));
@@ -531,7 +530,6 @@ bool TsmsForm::normaliseAndValidate(bool showChangedMessage, const QString &from
         return false;
     }
     m_label12->setText(v.label);
-    m_recipientCount = v.count;
     setNumbers(v.list);
     if (v.gecersizVar && showChangedMessage)
         m_ctx.prompter.info(compose::MsgNumbersDropped);
@@ -573,7 +571,6 @@ void TsmsForm::pasteNumbers(bool second)
     const ValidatedList v = gecerlinolar(n.list, m_main ? m_main->secim().secilenAdet : 0, m_ctx.prompter);
     if (!v.leftUnchanged) {
         m_label12->setText(v.label);
-        m_recipientCount = v.count;
         setNumbers(v.list);
     }
     m_ctx.prompter.info(QString::number(numbers().size()));
@@ -711,17 +708,14 @@ void TsmsForm::BitBtn1Click()
     }
     if (!keepLastMessageAndCheckPassword())
         return;
-    const QString to = numbers();
     const QString sender = m_edit3->text();
     QString text = message();
     if (m_checkBox1->isChecked() && !sender.isEmpty())
         text = m_radioButton1->isChecked() ? text + u' ' + sender : sender + u'\r' + text;
 
     const ValidatedList v = gecerlinolar(numbers(), m_main ? m_main->secim().secilenAdet : 0, m_ctx.prompter);
-    if (!v.leftUnchanged) {
+    if (!v.leftUnchanged)
         m_label12->setText(v.label);
-        m_recipientCount = v.count;
-    }
     if (v.list.isEmpty()) {
         m_ctx.prompter.info(compose::MsgNoValidNumber);
         return;
@@ -745,14 +739,8 @@ void TsmsForm::BitBtn1Click()
     r.ilktarih = ilktarih;
     r.headerMarked = m_radioButton3->isChecked();
     r.turkish = m_checkBox4->isChecked();
-    const bool answered = sendInBatches(splitRecipients(to, nullptr, gateway::MaxValueLength), [&](const RecipientBatch &b) {
-        r.to = b.to;
-        return m_gateway.send(r);
-    });
-    if (!answered)
-        return;
-    showSending(false);
-    m_timer1->stop();
+    r.to = v.list;
+    showResult(m_sendRun->plain(r, message()));
     m_ctx.settings->writeRegistryBool(QStringLiteral("gond_ekle1"), m_radioButton1->isChecked());
     m_ctx.settings->writeRegistryBool(QStringLiteral("gond_ekle2"), m_radioButton3->isChecked());
 }
@@ -805,104 +793,31 @@ void TsmsForm::personalisedSend()
         m_ctx.prompter.info(personalised::MsgListsDiffer);
         return;
     }
-    m_timer1->setInterval(std::max(1, walk.recipients) * 6000);
     setStatus(compose::MsgWaiting);
     gateway::PersonalisedSend r;
     r.kadi = m_ctx.account.kullaniciAdi;
     r.sf = m_ctx.account.sifre;
     r.gonderen = m_ctx.account.kadi;
     r.msjj = walk.text;
+    r.to = walk.to;
     r.ilktarih = ilktarih;
     r.nameList = coded.nameList();
-    sendInBatches(splitRecipients(walk.to, &walk.values, gateway::MaxValueLength), [&](const RecipientBatch &b) {
-        r.to = b.to;
-        r.slots = b.slots;
-        return m_gateway.sendPersonalised(r);
-    });
+    showResult(m_sendRun->personalised(r, walk.values, message()));
 }
 
-namespace {
-// Gathers what the answer handling tells, to show one summary for a sending of several parts.
-class CollectingPrompter final : public Prompter {
-public:
-    void info(const QString &text, const QString &) override { texts << text; }
-    bool ask(const QString &, const QString &) override { return false; }
-    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    QStringList texts;
-};
-} // namespace
-
-bool TsmsForm::sendInBatches(const QList<RecipientBatch> &batches,
-                             const std::function<QString(const RecipientBatch &)> &post)
+void TsmsForm::showResult(const SendResult &result)
 {
-    if (batches.size() <= 1) {
-        m_timer1->start();
-        m_sonsmsno =
-            raporekle(m_ctx.store.mesajlar(), m_ctx.clock, message(), numbers(), m_recipientCount, m_ctx.prompter);
-        QString answer;
-        try {
-            answer = post(batches.isEmpty() ? RecipientBatch{} : batches.front());
-        } catch (const TransportError &e) {
-            // The panel stays; the time-out timer reports the lost answer.
-            m_ctx.prompter.info(e.message());
-            return false;
-        }
-        HTTPGet9DoneString(answer);
-        return true;
+    m_sonsmsno = result.lastLogId();
+    if (m_main && result.anyAccepted()) {
+        m_main->setPendingLabel(sentlog::MsgPendingLabel, true);
+        if (!m_main->TimerYenile()->isActive())
+            m_main->TimerYenile()->start();
     }
-    // Each part is a sending of its own: its log row, its request, its answer.
-    CollectingPrompter collected;
-    bool complete = true;
-    for (const RecipientBatch &b : batches) {
-        m_timer1->start();
-        m_sonsmsno = raporekle(m_ctx.store.mesajlar(), m_ctx.clock, message(), b.to, b.count, m_ctx.prompter);
-        QString answer;
-        try {
-            answer = post(b);
-        } catch (const TransportError &e) {
-            collected.texts << e.message();
-            complete = false;
-            break;
-        }
-        m_timer1->stop();
-        showAccepted(composeAnswer(m_ctx.store.mesajlar(), m_sonsmsno, answer, collected));
-    }
-    m_ctx.prompter.info(compose::MsgInParts.arg(batches.size()) + collected.texts.join(QStringLiteral("\r\r")));
-    if (!complete)
-        return false;
-    setStatus(compose::MsgAnswered);
+    if (m_main && result.credit)
+        m_main->setCreditText(*result.credit);
+    const bool answered = result.count(PartState::Accepted) + result.count(PartState::Refused) > 0;
+    setStatus(answered ? compose::MsgAnswered : QString());
     showSending(false);
-    return true;
-}
-
-void TsmsForm::HTTPGet9DoneString(const QString &answerText)
-{
-    m_timer1->stop();
-    showAccepted(composeAnswer(m_ctx.store.mesajlar(), m_sonsmsno, answerText, m_ctx.prompter));
-    setStatus(compose::MsgAnswered);
-    showSending(false);
-}
-
-void TsmsForm::showAccepted(const SendOutcome &outcome)
-{
-    if (!outcome.accepted || !m_main)
-        return;
-    m_main->setPendingLabel(sentlog::MsgPendingLabel, true);
-    if (!m_main->TimerYenile()->isActive())
-        m_main->TimerYenile()->start();
-    if (outcome.credit)
-        m_main->setCreditText(*outcome.credit);
-}
-
-void TsmsForm::Timer1Timer()
-{
-    m_timer1->stop();
-    if (m_panel1->isVisible()) {
-        m_ctx.prompter.info(compose::MsgTimeout);
-        showSending(false);
-    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "messaging/batches.h"
 #include "messaging/textrules.h"
 
 #include <functional>
@@ -16,7 +15,6 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 class QToolButton;
 class QWidget;
 
@@ -26,7 +24,8 @@ struct AppContext;
 class Gateway;
 class TFGrupSec;
 class TForm1;
-struct SendOutcome;
+class SendRun;
+struct SendResult;
 
 // "SMS Gönderme Formu": one message to a list of numbers, plain or personalised.
 class TsmsForm : public QDialog {
@@ -53,8 +52,6 @@ public:
     void SpeedButton12Click();    // refresh originators
     void SpeedButton4Click();     // last message
     void Memo1Change();
-    void HTTPGet9DoneString(const QString &answer);
-    void Timer1Timer();
     void pasteNumbers(bool second);
     void saveAsNewGroup();
     void addToGroup();
@@ -66,7 +63,7 @@ public:
     qint64 sonsmsno() const { return m_sonsmsno; }
     const QString &orjinalgonderim() const { return m_orjinalgonderim; }
     const QString &gecmis() const { return m_gecmis; }
-    QTimer *timer() const { return m_timer1; }
+    SendRun &sendRun() const { return *m_sendRun; }
     TFGrupSec *groupChooser() const { return m_groupChooser; }
     QMenu *numbersMenu() const { return m_numbersMenu; }
     QMenu *messageMenu() const { return m_messageMenu; }
@@ -98,12 +95,9 @@ private:
     QString deliveryPart();
     // Writes the last message; without a gateway password tells so and closes the window.
     bool keepLastMessageAndCheckPassword();
-    // An accepted answer: the pending label, the delivery-state timer and the credit labels.
-    void showAccepted(const SendOutcome &outcome);
-    // Posts one request per part of the list (one part unless a field would be too long);
-    // false when an answer did not come.
-    bool sendInBatches(const QList<RecipientBatch> &batches,
-                       const std::function<QString(const RecipientBatch &)> &post);
+    // After a sending: the last log row, the pending label and delivery-state timer when a part
+    // was accepted, the credit labels, the status line; the sending panel hides.
+    void showResult(const SendResult &result);
 
     AppContext &m_ctx;
     Gateway &m_gateway;
@@ -117,7 +111,6 @@ private:
     QString m_aciklama;
     bool m_cevaplandi = false;
     QString m_orjinalgonderim;
-    int m_recipientCount = 0;
     bool m_inChange = false;
 
     QComboBox *m_comboBox1;
@@ -140,7 +133,7 @@ private:
     QLabel *m_label1;
     QWidget *m_panel1;
     QPlainTextEdit *m_memo2;
-    QTimer *m_timer1;
+    SendRun *m_sendRun;
     QPushButton *m_previewButton;
 
     QMenu *m_numbersMenu = nullptr;

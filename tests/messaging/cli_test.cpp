@@ -126,6 +126,8 @@ TEST_F(Cli, SendLogsTheRowWithTheAnswersStateAndCreditDropsByTheChargedUnits)
     } cases[] = {
         {u"gizli"_qs, u"0532 123 45 67, 5331234567\n+905341234567"_qs, 160, 0, u"iletildi(Beklemede)"_qs, 3, 6},
         {u"gizli"_qs, u"5321234567;5331234567;5341234567;5351234567"_qs, 20, 0, u"iletildi(Elle Takip)"_qs, 4, 4},
+        // Empty and tag-only entries are dropped before counting, as in the compose window.
+        {u"gizli"_qs, u";5321234567;\"etiket\";5331234567;5341234567"_qs, 20, 0, u"iletildi(Beklemede)"_qs, 3, 3},
         {u"yanlış"_qs, u"5321234567"_qs, 20, 1, u"HATA:iletilemedi"_qs, 1, 0},
     };
     int row = 0;
@@ -255,10 +257,11 @@ TEST_F(Cli, MissingAccountAndUnreachableGateway)
                          false);
     EXPECT_EQ(r.code, 3) << r.err.toStdString();
     EXPECT_TRUE(r.out.isEmpty());
-    // The row written before the request keeps its state.
+    // The row written before the request says it did not go.
     const auto rows = logRows();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_TRUE(rows[0].value(u"durumu"_qs).toString().isEmpty());
+    EXPECT_EQ(rows[0].value(u"durumu"_qs).toString(), u"HATA:iletilemedi"_qs);
+    EXPECT_TRUE(r.err.contains(u"Bu mesaj zaman aşımından dolayı gönderilemedi...."_qs)) << r.err.toStdString();
 
     const Result noAddress = run({u"credit"_qs}, false);
     EXPECT_EQ(noAddress.code, 3);
@@ -350,15 +353,22 @@ TEST_F(Cli, SheetCommandShowsAWorkbookAsTheProgramReadsIt)
     EXPECT_FALSE(QDir(home()).exists()); // the program folder is not touched
 }
 
-TEST_F(Cli, AListLongerThanTheGatewayTakesIsRefusedNotCut)
+TEST_F(Cli, AListLongerThanOneFieldGoesInPartsWithoutCuttingAnyone)
 {
     account();
+    sim.setCredit(10000);
     QString list;
     for (int i = 0; i < 3000; ++i)
         list += QStringLiteral("05999%1;").arg(100000 + i);
     const Result r = run({u"send"_qs, u"--to"_qs, list, u"--message"_qs, u"Duyuru"_qs});
-    EXPECT_EQ(r.code, 2);
-    EXPECT_TRUE(r.err.contains(QStringLiteral("listeyi bölerek gönderiniz"))) << r.err.toStdString();
-    EXPECT_TRUE(sends().isEmpty());
-    EXPECT_TRUE(logRows().isEmpty());
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    QString sent;
+    for (const auto &s : sends())
+        sent += field(s, u"to"_qs);
+    EXPECT_EQ(sends().size(), 2);
+    EXPECT_EQ(sent, list);
+    const auto rows = logRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(u"mesajadedi"_qs).toInt() + rows[1].value(u"mesajadedi"_qs).toInt(), 3000);
+    EXPECT_EQ(sim.credit(), 10000 - 3000);
 }

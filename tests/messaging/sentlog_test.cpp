@@ -110,10 +110,9 @@ TEST(ComposeAnswer, AcceptedAndRefusedAnswers)
         EXPECT_TRUE(o.accepted);
         EXPECT_EQ(o.gatewayId, u"99A"_qs);
         EXPECT_EQ(o.credit, u"812"_qs);
-        EXPECT_EQ(fx.prompter.infos(),
-                  QStringList{u"mesaj(lar) başarı ile gönderildi...\rMesajınız kabul edildi, 812 adet kontörünüz "
-                              u"kaldı. kalan sms adedi: 812         "_qs});
-        EXPECT_FALSE(fx.mesajlar().isOpen());
+        EXPECT_EQ(o.shown, u"mesaj(lar) başarı ile gönderildi...\rMesajınız kabul edildi, 812 adet kontörünüz "
+                           u"kaldı. kalan sms adedi: 812         "_qs);
+        EXPECT_TRUE(fx.prompter.infos().isEmpty());
         EXPECT_EQ(fx.column(id, u"durumu"_qs).toString(), u"iletildi(Beklemede)"_qs);
         EXPECT_EQ(fx.column(id, u"pus_id"_qs).toString(), u"99A"_qs);
     }
@@ -130,10 +129,9 @@ TEST(ComposeAnswer, AcceptedAndRefusedAnswers)
         const qint64 id = raporekle(fx.mesajlar(), fx.clock, u"m"_qs, u"k"_qs, 5, fx.prompter);
         const auto o = composeAnswer(fx.mesajlar(), id, u"3413 Yetersiz kredi"_qs, fx.prompter);
         EXPECT_FALSE(o.accepted);
-        EXPECT_EQ(fx.prompter.infos(),
-                  QStringList{u"HATAAAAA, mesaj(lar) gönderilemedi, mesaj kaydedildi, lütfen internet bağlantınızın "
-                              u"olduğundan emin olup, bakiyenizi kontrol ederek, tekrar deneyiniz...\r\r\"3413 Yetersiz "
-                              u"kredi\""_qs});
+        EXPECT_EQ(o.shown, u"HATAAAAA, mesaj(lar) gönderilemedi, mesaj kaydedildi, lütfen internet bağlantınızın "
+                           u"olduğundan emin olup, bakiyenizi kontrol ederek, tekrar deneyiniz...\r\r\"3413 Yetersiz "
+                           u"kredi\""_qs);
         EXPECT_EQ(fx.column(id, u"durumu"_qs).toString(), u"HATA:iletilemedi"_qs);
         EXPECT_EQ(fx.column(id, u"pus_id"_qs).toString(), QString());
     }
@@ -146,7 +144,7 @@ TEST(ComposeAnswer, AcceptedAndRefusedAnswers)
     }
 }
 
-TEST(WindowAnswer, RowAppendedAtTheAnswerWithItsOwnWords)
+TEST(WindowAnswer, RowWrittenBeforeTheRequestTakesTheWindowsWords)
 {
     struct Case {
         int recipients;
@@ -161,18 +159,16 @@ TEST(WindowAnswer, RowAppendedAtTheAnswerWithItsOwnWords)
     for (const auto &c : cases) {
         LogFixture fx;
         fx.mesajlar().close();
-        const auto o = windowAnswer(fx.mesajlar(), fx.clock, u"şablon"_qs, u"#5321234567 \"1,Ali\""_qs, c.recipients,
-                                    c.answer, fx.prompter);
+        const qint64 id = raporekle(fx.mesajlar(), fx.clock, u"şablon"_qs, u"#5321234567 \"1,Ali\""_qs, c.recipients,
+                                    fx.prompter, u"GönderilEMEDİİİ"_qs);
+        const auto o = windowAnswer(fx.mesajlar(), id, c.answer, fx.prompter);
         EXPECT_EQ(o.credit, c.credit);
-        EXPECT_FALSE(fx.mesajlar().isOpen());
-        const qint64 id = fx.store->contacts().scalar(u"SELECT max(id) FROM mesajlar"_qs).toLongLong();
         EXPECT_EQ(fx.column(id, u"durumu"_qs).toString(), c.state);
         EXPECT_EQ(fx.column(id, u"pus_id"_qs).toString(), c.pusId);
         EXPECT_EQ(fx.column(id, u"mesaj"_qs).toString(), u"şablon"_qs);
         EXPECT_EQ(fx.column(id, u"mesajadedi"_qs).toInt(), c.recipients);
-        ASSERT_EQ(fx.prompter.infos().size(), 1);
-        EXPECT_EQ(fx.prompter.infos().front().startsWith(u"mesaj(lar) başarı ile gönderildi...\r"_qs),
-                  c.answer.startsWith(u"3409"_qs));
+        EXPECT_TRUE(fx.prompter.infos().isEmpty());
+        EXPECT_EQ(o.shown.startsWith(u"mesaj(lar) başarı ile gönderildi...\r"_qs), c.answer.startsWith(u"3409"_qs));
     }
 }
 

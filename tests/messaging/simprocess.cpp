@@ -203,9 +203,20 @@ GatewaySim::Captured GatewaySim::captureRequest(const Pieces &pieces)
 void GatewaySim::setCredit(qint64 credit, const QString &user) const
 {
     const QString who = user.isEmpty() ? m_options.user : user;
+    debugGet(QStringLiteral("/_sim/credit"),
+             QStringLiteral("user=%1&credit=%2").arg(QString::fromUtf8(QUrl::toPercentEncoding(who))).arg(credit));
+}
+
+void GatewaySim::setAnswerDelay(qint64 ms) const
+{
+    debugGet(QStringLiteral("/_sim/answer-delay"), QStringLiteral("ms=%1").arg(ms));
+}
+
+void GatewaySim::debugGet(const QString &path, const QString &query) const
+{
     QNetworkAccessManager nam;
-    QUrl url(baseUrl() + QStringLiteral("/_sim/credit"));
-    url.setQuery(QStringLiteral("user=%1&credit=%2").arg(QString::fromUtf8(QUrl::toPercentEncoding(who))).arg(credit));
+    QUrl url(baseUrl() + path);
+    url.setQuery(query);
     QNetworkReply *reply = nam.get(QNetworkRequest(url));
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);

@@ -72,8 +72,12 @@ public:
 
     // Sets the account's credit (its debug page).
     void setCredit(qint64 credit, const QString &user = {}) const;
+    // Holds back the answer to every later send for `ms` after the sending was accepted (charged).
+    void setAnswerDelay(qint64 ms) const;
 
 private:
+    void debugGet(const QString &path, const QString &query) const;
+
     Options m_options;
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;

@@ -5,6 +5,7 @@
 #include "core/textfile.h"
 #include "messaging/gateway.h"
 #include "messaging/messagefiles.h"
+#include "messaging/sendrun.h"
 #include "messaging/sentlog.h"
 #include "messaging/textrules.h"
 #include "ui/tfgrupsec.h"
@@ -59,6 +60,23 @@ protected:
         ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE Sinifi=?"), {cls});
         whileModal(ui.sms.get(), inside, [&] {
             ui.form1->secim().dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { ui.sms->smsHazirla(l); });
+        });
+    }
+    // A personalised sending to a class through a gateway that answers after `delayMs`, with a
+    // 200 ms client time-out and `perRecipientMs` a recipient; `after` runs once it has ended.
+    void personalisedToSlowGateway(const QString &cls, int perRecipientMs, int delayMs,
+                                   const std::function<void()> &after = {})
+    {
+        ui.http->setTimeout(std::chrono::milliseconds(200));
+        ui.sms->sendRun().setPerRecipient(std::chrono::milliseconds(perRecipientMs));
+        ui.sim->setAnswerDelay(delayMs);
+        withClass(cls, [&] {
+            box("CheckBox1")->setChecked(false);
+            messageBox()->setPlainText(QStringLiteral("Sayin <# AdiSoyadi #>"));
+            ui.prompter().clear();
+            press();
+            if (after)
+                after();
         });
     }
     TableView &log()
@@ -192,7 +210,6 @@ TEST_F(ComposeTest, PersonalisedSendingToAClass)
     EXPECT_EQ(field(req.fields, QStringLiteral("a2")), QStringLiteral("9A#9A"));
     EXPECT_EQ(field(req.fields, QStringLiteral("a")), QStringLiteral("AdiSoyadi#Sinifi#adisoyadi#############"));
     EXPECT_EQ(log().text(u"durumu"), durum::Accepted);
-    EXPECT_EQ(ui.sms->timer()->interval(), 3 * 6000);
 }
 
 TEST_F(ComposeTest, PersonalisedRefusalsSendNothing)
@@ -249,25 +266,46 @@ TEST_F(ComposeTest, RefusedAnswerMarksTheRowAndShowsTheAnswer)
     EXPECT_TRUE(ui.prompter().infos().last().startsWith(sentlog::MsgRefused + u'"'));
 }
 
-TEST_F(ComposeTest, GatewayDownShowsTheErrorThenTheTimeOut)
+TEST_F(ComposeTest, GatewayDownTellsOnceThatNothingWentAndMarksTheRow)
 {
     ui.sim->stop();
     withWindow(QStringLiteral("05321112233;"), [&] {
         messageBox()->setPlainText(QStringLiteral("Deneme"));
-        ui.sms->timer()->setInterval(300);
+        ui.prompter().clear();
         press();
-        auto *panel = child<QWidget>(ui.sms.get(), QStringLiteral("Panel1"));
-        EXPECT_TRUE(panel->isVisibleTo(ui.sms.get()));
-        for (int i = 0; i < 50 && panel->isVisibleTo(ui.sms.get()); ++i)
-            QTest::qWait(100);
-        EXPECT_FALSE(panel->isVisibleTo(ui.sms.get()));
+        EXPECT_FALSE(child<QWidget>(ui.sms.get(), QStringLiteral("Panel1"))->isVisibleTo(ui.sms.get()));
     });
     const QStringList infos = ui.prompter().infos();
-    ASSERT_GE(infos.size(), 2);
-    EXPECT_TRUE(infos.last().startsWith(QStringLiteral("Bu mesaj zaman aşımından dolayı gönderilemedi....")));
-    // The row written before the request stays, with the state it got at insertion.
-    EXPECT_EQ(log().text(u"durumu"), QString());
+    ASSERT_EQ(infos.size(), 1);
+    EXPECT_TRUE(infos[0].endsWith(u'\r' + sendrun::MsgComposeNotSent)) << infos[0].toStdString();
+    EXPECT_EQ(log().text(u"durumu"), durum::Refused);
     EXPECT_EQ(log().text(u"mesaj"), QStringLiteral("Deneme"));
+}
+
+// The gateway accepts (and charges) but its answer comes after the request's time-out: the
+// request is aborted, the row says the outcome is unknown, and the late answer tells nothing.
+TEST_F(ComposeTest, LateAnswerAfterTheTimeOutIsNeverToldAsSent)
+{
+    personalisedToSlowGateway(QStringLiteral("11C"), 300, 1200, [&] {
+        EXPECT_FALSE(child<QWidget>(ui.sms.get(), QStringLiteral("Panel1"))->isVisibleTo(ui.sms.get()));
+        QTest::qWait(1500); // the answer would have come by now
+    });
+    const QStringList infos = ui.prompter().infos();
+    ASSERT_EQ(infos.size(), 1) << infos.join(u"|").toStdString();
+    EXPECT_TRUE(infos[0].startsWith(QStringLiteral("Sunucudan 1 saniye içinde cevap alınamadı (zaman aşımı)")))
+        << infos[0].toStdString();
+    EXPECT_TRUE(infos[0].endsWith(u'\r' + sendrun::MsgOutcomeUnknown));
+    EXPECT_EQ(log().text(u"durumu"), durum::Unknown);
+    EXPECT_EQ(ui.sim->credit(), 1000 - 1); // the gateway did charge it
+}
+
+// One time-out for every request cut off a personalised sending to many recipients; each request
+// now waits for its recipients.
+TEST_F(ComposeTest, PersonalisedSendingWaitsLongerForMoreRecipients)
+{
+    personalisedToSlowGateway(QStringLiteral("9A"), 500, 600);
+    EXPECT_TRUE(ui.prompter().infos().last().startsWith(sentlog::MsgSent)) << ui.prompter().infos().last().toStdString();
+    EXPECT_EQ(log().text(u"durumu"), durum::Accepted);
 }
 
 TEST_F(ComposeTest, LogRowThatCannotBeWrittenDoesNotStopTheSending)
@@ -421,6 +459,25 @@ TEST_F(ComposeTest, ListLongerThanOneFieldGoesInPartsWithoutCuttingAnyone)
         QStringLiteral("Liste, sunucunun bir seferde kabul ettiğinden uzun olduğu için 2 parça halinde gönderildi:\r\r") +
         sentlog::MsgSent));
     EXPECT_EQ(ui.sim->credit(), 1000000 - 1500);
+}
+
+TEST_F(ComposeTest, PartsSummaryLeadsWithWhatFailed)
+{
+    ui.sim->setCredit(1000); // enough for the first part only
+    QString list;
+    for (int i = 0; i < 1500; ++i)
+        list += QStringLiteral("05999%1\"%2_Öğrenci Adı Soyadı %2\";").arg(100000 + i).arg(i);
+    withWindow(list, [&] {
+        box("CheckBox1")->setChecked(false);
+        messageBox()->setPlainText(QStringLiteral("Duyuru"));
+        press();
+    });
+    const QString summary = ui.prompter().infos().last();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("2 parçadan 1'i gönderilemedi.\r"))) << summary.toStdString();
+    EXPECT_FALSE(summary.startsWith(QStringLiteral("Liste")));
+    EXPECT_TRUE(summary.contains(QStringLiteral("2. parça (")));
+    EXPECT_EQ(ui.store().contacts().firstColumn(QStringLiteral("SELECT durumu FROM mesajlar ORDER BY id")),
+              (QVariantList{durum::AcceptedByHand, durum::Refused}));
 }
 
 TEST_F(ComposeTest, LargePersonalisedSendingKeepsEveryValueWithItsRecipient)

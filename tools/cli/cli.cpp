@@ -5,6 +5,7 @@
 #include "messaging/answers.h"
 #include "messaging/gateway.h"
 #include "messaging/numbers.h"
+#include "messaging/sendrun.h"
 #include "messaging/sentlog.h"
 #include "messaging/textrules.h"
 
@@ -213,15 +214,6 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
         p.prompter.info(MsgNoNumberLeft);
         return BadInput;
     }
-    // The gateway takes one field of at most 32000 characters: a longer list is never cut short.
-    if (valid.list.size() > gateway::MaxValueLength) {
-        err << QStringLiteral("Alıcı listesi bir seferde gönderilemeyecek kadar uzun (%1 karakter, en çok %2); "
-                              "listeyi bölerek gönderiniz.")
-                   .arg(valid.list.size())
-                   .arg(gateway::MaxValueLength)
-            << Qt::endl;
-        return BadInput;
-    }
 
     const bool turkish = a.has(QStringLiteral("turkish"));
     if (!turkish) {
@@ -257,8 +249,6 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
     if (ilktarih)
         p.prompter.info(gateway::scheduledMessage(when));
 
-    TableView &log = p.store.mesajlar();
-    const qint64 id = raporekle(log, p.clock, message, valid.list, valid.count, p.prompter);
     gateway::PlainSend r;
     r.kadi = acc.kullaniciAdi;
     r.sf = acc.sifre;
@@ -269,21 +259,22 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
     r.to = valid.list;
     r.ilktarih = ilktarih.value_or(QString());
     r.turkish = turkish;
-    QString answerText;
-    try {
-        answerText = gw.send(r);
-    } catch (const TransportError &e) {
-        // The log row keeps the state it got at insertion.
-        err << e.message() << Qt::endl;
-        return Transport;
-    }
-    printAnswer(out, answerText);
-    const SendOutcome o = composeAnswer(log, id, answerText, p.prompter);
-    if (o.credit)
-        startup::writeCreditFile(p.folder.root(), *o.credit);
-    if (id > 0)
-        err << QStringLiteral("Gönderim kaydı: %1").arg(id) << Qt::endl;
-    return o.accepted ? Ok : Refused;
+    // The compose window's sending: parts, log rows, time-outs and answers, told on standard error.
+    SendRun run(gw, p.store.mesajlar(), p.clock, p.prompter);
+    const SendResult result = run.plain(r, message);
+    for (const PartResult &part : result.parts)
+        if (!part.answer.isEmpty())
+            printAnswer(out, part.answer);
+    if (result.credit)
+        startup::writeCreditFile(p.folder.root(), *result.credit);
+    for (const PartResult &part : result.parts)
+        if (part.logId > 0)
+            err << QStringLiteral("Gönderim kaydı: %1").arg(part.logId) << Qt::endl;
+    if (result.allAccepted())
+        return Ok;
+    return result.count(PartState::Refused) > 0 && result.count(PartState::NotSent) + result.count(PartState::Unknown) == 0
+               ? Refused
+               : Transport;
 }
 
 // Opens the folder, checks the account and asks the gateway once. Empty on a missing account or a

@@ -63,6 +63,7 @@ Gateway::Gateway(QList<Account> accounts, GatewayOptions options)
         {QStringLiteral("/_sim/messages"), get, &Gateway::debugMessages},
         {QStringLiteral("/_sim/accounts"), get, &Gateway::debugAccounts},
         {QStringLiteral("/_sim/credit"), both, &Gateway::debugCredit},
+        {QStringLiteral("/_sim/answer-delay"), both, &Gateway::debugAnswerDelay},
     };
 }
 
@@ -530,6 +531,21 @@ Response Gateway::debugAccounts(const Params &)
                                {QStringLiteral("credit"), a.credit},
                                {QStringLiteral("originators"), QJsonArray::fromStringList(a.originators)}});
     return json(all);
+}
+
+qint64 Gateway::answerDelayFor(const QString &path) const
+{
+    return path == u"/zzz_get60.php" || path == u"/zzz_get62.php" ? m_options.answerDelayMs : 0;
+}
+
+Response Gateway::debugAnswerDelay(const Params &p)
+{
+    bool ok = false;
+    const qint64 ms = p.get(QStringLiteral("ms")).toLongLong(&ok);
+    if (!ok || ms < 0 || ms > 86'400'000)
+        return json(QJsonObject{{QStringLiteral("hata"), QStringLiteral("Geçersiz bekleme değeri")}}, 400);
+    m_options.answerDelayMs = ms;
+    return json(QJsonObject{{QStringLiteral("ms"), ms}});
 }
 
 Response Gateway::debugCredit(const Params &p)

@@ -29,6 +29,7 @@ struct GatewayOptions {
     std::optional<qint64> kkFactor;
     std::optional<qint64> kkOffset;
     qint64 clockOffsetMs = 0; // the simulator's clock runs this far ahead of the machine's
+    qint64 answerDelayMs = 0; // a send's answer leaves this long after the sending was accepted
 };
 
 // The gateway's delivery-state codes, as the status query takes them.
@@ -90,6 +91,8 @@ public:
     static QString stateName(DeliveryState state);
     static qint32 kkValue(const QString &user, qint64 factor, qint64 offset);
     static Response plain(int status, const QString &text);
+    // How long the answer to a request on `path` is held back (sends only).
+    qint64 answerDelayFor(const QString &path) const;
 
     class Params;
 
@@ -119,6 +122,7 @@ private:
     Response debugMessages(const Params &p);
     Response debugAccounts(const Params &p);
     Response debugCredit(const Params &p);
+    Response debugAnswerDelay(const Params &p);
 
     std::optional<Response> checkFields(const Params &p, const QStringList &required, const QStringList &optional) const;
     Account *authenticate(const QString &user, const QString &password);

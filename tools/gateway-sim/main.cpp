@@ -161,7 +161,8 @@ int main(int argc, char **argv)
         "ready, then serves until it is killed (SIGTERM/SIGINT end it cleanly).\n"
         "Delivery states: a number ending in 00 is closed (3492), in 99 failed (3493), any other\n"
         "waits (3490) until the release time plus --delivery-delay, then is delivered (3491).\n"
-        "Debug endpoints: GET /_sim/messages[?id=ID], GET /_sim/accounts, GET|POST /_sim/credit?user=U&credit=N."));
+        "Debug endpoints: GET /_sim/messages[?id=ID], GET /_sim/accounts, GET|POST /_sim/credit?user=U&credit=N,\n"
+        "GET|POST /_sim/answer-delay?ms=N."));
     parser.addHelpOption();
     const QList<QCommandLineOption> options{
         {QStringLiteral("port"), QStringLiteral("TCP port; 0 picks a free one (default)."), QStringLiteral("N"), QStringLiteral("0")},
@@ -177,6 +178,9 @@ int main(int argc, char **argv)
          QStringLiteral("FILE")},
         {QStringLiteral("journal"), QStringLiteral("Append every request as one JSON line to FILE."), QStringLiteral("FILE")},
         {QStringLiteral("delivery-delay"), QStringLiteral("Seconds until a waiting number is delivered (default 0)."),
+         QStringLiteral("SECONDS"), QStringLiteral("0")},
+        {QStringLiteral("answer-delay"), QStringLiteral("Seconds a send's answer is held back after the sending was "
+                                                        "accepted and charged (default 0): a slow or lost answer."),
          QStringLiteral("SECONDS"), QStringLiteral("0")},
         {QStringLiteral("status-path"), QStringLiteral("Path of the delivery-state query (default /durum.php)."),
          QStringLiteral("PATH"), QStringLiteral("/durum.php")},
@@ -239,6 +243,7 @@ int main(int argc, char **argv)
 
     GatewayOptions gatewayOptions;
     gatewayOptions.deliveryDelayMs = secondsAsMs(parser, QStringLiteral("delivery-delay"));
+    gatewayOptions.answerDelayMs = secondsAsMs(parser, QStringLiteral("answer-delay"));
     gatewayOptions.statusPath = parser.value(QStringLiteral("status-path"));
     if (!gatewayOptions.statusPath.startsWith(u'/') || gatewayOptions.statusPath.contains(u'?'))
         usageError(QStringLiteral("--status-path must start with \"/\" and hold no query"));

@@ -189,7 +189,18 @@ void Connection::onReadyRead()
     if (state == RequestParser::State::Complete) {
         const Exchange ex = m_server.gateway().handle(m_parser.request());
         m_server.record(ex);
-        respond(ex.response, m_parser.extraBytes() > 0);
+        const bool linger = m_parser.extraBytes() > 0;
+        if (const qint64 delay = m_server.gateway().answerDelayFor(ex.path); delay > 0) {
+            // Accepted and charged now, told later: a client that gives up meanwhile never hears.
+            m_phase = Phase::Closing;
+            m_timer.stop();
+            QTimer::singleShot(std::chrono::milliseconds(delay), this, [this, response = ex.response, linger] {
+                if (m_socket->state() == QAbstractSocket::ConnectedState)
+                    respond(response, linger);
+            });
+            return;
+        }
+        respond(ex.response, linger);
     } else if (state == RequestParser::State::Failed) {
         answerFailure(m_parser.errorStatus(), m_parser.errorText());
     }

@@ -1,0 +1,234 @@
+#include "sendrun.h"
+
+#include "numbers.h"
+
+#include "core/seams.h"
+#include "core/tableview.h"
+
+#include <algorithm>
+
+namespace lumo {
+
+using namespace sendrun;
+
+QString sendrun::accusative(qint64 n)
+{
+    static constexpr const char16_t *ones[] = {u"", u"i", u"si", u"ü", u"ü", u"i", u"sı", u"si", u"i", u"u"};
+    static constexpr const char16_t *tens[] = {u"", u"u", u"si", u"u", u"ı", u"si", u"ı", u"i", u"i", u"ı"};
+    // The ending follows the last word the number is read with.
+    const qint64 a = n < 0 ? -n : n;
+    const char16_t *ending = u"ı"; // sıfır, milyar
+    if (a % 10)
+        ending = ones[a % 10];
+    else if (a % 100)
+        ending = tens[(a / 10) % 10];
+    else if (a % 1000)
+        ending = u"ü"; // yüz
+    else if (a % 1000000)
+        ending = u"i"; // bin
+    else if (a % 1000000000)
+        ending = u"u"; // milyon
+    return QString::number(n) + u'\'' + QString::fromUtf16(ending);
+}
+
+int SendResult::count(PartState state) const
+{
+    return int(std::count_if(parts.cbegin(), parts.cend(), [state](const PartResult &p) { return p.state == state; }));
+}
+
+int SendResult::recipients(PartState state) const
+{
+    int n = 0;
+    for (const PartResult &p : parts)
+        if (p.state == state)
+            n += p.recipients;
+    return n;
+}
+
+SendRun::SendRun(Gateway &gateway, TableView &mesajlar, const Clock &clock, Prompter &prompter, QObject *parent)
+    : QObject(parent), m_gateway(gateway), m_mesajlar(mesajlar), m_clock(clock), m_prompter(prompter)
+{
+}
+
+std::chrono::milliseconds SendRun::timeoutFor(int recipients) const
+{
+    return std::max(m_gateway.http().timeout(), std::max(recipients, 1) * m_perRecipient);
+}
+
+SendResult SendRun::plain(const gateway::PlainSend &request, const QString &logMessage)
+{
+    QList<Part> parts;
+    for (const RecipientBatch &b : splitRecipients(request.to, nullptr, m_fieldLimit))
+        parts << Part{b.count, b.to, b.count, b.to, {}, {}};
+    return run(parts, logMessage, AnswerStyle::Compose, [this, request](const Part &p) {
+        gateway::PlainSend r = request;
+        r.to = p.to;
+        return m_gateway.send(r);
+    });
+}
+
+SendResult SendRun::personalised(const gateway::PersonalisedSend &request, const AlanDegerleri &values,
+                                 const QString &logMessage)
+{
+    QList<Part> parts;
+    for (const RecipientBatch &b : splitRecipients(request.to, &values, m_fieldLimit))
+        parts << Part{b.count, b.to, b.count, b.to, {}, b.slots};
+    return run(parts, logMessage, AnswerStyle::Compose, [this, request](const Part &p) {
+        gateway::PersonalisedSend r = request;
+        r.to = p.to;
+        r.slots = p.slots;
+        return m_gateway.sendPersonalised(r);
+    });
+}
+
+SendResult SendRun::list(const ListSending &sending)
+{
+    for (const ListEntry &e : sending.entries) {
+        const QChar bad = e.message.contains(u'|') ? u'|' : e.number.contains(u'#') ? u'#' : e.number.contains(u'|') ? u'|' : QChar();
+        if (bad.isNull())
+            continue;
+        SendResult r;
+        r.summary = MsgSeparatorInEntry.arg(noyuVer(e.number), bad);
+        if (m_tell)
+            m_prompter.info(r.summary);
+        Q_EMIT finished(r);
+        return r;
+    }
+    const bool notices = sending.form == ListSending::Form::Notices;
+    QList<QList<ListEntry>> chunks = splitListEntries(sending.entries, m_fieldLimit);
+    if (chunks.isEmpty())
+        chunks << QList<ListEntry>{};
+    QList<Part> parts;
+    for (const QList<ListEntry> &chunk : chunks) {
+        Part p;
+        p.recipients = int(chunk.size());
+        QStringList numbers;
+        for (const ListEntry &e : chunk) {
+            p.to += u'#' + e.number;
+            p.msjj += notices ? e.message + u'|' : u'|' + e.message;
+            numbers << e.number;
+        }
+        if (notices && chunk.isEmpty())
+            p.msjj = QStringLiteral("|");
+        p.kime = notices ? p.to : numbers.join(u';');
+        p.mesajadedi = notices ? int(p.kime.count(u';')) + 1 : p.recipients;
+        parts << p;
+    }
+    return run(parts, sending.logMessage, AnswerStyle::Window, [this, &sending](const Part &p) {
+        gateway::ListSend r = sending.request;
+        r.to = p.to;
+        r.msjj = p.msjj;
+        return m_gateway.sendList(r);
+    });
+}
+
+SendResult SendRun::run(const QList<Part> &input, const QString &logMessage, AnswerStyle style, const Post &post)
+{
+    SendResult result;
+    if (m_running) {
+        result.summary = MsgBusy;
+        if (m_tell)
+            m_prompter.info(result.summary);
+        return result;
+    }
+    m_running = true;
+    // An empty list still makes its one request, as the windows send it.
+    const QList<Part> parts = input.isEmpty() ? QList<Part>{Part{}} : input;
+    int total = 0;
+    for (const Part &p : parts)
+        total += p.recipients;
+    int done = 0;
+    Q_EMIT progress(done, total);
+    bool stop = false;
+    for (const Part &p : parts) {
+        PartResult r = stop ? skipPart(p, logMessage, style) : sendPart(p, logMessage, style, post);
+        // A part that did not get through means trouble on the line: the rest waits for the user.
+        stop = stop || r.state == PartState::NotSent || r.state == PartState::Unknown;
+        if (r.credit) {
+            result.credit = r.credit;
+            Q_EMIT creditChanged(*r.credit);
+        }
+        result.parts << r;
+        done += p.recipients;
+        Q_EMIT progress(done, total);
+    }
+    m_mesajlar.close();
+    result.summary = summarise(result);
+    m_running = false;
+    if (m_tell)
+        m_prompter.info(result.summary);
+    Q_EMIT finished(result);
+    return result;
+}
+
+PartResult SendRun::sendPart(const Part &part, const QString &logMessage, AnswerStyle style, const Post &post)
+{
+    PartResult r;
+    r.recipients = part.recipients;
+    r.logId = raporekle(m_mesajlar, m_clock, logMessage, part.kime, part.mesajadedi, m_prompter,
+                        style == AnswerStyle::Window ? durum::NotSent : QString());
+    HttpClient &http = m_gateway.http();
+    const std::chrono::milliseconds usual = http.timeout();
+    http.setTimeout(timeoutFor(part.recipients));
+    try {
+        r.answer = post(part);
+    } catch (const TransportError &e) {
+        http.setTimeout(usual);
+        if (e.uncertain()) {
+            // The request was aborted before this is told: no answer can follow it.
+            r.state = PartState::Unknown;
+            markRowState(m_mesajlar, r.logId, durum::Unknown, m_prompter);
+            r.shown = e.message() + u'\r' + MsgOutcomeUnknown;
+        } else {
+            r.state = PartState::NotSent;
+            markRowState(m_mesajlar, r.logId, answerStates(style).refused, m_prompter);
+            r.shown = style == AnswerStyle::Compose ? e.message() + u'\r' + MsgComposeNotSent : e.message();
+        }
+        return r;
+    }
+    http.setTimeout(usual);
+    const SendOutcome o = style == AnswerStyle::Compose ? composeAnswer(m_mesajlar, r.logId, r.answer, m_prompter)
+                                                        : windowAnswer(m_mesajlar, r.logId, r.answer, m_prompter);
+    r.state = o.accepted ? PartState::Accepted : PartState::Refused;
+    r.gatewayId = o.gatewayId;
+    r.credit = o.credit;
+    r.shown = o.shown;
+    return r;
+}
+
+PartResult SendRun::skipPart(const Part &part, const QString &logMessage, AnswerStyle style)
+{
+    // Logged all the same, so its numbers can be sent again from the sent log.
+    PartResult r;
+    r.recipients = part.recipients;
+    r.logId = raporekle(m_mesajlar, m_clock, logMessage, part.kime, part.mesajadedi, m_prompter,
+                        answerStates(style).refused);
+    r.shown = MsgSkipped;
+    return r;
+}
+
+QString SendRun::summarise(const SendResult &r)
+{
+    if (r.parts.size() == 1)
+        return r.parts.front().shown;
+    QStringList lines;
+    if (r.allAccepted()) {
+        for (const PartResult &p : r.parts)
+            lines << p.shown;
+        return MsgInParts.arg(r.parts.size()) + lines.join(QStringLiteral("\r\r"));
+    }
+    const int failed = r.count(PartState::Refused) + r.count(PartState::NotSent);
+    const int unknown = r.count(PartState::Unknown);
+    QString head = QString::number(r.parts.size()) + QStringLiteral(" parçadan ");
+    if (failed)
+        head += accusative(failed) + QStringLiteral(" gönderilemedi");
+    if (unknown)
+        head += (failed ? QStringLiteral(", ") : QString()) + QString::number(unknown) +
+                QStringLiteral(" parçanın sonucu belirsiz (zaman aşımı)");
+    head += u'.' + MsgPartsFailedHint;
+    for (qsizetype i = 0; i < r.parts.size(); ++i)
+        lines << MsgPartLine.arg(i + 1).arg(r.parts[i].recipients) + r.parts[i].shown;
+    return head + lines.join(QStringLiteral("\r\r"));
+}
+
+} // namespace lumo

@@ -1,0 +1,270 @@
+#include "messaging/sendrun.h"
+#include "simprocess.h"
+
+#include "core/database.h"
+#include "core/tableview.h"
+#include "support/programfixture.h"
+
+#include <QTcpServer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace lumo;
+using namespace std::chrono_literals;
+using test::GatewaySim;
+
+namespace {
+class SendRunNet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!sim.start())
+            GTEST_SKIP() << sim.error().toStdString();
+        fx.openContacts();
+        gateway = std::make_unique<Gateway>(http, sim.baseUrl(), sim.statusUrl());
+        run = std::make_unique<SendRun>(*gateway, fx.store->mesajlar(), fx.clock, fx.prompter);
+        QObject::connect(run.get(), &SendRun::progress, [this](int done, int total) { progress << QPoint(done, total); });
+        QObject::connect(run.get(), &SendRun::creditChanged, [this](const QString &c) { credits << c; });
+    }
+    gateway::PlainSend plain(const QString &to)
+    {
+        gateway::PlainSend r;
+        r.kadi = sim.options().user;
+        r.sf = sim.options().password;
+        r.gonderen = u"LUMOOKUL"_qs;
+        r.ack = u"deneme"_qs;
+        r.msjj = u"Duyuru"_qs;
+        r.to = to;
+        return r;
+    }
+    ListSending listSending(QList<ListEntry> entries, ListSending::Form form)
+    {
+        ListSending s;
+        s.request.kadi = sim.options().user;
+        s.request.sf = sim.options().password;
+        s.request.ack = u"devam bildirim"_qs;
+        s.request.tur = u"nn"_qs;
+        s.entries = std::move(entries);
+        s.logMessage = u"şablon"_qs;
+        s.form = form;
+        return s;
+    }
+    static QString numbers(int n, int from = 0)
+    {
+        QString to;
+        for (int i = 0; i < n; ++i)
+            to += QStringLiteral("053211%1;").arg(10000 + from + i);
+        return to;
+    }
+    // Every log row as (durumu, kime, mesajadedi, pus_id), in order.
+    QList<QStringList> rows()
+    {
+        QList<QStringList> out;
+        fx.store->contacts().query(u"SELECT durumu, kime, mesajadedi, pus_id FROM mesajlar ORDER BY id"_qs, {},
+                                   [&](const SqlRow &r) {
+                                       out << QStringList{r.value(0).toString(), r.value(1).toString(),
+                                                          r.value(2).toString(), r.value(3).toString()};
+                                       return true;
+                                   });
+        return out;
+    }
+    QList<GatewaySim::Request> sends() const
+    {
+        QList<GatewaySim::Request> out;
+        for (const auto &r : sim.journal())
+            if (r.path.startsWith(u"/zzz_get6"))
+                out << r;
+        return out;
+    }
+    static QString field(const GatewaySim::Request &r, const QString &name)
+    {
+        for (const auto &[n, v] : r.fields)
+            if (n == name)
+                return v;
+        return u"<yok>"_qs;
+    }
+
+    test::ProgramFixture fx;
+    GatewaySim sim;
+    HttpClient http{10s};
+    std::unique_ptr<Gateway> gateway;
+    std::unique_ptr<SendRun> run;
+    QList<QPoint> progress;
+    QStringList credits;
+};
+} // namespace
+
+TEST(SendRunText, AccusativeEndingFollowsTheLastWordRead)
+{
+    const std::pair<qint64, const char16_t *> cases[] = {
+        {1, u"1'i"},     {2, u"2'si"},   {3, u"3'ü"},     {4, u"4'ü"},         {5, u"5'i"},        {6, u"6'sı"},
+        {7, u"7'si"},    {8, u"8'i"},    {9, u"9'u"},     {10, u"10'u"},       {20, u"20'si"},     {30, u"30'u"},
+        {40, u"40'ı"},   {50, u"50'si"}, {60, u"60'ı"},   {70, u"70'i"},       {80, u"80'i"},      {90, u"90'ı"},
+        {100, u"100'ü"}, {0, u"0'ı"},    {1000, u"1000'i"}, {2000000, u"2000000'u"}, {121, u"121'i"}, {3000000000, u"3000000000'ı"},
+    };
+    for (const auto &[n, text] : cases)
+        EXPECT_EQ(sendrun::accusative(n), QString::fromUtf16(text)) << n;
+}
+
+TEST_F(SendRunNet, OnePartIsLoggedAnsweredAndToldOnce)
+{
+    const SendResult r = run->plain(plain(numbers(4)), u"Duyuru"_qs);
+    ASSERT_EQ(r.parts.size(), 1);
+    EXPECT_EQ(r.parts[0].state, PartState::Accepted);
+    EXPECT_EQ(r.credit, u"996"_qs);
+    EXPECT_EQ(credits, QStringList{u"996"_qs});
+    EXPECT_EQ(progress, (QList<QPoint>{{0, 4}, {4, 4}}));
+    EXPECT_EQ(fx.prompter.infos(), QStringList{r.summary});
+    EXPECT_TRUE(r.summary.startsWith(sentlog::MsgSent));
+    const auto log = rows();
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0], (QStringList{durum::AcceptedByHand, numbers(4), u"4"_qs, r.parts[0].gatewayId}));
+    EXPECT_EQ(r.lastLogId(), fx.store->contacts().scalar(u"SELECT max(id) FROM mesajlar"_qs).toLongLong());
+    EXPECT_FALSE(fx.store->mesajlar().isOpen());
+}
+
+TEST_F(SendRunNet, PartsGoOneByOneAndTheSummaryLeadsWithWhatFailed)
+{
+    run->setFieldLimit(60); // 5 numbers of 12 characters a part
+    sim.setCredit(9);       // the second part does not fit, the third does
+    const SendResult r = run->plain(plain(numbers(14)), u"Duyuru"_qs);
+    ASSERT_EQ(r.parts.size(), 3);
+    EXPECT_EQ(r.parts[0].state, PartState::Accepted);
+    EXPECT_EQ(r.parts[1].state, PartState::Refused);
+    EXPECT_EQ(r.parts[2].state, PartState::Accepted); // a refusal stops nothing else
+    EXPECT_EQ(sends().size(), 3);
+    EXPECT_TRUE(r.summary.startsWith(u"3 parçadan 1'i gönderilemedi.\r"_qs)) << r.summary.toStdString();
+    EXPECT_TRUE(r.summary.contains(u"2. parça (5 numara): "_qs + sentlog::MsgRefused));
+    EXPECT_EQ(progress, (QList<QPoint>{{0, 14}, {5, 14}, {10, 14}, {14, 14}}));
+    const auto log = rows();
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_EQ(log[0][0], durum::AcceptedByHand);
+    EXPECT_EQ(log[1][0], durum::Refused);
+    EXPECT_EQ(log[1][1], numbers(5, 5));
+    EXPECT_EQ(log[2][0], durum::AcceptedByHand);
+    EXPECT_EQ(log[2][2], u"4"_qs);
+}
+
+TEST_F(SendRunNet, UnreachableGatewayStopsTheRestAndLogsEveryPartAsNotSent)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    Gateway dead(http, u"http://127.0.0.1:"_qs + QString::number(probe.serverPort()), QString());
+    probe.close();
+    SendRun deadRun(dead, fx.store->mesajlar(), fx.clock, fx.prompter);
+    deadRun.setFieldLimit(60);
+    const SendResult r = deadRun.plain(plain(numbers(14)), u"Duyuru"_qs);
+    ASSERT_EQ(r.parts.size(), 3);
+    EXPECT_EQ(r.count(PartState::NotSent), 3);
+    EXPECT_TRUE(r.summary.startsWith(u"3 parçadan 3'ü gönderilemedi.\r"_qs)) << r.summary.toStdString();
+    EXPECT_TRUE(r.summary.contains(u"1. parça (5 numara): "_qs));
+    EXPECT_TRUE(r.summary.contains(sendrun::MsgComposeNotSent));
+    EXPECT_TRUE(r.summary.contains(u"3. parça (4 numara): "_qs + sendrun::MsgSkipped));
+    for (const QStringList &row : rows())
+        EXPECT_EQ(row[0], durum::Refused); // every number can be sent again from the sent log
+}
+
+TEST_F(SendRunNet, TimeOutAbortsFirstMarksTheRowUnknownAndALateAnswerTellsNothing)
+{
+    http.setTimeout(200ms);
+    run->setPerRecipient(100ms);
+    sim.setAnswerDelay(800);
+    const SendResult r = run->plain(plain(numbers(1)), u"Duyuru"_qs);
+    ASSERT_EQ(r.parts.size(), 1);
+    EXPECT_EQ(r.parts[0].state, PartState::Unknown);
+    EXPECT_TRUE(r.summary.endsWith(u'\r' + sendrun::MsgOutcomeUnknown));
+    QTest::qWait(1200);
+    EXPECT_EQ(fx.prompter.infos(), QStringList{r.summary});
+    EXPECT_EQ(rows().at(0).at(0), durum::Unknown);
+    EXPECT_EQ(sim.credit(), 1000 - 1); // accepted and charged all the same
+    EXPECT_EQ(http.timeout(), 200ms);
+}
+
+TEST_F(SendRunNet, EachRequestWaitsLongerForMoreRecipients)
+{
+    http.setTimeout(200ms);
+    run->setPerRecipient(100ms);
+    sim.setAnswerDelay(600);
+    const SendResult r = run->plain(plain(numbers(11)), u"Duyuru"_qs); // 1100 ms
+    EXPECT_TRUE(r.allAccepted()) << r.summary.toStdString();
+    EXPECT_EQ(http.timeout(), 200ms);
+}
+
+TEST_F(SendRunNet, ListFormsOfTheWindows)
+{
+    const QList<ListEntry> entries{{u"5321112233 \"101,Ali Yılmaz\""_qs, u"Ali bugün yok & geç"_qs},
+                                   {u"5441112233 \"102,Ayşe Kaya\""_qs, u"Ayşe bugün yok"_qs}};
+    struct Case {
+        ListSending::Form form;
+        QString msjj, kime, mesajadedi, state;
+    } cases[] = {
+        {ListSending::Form::Notices, u"Ali bugün yok & geç|Ayşe bugün yok|"_qs,
+         u"#5321112233 \"101,Ali Yılmaz\"#5441112233 \"102,Ayşe Kaya\""_qs, u"1"_qs, durum::Waiting},
+        {ListSending::Form::Spreadsheet, u"|Ali bugün yok & geç|Ayşe bugün yok"_qs,
+         u"5321112233 \"101,Ali Yılmaz\";5441112233 \"102,Ayşe Kaya\""_qs, u"2"_qs, durum::Waiting},
+    };
+    for (const Case &c : cases) {
+        const SendResult r = run->list(listSending(entries, c.form));
+        ASSERT_TRUE(r.allAccepted()) << r.summary.toStdString();
+        const auto req = sends().last();
+        EXPECT_EQ(field(req, u"msjj"_qs), c.msjj);
+        EXPECT_EQ(field(req, u"to"_qs), u"#5321112233 \"101,Ali Yılmaz\"#5441112233 \"102,Ayşe Kaya\""_qs);
+        EXPECT_EQ(field(req, u"ack"_qs), u"devam bildirim"_qs);
+        EXPECT_EQ(rows().last(), (QStringList{c.state, c.kime, c.mesajadedi, r.parts[0].gatewayId}));
+        // The window forms carry the 12 characters after "kalan sms adedi: ".
+        EXPECT_EQ(r.credit->size(), 12);
+        EXPECT_TRUE(r.summary.startsWith(sentlog::MsgSent));
+    }
+}
+
+TEST_F(SendRunNet, LongListFormGoesInPartsWithEveryMessageBesideItsNumber)
+{
+    QList<ListEntry> entries;
+    for (int i = 0; i < 40; ++i)
+        entries << ListEntry{QStringLiteral("53211%1").arg(10000 + i), QStringLiteral("Mesaj %1").arg(10000 + i)};
+    run->setFieldLimit(120);
+    const SendResult r = run->list(listSending(entries, ListSending::Form::Notices));
+    EXPECT_TRUE(r.allAccepted()) << r.summary.toStdString();
+    EXPECT_GT(r.parts.size(), 3);
+    int seen = 0;
+    for (const auto &req : sends()) {
+        const QStringList to = field(req, u"to"_qs).split(u'#', Qt::SkipEmptyParts);
+        const QStringList msjj = field(req, u"msjj"_qs).split(u'|', Qt::SkipEmptyParts);
+        ASSERT_EQ(to.size(), msjj.size());
+        EXPECT_LE(field(req, u"msjj"_qs).size(), 120);
+        for (int i = 0; i < to.size(); ++i, ++seen)
+            EXPECT_EQ(msjj[i], u"Mesaj "_qs + to[i].mid(5));
+    }
+    EXPECT_EQ(seen, 40);
+    EXPECT_EQ(sim.credit(), 1000 - 40);
+}
+
+TEST_F(SendRunNet, ListFormRefusesASeparatorInsideAnEntryAndSendsNothing)
+{
+    const struct {
+        ListEntry entry;
+        QString shown;
+    } cases[] = {
+        {{u"5321112233 \"101,Ali\""_qs, u"a|b"_qs},
+         sendrun::MsgSeparatorInEntry.arg(u"5321112233"_qs, u"|"_qs)},
+        {{u"5321112233 \"101,Ali#\""_qs, u"ab"_qs},
+         sendrun::MsgSeparatorInEntry.arg(u"5321112233"_qs, u"#"_qs)},
+    };
+    for (const auto &c : cases) {
+        const SendResult r = run->list(listSending({{u"5441112233"_qs, u"ok"_qs}, c.entry}, ListSending::Form::Notices));
+        EXPECT_TRUE(r.parts.isEmpty());
+        EXPECT_EQ(fx.prompter.infos().last(), c.shown);
+    }
+    EXPECT_TRUE(sends().isEmpty());
+    EXPECT_TRUE(rows().isEmpty());
+}
+
+TEST_F(SendRunNet, EmptyListStillMakesItsOneRequest)
+{
+    const SendResult r = run->list(listSending({}, ListSending::Form::Spreadsheet));
+    ASSERT_EQ(r.parts.size(), 1);
+    EXPECT_EQ(r.parts[0].state, PartState::Refused);
+    ASSERT_EQ(sends().size(), 1);
+    EXPECT_EQ(field(sends()[0], u"to"_qs), QString());
+    EXPECT_EQ(rows(), (QList<QStringList>{{durum::NotSent, QString(), u"0"_qs, QString()}}));
+}
