@@ -7,11 +7,15 @@
 namespace lumo {
 
 namespace {
-// The form test alone, on a text without separators or tag.
+// The form test alone, on a text without separators or tag: digits only (after a leading "+"),
+// so a typo is dropped here instead of making the gateway refuse the whole sending.
 bool validForm(QStringView s)
 {
     if (s.isEmpty())
         return false;
+    for (qsizetype i = s.startsWith(u'+') ? 1 : 0; i < s.size(); ++i)
+        if (s[i] < u'0' || s[i] > u'9')
+            return false;
     if (s.startsWith(u'5'))
         return s.size() == 10;
     if (s.startsWith(u"05"))

@@ -14,7 +14,8 @@ inline const QString MsgInvalidSuffix = QStringLiteral(" numarası geçersiz, g�
 } // namespace numbers
 
 // True when `s` is a Turkish mobile number: after every ";" is removed and a tag (from
-// ` "` or `"` on) is cut off, "5" + 10, "05" + 11, "905" + 12 or "+905" + 13 characters.
+// ` "` or `"` on) is cut off, "5" + 10, "05" + 11, "905" + 12 or "+905" + 13 characters, all of
+// them digits but the leading "+".
 bool gecerlimi(const QString &s);
 
 // The number part of an entry: the text before the first ` "`, else before the first `"`.

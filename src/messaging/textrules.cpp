@@ -13,10 +13,18 @@ int smsUnits(int length)
     return length / UnitLength + 1;
 }
 
+QString withSenderDefinition(const QString &message, const QString &senderDefinition, bool add, bool before)
+{
+    if (!add || senderDefinition.isEmpty())
+        return message;
+    return before ? senderDefinition + u'\r' + message : message + u' ' + senderDefinition;
+}
+
 CountDisplay countDisplay(const QString &message, const QString &senderDefinition, bool addSender, bool longSms)
 {
     CountDisplay d;
-    d.length = int(message.size()) + (addSender ? int(senderDefinition.size()) : 0);
+    // Before or after, the separator is one character: the length is that of the text sent.
+    d.length = int(withSenderDefinition(message, senderDefinition, addSender, false).size());
     d.units = smsUnits(d.length);
     d.highlight = d.units >= 2;
     d.remaining = (longSms ? LongLimit : ShortLimit) - d.length;
@@ -47,7 +55,16 @@ QString degis(const QString &k)
     static constexpr char16_t from[] = u"ıİüÜşŞöÖçÇğĞ";
     static constexpr char16_t to[] = u"iIuUsSoOcCgG";
     QString s = k;
-    for (QChar &c : s) {
+    for (qsizetype p = 0; p < s.size(); ++p) {
+        // A placeholder's name names a field or a date word: it keeps its letters.
+        if (s.at(p) == u'<' && QStringView(s).mid(p).startsWith(PlaceholderOpen)) {
+            const qsizetype close = s.indexOf(PlaceholderClose, p + PlaceholderOpen.size());
+            if (close >= 0) {
+                p = close + PlaceholderClose.size() - 1;
+                continue;
+            }
+        }
+        QChar &c = s[p];
         for (size_t i = 0; i < 12; ++i) {
             if (c.unicode() == from[i]) {
                 c = QChar(to[i]);

@@ -48,9 +48,13 @@ inline const QString MsgBadPlaceholder = QStringLiteral(
 // SMS units of a text of `length` characters: length / 153 + 1.
 int smsUnits(int length);
 
+// The text sent: the message, and when `add` and the sender definition is not empty, the message,
+// a space and the definition, or (`before`) the definition, a CR and the message.
+QString withSenderDefinition(const QString &message, const QString &senderDefinition, bool add, bool before);
+
 // What the count display shows after a change of the message box.
 struct CountDisplay {
-    int length = 0;      // measured text: sender definition + message when it is added
+    int length = 0;      // measured text: the text sent, with the sender definition when it is added
     int units = 1;
     int remaining = 0;   // 612 or 155 less the length; may be negative
     bool highlight = false; // 2 units or more
@@ -65,7 +69,8 @@ bool hasOptOut(const QString &message);
 // Ticked: appends the marker unless it is there; unticked: removes every occurrence.
 QString setOptOut(const QString &message, bool on);
 
-// The twelve Turkish letters replaced by their plain forms; nothing else is touched.
+// The twelve Turkish letters replaced by their plain forms; nothing else is touched, and the
+// name inside each "<# " ... " #>" keeps its letters.
 QString degis(const QString &k);
 
 // "<# BUGÜN #>" and "<# DÜN #>" (letter case ignored) replaced by today's and yesterday's date.

@@ -96,6 +96,8 @@ TsmsForm::TsmsForm(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *par
     m_groupChooser = new TFGrupSec(ctx.store.gruplar(), this);
     buildUi();
     buildMenus();
+    // The sender definition is part of the text sent, so the count follows it too.
+    connect(m_edit3, &QLineEdit::textChanged, this, &TsmsForm::Memo1Change);
 
     // Creation steps.
     m_edit3->setText(m_ctx.account.gonderen);
@@ -708,10 +710,8 @@ void TsmsForm::BitBtn1Click()
     }
     if (!keepLastMessageAndCheckPassword())
         return;
-    const QString sender = m_edit3->text();
-    QString text = message();
-    if (m_checkBox1->isChecked() && !sender.isEmpty())
-        text = m_radioButton1->isChecked() ? text + u' ' + sender : sender + u'\r' + text;
+    const QString text =
+        withSenderDefinition(message(), m_edit3->text(), m_checkBox1->isChecked(), !m_radioButton1->isChecked());
 
     const ValidatedList v = gecerlinolar(numbers(), m_main ? m_main->secim().secilenAdet : 0, m_ctx.prompter);
     if (!v.leftUnchanged)
@@ -765,9 +765,8 @@ void TsmsForm::personalisedSend()
     if (!keepLastMessageAndCheckPassword())
         return;
     showSending(true);
-    QString text = message();
-    if (m_checkBox1->isChecked() && !m_edit3->text().isEmpty())
-        text += u' ' + m_edit3->text();
+    // The option buttons do not apply here: the definition goes at the end.
+    const QString text = withSenderDefinition(message(), m_edit3->text(), m_checkBox1->isChecked(), false);
     const CodedMessage coded = hitapKodla(text, m_ctx.clock);
     if (!coded.ok) {
         m_ctx.prompter.info(coded.error);

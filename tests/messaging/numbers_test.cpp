@@ -14,7 +14,7 @@ namespace {
 const QString Invalid = QStringLiteral(" numarası geçersiz, gönderim listesinden çıkartıldı...");
 }
 
-TEST(Gecerlimi, JudgesByPrefixAndLengthAlone)
+TEST(Gecerlimi, JudgesByPrefixLengthAndDigits)
 {
     struct Case {
         const char16_t *s;
@@ -34,7 +34,12 @@ TEST(Gecerlimi, JudgesByPrefixAndLengthAlone)
         {u"04121234567", false},          // 0 followed by anything but 5
         {u"0412123456", false},
         {u"4121234567", false},
-        {u"5abcdefghi", true},            // no digit check is made
+        {u"5abcdefghi", false},           // one typo must not sink a whole sending
+        {u"532123456a", false},
+        {u"0532123456O", false},          // a letter O for a zero
+        {u"+90532123456+", false},
+        {u"5321 34567", false},
+        {u"5321234567\"12_Ali 2. şube\"", true}, // the tag is not judged
         {u"5321234567 ", false},          // a trailing space counts
         {u" 5321234567", false},
         {u"5321234567\"12_Ali Veli\"", true},

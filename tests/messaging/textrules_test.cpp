@@ -27,7 +27,11 @@ TEST(CountDisplay, FiguresLabelHighlightAndWarning)
         {156, 0, false, true, 456, 2, false},
         {305, 0, false, true, 307, 2, false},
         {306, 0, false, true, 306, 3, false},
-        {150, 5, true, false, 0, 2, false},  // sender definition + message measure 155
+        // The sender definition goes with a space or a line break: measured with it.
+        {150, 5, true, false, -1, 2, true},
+        {146, 5, true, false, 3, 1, false},
+        {147, 5, true, false, 2, 2, false},
+        {150, 0, true, false, 5, 1, false},  // an empty one adds nothing
         {150, 5, false, false, 5, 1, false}, // not added: not measured
         {613, 0, false, true, -1, 5, true},
     };
@@ -75,6 +79,11 @@ TEST(Degis, ReplacesTheTwelveLettersOnly)
          u"Sayin velimiz, ogrenciniz Carsamba gunu okula gelmemistir."},
         {u"", u""},
         {u"#a1# & = | 123", u"#a1# & = | 123"},
+        // Placeholder names keep their letters: they name fields and date words.
+        {u"Sayın <# AdiSoyadi #>, <# BUGÜN #> ve <# DÜN #> günü", u"Sayin <# AdiSoyadi #>, <# BUGÜN #> ve <# DÜN #> gunu"},
+        {u"<# Öğrenci Adı #>ş", u"<# Öğrenci Adı #>s"},
+        {u"ş <# açık", u"s <# acik"},       // no closer: no placeholder
+        {u"ş #> ı <# ğ", u"s #> i <# g"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(degis(QString::fromUtf16(c.in)), QString::fromUtf16(c.out));

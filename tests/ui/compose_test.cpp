@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -178,6 +179,42 @@ TEST_F(ComposeTest, ScheduledSendingCarriesIlktarih)
     EXPECT_TRUE(ui.prompter().infos().contains(QStringLiteral("Mesajınız 20.12.2026 09:30 tarihinde gönderilecek...")));
 }
 
+TEST_F(ComposeTest, DateWordsSurviveTheLetterReplacement)
+{
+    withClass(QStringLiteral("11C"), [&] {
+        box("CheckBox1")->setChecked(false);
+        messageBox()->setPlainText(QStringLiteral("Sayın <# AdiSoyadi #>, <# BUGÜN #> okula gelmedi"));
+        press();
+        EXPECT_EQ(messageBox()->toPlainText(), QStringLiteral("Sayin <# AdiSoyadi #>, <# BUGÜN #> okula gelmedi"));
+        press();
+    });
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get62.php")).fields, QStringLiteral("msjj")),
+              QStringLiteral("Sayin #a1#, 15.12.2026 okula gelmedi"));
+    EXPECT_TRUE(ui.prompter().infos().last().startsWith(sentlog::MsgSent)) << ui.prompter().infos().last().toStdString();
+}
+
+// The sender definition goes with a space ("Sonuna") or a line break ("Önüne"): the count label
+// measures it, so it never says 1 SMS for a text the gateway charges as 2.
+TEST_F(ComposeTest, CountLabelMeasuresTheTextAsSent)
+{
+    for (const char *placement : {"RadioButton1", "RadioButton2"}) {
+        const qint64 before = ui.sim->credit();
+        withWindow(QStringLiteral("05321112233;"), [&] {
+            child<QRadioButton>(ui.sms.get(), QString::fromLatin1(placement))->setChecked(true);
+            messageBox()->setPlainText(QString(142, u'a')); // + "ATATÜRK AL" and its separator: 153
+            EXPECT_EQ(child<QLabel>(ui.sms.get(), QStringLiteral("Label9"))->text(),
+                      QStringLiteral("2 karakter kaldı, ücret: 2 SMS"));
+            child<QLineEdit>(ui.sms.get(), QStringLiteral("Edit3"))->setText(QStringLiteral("ATATÜRK A"));
+            EXPECT_EQ(child<QLabel>(ui.sms.get(), QStringLiteral("Label9"))->text(),
+                      QStringLiteral("3 karakter kaldı, ücret: 1 SMS"));
+            child<QLineEdit>(ui.sms.get(), QStringLiteral("Edit3"))->setText(QStringLiteral("ATATÜRK AL"));
+            press();
+        });
+        EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("msjj")).size(), 153);
+        EXPECT_EQ(before - ui.sim->credit(), 2) << placement;
+    }
+}
+
 TEST_F(ComposeTest, OptOutBoxAddsTheMarkerOnceAndCay)
 {
     withWindow(QStringLiteral("05321112233;"), [&] {
@@ -330,6 +367,18 @@ TEST_F(ComposeTest, NumbersBoxCheckDropsInvalidEntries)
     EXPECT_EQ(ui.prompter().infos(),
               (QStringList{QStringLiteral("12345 numarası geçersiz, gönderim listesinden çıkartıldı..."),
                            QStringLiteral("Geçersiz numarlar çıkarıldı, liste değişti, lütfen kontrol edinz...")}));
+}
+
+TEST_F(ComposeTest, NumberWithALetterIsDroppedNotSentToTheGateway)
+{
+    withWindow(QStringLiteral("05321112233;0532111223O;"), [&] {
+        EXPECT_EQ(numbers()->toPlainText(), QStringLiteral("05321112233;"));
+        messageBox()->setPlainText(QStringLiteral("Deneme"));
+        press();
+    });
+    EXPECT_EQ(ui.prompter().infos().first(), QStringLiteral("0532111223O numarası geçersiz, gönderim listesinden çıkartıldı..."));
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("to")), QStringLiteral("05321112233;"));
+    EXPECT_EQ(log().text(u"durumu"), durum::Accepted);
 }
 
 TEST_F(ComposeTest, PastingNumbersTellsTheLengths)
