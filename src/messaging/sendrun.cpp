@@ -132,6 +132,10 @@ SendResult SendRun::run(const QList<Part> &input, const QString &logMessage, Ans
         return result;
     }
     m_running = true;
+    struct Release {
+        bool &running;
+        ~Release() { running = false; }
+    } release{m_running};
     // An empty list still makes its one request, as the windows send it.
     const QList<Part> parts = input.isEmpty() ? QList<Part>{Part{}} : input;
     int total = 0;
@@ -167,13 +171,15 @@ PartResult SendRun::sendPart(const Part &part, const QString &logMessage, Answer
     r.recipients = part.recipients;
     r.logId = raporekle(m_mesajlar, m_clock, logMessage, part.kime, part.mesajadedi, m_prompter,
                         style == AnswerStyle::Window ? durum::NotSent : QString());
-    HttpClient &http = m_gateway.http();
-    const std::chrono::milliseconds usual = http.timeout();
-    http.setTimeout(timeoutFor(part.recipients));
+    struct Timeout {
+        HttpClient &http;
+        std::chrono::milliseconds usual;
+        ~Timeout() { http.setTimeout(usual); }
+    } timeout{m_gateway.http(), m_gateway.http().timeout()};
+    m_gateway.http().setTimeout(timeoutFor(part.recipients));
     try {
         r.answer = post(part);
     } catch (const TransportError &e) {
-        http.setTimeout(usual);
         if (e.uncertain()) {
             // The request was aborted before this is told: no answer can follow it.
             r.state = PartState::Unknown;
@@ -186,7 +192,6 @@ PartResult SendRun::sendPart(const Part &part, const QString &logMessage, Answer
         }
         return r;
     }
-    http.setTimeout(usual);
     const SendOutcome o = style == AnswerStyle::Compose ? composeAnswer(m_mesajlar, r.logId, r.answer, m_prompter)
                                                         : windowAnswer(m_mesajlar, r.logId, r.answer, m_prompter);
     r.state = o.accepted ? PartState::Accepted : PartState::Refused;
