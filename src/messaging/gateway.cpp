@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
 
 namespace lumo {
 
@@ -164,6 +165,30 @@ QString cutValue(const QString &v)
     return v.left(n);
 }
 
+// A request body that can be rewound only before any of it was read. (Not a QBuffer: Qt reads
+// a QBuffer's bytes directly and would rewind them.)
+class OnceReadBody : public QIODevice {
+public:
+    explicit OnceReadBody(QByteArray data) : m_data(std::move(data)) { open(QIODevice::ReadOnly); }
+    qint64 size() const override { return m_data.size(); }
+    bool reset() override { return pos() == 0 && QIODevice::reset(); }
+    bool seek(qint64 p) override { return (p == pos() || pos() == 0) && QIODevice::seek(p); }
+
+protected:
+    qint64 readData(char *out, qint64 max) override
+    {
+        const qint64 n = std::min(max, qint64(m_data.size()) - pos());
+        if (n <= 0)
+            return 0;
+        std::memcpy(out, m_data.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+};
+
 // False for the failures that stop a request before the gateway could act on it.
 bool mayHaveReachedGateway(QNetworkReply::NetworkError e)
 {
@@ -246,7 +271,14 @@ QString HttpClient::httpPostData(const QString &url, const Pieces &pieces)
     body += "--" + boundary + "--\r\n";
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray("multipart/form-data; boundary=") + boundary);
-    QNetworkReply *reply = m_nam->post(request, body);
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    // Qt posts a request again by itself when the line drops before the answer; a send that the
+    // gateway already took would then go out (and be charged) twice. A fresh connection and a body
+    // that cannot be read a second time turn that into an error the caller sees.
+    m_nam->clearConnectionCache();
+    auto *device = new OnceReadBody(std::move(body));
+    QNetworkReply *reply = m_nam->post(request, device);
+    device->setParent(reply);
     return run(reply);
 }
 
@@ -287,7 +319,9 @@ QString HttpClient::run(QNetworkReply *reply)
     if (tooLong)
         throw TransportError(gateway::MsgAnswerTooLong, false, true);
     if (reply->error() != QNetworkReply::NoError)
-        throw TransportError(reply->errorString(), false, mayHaveReachedGateway(reply->error()));
+        throw TransportError(reply->error() == QNetworkReply::ContentReSendError ? gateway::MsgConnectionLost
+                                                                                 : reply->errorString(),
+                             false, mayHaveReachedGateway(reply->error()));
     return decodeAnswer(reply->readAll());
 }
 

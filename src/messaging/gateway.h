@@ -59,6 +59,7 @@ inline const QString MsgNoAddress =
     QStringLiteral("Sunucu adresi ayarlanmamış (%1 ayarı), lütfen ayarlardan giriniz...");
 inline const QString MsgEmptyAddress = QStringLiteral("Sunucu adresi boş, istek gönderilmedi.");
 inline const QString MsgAnswerTooLong = QStringLiteral("Sunucunun cevabı çok uzun, okunmadı.");
+inline const QString MsgConnectionLost = QStringLiteral("Sunucu bağlantısı, istek gönderildikten sonra cevap gelmeden koptu.");
 
 // The base address joined with a path; one trailing "/" of the base is dropped.
 QString join(const QString &base, const QString &path);

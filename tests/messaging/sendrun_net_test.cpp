@@ -6,6 +6,7 @@
 #include "support/programfixture.h"
 
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -178,6 +179,30 @@ TEST_F(SendRunNet, TimeOutAbortsFirstMarksTheRowUnknownAndALateAnswerTellsNothin
     EXPECT_EQ(rows().at(0).at(0), durum::Unknown);
     EXPECT_EQ(sim.credit(), 1000 - 1); // accepted and charged all the same
     EXPECT_EQ(http.timeout(), 200ms);
+}
+
+// A gateway that takes the whole request and then drops the line without answering.
+TEST_F(SendRunNet, ConnectionLostAfterTheRequestIsAnUnknownOutcome)
+{
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(QHostAddress::LocalHost, 0));
+    int connections = 0;
+    QObject::connect(&listener, &QTcpServer::newConnection, [&] {
+        ++connections;
+        QTcpSocket *s = listener.nextPendingConnection();
+        QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+            if (s->readAll().contains("--\r\n"))
+                s->abort();
+        });
+    });
+    Gateway dropping(http, u"http://127.0.0.1:"_qs + QString::number(listener.serverPort()), QString());
+    SendRun dropRun(dropping, fx.store->mesajlar(), fx.clock, fx.prompter);
+    const SendResult r = dropRun.plain(plain(numbers(2)), u"Duyuru"_qs);
+    ASSERT_EQ(r.parts.size(), 1);
+    EXPECT_EQ(r.parts[0].state, PartState::Unknown) << r.summary.toStdString();
+    EXPECT_EQ(r.summary, gateway::MsgConnectionLost + u'\r' + sendrun::MsgOutcomeUnknown);
+    EXPECT_EQ(rows().at(0).at(0), durum::Unknown);
+    EXPECT_EQ(connections, 1); // never posted a second time behind the user's back
 }
 
 TEST_F(SendRunNet, EachRequestWaitsLongerForMoreRecipients)
