@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "errors.h"
+#include "turkish.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -246,10 +247,85 @@ public:
             throw DataError(error());
     }
 
+    // LIKE, a digits function and two collations that treat letters the Turkish way. Returns
+    // false when the engine refuses one of them; the connection then keeps the ASCII rules.
+    bool registerTurkish()
+    {
+        const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+        return sqlite3_create_function_v2(m_handle, "like", 2, flags, nullptr, &like, nullptr, nullptr, nullptr) ==
+                   SQLITE_OK &&
+               sqlite3_create_function_v2(m_handle, "like", 3, flags, nullptr, &like, nullptr, nullptr, nullptr) ==
+                   SQLITE_OK &&
+               sqlite3_create_function_v2(m_handle, "lumo_digits", 1, flags, nullptr, &digits, nullptr, nullptr,
+                                          nullptr) == SQLITE_OK &&
+               sqlite3_create_collation_v2(m_handle, "LUMO_TR", SQLITE_UTF8, nullptr, &collateSort, nullptr) ==
+                   SQLITE_OK &&
+               sqlite3_create_collation_v2(m_handle, "LUMO_NOCASE", SQLITE_UTF8, nullptr, &collateFolded, nullptr) ==
+                   SQLITE_OK;
+    }
+
     qint64 lastInsertId() const { return sqlite3_last_insert_rowid(m_handle); }
     QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_handle)); }
 
 private:
+    static std::string_view textOf(sqlite3_value *v)
+    {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_value_text(v));
+        return {t ? t : "", size_t(sqlite3_value_bytes(v))};
+    }
+
+    // like(pattern, text [, escape]): the pattern is read once per statement.
+    static void like(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+    {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL ||
+            (argc == 3 && sqlite3_value_type(argv[2]) == SQLITE_NULL))
+            return;
+        auto *pattern = static_cast<turkish::LikePattern *>(sqlite3_get_auxdata(ctx, 0));
+        if (!pattern) {
+            char32_t escape = 0;
+            if (argc == 3) {
+                const QString e = QString::fromUtf8(textOf(argv[2]));
+                if (e.toUcs4().size() != 1) {
+                    sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+                    return;
+                }
+                escape = e.toUcs4().front();
+            }
+            pattern = new turkish::LikePattern(textOf(argv[0]), escape);
+            sqlite3_set_auxdata(ctx, 0, pattern, [](void *p) { delete static_cast<turkish::LikePattern *>(p); });
+            // SQLite may drop the pattern at once; read it back before use.
+            pattern = static_cast<turkish::LikePattern *>(sqlite3_get_auxdata(ctx, 0));
+            if (!pattern) {
+                sqlite3_result_int(ctx, turkish::LikePattern(textOf(argv[0]), escape).matches(textOf(argv[1])));
+                return;
+            }
+        }
+        sqlite3_result_int(ctx, pattern->matches(textOf(argv[1])));
+    }
+
+    static void digits(sqlite3_context *ctx, int, sqlite3_value **argv)
+    {
+        if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+            return;
+        const std::string_view t = textOf(argv[0]);
+        std::string out;
+        out.reserve(t.size());
+        for (const char c : t)
+            if (c >= '0' && c <= '9')
+                out += c;
+        sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+    }
+
+    static int collateSort(void *, int na, const void *a, int nb, const void *b)
+    {
+        return turkish::compareForSort({static_cast<const char *>(a), size_t(na)}, {static_cast<const char *>(b), size_t(nb)});
+    }
+
+    static int collateFolded(void *, int na, const void *a, int nb, const void *b)
+    {
+        return turkish::compareFolded({static_cast<const char *>(a), size_t(na)}, {static_cast<const char *>(b), size_t(nb)});
+    }
+
     sqlite3 *m_handle;
     QHash<QString, sqlite3_stmt *> m_cache;
     QSet<sqlite3_stmt *> m_busy;
@@ -349,9 +425,15 @@ void Database::open(const ConnectionSettings &s)
             const QVariant h = qdb().driver()->handle();
             if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
                 // Only when the driver runs on this very library.
-                QSqlQuery v = runQt(qdb(), QStringLiteral("SELECT sqlite_version()"), {});
-                if (v.next() && v.value(0).toString() == QString::fromLatin1(sqlite3_libversion()))
+                bool sameLibrary = false;
+                {
+                    QSqlQuery v = runQt(qdb(), QStringLiteral("SELECT sqlite_version()"), {});
+                    sameLibrary = v.next() && v.value(0).toString() == QString::fromLatin1(sqlite3_libversion());
+                } // no statement may be running while functions are added
+                if (sameLibrary) {
                     m_native = std::make_unique<Native>(*static_cast<sqlite3 *const *>(h.constData()));
+                    m_turkish = m_native->registerTurkish();
+                }
             }
 #endif
         }
@@ -364,6 +446,7 @@ void Database::open(const ConnectionSettings &s)
 void Database::close()
 {
     m_native.reset();
+    m_turkish = false;
     if (!m_open)
         return;
     {
@@ -399,6 +482,51 @@ QString Database::rowKey(const TableDef &table) const
         if (c.type == ColumnType::AutoNumber)
             return quoteIdentifier(c.qname());
     return m_dialect == Dialect::Sqlite ? QStringLiteral("rowid") : QStringLiteral("lumo_rowid");
+}
+
+Database::TextRule Database::textRule() const
+{
+    if (m_dialect == Dialect::Postgres)
+        return TextRule::FoldInSql;
+    return m_turkish ? TextRule::Turkish : TextRule::AsciiOnly;
+}
+
+QString Database::foldSql(const QString &expr)
+{
+    // Turkish and ASCII capitals by name, whatever the server's character type; lower() takes
+    // the rest.
+    return QStringLiteral("lower(translate(%1, 'ABCÇDEFGĞHIİJKLMNOÖPQRSŞTUÜVWXYZı', "
+                          "'abcçdefgğhiijklmnoöpqrsştuüvwxyzi'))")
+        .arg(expr);
+}
+
+QString Database::digitsSql(const QString &expr) const
+{
+    switch (textRule()) {
+    case TextRule::Turkish:
+        return QStringLiteral("lumo_digits(%1)").arg(expr);
+    case TextRule::FoldInSql:
+        return QStringLiteral("regexp_replace(%1, '[^0-9]', '', 'g')").arg(expr);
+    case TextRule::AsciiOnly:
+        break;
+    }
+    QString e = expr;
+    for (const char *sign : {" ", "-", "(", ")", "+", ".", "/"})
+        e = QStringLiteral("replace(%1, '%2', '')").arg(e, QLatin1String(sign));
+    return e;
+}
+
+QString Database::sortKeySql(const QString &quotedColumn) const
+{
+    switch (textRule()) {
+    case TextRule::Turkish:
+        return quotedColumn + QStringLiteral(" COLLATE LUMO_TR");
+    case TextRule::AsciiOnly:
+        return quotedColumn + QStringLiteral(" COLLATE NOCASE");
+    case TextRule::FoldInSql:
+        break;
+    }
+    return foldSql(quotedColumn);
 }
 
 static void requireOpen(bool open)

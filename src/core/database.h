@@ -68,6 +68,19 @@ public:
     QString databaseName() const;
 
     static QString quoteIdentifier(const QString &name);
+
+    // How text comparisons, likes and sorts ignore letter case the Turkish way (İ, I, ı and i
+    // as one letter): through the functions and collations registered on a native SQLite
+    // connection, through an explicit fold on PostgreSQL; without either only the engine's
+    // ASCII rules hold.
+    enum class TextRule { Turkish, AsciiOnly, FoldInSql };
+    TextRule textRule() const;
+    // PostgreSQL: `expr` folded as turkish::fold folds it.
+    static QString foldSql(const QString &expr);
+    // The digits of `expr` ("digits(telefon1)" in a filter).
+    QString digitsSql(const QString &expr) const;
+    // An ORDER BY term for a text column: Turkish alphabetical order, capitals with small letters.
+    QString sortKeySql(const QString &quotedColumn) const;
     // The column that identifies a row of `table` in statements (hidden from the views).
     QString rowKey(const TableDef &table) const;
 
@@ -115,6 +128,7 @@ private:
     QString m_name;
     Dialect m_dialect = Dialect::Sqlite;
     bool m_open = false;
+    bool m_turkish = false;
     int m_txDepth = 0;
     std::unique_ptr<Native> m_native; // SQLite C API on the driver's handle, when available
 };

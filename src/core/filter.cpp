@@ -1,8 +1,10 @@
 #include "filter.h"
 
 #include "errors.h"
+#include "turkish.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 namespace lumo::filter {
 
@@ -190,13 +192,26 @@ private:
     {
         if (m_tok.type != Token::Type::Ident || isWord("and") || isWord("or") || isWord("like"))
             m_lex.fail(m_tok.pos, QStringLiteral("alan adı bekleniyordu"));
-        const int col = m_table.indexOf(m_tok.text);
-        if (col < 0)
-            throw DataError(QStringLiteral("Süzgeçte adı geçen alan %1 tablosunda yok: %2").arg(m_table.qname(), m_tok.text));
-        const qsizetype colPos = m_tok.pos;
-        advance();
         auto n = std::make_unique<Node>();
-        n->column = col;
+        if (isWord("digits") && m_table.indexOf(m_tok.text) < 0) {
+            advance();
+            if (m_tok.type != Token::Type::LParen)
+                m_lex.fail(m_tok.pos, QStringLiteral("\"(\" bekleniyordu"));
+            advance();
+            if (m_tok.type != Token::Type::Ident)
+                m_lex.fail(m_tok.pos, QStringLiteral("alan adı bekleniyordu"));
+            n->column = columnOf(m_tok.text);
+            advance();
+            if (m_tok.type != Token::Type::RParen)
+                m_lex.fail(m_tok.pos, QStringLiteral("\")\" bekleniyordu"));
+            advance();
+            if (!isWord("like"))
+                m_lex.fail(m_tok.pos, QStringLiteral("digits() sonrasında like bekleniyordu"));
+            n->digits = true;
+        } else {
+            n->column = columnOf(m_tok.text);
+            advance();
+        }
         if (isWord("like")) {
             advance();
             if (m_tok.type != Token::Type::String)
@@ -267,8 +282,15 @@ private:
             m_lex.fail(m_tok.pos, QStringLiteral("değer bekleniyordu"));
         }
         advance();
-        Q_UNUSED(colPos);
         return n;
+    }
+
+    int columnOf(const QString &name) const
+    {
+        const int col = m_table.indexOf(name);
+        if (col < 0)
+            throw DataError(QStringLiteral("Süzgeçte adı geçen alan %1 tablosunda yok: %2").arg(m_table.qname(), name));
+        return col;
     }
 
     const QString &m_text;
@@ -282,11 +304,21 @@ bool isTextColumn(const ColumnDef &c)
     return c.type == ColumnType::Text || c.type == ColumnType::Memo;
 }
 
+// The like text as the engine's pattern with a backslash as its escape: "%" is the wildcard, "[%]" and
+// "[[]" stand for a percent sign and an opening bracket, every other character for itself.
 QString likePattern(const QString &value)
 {
-    // "%" is the wildcard; every other character stands for itself.
     QString p;
-    for (const QChar ch : value) {
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        QChar ch = value.at(i);
+        if (ch == u'[' && i + 2 < value.size() && value.at(i + 2) == u']' &&
+            (value.at(i + 1) == u'%' || value.at(i + 1) == u'[' || value.at(i + 1) == u'_')) {
+            ch = value.at(i + 1);
+            i += 2;
+            p += u'\\';
+            p += ch;
+            continue;
+        }
         if (ch == u'_' || ch == u'\\')
             p += u'\\';
         p += ch;
@@ -314,6 +346,7 @@ void emit(const Node &n, const TableDef &table, const Database &db, Sql &out)
     const ColumnDef &c = table.columns[size_t(n.column)];
     const QString col = Database::quoteIdentifier(c.qname());
     const bool text = isTextColumn(c);
+    const Database::TextRule rule = db.textRule();
     switch (n.kind) {
     case Node::Kind::IsNull:
         out.where += text ? QStringLiteral("(%1 IS NULL OR %1 = '')").arg(col) : QStringLiteral("(%1 IS NULL)").arg(col);
@@ -323,10 +356,17 @@ void emit(const Node &n, const TableDef &table, const Database &db, Sql &out)
                           : QStringLiteral("(%1 IS NOT NULL)").arg(col);
         return;
     case Node::Kind::Like: {
-        const QString target = text ? col : QStringLiteral("CAST(%1 AS TEXT)").arg(col);
-        const QString op = db.dialect() == Dialect::Postgres ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
-        out.where += QStringLiteral("(%1 %2 ? ESCAPE '\\')").arg(target, op);
-        out.params << likePattern(n.value.toString());
+        QString target = text ? col : QStringLiteral("CAST(%1 AS TEXT)").arg(col);
+        if (n.digits)
+            target = db.digitsSql(target);
+        // On SQLite the connection's own LIKE folds the letters (Database::TextRule).
+        QString pattern = likePattern(n.value.toString());
+        if (rule == Database::TextRule::FoldInSql) {
+            target = Database::foldSql(target);
+            pattern = turkish::foldText(pattern);
+        }
+        out.where += QStringLiteral("(%1 LIKE ? ESCAPE '\\')").arg(target);
+        out.params << pattern;
         return;
     }
     default:
@@ -382,6 +422,22 @@ void emit(const Node &n, const TableDef &table, const Database &db, Sql &out)
             return;
         }
     }
+    if (text) {
+        switch (rule) {
+        case Database::TextRule::Turkish:
+            out.where += QStringLiteral("(%1 %2 ? COLLATE LUMO_NOCASE)").arg(col, n.op);
+            break;
+        case Database::TextRule::AsciiOnly:
+            out.where += QStringLiteral("(%1 %2 ? COLLATE NOCASE)").arg(col, n.op);
+            break;
+        case Database::TextRule::FoldInSql:
+            out.where += QStringLiteral("(%1 %2 ?)").arg(Database::foldSql(col), n.op);
+            v = turkish::foldText(v.toString());
+            break;
+        }
+        out.params << v;
+        return;
+    }
     out.where += QStringLiteral("(%1 %2 ?)").arg(col, n.op);
     out.params << v;
 }
@@ -405,6 +461,46 @@ Sql compile(const QString &text, const TableDef &table, const Database &db)
 {
     const auto tree = parse(text, table);
     return toSql(tree.get(), table, db);
+}
+
+QString likeLiteral(const QString &typed)
+{
+    QString out;
+    out.reserve(typed.size());
+    for (const QChar c : typed) {
+        if (c == u'%')
+            out += QStringLiteral("[%]");
+        else if (c == u'[')
+            out += QStringLiteral("[[]");
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString literal(const ColumnDef &column, const QString &typed)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+([.,][0-9]+)?$"));
+    static const QRegularExpression date(QStringLiteral("^[0-9]{1,2}\\.[0-9]{1,2}\\.[0-9]{4}$"));
+    const QString t = typed.trimmed();
+    switch (column.type) {
+    case ColumnType::Integer:
+    case ColumnType::ShortInteger:
+    case ColumnType::Decimal:
+    case ColumnType::AutoNumber:
+    case ColumnType::YesNo:
+        if (number.match(t).hasMatch())
+            return QString(t).replace(u',', u'.');
+        break;
+    case ColumnType::DateTime:
+        if (date.match(t).hasMatch())
+            return u'#' + t + u'#';
+        break;
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        break;
+    }
+    return quote(typed);
 }
 
 QString quote(const QString &value)

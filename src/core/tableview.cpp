@@ -51,7 +51,16 @@ int TableView::requireColumn(QStringView name) const
 
 QString TableView::orderClause() const
 {
-    return QStringLiteral(" ORDER BY ") + (m_orderBy.isEmpty() ? m_key : m_orderBy + u',' + m_key);
+    QString order = QStringLiteral(" ORDER BY ");
+    for (const SortPart &p : m_sortParts) {
+        const ColumnDef &def = m_table.columns[size_t(p.column)];
+        const QString col = Database::quoteIdentifier(def.qname());
+        order += def.type == ColumnType::Text || def.type == ColumnType::Memo ? m_db.sortKeySql(col) : col;
+        if (p.descending)
+            order += QStringLiteral(" DESC");
+        order += u',';
+    }
+    return order + m_key;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -110,7 +119,7 @@ void TableView::reload(qint64 keepKey)
         return true;
     });
     m_keys = std::move(keys);
-    m_keysAscending = m_orderBy.isEmpty();
+    m_keysAscending = m_sortParts.empty();
     invalidateCache();
     int index = m_keys.empty() ? -1 : 0;
     if (keepKey >= 0) {
@@ -608,9 +617,9 @@ void TableView::applyFilter(const QString &text)
         reload(-1);
 }
 
-void TableView::setSort(const QString &text)
+std::vector<TableView::SortPart> TableView::parseSort(const QString &text) const
 {
-    QStringList parts;
+    std::vector<SortPart> parts;
     for (const QString &raw : text.split(u',', Qt::SkipEmptyParts)) {
         QStringList words = raw.simplified().split(u' ');
         if (words.isEmpty() || words.front().isEmpty())
@@ -624,15 +633,36 @@ void TableView::setSort(const QString &text)
         const int c = m_table.indexOf(words[0]);
         if (c < 0)
             throw DataError(QStringLiteral("Sıralamada adı geçen alan %1 tablosunda yok: %2").arg(m_table.qname(), words[0]));
-        parts << Database::quoteIdentifier(m_table.columns[size_t(c)].qname()) +
-                     (desc ? QStringLiteral(" DESC") : QString());
+        parts.push_back({c, desc});
     }
+    return parts;
+}
+
+void TableView::setSort(const QString &text)
+{
+    std::vector<SortPart> parts = parseSort(text);
     if (m_open)
         postIfEditing();
     m_sortText = text;
-    m_orderBy = parts.join(u',');
+    m_sortParts = std::move(parts);
     if (m_open)
         reload(currentKey());
+}
+
+void TableView::applyFilterAndSort(const QString &filterText, const QString &sortText)
+{
+    // Both are read first: a bad text changes nothing.
+    filter::Sql compiled = filter::compile(filterText, m_table, m_db);
+    std::vector<SortPart> parts = parseSort(sortText);
+    if (m_open)
+        postIfEditing();
+    m_filterText = filterText;
+    m_filterSql = std::move(compiled);
+    m_filtered = true;
+    m_sortText = sortText;
+    m_sortParts = std::move(parts);
+    if (m_open)
+        reload(-1);
 }
 
 } // namespace lumo

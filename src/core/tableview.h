@@ -91,8 +91,12 @@ public:
     // The where clause of the current filter (empty when off or empty), for the bulk statements.
     filter::Sql activeFilterSql() const;
 
-    // Sort: column names separated by ",", each optionally followed by " DESC".
+    // Sort: column names separated by ",", each optionally followed by " DESC". Texts sort in
+    // Turkish alphabetical order, capitals with small letters.
     void setSort(const QString &text);
+    // Filter text and sort in one re-read; the current row becomes the first. A text that does
+    // not parse throws DataError and leaves the view as it was.
+    void applyFilterAndSort(const QString &filterText, const QString &sortText);
     QString sort() const { return m_sortText; }
 
 Q_SIGNALS:
@@ -131,7 +135,12 @@ private:
     bool m_filtered = false;
     filter::Sql m_filterSql;
     QString m_sortText;
-    QString m_orderBy;
+    struct SortPart {
+        int column;
+        bool descending;
+    };
+    std::vector<SortPart> m_sortParts;
+    std::vector<SortPart> parseSort(const QString &text) const;
 
     State m_state = State::Browse;
     QVariantList m_buffer;

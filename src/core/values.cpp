@@ -1,5 +1,7 @@
 #include "values.h"
 
+#include "turkish.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <cmath>
@@ -37,11 +39,7 @@ QString displayText(const QVariant &v)
 
 QString foldCase(const QString &text)
 {
-    static const QLocale turkish(QLocale::Turkish, QLocale::Turkey);
-    QString s = turkish.toLower(text);
-    s.replace(u'ı', u'i');
-    s.remove(QChar(0x0307)); // a combining dot left by decomposed capitals
-    return s;
+    return turkish::foldText(text);
 }
 
 bool sameText(const QString &a, const QString &b)

@@ -26,8 +26,8 @@ TEST(Filter, CompilesTheFormsTheProgramBuilds)
         {"sec=1", R"(("sec" = ?))", {1}},
         {"(sec=1)", R"(("sec" = ?))", {1}},
         {"sec=-1", R"(("sec" = ?))", {1}},
-        {"(sinifi='9A')", R"(("Sinifi" = ?))", {QStringLiteral("9A")}},
-        {"((sinifi='9A') or (sinifi='10B'))", R"((("Sinifi" = ?) OR ("Sinifi" = ?)))",
+        {"(sinifi='9A')", R"(("Sinifi" = ? COLLATE NOCASE))", {QStringLiteral("9A")}},
+        {"((sinifi='9A') or (sinifi='10B'))", R"((("Sinifi" = ? COLLATE NOCASE) OR ("Sinifi" = ? COLLATE NOCASE)))",
          {QStringLiteral("9A"), QStringLiteral("10B")}},
         {"(ozursuzDevamsizlik=2.5)", R"(("ozursuzDevamsizlik" = ?))", {2.5}},
         {"telefon1=NULL", R"(("Telefon1" IS NULL OR "Telefon1" = ''))", {}},
@@ -38,7 +38,7 @@ TEST(Filter, CompilesTheFormsTheProgramBuilds)
         {"ogrencino like '12%'", R"((CAST("ogrencino" AS TEXT) LIKE ? ESCAPE '\'))", {QStringLiteral("12%")}},
         {"dogumgunu>=#05.03.2026#", R"(("dogumgunu" >= ?))", {QStringLiteral("2026-03-05 00:00:00")}},
         {"ogrencino>=100 AND ogrencino<200", R"((("ogrencino" >= ?) AND ("ogrencino" < ?)))", {100, 200}},
-        {"AdiSoyadi='O''Neil'", R"(("AdiSoyadi" = ?))", {QStringLiteral("O'Neil")}},
+        {"AdiSoyadi='O''Neil'", R"(("AdiSoyadi" = ? COLLATE NOCASE))", {QStringLiteral("O'Neil")}},
         {"  ", "", {}},
     };
     for (const auto &c : cases) {
@@ -85,7 +85,7 @@ TEST(Filter, QuoteTricksStayInsideTheValue)
     for (const char *value : {"x' or '1'='1", "'; drop table teldefteri; --", "a''b", "%' or sinifi like '%"}) {
         const QString text = QStringLiteral("(sinifi=") + filter::quote(QString::fromUtf8(value)) + u')';
         const filter::Sql sql = filter::compile(text, schema::teldefteri, sqliteDb());
-        EXPECT_EQ(sql.where, QStringLiteral(R"(("Sinifi" = ?))"));
+        EXPECT_EQ(sql.where, QStringLiteral(R"(("Sinifi" = ? COLLATE NOCASE))"));
         ASSERT_EQ(sql.params.size(), 1);
         EXPECT_EQ(sql.params[0].toString(), QString::fromUtf8(value));
     }
