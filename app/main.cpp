@@ -8,6 +8,7 @@
 #include "messaging/gateway.h"
 #include "ui/qtseams.h"
 #include "ui/tfanamenu.h"
+#include "ui/tfara.h"
 #include "ui/tflogin.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
@@ -113,6 +114,8 @@ int main(int argc, char **argv)
     if (form1.mustEnd())
         return 0;
     TForm64 form64(ctx, gateway, &form1);
+    TFAra ara(ctx, &form1);
+    form1.setSearchWindow(&ara);
     anaMenu.setWindows(&form1, nullptr, &form64);
     form1.setSentLogWindow(&form64);
 

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <array>
+#include <algorithm>
 #include <cstring>
 
 namespace lumo::turkish {
@@ -98,6 +99,16 @@ int compareBy(std::string_view a, std::string_view b, Key key)
     auto *pb = reinterpret_cast<const unsigned char *>(b.data());
     const auto *ea = pa + a.size();
     const auto *eb = pb + b.size();
+    // Neighbours in a sort share long beginnings: equal bytes weigh the same, so skip them, back
+    // to the start of the character where they part.
+    size_t same = 0;
+    const size_t shorter = std::min(a.size(), b.size());
+    while (same < shorter && pa[same] == pb[same])
+        ++same;
+    while (same > 0 && same < shorter && (pa[same] & 0xC0) == 0x80)
+        --same;
+    pa += same;
+    pb += same;
     for (;;) {
         char32_t wa = 0, wb = 0;
         while (pa < ea && (wa = key(nextUtf8(pa, ea))) == 0) {
@@ -213,6 +224,24 @@ LikePattern::LikePattern(std::string_view pattern, char32_t escape)
 
 bool LikePattern::matches(std::string_view utf8Text) const
 {
+    if (m_shape == Shape::Prefix) { // only as many letters as the pattern holds
+        auto *p = reinterpret_cast<const unsigned char *>(utf8Text.data());
+        const auto *end = p + utf8Text.size();
+        size_t k = 0;
+        while (k < m_literal.size() && p < end) {
+            const unsigned b = *p;
+            char32_t f;
+            if (b < 0x80) {
+                ++p;
+                f = b >= u'A' && b <= u'Z' ? b + 32 : b;
+            } else if ((f = fold(nextUtf8(p, end))) == 0) {
+                continue;
+            }
+            if (f != m_literal[k++])
+                return false;
+        }
+        return k == m_literal.size();
+    }
     thread_local std::u32string text;
     foldUtf8(utf8Text, text);
     switch (m_shape) {

@@ -1,5 +1,6 @@
 #include "gridmodel.h"
 
+#include "contacts/filterbuilder.h"
 #include "core/tableview.h"
 #include "core/values.h"
 
@@ -67,8 +68,12 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::UserRole: // the raw value, for the tick pictures and for tests
         return m_view.valueAt(index.row(), tc);
+    case Qt::BackgroundRole:
+        if (const auto it = m_looks.constFind(index.column()); it != m_looks.constEnd() && it->background.isValid())
+            return it->background;
+        return {};
     case Qt::FontRole:
-        if (m_columns[index.column()].bold) {
+        if (m_columns[index.column()].bold || m_looks.value(index.column()).bold) {
             QFont f;
             f.setBold(true);
             return f;
@@ -87,6 +92,35 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
         return {};
     const Column &c = m_columns.value(section);
     return c.title.isEmpty() ? c.name : c.title;
+}
+
+void GridModel::setColumnLook(int gridColumn, const QColor &background, bool bold)
+{
+    m_looks[gridColumn] = {background, bold};
+    if (m_rows > 0)
+        Q_EMIT dataChanged(index(0, gridColumn), index(m_rows - 1, gridColumn));
+}
+
+void GridModel::clearColumnLooks()
+{
+    m_looks.clear();
+    if (m_rows > 0)
+        Q_EMIT dataChanged(index(0, 0), index(m_rows - 1, columnCount() - 1));
+}
+
+void sortByTitle(QTableView *grid, GridModel *model, int gridColumn)
+{
+    const QString column = model->columnName(gridColumn);
+    if (column.isEmpty() || column.compare(u"sec", Qt::CaseInsensitive) == 0)
+        return;
+    grid->setCursor(Qt::BusyCursor);
+    struct Restore {
+        QTableView *g;
+        ~Restore() { g->unsetCursor(); }
+    } restore{grid};
+    model->clearColumnLooks();
+    const titlesort::Toggle t = titlesort::titleClick(model->view(), column);
+    model->setColumnLook(gridColumn, t.descending ? QColor(214, 230, 248) : QColor(254, 254, 254), true);
 }
 
 void followGridRow(QTableView *grid, TableView &view)

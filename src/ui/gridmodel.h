@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QHash>
 #include <QStyledItemDelegate>
 #include <QVector>
 
@@ -30,14 +32,30 @@ public:
     TableView &view() const { return m_view; }
     int tableColumn(int gridColumn) const { return m_tableColumns.value(gridColumn, -1); }
     int gridColumnOf(const QString &name) const;
+    QString columnName(int gridColumn) const { return m_columns.value(gridColumn).name; }
+
+    // Column looks of the title-click sort: a background colour and bold cells.
+    void setColumnLook(int gridColumn, const QColor &background, bool bold);
+    void clearColumnLooks();
+    QColor columnBackground(int gridColumn) const { return m_looks.value(gridColumn).background; }
 
 private:
+    struct Look {
+        QColor background;
+        bool bold = false;
+    };
+    QHash<int, Look> m_looks;
     void reset();
     TableView &m_view;
     QVector<Column> m_columns;
     QVector<int> m_tableColumns;
     int m_rows = 0;
 };
+
+// A click on a column title of the student or staff grid: the view sorted by that column
+// (`SiralamayiTersCevir`), the column painted 254,254,254 ascending or 214,230,248 descending,
+// its cells bold. A click on `sec` does nothing. Throws DataError from the view.
+void sortByTitle(QTableView *grid, GridModel *model, int gridColumn);
 
 // The row the user picks in `grid` becomes the view's current row.
 void followGridRow(QTableView *grid, TableView &view);

@@ -1,5 +1,7 @@
 #include "tfanamenu.h"
 
+#include "quicksearchbox.h"
+
 #include "checklistpanel.h"
 #include "tform1.h"
 #include "tform2.h"
@@ -261,12 +263,18 @@ void TFAnaMenu::buildFlyOuts()
             });
     auto *searchTitle = new QLabel(QStringLiteral("..: Ara-Bul - Sms gönder"), m_fly1);
     m_fly1->layout()->addWidget(searchTitle);
-    for (const QString &prompt : {QStringLiteral("ÖğrenciNO(lar)128,210,"), QStringLiteral("ÖğrenciAdı birkaç harf"),
-                                  QStringLiteral("Şube(ler)9A,9B,..."), QStringLiteral("Sınıf(lar)7,8,9,10,..."),
-                                  QStringLiteral("TelefonNo birkaç rakam")}) {
-        auto *b = add(m_fly1, prompt);
-        notYet(b);
-    }
+    static const char *const searchNames[] = {"Edit_MenuAraNo", "Edit_MenuAraAd", "Edit_MenuAraSube", "Edit_MenuAraSinif",
+                                              "Edit_MenuAraTel"};
+    for (int k = 0; k < quicksearch::KindCount; ++k)
+        QuickSearchBox::addRow(qobject_cast<QBoxLayout *>(m_fly1->layout()), quicksearch::Kind(k), true,
+                               quicksearch::initialHint(quicksearch::Kind(k)), m_fly1,
+                               QString::fromLatin1(searchNames[k]), [this](QuickSearchBox *box) {
+                                   if (!m_main)
+                                       return;
+                                   hideTray();
+                                   m_main->quickSearch(box->kind(), box->text());
+                                   showMainWindow(0, true);
+                               });
     const QString copyHelp = QStringLiteral(
         "Sms gönderim formu açılacak.\rLütfen %1 dosyanızı açarak, sms göndermek istediğiniz numaraları "
         "seçiniz(karalayınız)\rSms göndermek istediğiniz numaraları seçtikten sonra, üzerine sağ tıklayarak KOPYALA "

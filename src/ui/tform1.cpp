@@ -1,6 +1,7 @@
 #include "tform1.h"
 
 #include "checklistpanel.h"
+#include "filterbuilderpanel.h"
 #include "gridmodel.h"
 #include "sidebar.h"
 #include "tfanamenu.h"
@@ -175,6 +176,8 @@ void TForm1::creationSteps()
     m_checkList = new CheckListPanel(QString(), QStringLiteral("Vazgeç/çık"), this);
     m_checkList->setObjectName(QStringLiteral("Panel_CheckList"));
     connect(m_checkList, &CheckListPanel::ticksChanged, this, [this] {
+        if (m_checkListReadOnly)
+            return;
         guarded([&] {
         if (m_checkKind == CheckListKind::StudentClass || m_checkKind == CheckListKind::StudentAbsence)
             setStudentSelectAll(m_studentSelectAll, false);
@@ -343,10 +346,14 @@ QWidget *TForm1::buildStudentPage()
     notYet(change);
     auto *search = button(QStringLiteral("ARA"), main, QStringLiteral("SpeedButton_Ara"));
     auto *searchMenu = new QMenu(search);
-    notYet(searchMenu->addAction(QStringLiteral("Ada Göre Ara")));
-    notYet(searchMenu->addAction(QStringLiteral("Öğrenci Numarası ile Ara")));
-    notYet(searchMenu->addAction(QStringLiteral("Telefon Numarası Ara")));
-    notYet(searchMenu->addAction(QStringLiteral("Gelişmiş Arama(Süzgeç)")));
+    connect(searchMenu->addAction(QStringLiteral("Ada Göre Ara")), &QAction::triggered, this,
+            [this] { openSearch(QStringLiteral("AdiSoyadi")); });
+    connect(searchMenu->addAction(QStringLiteral("Öğrenci Numarası ile Ara")), &QAction::triggered, this,
+            [this] { openSearch(QStringLiteral("OgrenciNo")); });
+    connect(searchMenu->addAction(QStringLiteral("Telefon Numarası Ara")), &QAction::triggered, this,
+            &TForm1::phoneSearch);
+    connect(searchMenu->addAction(QStringLiteral("Gelişmiş Arama(Süzgeç)")), &QAction::triggered, this,
+            &TForm1::toggleFilterBuilder);
     connect(search, &QPushButton::clicked, this,
             [search, searchMenu] { searchMenu->popup(search->mapToGlobal(QPoint(0, search->height()))); });
     auto *noAbsence = button(QStringLiteral("D.Olmynları seçme"), main, QStringLiteral("SpeedButton_DOlmayan"));
@@ -386,6 +393,10 @@ QWidget *TForm1::buildStudentPage()
         marks->addWidget(w);
     marks->addStretch();
     lay->addLayout(marks);
+    m_filterBuilder = new FilterBuilderPanel(schema::teldefteri.columnNames(), main);
+    connect(m_filterBuilder, &FilterBuilderPanel::applyClicked, this, &TForm1::applyFilterBuilder);
+    connect(m_filterBuilder, &FilterBuilderPanel::distinctClicked, this, &TForm1::listeyihazirlaGoster);
+    lay->addWidget(m_filterBuilder);
 
     m_studentModel = new GridModel(
         m_ctx.store.teldefteri(),
@@ -406,6 +417,7 @@ QWidget *TForm1::buildStudentPage()
     m_studentGrid = makeGrid(m_studentModel, QStringLiteral("DBGrid1"));
     m_studentGrid->setColumnWidth(2, 170);
     bindGrid(m_studentGrid, m_studentModel, ContactTab::Students);
+    bindTitleSort(m_studentGrid, m_studentModel);
     m_studentGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *gridMenu = new QMenu(m_studentGrid);
     notYet(gridMenu->addAction(QStringLiteral("Değiştir/Güncelle")));
@@ -510,16 +522,9 @@ QWidget *TForm1::buildSideBar()
                 [this] { m_ctx.prompter.info(QStringLiteral("İlk penceredeki düğmeleri kullanınız")); });
 
     auto *find = new SideGroup(QStringLiteral("..: Ara-Bul"), 180, m_sideBar);
-    for (const QString &p : {QStringLiteral("ÖğrenciNO(lar)"), QStringLiteral("ÖğrenciAdı"), QStringLiteral("Şube(ler)"),
-                             QStringLiteral("Sınıf(lar)"), QStringLiteral("TelefonNo")}) {
-        auto *e = new QLineEdit(find);
-        e->setPlaceholderText(p);
-        e->setAccessibleName(p);
-        notYet(e);
-        find->content()->addWidget(e);
-    }
-    auto *advanced = button(QStringLiteral("Gelişmiş Arama (Süzgeç)"), find);
-    notYet(advanced);
+    addQuickSearches(find);
+    auto *advanced = button(QStringLiteral("Gelişmiş Arama (Süzgeç)"), find, QStringLiteral("SpeedButton_Suzgec"));
+    connect(advanced, &QPushButton::clicked, this, &TForm1::toggleFilterBuilder);
     find->content()->addWidget(advanced);
 
     auto *user = new SideGroup(QStringLiteral("Kullanıcı Paneli"), 170, m_sideBar);
@@ -637,6 +642,7 @@ QWidget *TForm1::buildStaffPage()
     m_staffGrid = makeGrid(m_staffModel, QStringLiteral("DBGrid2"));
     m_staffGrid->setColumnWidth(1, 200);
     bindGrid(m_staffGrid, m_staffModel, ContactTab::Staff);
+    bindTitleSort(m_staffGrid, m_staffModel);
     lay->addWidget(m_staffGrid, 1);
     return page;
 }
@@ -722,8 +728,10 @@ void TForm1::buildMenus()
 
     QMenu *student = mb->addMenu(QStringLiteral("Öğrenci"));
     notYet(add(student, QStringLiteral("Öğrenci Ekle")));
-    notYet(add(student, QStringLiteral("Adına göre Ara..."), QKeySequence(Qt::Key_F3)));
-    notYet(add(student, QStringLiteral("Numarasına Göre Ara"), QKeySequence(Qt::Key_F4)));
+    connect(add(student, QStringLiteral("Adına göre Ara..."), QKeySequence(Qt::Key_F3)), &QAction::triggered, this,
+            [this] { openSearch(QStringLiteral("AdiSoyadi")); });
+    connect(add(student, QStringLiteral("Numarasına Göre Ara"), QKeySequence(Qt::Key_F4)), &QAction::triggered, this,
+            [this] { openSearch(QStringLiteral("OgrenciNo")); });
     m_classMenu = student->addMenu(QStringLiteral("Sınıf - grup seç"));
     m_classMenu->setObjectName(QStringLiteral("SinifGrupSec"));
     notYet(add(student, QStringLiteral("Günlük Devamsızlık Bildir")));
@@ -738,9 +746,10 @@ void TForm1::buildMenus()
     for (const QString &c : {QStringLiteral("Numara Düzenle(Her ogrencinin telefon1 alanına cep telefonu numarasını aktarır )"),
                              QStringLiteral("Seçilen Öğrencilerden yeni Grup oluştur"),
                              QStringLiteral("Seçilen öğrencilerin sınıfını değiştir"),
-                             QStringLiteral("Öğrenci/Kişi Kayıtlarını Excel dosyasına girerek içeri aktarmak istiyorum"),
-                             QStringLiteral("Gelişmiş kayıt süzme")})
+                             QStringLiteral("Öğrenci/Kişi Kayıtlarını Excel dosyasına girerek içeri aktarmak istiyorum")})
         notYet(add(special, c));
+    connect(add(special, QStringLiteral("Gelişmiş kayıt süzme")), &QAction::triggered, this,
+            &TForm1::toggleFilterBuilder);
     QAction *check = add(special, QStringLiteral("Numara geçerliliklerini kontrol et(telefon1 cep numarası mı?)"));
     check->setObjectName(QStringLiteral("Numarageerliliklerinikontrolet1"));
     connect(check, &QAction::triggered, this, [this] {
@@ -964,6 +973,7 @@ void TForm1::setStudentSelectAll(bool ticked, bool runAction)
 void TForm1::openCheckList(CheckListKind kind, QWidget *opener)
 {
     m_checkKind = kind;
+    m_checkListReadOnly = false;
     const CheckListOpener &o = checkListOpener(kind);
     if (m_sms)
         m_sms->setAciklama(o.purpose);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/filterbuilder.h"
 #include "contacts/selection.h"
 
 #include <QMainWindow>
@@ -22,6 +23,9 @@ namespace lumo {
 
 struct AppContext;
 class CheckListPanel;
+class FilterBuilderPanel;
+class QuickSearchBox;
+class TFAra;
 class GridModel;
 class SideGroup;
 class TFAnaMenu;
@@ -43,6 +47,7 @@ public:
     void setComposeWindow(TsmsForm *form) { m_sms = form; }
     void setSentLogWindow(TForm64 *form) { m_sentLog = form; }
     void setSettingsWindow(TForm2 *form) { m_settingsWindow = form; }
+    void setSearchWindow(TFAra *form) { m_searchWindow = form; }
 
     Secim &secim() { return *m_secim; }
     AppContext &context() { return m_ctx; }
@@ -64,6 +69,19 @@ public:
     void sendFromCheckList();
     void toggleClassPanel();
     void sendFromClassPanel();
+    // Searching and filtering the students (tform1_search.cpp).
+    // The advanced search window on the student view with `field` chosen (F3, F4).
+    void openSearch(const QString &field);
+    // The quick search of `kind` with `text` put into its side-bar box (also the main menu's).
+    void quickSearch(quicksearch::Kind kind, const QString &text);
+    QuickSearchBox *quickSearchBox(quicksearch::Kind kind) const { return m_quickBoxes[int(kind)]; }
+    FilterBuilderPanel *filterBuilder() const { return m_filterBuilder; }
+    void toggleFilterBuilder();
+    void applyFilterBuilder();
+    void listeyihazirlaGoster(QWidget *button, int n);
+    // "Telefon Numarası Ara".
+    void phoneSearch();
+
     // Totals notice ("Toplam Devamsızlık Bilgilendirme").
     void totalAbsenceNotice();
 
@@ -102,12 +120,19 @@ private:
     QString pageUrl(const QString &siteSetting, const QString &path) const;
     QString kkValue() const;
     void updateSideBarButton();
+    void addQuickSearches(SideGroup *group);
+    void bindTitleSort(QTableView *grid, GridModel *model);
 
     AppContext &m_ctx;
     QPointer<TFAnaMenu> m_anaMenu;
     TsmsForm *m_sms = nullptr;
     TForm64 *m_sentLog = nullptr;
     TForm2 *m_settingsWindow = nullptr;
+    TFAra *m_searchWindow = nullptr;
+    FilterBuilderPanel *m_filterBuilder = nullptr;
+    QuickSearchBox *m_quickBoxes[quicksearch::KindCount] = {};
+    int m_builderRow = 0;
+    bool m_checkListReadOnly = false; // showing a builder row's values: ticks do nothing
     Secim *m_secim;
     bool m_mustEnd = false;
 

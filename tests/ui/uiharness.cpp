@@ -38,6 +38,8 @@ UiHarness::UiHarness(Options options)
     menu = std::make_unique<TFAnaMenu>(*ctx, *gateway);
     form1 = std::make_unique<TForm1>(*ctx, menu.get());
     form64 = std::make_unique<TForm64>(*ctx, *gateway, form1.get());
+    ara = std::make_unique<TFAra>(*ctx, form1.get());
+    form1->setSearchWindow(ara.get());
     form2 = std::make_unique<TForm2>(*ctx, form1.get());
     form1->setSettingsWindow(form2.get());
     menu->setSettingsWindow(form2.get());
@@ -52,6 +54,7 @@ UiHarness::~UiHarness()
 {
     sms.reset();
     form2.reset();
+    ara.reset();
     form64.reset();
     form1.reset();
     menu.reset();

@@ -5,6 +5,7 @@
 #include "simprocess.h"
 #include "support/programfixture.h"
 #include "ui/tfanamenu.h"
+#include "ui/tfara.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 #include "ui/tform64.h"
@@ -39,6 +40,7 @@ public:
     std::unique_ptr<TFAnaMenu> menu;
     std::unique_ptr<TForm1> form1;
     std::unique_ptr<TForm64> form64;
+    std::unique_ptr<TFAra> ara;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TsmsForm> sms;
 
