@@ -302,3 +302,49 @@ TEST_F(TableViewTest, LocateFindsARowInsertedBeforeOthers)
     EXPECT_TRUE(view().locate(QStringLiteral("ogrencino"), 104));
     EXPECT_EQ(view().integer(u"ogrencino"), 104);
 }
+
+TEST_F(TableViewTest, FiltersIgnoreLetterCaseTheTurkishWay)
+{
+    ASSERT_EQ(fx.store->contacts().textRule(), Database::TextRule::Turkish);
+    fx.exec(QStringLiteral("UPDATE teldefteri SET Telefon1='+90 (505) 111-22-33' WHERE ogrencino=104"));
+    fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi) VALUES (107, 'Yüzde_50% Test', '9b')"));
+    struct Case {
+        const char *filter;
+        QList<qint64> rows;
+    } cases[] = {
+        {"(sinifi='9a')", {101, 102, 106}},
+        {"(sinifi='9A') or (sinifi='9B')", {101, 102, 106, 107}},
+        {"sinifi<>'9A'", {103, 104, 105, 107}},
+        {"adisoyadi like '%ışık%'", {106}},
+        {"adisoyadi like '%IŞIK'", {106}},
+        {"adisoyadi like 'İSMAİL%'", {106}},
+        {"adisoyadi like 'i%'", {106}},
+        {"adisoyadi like '%ÇELİK'", {105}},
+        {"adisoyadi like '%_50[%]%'", {107}},
+        {"adisoyadi like '%[%]%'", {107}},
+        {"adisoyadi like '%[[]%'", {}},
+        {"adisoyadi='ayşe kaya'", {102}},
+        {"digits(telefon1) like '%5051112233%'", {104}},
+    };
+    for (const auto &c : cases) {
+        view().applyFilter(QString::fromUtf8(c.filter));
+        EXPECT_EQ(numbers(), c.rows) << c.filter;
+    }
+}
+
+TEST_F(TableViewTest, SortIsAlphabeticalAndOneStepSetsFilterAndSort)
+{
+    view().setSort(QStringLiteral("AdiSoyadi"));
+    EXPECT_EQ(numbers(), (QList<qint64>{101, 102, 105, 106, 104, 103}));
+    view().setSort(QStringLiteral("AdiSoyadi DESC"));
+    EXPECT_EQ(numbers().first(), 103);
+
+    view().applyFilterAndSort(QStringLiteral("sinifi like '9%'"), QStringLiteral("ogrencino DESC"));
+    EXPECT_EQ(view().currentIndex(), 0);
+    EXPECT_EQ(numbers(), (QList<qint64>{106, 102, 101}));
+    // A bad text changes nothing.
+    EXPECT_THROW(view().applyFilterAndSort(QStringLiteral("sinifi like"), QStringLiteral("ogrencino")), DataError);
+    EXPECT_THROW(view().applyFilterAndSort(QStringLiteral("sec=1"), QStringLiteral("yok")), DataError);
+    EXPECT_EQ(view().filter(), QStringLiteral("sinifi like '9%'"));
+    EXPECT_EQ(view().sort(), QStringLiteral("ogrencino DESC"));
+}

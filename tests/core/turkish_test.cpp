@@ -1,14 +1,9 @@
-#include "core/errors.h"
-#include "core/store.h"
-#include "core/tableview.h"
 #include "core/turkish.h"
 #include "core/values.h"
-#include "support/programfixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace lumo;
-using lumo::test::ProgramFixture;
 
 namespace {
 std::string utf8(const char *s)
@@ -58,75 +53,4 @@ TEST(TurkishText, SortFollowsTheAlphabetAndComparisonsIgnoreCase)
     EXPECT_EQ(turkish::compareFolded("9a", "9A"), 0);
     EXPECT_LT(turkish::compareFolded("9A", "9B"), 0);
     EXPECT_NE(turkish::compareForSort("ali", "Ali"), 0); // total order
-}
-
-namespace {
-class TurkishViewTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        fx.openContacts();
-        const char *rows[][3] = {
-            {"101", "ÖMER IŞIK", "9A"},  {"102", "ismail çelik", "9a"}, {"103", "Ayşe Kaya", "10B"},
-            {"104", "İbrahim Şahin", "9B"}, {"105", "Cem Ak", "10b"},  {"106", "yüzde_50% Test", "11C"},
-        };
-        for (const auto &r : rows)
-            fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon2) VALUES (?,?,?,?)"),
-                    {QString::fromUtf8(r[0]).toInt(), QString::fromUtf8(r[1]), QString::fromUtf8(r[2]),
-                     QStringLiteral("+90 (5%1) 111-22-33").arg(r[0])});
-        view().open();
-    }
-    TableView &view() { return fx.store->teldefteri(); }
-    QList<qint64> numbers()
-    {
-        QList<qint64> out;
-        for (view().first(); !view().eof(); view().next())
-            out << view().integer(u"ogrencino");
-        return out;
-    }
-    ProgramFixture fx;
-};
-} // namespace
-
-TEST_F(TurkishViewTest, FiltersIgnoreLetterCaseTheTurkishWay)
-{
-    ASSERT_EQ(fx.store->contacts().textRule(), Database::TextRule::Turkish);
-    struct Case {
-        const char *filter;
-        QList<qint64> rows;
-    } cases[] = {
-        {"(sinifi='9A')", {101, 102}},
-        {"(sinifi='9a') or (sinifi='10B')", {101, 102, 103, 105}},
-        {"sinifi<>'9A'", {103, 104, 105, 106}},
-        {"adisoyadi like '%ışık%'", {101}},
-        {"adisoyadi like 'İSMAİL%'", {102}},
-        {"adisoyadi like 'i%'", {102, 104}},
-        {"adisoyadi like '%ÇELİK'", {102}},
-        {"adisoyadi like '%_50[%]%'", {106}},
-        {"adisoyadi like '%[%]%'", {106}},
-        {"adisoyadi like '%[[]%'", {}},
-        {"digits(telefon2) like '%5103111%'", {103}},
-        {"adisoyadi='ayşe kaya'", {103}},
-    };
-    for (const auto &c : cases) {
-        view().applyFilter(QString::fromUtf8(c.filter));
-        EXPECT_EQ(numbers(), c.rows) << c.filter;
-    }
-}
-
-TEST_F(TurkishViewTest, SortIsAlphabeticalAndOneStepSetsFilterAndSort)
-{
-    view().setSort(QStringLiteral("AdiSoyadi"));
-    EXPECT_EQ(numbers(), (QList<qint64>{103, 105, 104, 102, 101, 106}));
-    view().setSort(QStringLiteral("AdiSoyadi DESC"));
-    EXPECT_EQ(numbers().first(), 106);
-
-    view().applyFilterAndSort(QStringLiteral("sinifi like '9%'"), QStringLiteral("ogrencino DESC"));
-    EXPECT_EQ(view().currentIndex(), 0);
-    EXPECT_EQ(numbers(), (QList<qint64>{104, 102, 101}));
-    // A bad text changes nothing.
-    EXPECT_THROW(view().applyFilterAndSort(QStringLiteral("sinifi like"), QStringLiteral("ogrencino")), DataError);
-    EXPECT_THROW(view().applyFilterAndSort(QStringLiteral("sec=1"), QStringLiteral("yok")), DataError);
-    EXPECT_EQ(view().filter(), QStringLiteral("sinifi like '9%'"));
-    EXPECT_EQ(view().sort(), QStringLiteral("ogrencino DESC"));
 }
