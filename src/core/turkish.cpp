@@ -84,11 +84,12 @@ struct Weights {
     }
 };
 
+const Weights weights; // built once, before any search runs
+
 inline char32_t sortWeight(char32_t c)
 {
-    static const Weights w;
-    if (c < w.table.size())
-        return w.table[c];
+    if (c < weights.table.size())
+        return weights.table[c];
     return 0x400 + QChar::toLower(c);
 }
 
