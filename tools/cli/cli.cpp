@@ -1,5 +1,6 @@
 #include "cli.h"
 #include "absence_cmd.h"
+#include "paste_cmd.h"
 #include "cliprogram.h"
 
 #include "messaging/answers.h"
@@ -395,6 +396,8 @@ QString usage()
         "  sheet DOSYA [--sheet SAYFA]                       bir Excel dosyasını programın okuduğu gibi gösterir\n"
         "  absence import DOSYA [--day YYYY-AA-GG] [--kind detailed|inday] | absence list\n"
         "                                                    günlük devamsızlık raporunu listeye aktarır / listeyi yazar\n"
+        "  paste --flow absence|students|parents|totals DOSYA [--day YYYY-AA-GG]\n"
+        "                                                    PDF'ten kopyalanmış rapor metnini pencere gibi aktarır\n"
         "\n"
         "--home verilmezse LUMOSMS_HOME, o da yoksa programın klasörü seçilir.\n"
         "--gateway ve --status-url kayıtlı sunucu adreslerinin yerine yalnız bu çalıştırmada kullanılır.\n"
@@ -439,6 +442,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
             {QStringLiteral("send"), &sendCommand},        {QStringLiteral("credit"), &creditCommand},
             {QStringLiteral("originators"), &originatorsCommand}, {QStringLiteral("status"), &statusCommand},
             {QStringLiteral("absence"), &absenceCommand},
+            {QStringLiteral("paste"), &pasteCommand},
         };
         const Handler handler = handlers.value(command);
         if (!handler)

@@ -1,0 +1,252 @@
+#include "paste_cmd.h"
+
+#include "cli.h"
+#include "cliprogram.h"
+
+#include "absence/absencelist.h"
+#include "absence/pasteimport.h"
+#include "core/errors.h"
+
+#include <array>
+
+namespace lumo::cli {
+
+namespace {
+using namespace lumo::pasted;
+
+const QString Usage = QStringLiteral(
+    "Kullanım: lumosms-cli paste --flow absence|students|parents|totals DOSYA [--day YYYY-AA-GG]\n"
+    "          [--layout a|b|c|auto] [--dash METİN] [--class-mark METİN] [--block-end METİN]\n"
+    "          [--method 1|2|3|4|2004|manual|auto] [--lines T,Ş,V] [--class SINIF] [--kind full|2014]");
+
+// Answers the class question of the manual list with the class given on the command line.
+class ClassAnswer final : public Prompter {
+public:
+    ClassAnswer(Prompter &inner, QString cls) : m_inner(inner), m_class(std::move(cls)) {}
+    void info(const QString &text, const QString &title) override { m_inner.info(text, title); }
+    bool ask(const QString &text, const QString &title) override { return m_inner.ask(text, title); }
+    std::optional<QString> input(const QString &, const QString &, const QString &) override { return m_class; }
+    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+
+private:
+    Prompter &m_inner;
+    QString m_class;
+};
+
+// The layout that reads the most entries of the day (C, then B, then A on a tie).
+Layout bestLayout(const QString &text, const QDate &day, const Markers &markers)
+{
+    const QStringList lines = splitLines(normaliseSpaces(text));
+    Layout best = Layout::C;
+    qsizetype most = -1;
+    for (Layout l : {Layout::C, Layout::B, Layout::A}) {
+        const AbsenceRead r = readAbsences(lines, l, day, markers);
+        const qsizetype found = r.rows.size() + r.unread.size() + (r.stop ? 1 : 0);
+        if (found > most) {
+            most = found;
+            best = l;
+        }
+    }
+    return best;
+}
+
+// The first line of each kind the line picker looks for.
+LinePick findPick(const QStringList &lines)
+{
+    LinePick pick{-1, -1, -1};
+    for (int i = 0; i < lines.size(); ++i) {
+        if (pick.tc < 0 && pickMatches(lines[i], 0))
+            pick.tc = i;
+        if (pick.sube < 0 && pickMatches(lines[i], 1))
+            pick.sube = i;
+        if (pick.veli < 0 && pickMatches(lines[i], 2))
+            pick.veli = i;
+    }
+    return pick;
+}
+
+std::optional<LinePick> parsePick(const QString &text)
+{
+    const QStringList parts = text.split(u',');
+    if (parts.size() != 3)
+        return std::nullopt;
+    std::array<int, 3> n{};
+    for (int k = 0; k < 3; ++k) {
+        bool ok = false;
+        n[size_t(k)] = parts[k].trimmed().toInt(&ok);
+        if (!ok || n[size_t(k)] < 0)
+            return std::nullopt;
+    }
+    return LinePick{n[0], n[1], n[2]};
+}
+
+// The method whose records carry the most whole school numbers (2004 first on a tie).
+ParentMethod bestMethod(const QString &text, const ParentMarks &marks)
+{
+    ParentMethod best = ParentMethod::M2004;
+    int most = -1;
+    for (ParentMethod m : {ParentMethod::M2004, ParentMethod::M1, ParentMethod::M2, ParentMethod::M3,
+                           ParentMethod::M4}) {
+        int good = 0;
+        const QStringList lines = splitLines(m == ParentMethod::M2004 ? text : normaliseSpaces(text));
+        walkParents(
+            lines, m, marks,
+            [&](const StudentLine &s) {
+                good += wholeNumber(s.ogrencino) ? 1 : 0;
+                return true;
+            },
+            [] { return false; });
+        if (good > most) {
+            most = good;
+            best = m;
+        }
+    }
+    return best;
+}
+
+int parents(Program &p, const Parsed &a, const QString &text, PasteOutcome &o, QTextStream &err)
+{
+    const QString method = a.has(QStringLiteral("method")) ? a.value(QStringLiteral("method")) : QStringLiteral("auto");
+    if (method == u"manual") {
+        ClassAnswer prompter(p.prompter, a.value(QStringLiteral("class")));
+        o = importManualList(text, p.store, prompter);
+        return o.stopped ? BadInput : Ok;
+    }
+    static const QHash<QString, ParentMethod> methods{
+        {QStringLiteral("1"), ParentMethod::M1},       {QStringLiteral("2"), ParentMethod::M2},
+        {QStringLiteral("3"), ParentMethod::M3},       {QStringLiteral("4"), ParentMethod::M4},
+        {QStringLiteral("2004"), ParentMethod::M2004},
+    };
+    if (method != u"auto" && !methods.contains(method))
+        throw UsageError{Usage};
+    const QStringList lines = splitLines(text);
+    LinePick pick = findPick(lines);
+    if (a.has(QStringLiteral("lines"))) {
+        const auto given = parsePick(a.value(QStringLiteral("lines")));
+        if (!given)
+            throw UsageError{Usage};
+        pick = *given;
+    }
+    const auto marks = marksFromPick(lines, pick);
+    if (!marks) {
+        p.prompter.info(MsgPickNotGreen);
+        return BadInput;
+    }
+    const ParentMethod chosen = method == u"auto" ? bestMethod(text, *marks) : methods.value(method);
+    if (method == u"auto")
+        err << QStringLiteral("Yöntem: ") << methods.key(chosen) << Qt::endl;
+    o = importParents(text, chosen, *marks, p.store, p.prompter);
+    return o.counted > 0 ? Ok : BadInput;
+}
+} // namespace
+
+int pasteCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const Parsed a = parse(args,
+                           {QStringLiteral("flow"), QStringLiteral("day"), QStringLiteral("layout"),
+                            QStringLiteral("method"), QStringLiteral("lines"), QStringLiteral("class"),
+                            QStringLiteral("kind"), QStringLiteral("dash"), QStringLiteral("class-mark"),
+                            QStringLiteral("block-end")},
+                           {});
+    const QString flow = a.value(QStringLiteral("flow"));
+    if (a.words.size() != 1 || !QStringList{QStringLiteral("absence"), QStringLiteral("students"),
+                                            QStringLiteral("parents"), QStringLiteral("totals")}
+                                    .contains(flow))
+        throw UsageError{Usage};
+    // Options are checked before the file is read.
+    static const QStringList layouts{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                                     QStringLiteral("auto")};
+    static const QStringList methods{QStringLiteral("1"),    QStringLiteral("2"),      QStringLiteral("3"),
+                                     QStringLiteral("4"),    QStringLiteral("2004"),   QStringLiteral("manual"),
+                                     QStringLiteral("auto")};
+    if ((a.has(QStringLiteral("layout")) && !layouts.contains(a.value(QStringLiteral("layout")).toLower())) ||
+        (a.has(QStringLiteral("method")) && !methods.contains(a.value(QStringLiteral("method")))) ||
+        (a.has(QStringLiteral("lines")) && !parsePick(a.value(QStringLiteral("lines")))) ||
+        (a.has(QStringLiteral("kind")) && a.value(QStringLiteral("kind")) != u"full" &&
+         a.value(QStringLiteral("kind")) != u"2014"))
+        throw UsageError{Usage};
+    QDate day = p.clock.today();
+    if (a.has(QStringLiteral("day"))) {
+        day = QDate::fromString(a.value(QStringLiteral("day")), Qt::ISODate);
+        if (!day.isValid()) {
+            err << QStringLiteral("Gün YYYY-AA-GG biçiminde olmalıdır (örnek: 2026-12-15).") << Qt::endl;
+            return BadInput;
+        }
+    }
+
+    QString text;
+    QList<int> glyphLines;
+    try {
+        text = fromClipboard(readPastedFile(a.words.first()), &glyphLines);
+    } catch (const FileError &e) {
+        p.prompter.info(e.message());
+        return BadInput;
+    }
+    if (splitLines(text).size() < MinimumLines) {
+        p.prompter.info(MsgTooShort);
+        return BadInput;
+    }
+    if (!glyphLines.isEmpty())
+        p.prompter.info(glyphNote(glyphLines));
+
+    p.openDatabase();
+    PasteOutcome o;
+    int code = Ok;
+    try {
+        if (flow == u"absence") {
+            Markers markers;
+            if (a.has(QStringLiteral("dash")))
+                markers.dash = a.value(QStringLiteral("dash"));
+            if (a.has(QStringLiteral("class-mark")))
+                markers.classMark = a.value(QStringLiteral("class-mark"));
+            if (a.has(QStringLiteral("block-end")))
+                markers.blockEnd = a.value(QStringLiteral("block-end"));
+            const QString name = a.has(QStringLiteral("layout")) ? a.value(QStringLiteral("layout")).toLower()
+                                                                 : QStringLiteral("auto");
+            Layout layout = Layout::C;
+            if (name == u"a")
+                layout = Layout::A;
+            else if (name == u"b")
+                layout = Layout::B;
+            else if (name == u"auto")
+                layout = bestLayout(text, day, markers);
+            else if (name != u"c")
+                throw UsageError{Usage};
+            if (name == u"auto")
+                err << QStringLiteral("Düzen: ") << QStringLiteral("ABC").at(int(layout)) << Qt::endl;
+            AbsenceList list(p.store, *p.settings);
+            o = importPastedAbsences(text, layout, day, markers, list, p.prompter);
+            code = o.stopped || o.stored == 0 ? BadInput : Ok;
+        } else if (flow == u"students") {
+            o = importClassLists(text, p.store, p.prompter);
+            code = o.counted > 0 ? Ok : BadInput;
+        } else if (flow == u"parents") {
+            code = parents(p, a, text, o, err);
+        } else {
+            const QString kind =
+                a.has(QStringLiteral("kind")) ? a.value(QStringLiteral("kind")) : QStringLiteral("full");
+            if (kind != u"full" && kind != u"2014")
+                throw UsageError{Usage};
+            o = importTotals(text, kind == u"full" ? TotalsKind::Full : TotalsKind::TwoNumbers, day.year(), p.store,
+                             p.prompter);
+            code = o.stopped ? BadInput : Ok;
+        }
+    } catch (const DataError &e) {
+        // Rows stored before the error stay, as in the window.
+        p.prompter.info(e.message());
+        code = DataFailure;
+    }
+
+    for (const QString &line : std::as_const(o.storedLines))
+        out << line << Qt::endl;
+    err << QStringLiteral("%1 kayıt aktarıldı, %2 satır okunamadı ya da aktarılamadı.")
+               .arg(o.stored)
+               .arg(o.problems.size())
+        << Qt::endl;
+    for (const LineProblem &pr : std::as_const(o.problems))
+        err << QStringLiteral("  %1. satır: ").arg(pr.line + 1) << pr.text << Qt::endl;
+    return code;
+}
+
+} // namespace lumo::cli
