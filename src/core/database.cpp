@@ -4,6 +4,7 @@
 #include "turkish.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDatabase>
@@ -19,6 +20,111 @@
 #endif
 
 namespace lumo {
+
+// ---------------------------------------------------------------------------------------------
+// Engine failures in the user's words
+
+namespace {
+enum class Failure { Other, Locked, NotDatabase, ReadOnly, CannotOpen, DiskFull, DiskError, NoServer, NoRight };
+
+Failure sqliteFailure(int code)
+{
+    switch (code & 0xFF) {
+    case 5:  // SQLITE_BUSY
+    case 6:  // SQLITE_LOCKED
+        return Failure::Locked;
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return Failure::NotDatabase;
+    case 8:  // SQLITE_READONLY
+    case 3:  // SQLITE_PERM
+        return Failure::ReadOnly;
+    case 14: // SQLITE_CANTOPEN
+        return Failure::CannotOpen;
+    case 13: // SQLITE_FULL
+        return Failure::DiskFull;
+    case 10: // SQLITE_IOERR
+        return Failure::DiskError;
+    default:
+        return Failure::Other;
+    }
+}
+
+Failure postgresFailure(const QString &sqlState)
+{
+    if (sqlState.startsWith(QLatin1String("08")) || sqlState.startsWith(QLatin1String("28")) ||
+        sqlState.startsWith(QLatin1String("57P")))
+        return Failure::NoServer;
+    if (sqlState == u"55P03" || sqlState == u"40P01" || sqlState == u"40001")
+        return Failure::Locked;
+    if (sqlState == u"25006")
+        return Failure::ReadOnly;
+    if (sqlState == u"42501")
+        return Failure::NoRight;
+    if (sqlState.startsWith(QLatin1String("53")))
+        return Failure::DiskFull;
+    return Failure::Other;
+}
+
+// A Turkish message that says what happened and what to do; the engine's text follows as a detail.
+QString failureMessage(Failure f, const QString &engineText, const QString &file)
+{
+    const QString where = QDir::toNativeSeparators(file);
+    QString text;
+    switch (f) {
+    case Failure::Locked:
+        text = QStringLiteral("Veri tabanı şu anda başka bir işlem tarafından kullanılıyor (kilitli), işlem yapılamadı.\r"
+                              "Programın başka bir kopyası ya da veri tabanını açan başka bir program açıksa kapatıp "
+                              "yeniden deneyiniz.");
+        break;
+    case Failure::NotDatabase:
+        text = QStringLiteral("Veri tabanı dosyası bozuk ya da bir veri tabanı dosyası değil: %1\rDosyanın yedeğini geri "
+                              "yükleyiniz; yedeğiniz yoksa destek alınız.")
+                   .arg(where);
+        break;
+    case Failure::ReadOnly:
+        text = QStringLiteral("Veri tabanına yazılamıyor (salt okunur): %1\rDosyanın ve bulunduğu klasörün yazma "
+                              "izinlerini kontrol ediniz.")
+                   .arg(where);
+        break;
+    case Failure::CannotOpen:
+        text = QStringLiteral("Veri tabanı dosyası açılamadı: %1\rDosyanın yerinde olduğunu ve okuma-yazma izninizin "
+                              "olduğunu kontrol ediniz.")
+                   .arg(where);
+        break;
+    case Failure::DiskFull:
+        text = QStringLiteral("Diskte yer kalmadığı için veri tabanına yazılamadı.\rDiskte yer açıp yeniden deneyiniz.");
+        break;
+    case Failure::DiskError:
+        text = QStringLiteral("Veri tabanı dosyası okunurken ya da yazılırken disk hatası oluştu: %1\rDiski kontrol edip "
+                              "yeniden deneyiniz.")
+                   .arg(where);
+        break;
+    case Failure::NoServer:
+        text = QStringLiteral("Veri tabanı sunucusuna bağlanılamadı ya da bağlantı koptu.\rSunucunun çalıştığını, "
+                              "bağlantı şablonundaki sunucu adını, kullanıcı adını ve şifreyi kontrol ediniz.");
+        break;
+    case Failure::NoRight:
+        text = QStringLiteral("Veri tabanında bu işlem için yetkiniz yok.\rVeri tabanı yöneticinize başvurunuz.");
+        break;
+    case Failure::Other:
+        text = QStringLiteral("Veri tabanı işlemi yapılamadı.\rİşlemi yeniden deneyiniz; sorun sürerse destek alınız.");
+        break;
+    }
+    return withDetail(text, engineText);
+}
+
+DataError engineError(const QSqlError &e, const QString &driver, const QString &file)
+{
+    const QString code = e.nativeErrorCode();
+    Failure f = Failure::Other;
+    if (driver == u"QPSQL")
+        f = code.isEmpty() && e.type() == QSqlError::ConnectionError ? Failure::NoServer : postgresFailure(code);
+    else
+        f = sqliteFailure(code.toInt());
+    return DataError(failureMessage(f, e.text(), file));
+}
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Connection text
@@ -131,7 +237,7 @@ public:
         const QByteArray utf8 = sql.toUtf8();
         sqlite3_stmt *fresh = nullptr;
         if (sqlite3_prepare_v2(m_handle, utf8.constData(), int(utf8.size()), &fresh, nullptr) != SQLITE_OK)
-            throw DataError(error());
+            throw error();
         if (!st) {
             m_cache.insert(sql, fresh);
             m_busy.insert(fresh);
@@ -184,7 +290,7 @@ public:
                 }
             }
             if (rc != SQLITE_OK)
-                throw DataError(error());
+                throw error();
         }
     }
 
@@ -229,7 +335,7 @@ public:
         while ((rc = sqlite3_step(l.st)) == SQLITE_ROW) {
         }
         if (rc != SQLITE_DONE)
-            throw DataError(error());
+            throw error();
         return sqlite3_changes(m_handle);
     }
 
@@ -244,7 +350,7 @@ public:
                 return;
         }
         if (rc != SQLITE_DONE)
-            throw DataError(error());
+            throw error();
     }
 
     // LIKE, a digits function and two collations that treat letters the Turkish way. Returns
@@ -265,7 +371,11 @@ public:
     }
 
     qint64 lastInsertId() const { return sqlite3_last_insert_rowid(m_handle); }
-    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_handle)); }
+    DataError error() const
+    {
+        return DataError(failureMessage(sqliteFailure(sqlite3_errcode(m_handle)), QString::fromUtf8(sqlite3_errmsg(m_handle)),
+                                        QString::fromUtf8(sqlite3_db_filename(m_handle, "main"))));
+    }
 
 private:
     static std::string_view textOf(sqlite3_value *v)
@@ -360,11 +470,11 @@ QSqlQuery runQt(const QSqlDatabase &db, const QString &sql, const QVariantList &
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw DataError(q.lastError().text());
+        throw engineError(q.lastError(), db.driverName(), db.databaseName());
     for (const QVariant &p : params)
         q.addBindValue(p);
     if (!q.exec())
-        throw DataError(q.lastError().text());
+        throw engineError(q.lastError(), db.driverName(), db.databaseName());
     return q;
 }
 } // namespace
@@ -405,10 +515,10 @@ void Database::open(const ConnectionSettings &s)
         else if (m_dialect == Dialect::Sqlite)
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
-            const QString err = db.lastError().text();
+            const DataError err = engineError(db.lastError(), s.driver, s.database);
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(m_name);
-            throw DataError(err);
+            throw err;
         }
     }
     m_open = true;

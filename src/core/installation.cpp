@@ -40,9 +40,11 @@ void createDatabaseFile(const QString &path, bool absence)
 {
     Database db(QStringLiteral("lumo_create_") + QUuid::createUuid().toString(QUuid::WithoutBraces));
     // The file must exist before the connection opens it.
+    // It will hold the gateway password: readable by its owner only (SQLite gives its journal
+    // files the same mode).
     {
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             cannotWrite(QFileInfo(path).absolutePath());
     }
     try {
@@ -80,7 +82,8 @@ void createMissingTables(Database &db, bool absenceFile)
 void prepareProgramFolder(const ProgramFolder &folder, const QString &dataDir)
 {
     const QString root = folder.root();
-    if (!QDir().mkpath(root))
+    // A folder made here is the user's own; a shared installation folder keeps its mode.
+    if (!makePrivateDir(root))
         cannotWrite(root);
     const QString dbDir = folder.file(QStringLiteral("veriler/1"));
     if (!QDir().mkpath(dbDir))
@@ -98,7 +101,10 @@ void prepareProgramFolder(const ProgramFolder &folder, const QString &dataDir)
             QDir().mkpath(QFileInfo(dst).absolutePath());
             if (!QFile::copy(src, dst))
                 cannotWrite(QFileInfo(dst).absolutePath());
-            QFile(dst).setPermissions(QFile(dst).permissions() | QFileDevice::WriteOwner);
+            if (dst.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive))
+                QFile(dst).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            else
+                QFile(dst).setPermissions(QFile(dst).permissions() | QFileDevice::WriteOwner);
         }
     }
     const QString contacts = folder.contactDatabase();

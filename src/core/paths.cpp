@@ -36,6 +36,18 @@ QString resolvePath(const QString &base, const QString &relative)
     return current;
 }
 
+bool makePrivateDir(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isDir())
+        return true;
+    const QString parent = info.absolutePath();
+    if (!QDir().mkpath(parent))
+        return false;
+    return QDir().mkdir(info.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
+           QFileInfo(path).isDir();
+}
+
 ProgramFolder::ProgramFolder(const QString &root) : m_root(QDir::cleanPath(QDir(root).absolutePath())) {}
 
 QString ProgramFolder::file(const QString &relative) const

@@ -9,6 +9,10 @@ namespace lumo {
 // case given. Never leaves `base`: ".." and absolute components are refused (empty result).
 QString resolvePath(const QString &base, const QString &relative);
 
+// Creates `path` when missing, its last folder readable by the owner only (missing parents get
+// the usual mode); an existing folder keeps its mode. True when the folder exists afterwards.
+bool makePrivateDir(const QString &path);
+
 // The program folder (`anadizin`) and the fixed paths below it.
 class ProgramFolder {
 public:

@@ -77,8 +77,9 @@ QString DegerDeposu::personalFile(const QString &name) const
 void DegerDeposu::writePersonal(const QString &name, const QString &value)
 {
     const QString path = personalFile(name);
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    textfile::write(path, value + EndMark + QStringLiteral("\r\n"));
+    // The values (the database password among them) are the user's alone.
+    makePrivateDir(QFileInfo(path).absolutePath());
+    textfile::writePrivate(path, value + EndMark + QStringLiteral("\r\n"));
 }
 
 QString DegerDeposu::readPersonal(const QString &name) const
@@ -128,7 +129,8 @@ QString DegerDeposu::readRegistry(const QString &name)
 void DegerDeposu::writeTempLine(const QString &name, const QString &text)
 {
     requireSafeName(name);
-    textfile::write(m_shell.tempDir() + u'/' + name + QStringLiteral(".mts"), text + QStringLiteral("\r\n"));
+    // The temporary folder is shared with other users: never write through what they put there.
+    textfile::writePrivate(m_shell.tempDir() + u'/' + name + QStringLiteral(".mts"), text + QStringLiteral("\r\n"));
 }
 
 QString DegerDeposu::setting(const QString &name) const

@@ -8,6 +8,10 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
 
 namespace lumo::textfile {
 
@@ -93,11 +97,36 @@ QString toCrLf(const QString &text)
     return out;
 }
 
+QString toLf(const QString &text)
+{
+    QString out = text;
+    out.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return out;
+}
+
+namespace {
+[[noreturn]] void cannotRead(const QString &path, const QString &detail)
+{
+    throw FileError(withDetail(QStringLiteral("\"%1\" dosyası okunamadı.\rDosyanın yerinde olduğunu ve okuma izninizin "
+                                              "olduğunu kontrol ediniz.")
+                                   .arg(QDir::toNativeSeparators(path)),
+                               detail));
+}
+
+[[noreturn]] void cannotWrite(const QString &path, const QString &detail)
+{
+    throw FileError(withDetail(QStringLiteral("\"%1\" dosyası yazılamadı.\rKlasörün yazılabilir olduğunu ve diskte yer "
+                                              "olduğunu kontrol ediniz.")
+                                   .arg(QDir::toNativeSeparators(path)),
+                               detail));
+}
+} // namespace
+
 Content read(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw FileError(QStringLiteral("\"%1\" dosyası okunamadı: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        cannotRead(path, f.errorString());
     Content c;
     c.text = decode(f.readAll(), &c.encoding);
     return c;
@@ -115,10 +144,29 @@ void write(const QString &path, const QString &text, Encoding encoding)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
-        throw FileError(QStringLiteral("\"%1\" dosyası yazılamadı: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        cannotWrite(path, f.errorString());
     f.write(encode(toCrLf(text), encoding));
     if (!f.commit())
-        throw FileError(QStringLiteral("\"%1\" dosyası yazılamadı: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+        cannotWrite(path, f.errorString());
+}
+
+void writePrivate(const QString &path, const QString &text, Encoding encoding)
+{
+    // QTemporaryFile creates with O_EXCL and mode 0600.
+    QTemporaryFile f(path + QStringLiteral(".XXXXXX"));
+    if (!f.open())
+        cannotWrite(path, f.errorString());
+    const QByteArray bytes = encode(toCrLf(text), encoding);
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        cannotWrite(path, f.errorString());
+    f.close();
+    // rename() replaces the name itself: a link there is not followed.
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(f.fileName().toStdU16String()),
+                            std::filesystem::path(path.toStdU16String()), ec);
+    if (ec)
+        cannotWrite(path, QString::fromLocal8Bit(ec.message()));
+    f.setAutoRemove(false);
 }
 
 QStringList splitLines(const QString &text)

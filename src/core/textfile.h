@@ -21,6 +21,9 @@ QByteArray encode(const QString &text, Encoding encoding = Encoding::Windows1254
 
 // Every line break (CR LF, lone CR, lone LF) becomes CR LF.
 QString toCrLf(const QString &text);
+// Every line break becomes LF: messages (whose lines are split by a lone CR) for a terminal, where
+// a CR would send the next line over the last one.
+QString toLf(const QString &text);
 
 // Throws FileError with a Turkish message naming the file when it cannot be read.
 Content read(const QString &path);
@@ -28,6 +31,10 @@ Content read(const QString &path);
 std::optional<QString> readIfExists(const QString &path);
 // Writes atomically (temporary file, then rename); throws FileError on failure.
 void write(const QString &path, const QString &text, Encoding encoding = Encoding::Windows1254);
+// For files that hold secrets or lie in a folder other users can write: a new file readable by
+// its owner only is created exclusively beside `path` and renamed over it, so a link or another
+// user's file at `path` is replaced, never followed or written through. Throws FileError.
+void writePrivate(const QString &path, const QString &text, Encoding encoding = Encoding::Windows1254);
 
 // Lines without their line ends; a final line break does not make an extra empty line.
 QStringList splitLines(const QString &text);

@@ -1,6 +1,7 @@
 #include "sheetcommand.h"
 
 #include "core/errors.h"
+#include "core/textfile.h"
 #include "sheetinternal.h"
 #include "sheetreader.h"
 
@@ -83,10 +84,10 @@ int runSheetCommand(const QStringList &args, QTextStream &out, QTextStream &err)
         return 0;
     } catch (const DataError &e) {
         out.flush();
-        err << e.message() << Qt::endl;
+        err << textfile::toLf(e.message()) << Qt::endl;
     } catch (const FileError &e) {
         out.flush();
-        err << e.message() << Qt::endl;
+        err << textfile::toLf(e.message()) << Qt::endl;
     }
     return 1;
 }

@@ -43,6 +43,7 @@ QString oldFormat(const QString &path);
 QString damaged(const QString &path);
 QString passwordProtected(const QString &path);
 QString tooLarge(const QString &path, const SheetLimits &limits);
+QString rangeTooWide(const QString &path, const QString &sheet, int rows, int columns, const SheetLimits &limits);
 QString unsafeXml(const QString &path);
 QString tooDeep(const QString &path);
 QString badDate(const QString &path, const QString &sheet, const QString &cellRef);

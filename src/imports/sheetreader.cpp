@@ -277,6 +277,16 @@ QString tooLarge(const QString &path, const SheetLimits &limits)
         .arg(fileLabel(path), tr.toString(limits.maxCells), size);
 }
 
+QString rangeTooWide(const QString &path, const QString &sheet, int rows, int columns, const SheetLimits &limits)
+{
+    const QLocale tr(QLocale::Turkish);
+    return QStringLiteral("\"%1\" dosyasının \"%2\" sayfası okunamayacak kadar geniş: dolu hücreler %3 satır ve %4 "
+                          "sütunluk bir alana yayılıyor (en çok %5 hücrelik bir alan okunabilir).\rVerilerin dışında "
+                          "kalan dolu hücreleri silip dosyayı yeniden kaydediniz ya da verileri yeni bir sayfaya "
+                          "kopyalayınız.")
+        .arg(fileLabel(path), sheet, tr.toString(rows), tr.toString(columns), tr.toString(limits.maxCells));
+}
+
 QString unsafeXml(const QString &path)
 {
     return QStringLiteral("\"%1\" dosyası izin verilmeyen XML içeriği (DOCTYPE ya da varlık tanımı) taşıdığından "
@@ -500,8 +510,8 @@ void SheetRows::clearRestriction()
 // ---------------------------------------------------------------------------------------------
 // Workbook
 
-Workbook::Workbook(QString path, Format format, std::unique_ptr<WorkbookBackend> backend)
-    : m_path(std::move(path)), m_format(format), m_backend(std::move(backend))
+Workbook::Workbook(QString path, Format format, std::unique_ptr<WorkbookBackend> backend, const SheetLimits &limits)
+    : m_path(std::move(path)), m_format(format), m_backend(std::move(backend)), m_limits(limits)
 {
 }
 
@@ -524,12 +534,12 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, const SheetLimits 
             throw DataError(sheetmsg::tooLarge(path, limits));
         file.close();
         auto backend = openXlsBackend(path, limits);
-        return std::unique_ptr<Workbook>(new Workbook(path, Format::Xls, std::move(backend)));
+        return std::unique_ptr<Workbook>(new Workbook(path, Format::Xls, std::move(backend), limits));
     }
     if (head.startsWith(QByteArrayLiteral("PK\x03\x04"))) {
         file.close();
         auto backend = openXlsxBackend(path, limits);
-        return std::unique_ptr<Workbook>(new Workbook(path, Format::Xlsx, std::move(backend)));
+        return std::unique_ptr<Workbook>(new Workbook(path, Format::Xlsx, std::move(backend), limits));
     }
     throw DataError(sheetmsg::notWorkbook(path));
 }
@@ -561,6 +571,9 @@ std::unique_ptr<SheetRows> Workbook::sheet(const QString &name) const
     if (index < 0)
         throw DataError(sheetmsg::noSheet(m_path, name, names));
     auto source = m_backend->openSheet(index);
+    // Every reader walks rows times columns: the used range, not the stored cells, sets that cost.
+    if (qint64(source->rowCount()) * source->columnCount() > m_limits.maxCells)
+        throw DataError(sheetmsg::rangeTooWide(m_path, found, source->rowCount(), source->columnCount(), m_limits));
     return std::unique_ptr<SheetRows>(new SheetRows(found, std::move(source)));
 }
 

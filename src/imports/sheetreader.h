@@ -27,6 +27,9 @@ namespace lumo {
 struct SheetLimits {
     // Cells held for one sheet of an .xlsx (gaps inside a row count, whole empty rows do not);
     // for an .xls, whose sheets FreeXL loads all at once, the declared grids of all its sheets.
+    // Every reader walks a sheet's used range (first to last row and column holding a value) row by
+    // row and column by column, so that range may span no more cells either: one stray value at
+    // XFD1048576 is refused before any walk.
     qint64 maxCells = 2'000'000;
     // Uncompressed bytes of one .xlsx part (the declared size is checked before inflating, the
     // inflated bytes are counted as well), and the size of an .xls file's workbook stream.
@@ -164,10 +167,11 @@ public:
     std::unique_ptr<SheetRows> sheet(const QString &name) const;
 
 private:
-    Workbook(QString path, Format format, std::unique_ptr<WorkbookBackend> backend);
+    Workbook(QString path, Format format, std::unique_ptr<WorkbookBackend> backend, const SheetLimits &limits);
     QString m_path;
     Format m_format;
     std::unique_ptr<WorkbookBackend> m_backend;
+    SheetLimits m_limits;
 };
 
 // Sheet and column names compare equal when their keys are equal: case-folded, with the Turkish

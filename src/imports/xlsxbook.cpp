@@ -830,8 +830,10 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
                         int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
                         if (colon > 0 && parseCellRef(ref.first(colon), &r1, &c1)
                             && parseCellRef(ref.sliced(colon + 1), &r2, &c2) && r1 >= 0 && r2 >= r1 && c2 >= c1) {
+                            // A wider range is refused once read: nothing is reserved for it.
                             const qint64 area = qint64(r2 - r1 + 1) * (c2 - c1 + 1);
-                            slots.reserve(size_t(std::min(area, m_limits.maxCells)));
+                            if (area <= m_limits.maxCells)
+                                slots.reserve(size_t(area));
                         }
                     }
                     return true;

@@ -1,5 +1,6 @@
 #include "gateway.h"
 
+#include "core/errors.h"
 #include "core/seams.h"
 #include "core/settings.h"
 #include "core/textfile.h"
@@ -9,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QTimer>
 #include <QUrl>
@@ -17,6 +19,20 @@
 #include <cstring>
 
 namespace lumo {
+
+QString redactSecrets(const QString &text)
+{
+    // A value ends at the next field, fragment or line (an address keeps "&", ";" and "#" of a
+    // value encoded); a platform text shows blanks decoded, so a blank does not end it.
+    static const QRegularExpression secret(
+        QStringLiteral("(^|[?&;\\s\"'(])((?:parola|sf|sifre|şifre|password|passwd|pwd)=)[^&;#\\r\\n]*"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!text.contains(u'='))
+        return text;
+    QString out = text;
+    out.replace(secret, QStringLiteral("\\1\\2***"));
+    return out;
+}
 
 namespace gateway {
 
@@ -225,9 +241,66 @@ QByteArray quotedName(const QString &name)
 }
 } // namespace
 
+namespace {
+// The platform's failure in the user's words, with its own text as a detail.
+QString transportFailure(QNetworkReply::NetworkError code, int httpStatus, const QString &detail)
+{
+    QString text;
+    switch (code) {
+    case QNetworkReply::ContentReSendError:
+        return gateway::MsgConnectionLost; // the sending's own message says what to do
+    case QNetworkReply::ConnectionRefusedError:
+        text = gateway::MsgRefused;
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+        text = gateway::MsgClosed;
+        break;
+    case QNetworkReply::HostNotFoundError:
+        text = gateway::MsgHostNotFound;
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        text = gateway::MsgSecureChannel;
+        break;
+    case QNetworkReply::InsecureRedirectError:
+        text = gateway::MsgRedirectElsewhere;
+        break;
+    case QNetworkReply::TooManyRedirectsError:
+        text = gateway::MsgTooManyRedirects;
+        break;
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        text = gateway::MsgBadAddress;
+        break;
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::UnknownProxyError:
+        text = gateway::MsgProxy;
+        break;
+    case QNetworkReply::ProtocolFailure:
+        text = gateway::MsgBadAnswer;
+        break;
+    default:
+        if (httpStatus == 404 || httpStatus == 410)
+            text = gateway::MsgNotFoundOnServer.arg(httpStatus);
+        else if (httpStatus >= 400)
+            text = gateway::MsgServerFailed.arg(httpStatus);
+        else
+            text = gateway::MsgNoNetwork;
+        break;
+    }
+    return withDetail(text, detail);
+}
+} // namespace
+
 HttpClient::HttpClient(std::chrono::milliseconds timeout)
     : m_timeout(timeout), m_nam(std::make_unique<QNetworkAccessManager>())
 {
+    // The form carries the account's password: it never follows a redirect to another host,
+    // port or scheme.
+    m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 HttpClient::~HttpClient() = default;
@@ -319,8 +392,9 @@ QString HttpClient::run(QNetworkReply *reply)
     if (tooLong)
         throw TransportError(gateway::MsgAnswerTooLong, false, true);
     if (reply->error() != QNetworkReply::NoError)
-        throw TransportError(reply->error() == QNetworkReply::ContentReSendError ? gateway::MsgConnectionLost
-                                                                                 : reply->errorString(),
+        throw TransportError(transportFailure(reply->error(),
+                                              reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                                              reply->errorString()),
                              false, mayHaveReachedGateway(reply->error()));
     return decodeAnswer(reply->readAll());
 }

@@ -18,14 +18,19 @@ namespace lumo {
 class Clock;
 class DegerDeposu;
 
-// A request that did not bring an answer: the platform's error text, or the time-out text.
+// `text` with the value of every secret field of an address in it ("parola", "sf" and the like,
+// after "?", "&" or ";") replaced by "***", so that no password reaches a person.
+QString redactSecrets(const QString &text);
+
+// A request that did not bring an answer: a Turkish message that says what to do, with the
+// platform's text as a detail, or the time-out text. Secrets in it are always redacted.
 // `uncertain`: the request may have reached the gateway (time-out, connection lost while
 // waiting, server failure), so it may have been accepted; otherwise it certainly was not.
 class TransportError : public std::runtime_error {
 public:
     explicit TransportError(const QString &message, bool timedOut = false, bool uncertain = false)
-        : std::runtime_error(message.toStdString()), m_message(message), m_timedOut(timedOut),
-          m_uncertain(timedOut || uncertain)
+        : std::runtime_error(redactSecrets(message).toStdString()), m_message(QString::fromUtf8(what())),
+          m_timedOut(timedOut), m_uncertain(timedOut || uncertain)
     {
     }
     const QString &message() const { return m_message; }
@@ -60,6 +65,39 @@ inline const QString MsgNoAddress =
 inline const QString MsgEmptyAddress = QStringLiteral("Sunucu adresi boş, istek gönderilmedi.");
 inline const QString MsgAnswerTooLong = QStringLiteral("Sunucunun cevabı çok uzun, okunmadı.");
 inline const QString MsgConnectionLost = QStringLiteral("Sunucu bağlantısı, istek gönderildikten sonra cevap gelmeden koptu.");
+
+// Transport failures as the user reads them; the platform's text follows (withDetail).
+inline const QString MsgRefused = QStringLiteral(
+    "Sunucuya bağlanılamadı: sunucu bağlantıyı kabul etmedi.\rSunucu adresini ve internet bağlantınızı kontrol edip "
+    "yeniden deneyiniz.");
+inline const QString MsgClosed = QStringLiteral(
+    "Sunucu bağlantıyı cevap vermeden kapattı.\rİnternet bağlantınızı kontrol ediniz; sorun sürerse SMS hizmet "
+    "sağlayıcınıza bildiriniz.");
+inline const QString MsgHostNotFound = QStringLiteral(
+    "Sunucu bulunamadı (adres çözülemedi).\rSunucu adresinin doğru yazıldığını ve internet bağlantınızı kontrol "
+    "ediniz.");
+inline const QString MsgSecureChannel = QStringLiteral(
+    "Sunucuyla güvenli bağlantı kurulamadı (sertifika doğrulanamadı).\rBilgisayarın tarih ve saatini ve sunucu "
+    "adresini kontrol ediniz.");
+inline const QString MsgRedirectElsewhere = QStringLiteral(
+    "Sunucu isteği başka bir adrese yönlendirdi; kullanıcı adınız ve şifreniz güvenlik için oraya gönderilmedi.\r"
+    "Ayarlardaki sunucu adresini kontrol ediniz ya da SMS hizmet sağlayıcınıza danışınız.");
+inline const QString MsgTooManyRedirects = QStringLiteral(
+    "Sunucu isteği durmadan yeniden yönlendirdi, cevap alınamadı.\rAyarlardaki sunucu adresini kontrol ediniz.");
+inline const QString MsgBadAddress = QStringLiteral(
+    "Sunucu adresi anlaşılamadı; adres http:// ya da https:// ile başlamalıdır.\rAyarlardaki sunucu adresini "
+    "düzeltiniz.");
+inline const QString MsgProxy = QStringLiteral(
+    "Vekil sunucu (proxy) üzerinden bağlanılamadı.\rBilgisayarın ağ ayarlarını kontrol ediniz.");
+inline const QString MsgNotFoundOnServer = QStringLiteral(
+    "Sunucuda istenen sayfa bulunamadı (HTTP %1).\rAyarlardaki sunucu adresini kontrol ediniz.");
+inline const QString MsgServerFailed = QStringLiteral(
+    "Sunucu isteği yanıtlayamadı (HTTP %1).\rBiraz sonra yeniden deneyiniz; sorun sürerse SMS hizmet sağlayıcınıza "
+    "bildiriniz.");
+inline const QString MsgBadAnswer = QStringLiteral(
+    "Sunucunun cevabı anlaşılamadı.\rBiraz sonra yeniden deneyiniz; sorun sürerse SMS hizmet sağlayıcınıza bildiriniz.");
+inline const QString MsgNoNetwork = QStringLiteral(
+    "Sunucuyla iletişim kurulamadı.\rİnternet bağlantınızı ve sunucu adresini kontrol edip yeniden deneyiniz.");
 
 // The base address joined with a path; one trailing "/" of the base is dropped.
 QString join(const QString &base, const QString &path);

@@ -252,6 +252,33 @@ TEST_F(SheetBadInput, MillionRowSheetReadsWithinTheCapsOrIsRefused)
     EXPECT_EQ(messageOf(xlsx(QStringLiteral("milyon3.xlsx"), parts)), kTooLarge.arg(QStringLiteral("milyon3.xlsx")));
 }
 
+TEST_F(SheetBadInput, AStrayValueFarOutIsRefusedBeforeAnyWalk)
+{
+    const QString wide = QStringLiteral(
+        "\"%1\" dosyasının \"Sayfa1\" sayfası okunamayacak kadar geniş: dolu hücreler %2 satır ve %3 sütunluk bir "
+        "alana yayılıyor (en çok %4 hücrelik bir alan okunabilir).\rVerilerin dışında kalan dolu hücreleri silip "
+        "dosyayı yeniden kaydediniz ya da verileri yeni bir sayfaya kopyalayınız.");
+    struct Case {
+        const char *name;
+        QString cells;
+        QString expected; // empty: read
+    } cases[] = {
+        {"last cell of the grid",
+         QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>"),
+         wide.arg(QStringLiteral("%1"), QStringLiteral("1.048.576"), QStringLiteral("16.384"), QStringLiteral("2.000.000"))},
+        {"last column of the first row",
+         QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"XFD1\"><v>2</v></c></row><row r=\"200\"><c r=\"B200\"><v>3</v></c></row>"),
+         wide.arg(QStringLiteral("%1"), QStringLiteral("200"), QStringLiteral("16.384"), QStringLiteral("2.000.000"))},
+        {"as wide as may be", QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"20000\"><c r=\"CV20000\"><v>2</v></c></row>"),
+         QString()},
+    };
+    for (const auto &c : cases) {
+        const QString name = QString::fromLatin1(c.name).replace(u' ', u'_') + QStringLiteral(".xlsx");
+        const QString path = xlsx(name, simpleParts(c.cells));
+        EXPECT_EQ(messageOf(path), c.expected.isEmpty() ? QStringLiteral("(read)") : c.expected.arg(name)) << c.name;
+    }
+}
+
 TEST_F(SheetBadInput, CraftedXlsRecordsAreStoppedBeforeFreeXl)
 {
     // A DIMENSION record that declares a million rows.

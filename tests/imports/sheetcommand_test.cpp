@@ -1,6 +1,7 @@
 // The command-line companion's "sheet" command, called directly.
 
 #include "imports/sheetcommand.h"
+#include "xlsxbuilder.h"
 
 #include <QTemporaryDir>
 
@@ -90,3 +91,21 @@ TEST(SheetCommand, ErrorsGoToErrWithTheReadersMessage)
 }
 
 } // namespace
+
+TEST(SheetCommand, ASheetTooWideToWalkEndsAtOnceWithTheMessageOnLines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("uzak.xlsx"));
+    lumo::test::XlsxContent book;
+    book.sheets = {{QStringLiteral("Sayfa1"),
+                    QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                   "<row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>")}};
+    lumo::test::writeXlsx(path, book);
+    const CommandRun r = run({path});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, QStringLiteral("Sayfalar: Sayfa1\n"));
+    EXPECT_EQ(r.err, QStringLiteral("\"uzak.xlsx\" dosyasının \"Sayfa1\" sayfası okunamayacak kadar geniş: dolu hücreler "
+                                    "1.048.576 satır ve 16.384 sütunluk bir alana yayılıyor (en çok 2.000.000 hücrelik bir "
+                                    "alan okunabilir).\nVerilerin dışında kalan dolu hücreleri silip dosyayı yeniden "
+                                    "kaydediniz ya da verileri yeni bir sayfaya kopyalayınız.\n"));
+}

@@ -194,7 +194,7 @@ TEST_F(Cli, TurkishLettersOptOutScheduleAndOriginator)
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(req.fields[i].first, names[i]);
         EXPECT_EQ(field(req, u"kadi"_qs), u"okul"_qs);
-        EXPECT_EQ(field(req, u"sf"_qs), u"gizli"_qs);
+        EXPECT_EQ(field(req, u"sf"_qs), u"***"_qs); // accepted: the password was right
         EXPECT_EQ(field(req, u"gonderen"_qs), c.gonderen);
         EXPECT_EQ(field(req, u"cay"_qs), c.cay);
         EXPECT_EQ(field(req, u"msjj"_qs), c.msjj);
@@ -299,14 +299,24 @@ TEST_F(Cli, CreditOriginatorsAndStatus)
 
 TEST_F(Cli, SettingsAndAccountKeepSecretsOffTheConsole)
 {
-    const Result set = run({u"account"_qs, u"set"_qs, u"--user"_qs, u"okul"_qs, u"--password"_qs, u"-"_qs}, true,
-                           "çokGizli123\n");
-    EXPECT_EQ(set.code, 0);
-    EXPECT_FALSE((set.out + set.err).contains(u"çokGizli123"_qs));
+    const QString warning = u"Uyarı: komut satırına yazılan şifreyi bu bilgisayarın öteki kullanıcıları da görebilir "
+                            u"(ps). Şifreyi --password yazıp değerini vermeden, standart girişten giriniz.\n"_qs;
+    // Without a value, or with "-", the password comes from standard input (the simulator's own).
+    for (const QStringList &tail : {QStringList{u"--password"_qs}, QStringList{u"--password"_qs, u"-"_qs},
+                                    QStringList{u"--password"_qs, u"--sender"_qs, u"LİSE"_qs}}) {
+        const Result given = run({u"account"_qs, u"set"_qs, u"--user"_qs, u"okul"_qs, u"--password"_qs, u"x"_qs}, false);
+        EXPECT_EQ(given.code, 0);
+        EXPECT_EQ(given.err, warning);
+        const Result set = run(QStringList{u"account"_qs, u"set"_qs, u"--user"_qs, u"okul"_qs} + tail, true, "gizli\n");
+        EXPECT_EQ(set.code, 0) << set.err.toStdString();
+        EXPECT_FALSE((set.out + set.err).contains(u"gizli"_qs));
+        EXPECT_FALSE(set.err.contains(warning)) << set.err.toStdString();
+        // The originator list needs the password: it was stored as typed.
+        EXPECT_EQ(run({u"originators"_qs}).code, 0) << tail.join(u' ').toStdString();
+        EXPECT_EQ(sim.last(u"/orgsms.php"_qs).fields.at(1), (Piece{u"parola"_qs, u"***"_qs}));
+    }
     ASSERT_EQ(run({u"credit"_qs}).code, 0);
     EXPECT_EQ(sim.last(u"/zzz_kln.php"_qs).fields, (Pieces{{u"kadi"_qs, u"okul"_qs}}));
-    run({u"originators"_qs});
-    EXPECT_EQ(sim.last(u"/orgsms.php"_qs).fields.at(1), (Piece{u"parola"_qs, u"çokGizli123"_qs}));
 
     struct Case {
         QStringList args;
@@ -371,4 +381,25 @@ TEST_F(Cli, AListLongerThanOneFieldGoesInPartsWithoutCuttingAnyone)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[0].value(u"mesajadedi"_qs).toInt() + rows[1].value(u"mesajadedi"_qs).toInt(), 3000);
     EXPECT_EQ(sim.credit(), 10000 - 3000);
+}
+
+TEST_F(Cli, ATransportFailureShowsNoPasswordAndItsLinesAsLines)
+{
+    account(u"S3cr3t!pw"_qs);
+    const Result sent = run({u"send"_qs, u"--originator"_qs, u"X"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs,
+                             u"x"_qs});
+    ASSERT_EQ(sent.code, 1) << sent.err.toStdString(); // refused: the simulator knows another password
+    const qint64 id = logRows().last().value(u"id"_qs).toLongLong();
+    // A status address the gateway does not serve: it answers 404, and the platform's text holds
+    // the whole address.
+    const Result r = run({u"--gateway"_qs, sim.baseUrl(), u"--status-url"_qs, sim.baseUrl() + u"/yok.php"_qs,
+                          u"status"_qs, QString::number(id)},
+                         false);
+    EXPECT_EQ(r.code, 3);
+    EXPECT_TRUE(r.err.startsWith(u"Sunucuda istenen sayfa bulunamadı (HTTP 404).\nAyarlardaki sunucu adresini kontrol "
+                                 u"ediniz.\nAyrıntı: "_qs))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(u"parola=***&"_qs)) << r.err.toStdString();
+    EXPECT_FALSE((r.out + r.err).contains(u"S3cr3t"_qs)) << r.err.toStdString();
+    EXPECT_FALSE((r.out + r.err).contains(u'\r'));
 }

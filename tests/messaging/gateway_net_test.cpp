@@ -14,6 +14,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace lumo;
@@ -53,6 +54,8 @@ public:
         });
     }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/durum.php").arg(m_server.serverPort()); }
+    quint16 port() const { return m_server.serverPort(); }
+    const QByteArray &received() const { return m_received; }
 
 private:
     QTcpServer m_server;
@@ -86,7 +89,7 @@ TEST_F(GatewayNet, PlainSendFieldsTravelIntactAndInOrder)
 
     const auto req = sim.last(u"/zzz_get60.php"_qs);
     EXPECT_EQ(req.method, u"POST"_qs);
-    EXPECT_EQ(req.fields, gateway::plainSendRequest(r));
+    EXPECT_EQ(req.fields, GatewaySim::journalled(gateway::plainSendRequest(r)));
     EXPECT_EQ(req.answer, answer);
     ASSERT_EQ(req.partHeaders.size(), req.fields.size());
     for (const QJsonObject &h : req.partHeaders) {
@@ -131,16 +134,16 @@ TEST_F(GatewayNet, PersonalisedListOriginatorsCreditAndStateRequests)
                                 u"AdiSoyadi#Sinifi##############"_qs};
     const QString a1 = g.sendPersonalised(p);
     EXPECT_TRUE(answer::isAccepted(a1)) << a1.toStdString();
-    EXPECT_EQ(sim.last(u"/zzz_get62.php"_qs).fields, gateway::personalisedSendRequest(p));
+    EXPECT_EQ(sim.last(u"/zzz_get62.php"_qs).fields, GatewaySim::journalled(gateway::personalisedSendRequest(p)));
 
     gateway::ListSend l{user, pw, QString(), u"devam bildirim"_qs, u"Ali bugün gelmedi|Ayşe geç kaldı|"_qs,
                         u"#5321234567 \"1,Ali Kaya\"#5331234567 \"2,Ayşe Şen\""_qs, u"nn"_qs, {}};
     const QString a2 = g.sendList(l);
     EXPECT_TRUE(answer::isAccepted(a2)) << a2.toStdString();
-    EXPECT_EQ(sim.last(u"/zzz_get62.php"_qs).fields, gateway::listSendRequest(l));
+    EXPECT_EQ(sim.last(u"/zzz_get62.php"_qs).fields, GatewaySim::journalled(gateway::listSendRequest(l)));
 
     const QString orig = g.originators(user, pw);
-    EXPECT_EQ(sim.last(u"/orgsms.php"_qs).fields, gateway::originatorsRequest(user, pw));
+    EXPECT_EQ(sim.last(u"/orgsms.php"_qs).fields, GatewaySim::journalled(gateway::originatorsRequest(user, pw)));
     EXPECT_EQ(answer::originatorNames(orig), (QStringList{u"LUMOOKUL"_qs, u"OKULSMS"_qs}));
 
     const QString credit = g.credit(user);
@@ -152,7 +155,7 @@ TEST_F(GatewayNet, PersonalisedListOriginatorsCreditAndStateRequests)
     const auto get = sim.last(u"/durum.php"_qs);
     EXPECT_EQ(get.method, u"GET"_qs);
     EXPECT_EQ(get.query.value(u"kullanici"_qs).toString(), user);
-    EXPECT_EQ(get.query.value(u"parola"_qs).toString(), pw);
+    EXPECT_EQ(get.query.value(u"parola"_qs).toString(), u"***"_qs);
     EXPECT_EQ(get.query.value(u"onaykodu"_qs).toString(), id);
     EXPECT_EQ(get.query.value(u"durum"_qs).toString(), u"3491"_qs);
     EXPECT_EQ(answer::deliveryState(state).count, 2) << state.toStdString();
@@ -202,7 +205,7 @@ TEST(HttpTransport, UnreachableAndEmptyAddresses)
         ADD_FAILURE() << "no error";
     } catch (const TransportError &e) {
         EXPECT_FALSE(e.timedOut());
-        EXPECT_TRUE(e.message().contains(u"refused"_qs, Qt::CaseInsensitive)) << e.message().toStdString();
+        EXPECT_EQ(e.message(), gateway::MsgRefused + u"\rAyrıntı: Connection refused"_qs);
     }
     Gateway none(http, QString(), QString());
     try {
@@ -286,4 +289,115 @@ TEST(HttpTransport, HttpsWithAnUntrustedCertificateIsAnError)
         EXPECT_TRUE(e.message().contains(u"SSL"_qs) || e.message().contains(u"certificate"_qs, Qt::CaseInsensitive))
             << e.message().toStdString();
     }
+}
+
+namespace {
+QString failureOf(const std::function<void()> &request)
+{
+    try {
+        request();
+    } catch (const TransportError &e) {
+        EXPECT_EQ(QString::fromStdString(e.what()), e.message());
+        return e.message();
+    }
+    ADD_FAILURE() << "no error";
+    return {};
+}
+} // namespace
+
+TEST(HttpTransport, FailuresReadInTurkishWithThePlatformTextAsADetail)
+{
+    QByteArray redirectToSelf;
+    struct Case {
+        const char *name;
+        QByteArray answer;
+        QString expected; // the Turkish part, before "\rAyrıntı: "
+        QString detail;   // empty: any platform text
+    } cases[] = {
+        {"500", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+         gateway::MsgServerFailed.arg(500), {}},
+        {"503", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+         gateway::MsgServerFailed.arg(503), {}},
+        {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+         gateway::MsgNotFoundOnServer.arg(404), {}},
+        {"closed without an answer", "x", gateway::MsgClosed, u"Connection closed"_qs},
+    };
+    for (const auto &c : cases) {
+        RawServer server{c.answer};
+        HttpClient http(std::chrono::seconds(30));
+        const QString m = failureOf([&] { http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}}); });
+        EXPECT_TRUE(m.startsWith(c.expected + u"\rAyrıntı: "_qs)) << c.name << ": " << m.toStdString();
+        if (!c.detail.isEmpty())
+            EXPECT_EQ(m, c.expected + u"\rAyrıntı: "_qs + c.detail) << c.name;
+    }
+
+    // A redirect to its own address, again and again.
+    QTcpServer loop;
+    ASSERT_TRUE(loop.listen(QHostAddress::LocalHost, 0));
+    const QByteArray self = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + QByteArray::number(loop.serverPort()) +
+                            "/durum.php\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    QObject::connect(&loop, &QTcpServer::newConnection, &loop, [&] {
+        while (QTcpSocket *s = loop.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s, self] {
+                s->readAll();
+                s->write(self);
+                s->disconnectFromHost();
+            });
+        }
+    });
+    HttpClient http(std::chrono::seconds(30));
+    EXPECT_EQ(failureOf([&] { http.httpGetData(u"http://127.0.0.1:%1/durum.php"_qs.arg(loop.serverPort())); }),
+              gateway::MsgTooManyRedirects + u"\rAyrıntı: Too many redirects"_qs);
+    EXPECT_TRUE(failureOf([&] { http.httpGetData(u"gopher://127.0.0.1/durum.php"_qs); })
+                    .startsWith(gateway::MsgBadAddress + u"\rAyrıntı: "_qs));
+}
+
+TEST(HttpTransport, NoErrorTextCarriesAPassword)
+{
+    const QString status = u"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"_qs;
+    RawServer server{status.toLatin1()};
+    HttpClient http(std::chrono::seconds(30));
+    const QString base = u"http://127.0.0.1:%1"_qs.arg(server.port());
+    Gateway g(http, base, base + u"/durum.php"_qs);
+    const QString secret = u"S3cr3t!pw ve &boşluk;#=+/?"_qs;
+    const QString viaState = failureOf([&] { g.deliveryState(u"okul"_qs, secret, u"1000001"_qs, u"3491"_qs); });
+    const QString viaGet =
+        failureOf([&] { http.httpGetData(base + u"/x?sf=S3cr3t!pw&PAROLA=S3cr3t%21pw&pwd=S3cr3t"_qs); });
+    for (const QString &m : {viaState, viaGet}) {
+        EXPECT_TRUE(m.startsWith(gateway::MsgServerFailed.arg(500))) << m.toStdString();
+        EXPECT_FALSE(m.contains(u"S3cr3t"_qs)) << m.toStdString();
+        EXPECT_FALSE(m.contains(u"boşluk"_qs)) << m.toStdString();
+    }
+    EXPECT_TRUE(viaState.contains(u"kullanici=okul&parola=***&onaykodu=1000001&durum=3491"_qs)) << viaState.toStdString();
+
+    struct Case {
+        QString text, expected;
+    } cases[] = {
+        {u"http://h/d.php?kullanici=a&parola=p%26w&durum=1"_qs, u"http://h/d.php?kullanici=a&parola=***&durum=1"_qs},
+        {u"sf=gizli&kadi=okul"_qs, u"sf=***&kadi=okul"_qs},
+        {u"x?Parola=a b c\rsonraki satır"_qs, u"x?Parola=***\rsonraki satır"_qs},
+        {u"x?sifre=1;password=2;pwd=3#frag"_qs, u"x?sifre=***;password=***;pwd=***#frag"_qs},
+        {u"kalan sms: 12, asf=1, sfx=2, ?kadi=sf"_qs, u"kalan sms: 12, asf=1, sfx=2, ?kadi=sf"_qs},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(redactSecrets(c.text), c.expected) << c.text.toStdString();
+    EXPECT_EQ(TransportError(u"Hata: http://h/?parola=gizli"_qs).message(), u"Hata: http://h/?parola=***"_qs);
+    EXPECT_STREQ(TransportError(u"http://h/?sf=gizli"_qs).what(), "http://h/?sf=***");
+}
+
+TEST(HttpTransport, ARedirectToAnotherOriginCarriesNoForm)
+{
+    RawServer other{httpAnswer("3409 1\rkabul")};
+    const QByteArray moved = "HTTP/1.1 307 Temporary Redirect\r\nLocation: http://127.0.0.1:" +
+                             QByteArray::number(other.port()) +
+                             "/zzz_get60.php\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    RawServer first{moved};
+    HttpClient http(std::chrono::seconds(30));
+    Gateway g(http, u"http://127.0.0.1:%1"_qs.arg(first.port()), QString());
+    const QString m = failureOf([&] {
+        g.send({u"okul"_qs, u"gizli"_qs, u"LUMOOKUL"_qs, QString(), false, u"x"_qs, u"5321234567;"_qs});
+    });
+    EXPECT_TRUE(m.startsWith(gateway::MsgRedirectElsewhere + u"\rAyrıntı: "_qs)) << m.toStdString();
+    EXPECT_TRUE(first.received().contains("gizli")); // the gateway's own address got the form
+    EXPECT_TRUE(other.received().isEmpty()) << other.received().toStdString();
 }

@@ -167,6 +167,14 @@ qint64 GatewaySim::credit(const QString &user) const
     return -1;
 }
 
+Pieces GatewaySim::journalled(Pieces pieces)
+{
+    for (auto &[name, value] : pieces)
+        if (name == u"sf" || name == u"parola")
+            value = QStringLiteral("***");
+    return pieces;
+}
+
 GatewaySim::Captured GatewaySim::captureRequest(const Pieces &pieces)
 {
     QTcpServer server;

@@ -58,6 +58,8 @@ public:
 
     QString journalPath() const;
     QList<Request> journal() const;
+    // Fields as the journal keeps them: the password ("sf", "parola") reads "***".
+    static Pieces journalled(Pieces pieces);
     // The last request to `path` (any path when empty); a default Request when none.
     Request last(const QString &path = {}) const;
 

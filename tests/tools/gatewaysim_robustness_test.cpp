@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
+#include <memory>
+#include <vector>
 
 namespace lumo::test {
 namespace {
@@ -213,6 +216,84 @@ TEST_F(ShortTimeoutTest, ABodyOverTheCapIsRefusedEvenWhenItComesInChunks)
     request += "0\r\n\r\n";
     const RawResult r = sim->raw(request);
     EXPECT_EQ(r.status(), 413);
+    EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:1000"));
+}
+
+// Clients that send a header line now and then, never finishing their request.
+class Tricklers {
+public:
+    Tricklers(quint16 port, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto s = std::make_unique<QTcpSocket>();
+            s->connectToHost(QHostAddress::LocalHost, port);
+            if (!s->waitForConnected(10000))
+                break;
+            s->write("POST /zzz_kln.php HTTP/1.1\r\n");
+            s->waitForBytesWritten(1000);
+            m_sockets.push_back(std::move(s));
+        }
+    }
+    int size() const { return int(m_sockets.size()); }
+    // One more header line from each client still connected, for `ms` milliseconds.
+    void trickleFor(int ms, int every = 200)
+    {
+        for (QDeadlineTimer until(ms); !until.hasExpired();) {
+            for (auto &s : m_sockets) {
+                if (s->state() == QAbstractSocket::ConnectedState) {
+                    s->write("X-Yavas: 1\r\n");
+                    s->waitForBytesWritten(100);
+                }
+            }
+            QThread::msleep(every);
+        }
+    }
+    int connected()
+    {
+        int n = 0;
+        for (auto &s : m_sockets) {
+            s->waitForReadyRead(0);
+            n += s->state() == QAbstractSocket::ConnectedState ? 1 : 0;
+        }
+        return n;
+    }
+    QTcpSocket &at(int i) { return *m_sockets[size_t(i)]; }
+
+private:
+    std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
+};
+
+TEST_F(RobustnessTest, SlowClientsInEverySlotDoNotKeepANewClientOut)
+{
+    Tricklers slow(sim->port(), 256);
+    ASSERT_EQ(slow.size(), 256);
+    slow.trickleFor(1300);
+    ASSERT_GT(slow.connected(), 200);
+    EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:1000"));
+    EXPECT_TRUE(readAcceptance(sendPlain(QStringLiteral("x"), QStringLiteral("5321234567;"))).accepted);
+}
+
+class DeadlineTest : public SimTest {
+protected:
+    QStringList simArgs() const override
+    {
+        return SimTest::simArgs() + QStringList{QStringLiteral("--request-deadline"), QStringLiteral("1")};
+    }
+};
+
+TEST_F(DeadlineTest, ARequestThatTricklesPastItsDeadlineIsAnswered408)
+{
+    // A byte every 200 ms keeps the 10 s silence time-out from ever firing.
+    Tricklers slow(sim->port(), 1);
+    ASSERT_EQ(slow.size(), 1);
+    slow.trickleFor(2500);
+    QByteArray got;
+    for (QDeadlineTimer guard(5000); slow.at(0).state() != QAbstractSocket::UnconnectedState && !guard.hasExpired();)
+        if (slow.at(0).waitForReadyRead(100))
+            got += slow.at(0).readAll();
+    const RawResult r{got + slow.at(0).readAll(), true};
+    EXPECT_EQ(r.status(), 408);
+    EXPECT_EQ(slow.at(0).state(), QAbstractSocket::UnconnectedState);
     EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:1000"));
 }
 

@@ -2,6 +2,7 @@
 // and that every field value arrives exactly as it was sent.
 #include "simtest.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
 
@@ -316,7 +317,7 @@ TEST_F(RefusalTest, RefusedSendsNameTheirReasonAndChargeNothing)
     EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:3"));
 }
 
-TEST_F(SendTest, JournalRecordsFieldsInTheOrderTheyArrived)
+TEST_F(SendTest, JournalRecordsFieldsInTheOrderTheyArrivedWithSecretsHidden)
 {
     const QString when = ilktarih(QDateTime::currentDateTime().addDays(3));
     const Fields fields = plainSend(QStringLiteral("Ağ & geçit = test"), QStringLiteral("5321234567\"9_Ali\";"),
@@ -340,7 +341,8 @@ TEST_F(SendTest, JournalRecordsFieldsInTheOrderTheyArrived)
     ASSERT_EQ(got.size(), fields.size());
     for (qsizetype i = 0; i < fields.size(); ++i) {
         EXPECT_EQ(got[i].toArray().at(0).toString(), fields[i].first) << "field " << i;
-        EXPECT_EQ(got[i].toArray().at(1).toString(), fields[i].second) << "field " << i;
+        const QString expected = fields[i].first == QStringLiteral("sf") ? QStringLiteral("***") : fields[i].second;
+        EXPECT_EQ(got[i].toArray().at(1).toString(), expected) << "field " << i;
     }
     const QJsonObject part = send.value(QStringLiteral("partHeaders")).toArray().at(0).toObject();
     EXPECT_EQ(part.value(QStringLiteral("content-type")).toString(), QStringLiteral("text/plain; charset=utf-8"));
@@ -349,10 +351,18 @@ TEST_F(SendTest, JournalRecordsFieldsInTheOrderTheyArrived)
     const QJsonObject status = journal[1];
     EXPECT_EQ(status.value(QStringLiteral("method")).toString(), QStringLiteral("GET"));
     EXPECT_EQ(status.value(QStringLiteral("path")).toString(), QStringLiteral("/durum.php"));
-    EXPECT_EQ(status.value(QStringLiteral("query")).toObject().value(QStringLiteral("parola")).toString(), Password);
+    EXPECT_EQ(status.value(QStringLiteral("query")).toObject().value(QStringLiteral("parola")).toString(),
+              QStringLiteral("***"));
     EXPECT_EQ(status.value(QStringLiteral("query")).toObject().value(QStringLiteral("durum")).toString(), QStringLiteral("3490"));
     EXPECT_TRUE(status.value(QStringLiteral("fields")).toArray().isEmpty());
     EXPECT_EQ(status.value(QStringLiteral("answer")).toString(), QStringLiteral("5321234567"));
+
+    QFile file(sim->journalPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains(Password.toUtf8()));
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                                    QFileDevice::WriteOther),
+              QFileDevice::Permissions());
 }
 
 TEST_F(SendTest, FieldValuesArriveExactlyAsSent)

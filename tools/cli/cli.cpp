@@ -2,6 +2,7 @@
 #include "absence_cmd.h"
 #include "paste_cmd.h"
 #include "cliprogram.h"
+#include "secretinput.h"
 
 #include "messaging/answers.h"
 #include "messaging/gateway.h"
@@ -59,27 +60,27 @@ void printAnswer(QTextStream &out, const QString &answer)
     out.flush();
 }
 
-std::optional<QString> readPasswordFromStdin()
-{
-    QTextStream in(stdin);
-    QString line = in.readLine();
-    if (line.isNull())
-        return std::nullopt;
-    return line;
-}
-
 int accountCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const Parsed a = parse(args, {QStringLiteral("user"), QStringLiteral("password"), QStringLiteral("sender")}, {});
+    // "--password" with no value (last, or before another option) reads it like "--password -".
+    QStringList words = args;
+    for (qsizetype i = 0; i < words.size(); ++i)
+        if (words[i] == u"--password" && (i + 1 == words.size() || words[i + 1].startsWith(QStringLiteral("--"))))
+            words.insert(i + 1, QStringLiteral("-"));
+    const Parsed a = parse(words, {QStringLiteral("user"), QStringLiteral("password"), QStringLiteral("sender")}, {});
     if (a.words != QStringList{QStringLiteral("set")} || !a.has(QStringLiteral("user")) ||
         !a.has(QStringLiteral("password")))
-        throw UsageError{QStringLiteral("Kullanım: lumosms-cli account set --user U --password P [--sender S]")};
+        throw UsageError{QStringLiteral("Kullanım: lumosms-cli account set --user U --password [-|P] [--sender S]")};
     QString password = a.value(QStringLiteral("password"));
     if (password == u"-") {
-        const auto line = readPasswordFromStdin();
+        const auto line = readSecretLine(QStringLiteral("SMS hesabının şifresi: "));
         if (!line)
             throw UsageError{QStringLiteral("Şifre standart girişten okunamadı.")};
         password = *line;
+    } else {
+        err << QStringLiteral("Uyarı: komut satırına yazılan şifreyi bu bilgisayarın öteki kullanıcıları da görebilir "
+                              "(ps). Şifreyi --password yazıp değerini vermeden, standart girişten giriniz.")
+            << Qt::endl;
     }
     p.openDatabase();
     TableView &k = p.store.kullanicilar();
@@ -294,7 +295,7 @@ std::optional<QString> askGateway(Program &p, QTextStream &err, const QString &f
     try {
         return ask(gw, acc);
     } catch (const TransportError &e) {
-        err << QString(failure).replace(u'\r', u'\n') << Qt::endl << e.message() << Qt::endl;
+        err << textfile::toLf(failure) << Qt::endl << textfile::toLf(e.message()) << Qt::endl;
         code = Transport;
         return std::nullopt;
     }
@@ -366,7 +367,7 @@ int statusCommand(Program &p, const QStringList &args, QTextStream &out, QTextSt
             printAnswer(out, a);
         }
     } catch (const TransportError &e) {
-        err << e.message() << Qt::endl;
+        err << textfile::toLf(e.message()) << Qt::endl;
         return Transport;
     }
     out << QStringLiteral("durumu: %1, iletilen: %2, bekleyen: %3, hatali: %4, kapali: %5")
@@ -384,8 +385,8 @@ QString usage()
         "Kullanım: lumosms-cli [--home KLASÖR] [--gateway ADRES] [--status-url ADRES] KOMUT ...\n"
         "\n"
         "Komutlar:\n"
-        "  account set --user U --password P [--sender S]   SMS hesabını kaydeder (P yerine \"-\": şifre standart "
-        "girişten)\n"
+        "  account set --user U --password [-] [--sender S]  SMS hesabını kaydeder; şifre standart girişten (ekranda "
+        "görünmeden) okunur\n"
         "  settings list                                     ayarları, varsayılanlarını ve anlamlarını listeler\n"
         "  settings get AD | settings set AD DEĞER           bir ayarı okur ya da yazar\n"
         "  send --to LİSTE --message METİN [--originator BAŞLIK] [--at GGAAYYYYSSDD] [--turkish] [--optout]\n"
@@ -450,16 +451,16 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
         Program program(global, err, executableDir);
         return handler(program, rest, out, err);
     } catch (const UsageError &e) {
-        err << e.text << Qt::endl << QStringLiteral("Yardım için: lumosms-cli --help") << Qt::endl;
+        err << textfile::toLf(e.text) << Qt::endl << QStringLiteral("Yardım için: lumosms-cli --help") << Qt::endl;
         return BadInput;
     } catch (const DataError &e) {
-        err << e.message() << Qt::endl;
+        err << textfile::toLf(e.message()) << Qt::endl;
         return DataFailure;
     } catch (const FileError &e) {
-        err << e.message() << Qt::endl;
+        err << textfile::toLf(e.message()) << Qt::endl;
         return DataFailure;
     } catch (const TransportError &e) {
-        err << e.message() << Qt::endl;
+        err << textfile::toLf(e.message()) << Qt::endl;
         return Transport;
     }
 }

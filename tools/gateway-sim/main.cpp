@@ -192,6 +192,9 @@ int main(int argc, char **argv)
          QStringLiteral("67108864")},
         {QStringLiteral("client-timeout"), QStringLiteral("Seconds of silence before a client is dropped (default 10)."),
          QStringLiteral("SECONDS"), QStringLiteral("10")},
+        {QStringLiteral("request-deadline"), QStringLiteral("Seconds a client has to send its whole request, "
+                                                            "however it trickles (default 30)."),
+         QStringLiteral("SECONDS"), QStringLiteral("30")},
         {QStringLiteral("kk-factor"), QStringLiteral("Factor of the report pages' k_k check; with --kk-offset the "
                                                      "pages verify k_k."),
          QStringLiteral("N")},
@@ -266,6 +269,10 @@ int main(int argc, char **argv)
     serverOptions.idleTimeoutMs = int(qMin<qint64>(secondsAsMs(parser, QStringLiteral("client-timeout")), 86'400'000));
     if (serverOptions.idleTimeoutMs <= 0)
         usageError(QStringLiteral("--client-timeout must be above 0"));
+    serverOptions.requestDeadlineMs =
+        int(qMin<qint64>(secondsAsMs(parser, QStringLiteral("request-deadline")), 86'400'000));
+    if (serverOptions.requestDeadlineMs <= 0)
+        usageError(QStringLiteral("--request-deadline must be above 0"));
     serverOptions.limits.maxBody = wholeNumber(parser, QStringLiteral("max-body"), 0, 1LL << 40);
     serverOptions.verbose = parser.isSet(QStringLiteral("verbose"));
     const auto port = quint16(wholeNumber(parser, QStringLiteral("port"), 0, 65535));

@@ -57,13 +57,23 @@ QByteArray renderResponse(const Response &response)
 bool Journal::open(const QString &path, QString *error)
 {
     m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         if (error)
             *error = m_file.errorString();
         return false;
     }
     return true;
 }
+
+namespace {
+// The account's password travels as "sf" (sends) or "parola" (originators, delivery states).
+QString journalled(const QString &name, const QString &value)
+{
+    const bool secret = name.compare(QLatin1String("sf"), Qt::CaseInsensitive) == 0 ||
+                        name.compare(QLatin1String("parola"), Qt::CaseInsensitive) == 0;
+    return secret ? QStringLiteral("***") : value;
+}
+} // namespace
 
 void Journal::write(const Exchange &ex)
 {
@@ -72,12 +82,12 @@ void Journal::write(const Exchange &ex)
     QJsonObject query;
     for (const auto &q : ex.query)
         if (!query.contains(q.first))
-            query.insert(q.first, q.second);
+            query.insert(q.first, journalled(q.first, q.second));
     QJsonArray fields;
     QJsonArray partHeaders;
     bool anyHeaders = false;
     for (const FormField &f : ex.fields) {
-        fields.append(QJsonArray{f.name, f.value});
+        fields.append(QJsonArray{f.name, journalled(f.name, f.value)});
         QJsonObject headers;
         for (const auto &h : f.headers)
             headers.insert(h.first.toLower(), h.second);
@@ -128,14 +138,21 @@ void Server::record(const Exchange &exchange)
 void Server::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        if (m_active >= m_options.maxConnections) {
+        if (m_connections.size() >= m_options.maxConnections) {
+            for (Connection *c : std::as_const(m_connections)) {
+                if (c->isReading() && c->ageMs() >= m_options.evictAfterMs) {
+                    c->evict();
+                    break;
+                }
+            }
+        }
+        if (m_connections.size() >= m_options.maxConnections) {
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             socket->write(renderResponse(Gateway::plain(503, QStringLiteral("Sunucu meşgul, lütfen biraz sonra yeniden deneyiniz."))));
             socket->disconnectFromHost();
             continue;
         }
-        ++m_active;
-        new Connection(socket, *this);
+        m_connections.append(new Connection(socket, *this));
     }
 }
 
@@ -143,8 +160,12 @@ Connection::Connection(QTcpSocket *socket, Server &server)
     : QObject(&server), m_socket(socket), m_server(server), m_parser(server.options().limits)
 {
     m_socket->setParent(this);
+    m_age.start();
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &Connection::onTimeout);
+    m_deadline.setSingleShot(true);
+    connect(&m_deadline, &QTimer::timeout, this, &Connection::onDeadline);
+    m_deadline.start(m_server.options().requestDeadlineMs);
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &Connection::drop);
     connect(m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
@@ -160,15 +181,42 @@ Connection::Connection(QTcpSocket *socket, Server &server)
 
 Connection::~Connection()
 {
-    m_server.connectionClosed();
+    if (!m_closed)
+        m_server.connectionClosed(this);
 }
 
 void Connection::drop()
 {
     m_timer.stop();
+    m_deadline.stop();
     if (m_socket->state() != QAbstractSocket::UnconnectedState)
         m_socket->abort();
+    if (!m_closed) {
+        m_closed = true;
+        m_server.connectionClosed(this);
+    }
     deleteLater();
+}
+
+void Connection::evict()
+{
+    if (m_phase == Phase::Reading && m_parser.received() > 0) {
+        answerFailure(408, QStringLiteral("İstek zaman aşımına uğradı; bağlantı kapatılıyor."));
+        m_socket->flush();
+    }
+    drop();
+}
+
+void Connection::onDeadline()
+{
+    // The answer given at the deadline gets a short time to go out; after that the connection
+    // ends whatever the peer still sends.
+    if (m_phase == Phase::Reading && m_parser.received() > 0) {
+        answerFailure(408, QStringLiteral("İstek zaman aşımına uğradı; bağlantı kapatılıyor."));
+        m_deadline.start(m_server.options().lingerMs);
+        return;
+    }
+    drop();
 }
 
 void Connection::onReadyRead()
