@@ -307,28 +307,34 @@ QString failureOf(const std::function<void()> &request)
 
 TEST(HttpTransport, FailuresReadInTurkishWithThePlatformTextAsADetail)
 {
-    QByteArray redirectToSelf;
     struct Case {
         const char *name;
         QByteArray answer;
+        bool get;
         QString expected; // the Turkish part, before "\rAyrıntı: "
-        QString detail;   // empty: any platform text
+        QString detail;   // empty: any platform text; "-": none
     } cases[] = {
-        {"500", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+        {"500", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", false,
          gateway::MsgServerFailed.arg(500), {}},
-        {"503", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+        {"503", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", false,
          gateway::MsgServerFailed.arg(503), {}},
-        {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+        {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", true,
          gateway::MsgNotFoundOnServer.arg(404), {}},
-        {"closed without an answer", "x", gateway::MsgClosed, u"Connection closed"_qs},
+        {"closed without an answer", "x", true, gateway::MsgClosed, u"Connection closed"_qs},
+        {"a post closed without an answer", "x", false, gateway::MsgConnectionLost, u"-"_qs},
     };
     for (const auto &c : cases) {
         RawServer server{c.answer};
         HttpClient http(std::chrono::seconds(30));
-        const QString m = failureOf([&] { http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}}); });
-        EXPECT_TRUE(m.startsWith(c.expected + u"\rAyrıntı: "_qs)) << c.name << ": " << m.toStdString();
-        if (!c.detail.isEmpty())
+        const QString m = failureOf([&] {
+            c.get ? http.httpGetData(server.url()) : http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}});
+        });
+        if (c.detail == u"-")
+            EXPECT_EQ(m, c.expected) << c.name;
+        else if (!c.detail.isEmpty())
             EXPECT_EQ(m, c.expected + u"\rAyrıntı: "_qs + c.detail) << c.name;
+        else
+            EXPECT_TRUE(m.startsWith(c.expected + u"\rAyrıntı: "_qs)) << c.name << ": " << m.toStdString();
     }
 
     // A redirect to its own address, again and again.
