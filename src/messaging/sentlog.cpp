@@ -127,6 +127,11 @@ SendOutcome windowAnswer(TableView &mesajlar, qint64 id, const QString &answer, 
     return handleAnswer(mesajlar, id, answer, prompter, AnswerStyle::Window);
 }
 
+bool outcomeUnknown(const QString &durumu, const QString &pusId)
+{
+    return durumu == durum::Unknown || (durumu.trimmed().isEmpty() && pusId.trimmed().isEmpty());
+}
+
 QString resendList(const QStringList &kimeValues)
 {
     QString out;

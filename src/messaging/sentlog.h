@@ -41,7 +41,19 @@ inline const QString MsgCheckRunning =
     QStringLiteral("Bir iletim durumu sorgusu sürüyor, lütfen bitmesini bekleyip tekrar deneyiniz...");
 inline const QString AnswerNegative = QStringLiteral("cevap :OLUMSUZ");
 inline const QString AnswerPositive = QStringLiteral("cevap:OLUMLU\r");
+inline const QString MsgOutcomeUnknownRow = QStringLiteral(
+    "Bu gönderimin cevabı alınamadı (zaman aşımı ya da kopan bağlantı): mesaj gönderilmiş ve ücretlendirilmiş "
+    "olabilir.\rTekrar göndermeden önce \"Webde görmek için tıklayınız\" düğmesiyle hesabınızın rapor sayfasından "
+    "durumuna bakınız.");
+inline const QString MsgResendOutcomeUnknown = QStringLiteral(
+    "Seçilen kayıtlardan %1 tanesinin sonucu belirsiz (cevap alınamadı): bu mesajlar gönderilmiş ve ücretlendirilmiş "
+    "olabilir.\rTekrar göndermeden önce \"Webde görmek için tıklayınız\" düğmesiyle hesabınızın rapor sayfasından "
+    "durumlarına bakınız.\rYine de tekrar göndermek istiyor musunuz?");
 } // namespace sentlog
+
+// A row whose answer never came: marked so by the sending, or left without a state and a gateway
+// id when the program stopped before the answer. The gateway may have accepted and charged it.
+bool outcomeUnknown(const QString &durumu, const QString &pusId);
 
 // `raporekle`: opens the view when closed, inserts a row (tarihsaat now, mesaj, kime, mesajadedi,
 // durumu when given) and returns its id. On any failure: the message, the row dropped, 0.

@@ -69,8 +69,18 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::UserRole: // the raw value, for the tick pictures and for tests
         return m_view.valueAt(index.row(), tc);
     case Qt::BackgroundRole:
+        if (m_rowLook) {
+            if (const auto look = m_rowLook(index.row()))
+                return look->background;
+        }
         if (const auto it = m_looks.constFind(index.column()); it != m_looks.constEnd() && it->background.isValid())
             return it->background;
+        return {};
+    case Qt::ToolTipRole:
+        if (m_rowLook) {
+            if (const auto look = m_rowLook(index.row()))
+                return look->toolTip;
+        }
         return {};
     case Qt::FontRole:
         if (m_columns[index.column()].bold || m_looks.value(index.column()).bold) {

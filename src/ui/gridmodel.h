@@ -29,6 +29,13 @@ public:
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
+    // Marks out whole rows: a background colour and a tip for the rows `look` picks.
+    struct RowLook {
+        QColor background;
+        QString toolTip;
+    };
+    void setRowLook(std::function<std::optional<RowLook>(int row)> look) { m_rowLook = std::move(look); }
+
     TableView &view() const { return m_view; }
     int tableColumn(int gridColumn) const { return m_tableColumns.value(gridColumn, -1); }
     int gridColumnOf(const QString &name) const;
@@ -50,6 +57,7 @@ private:
     QVector<Column> m_columns;
     QVector<int> m_tableColumns;
     int m_rows = 0;
+    std::function<std::optional<RowLook>(int row)> m_rowLook;
 };
 
 // A click on a column title of the student or staff grid: the view sorted by that column

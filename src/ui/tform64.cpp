@@ -7,6 +7,7 @@
 #include "core/context.h"
 #include "core/errors.h"
 #include "core/tableview.h"
+#include "core/textfile.h"
 #include "messaging/gateway.h"
 #include "messaging/sentlog.h"
 
@@ -52,9 +53,18 @@ TForm64::TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *paren
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->setVisible(false);
     m_grid->setColumnWidth(1, 140);
+    m_grid->setColumnWidth(2, 180);
     m_grid->setColumnWidth(4, 220);
     m_grid->setColumnWidth(5, 260);
     followGridRow(m_grid, log);
+    // Rows whose answer never came stand out, and say how to find out before sending again.
+    const int durumuColumn = log.columnIndex(u"durumu");
+    const int pusIdColumn = log.columnIndex(u"pus_id");
+    m_model->setRowLook([&log, durumuColumn, pusIdColumn](int row) -> std::optional<GridModel::RowLook> {
+        if (!outcomeUnknown(log.valueAt(row, durumuColumn).toString(), log.valueAt(row, pusIdColumn).toString()))
+            return std::nullopt;
+        return GridModel::RowLook{QColor(0xFF, 0xD8, 0x80), textfile::toLf(sentlog::MsgOutcomeUnknownRow)};
+    });
     auto *top = new QHBoxLayout;
     top->addWidget(m_grid, 1);
     auto *note = new QLabel(QStringLiteral("Birden fazla kayıt seçmek için Ctrl tuşunu basılı tutarak tıklayınız"), this);
@@ -62,6 +72,15 @@ TForm64::TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *paren
     note->setFixedWidth(130);
     top->addWidget(note);
     lay->addLayout(top, 1);
+    m_unknownNote = new QLabel(textfile::toLf(sentlog::MsgOutcomeUnknownRow), this);
+    m_unknownNote->setObjectName(QStringLiteral("OutcomeUnknownNote"));
+    m_unknownNote->setWordWrap(true);
+    m_unknownNote->setStyleSheet(QStringLiteral("QLabel { background: #FFD880; color: #5A3A00; padding: 4px; }"));
+    m_unknownNote->hide();
+    lay->addWidget(m_unknownNote);
+    connect(&log, &TableView::currentChanged, this, &TForm64::showCurrentRowNote);
+    connect(&log, &TableView::rowsReset, this, &TForm64::showCurrentRowNote);
+    connect(&log, &TableView::rowChanged, this, &TForm64::showCurrentRowNote);
 
     auto *bar = new QHBoxLayout;
     auto add = [&](const QString &caption, const QString &name) {
@@ -114,6 +133,14 @@ TForm64::TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *paren
 }
 
 TForm64::~TForm64() = default;
+
+void TForm64::showCurrentRowNote()
+{
+    const TableView &log = m_ctx.store.mesajlar();
+    const bool unknown = log.isOpen() && !log.isEmpty() && !log.eof() &&
+                         outcomeUnknown(log.text(u"durumu"), log.text(u"pus_id"));
+    m_unknownNote->setVisible(unknown);
+}
 
 void TForm64::setStatus(const QString &text)
 {
@@ -193,10 +220,19 @@ void TForm64::Button2Click()
 {
     TableView &log = m_ctx.store.mesajlar();
     QStringList kime;
+    int unknown = 0;
     const int kimeColumn = log.columnIndex(u"kime");
-    for (const QModelIndex &i : m_grid->selectionModel()->selectedRows())
+    const int durumuColumn = log.columnIndex(u"durumu");
+    const int pusIdColumn = log.columnIndex(u"pus_id");
+    for (const QModelIndex &i : m_grid->selectionModel()->selectedRows()) {
         kime << log.valueAt(i.row(), kimeColumn).toString();
+        if (outcomeUnknown(log.valueAt(i.row(), durumuColumn).toString(), log.valueAt(i.row(), pusIdColumn).toString()))
+            ++unknown;
+    }
     if (!m_sms)
+        return;
+    // Sending again what the gateway may already have sent would charge it twice.
+    if (unknown > 0 && !m_ctx.prompter.ask(sentlog::MsgResendOutcomeUnknown.arg(unknown)))
         return;
     m_sms->setResend(resendList(kime), log.text(u"mesaj"));
     m_sms->showWithCurrentContent();

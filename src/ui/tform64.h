@@ -40,6 +40,7 @@ public:
 private:
     void reopen();
     void setStatus(const QString &text);
+    void showCurrentRowNote();
 
     AppContext &m_ctx;
     Gateway &m_gateway;
@@ -49,6 +50,7 @@ private:
     GridModel *m_model;
     QTableView *m_grid;
     QLabel *m_label7;
+    QLabel *m_unknownNote; // shown while the current row's outcome is unknown
 };
 
 } // namespace lumo

@@ -199,3 +199,22 @@ TEST(DeliveryCheckDefs, CodesStatusLinesAndFields)
     EXPECT_EQ(DeliveryChecks::answerText(u"3442"_qs), u"cevap :OLUMSUZ"_qs);
     EXPECT_EQ(DeliveryChecks::answerText(u"5321234567"_qs), u"cevap:OLUMLU\r5321234567"_qs);
 }
+
+TEST(OutcomeUnknown, RowsWhoseAnswerNeverCame)
+{
+    struct Case {
+        QString durumu, pusId;
+        bool unknown;
+    } cases[] = {
+        {durum::Unknown, {}, true},
+        {{}, {}, true},        // the program stopped before the answer
+        {u"  "_qs, {}, true},
+        {{}, u"1000001"_qs, false},
+        {durum::Accepted, u"1000001"_qs, false},
+        {durum::Refused, {}, false},
+        {durum::NotSent, {}, false}, // the windows' refusal keeps its first word
+        {durum::Closed, u"1000001"_qs, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(outcomeUnknown(c.durumu, c.pusId), c.unknown) << c.durumu.toStdString() << '/' << c.pusId.toStdString();
+}

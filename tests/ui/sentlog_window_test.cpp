@@ -105,3 +105,58 @@ TEST_F(SentLogWindowTest, ResendPutsTheSelectedListsAndTheMessageIntoTheComposeW
     ui.form64->Button1Click();
     EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT count(*) FROM mesajlar")).toInt(), 1);
 }
+
+TEST_F(SentLogWindowTest, RowsWithoutAnAnswerStandOutAndAskBeforeTheyAreSentAgain)
+{
+    logged(QStringLiteral("05321112233;"), QStringLiteral("2026-12-15 09:00:00"), durum::Accepted);
+    // A time-out, and a sending cut short before its answer (no state, no gateway id).
+    ui.store().contacts().exec(QStringLiteral("INSERT INTO mesajlar (tarihsaat, mesaj, mesajadedi, durumu, kime) "
+                                              "VALUES ('2026-12-15 09:10:00', 'Toplantı', 1, ?, '05441112233;')"),
+                               {durum::Unknown});
+    ui.store().contacts().exec(QStringLiteral("INSERT INTO mesajlar (tarihsaat, mesaj, mesajadedi, kime) "
+                                              "VALUES ('2026-12-15 09:20:00', 'Toplantı', 1, '05051112233;')"));
+    TableView &log = ui.store().mesajlar();
+    log.close();
+    log.open();
+    QTableView *grid = ui.form64->grid();
+    const QAbstractItemModel *model = grid->model();
+    const QString tip = QStringLiteral(
+        "Bu gönderimin cevabı alınamadı (zaman aşımı ya da kopan bağlantı): mesaj gönderilmiş ve ücretlendirilmiş "
+        "olabilir.\nTekrar göndermeden önce \"Webde görmek için tıklayınız\" düğmesiyle hesabınızın rapor sayfasından "
+        "durumuna bakınız.");
+    for (int row = 0; row < 3; ++row) {
+        const bool unclear = row > 0;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            EXPECT_EQ(model->index(row, column).data(Qt::BackgroundRole).isValid(), unclear) << row << ' ' << column;
+            EXPECT_EQ(model->index(row, column).data(Qt::ToolTipRole).toString(), unclear ? tip : QString()) << row;
+        }
+    }
+    auto *note = child<QLabel>(ui.form64.get(), QStringLiteral("OutcomeUnknownNote"));
+    for (int row = 0; row < 3; ++row) {
+        grid->selectRow(row);
+        EXPECT_EQ(note->isVisibleTo(ui.form64.get()), row > 0) << row;
+    }
+    EXPECT_EQ(note->text(), tip);
+
+    // Sending again asks first; "Hayır" leaves the compose window closed.
+    grid->selectRow(0);
+    grid->selectionModel()->select(model->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->selectionModel()->select(model->index(2, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ui.prompter().queueAsk(false);
+    ui.form64->Button2Click();
+    ASSERT_EQ(ui.prompter().records().size(), 1u);
+    EXPECT_EQ(ui.prompter().records()[0].kind, TestPrompter::Kind::Ask);
+    EXPECT_EQ(ui.prompter().records()[0].text,
+              QStringLiteral("Seçilen kayıtlardan 2 tanesinin sonucu belirsiz (cevap alınamadı): bu mesajlar gönderilmiş "
+                             "ve ücretlendirilmiş olabilir.\rTekrar göndermeden önce \"Webde görmek için tıklayınız\" "
+                             "düğmesiyle hesabınızın rapor sayfasından durumlarına bakınız.\rYine de tekrar göndermek "
+                             "istiyor musunuz?"));
+    EXPECT_FALSE(ui.sms->isVisible());
+    // "Evet" sends them again as any other rows.
+    ui.prompter().queueAsk(true);
+    QString numbers;
+    whileModal(
+        ui.sms.get(), [&] { numbers = child<QPlainTextEdit>(ui.sms.get(), QStringLiteral("Memo3"))->toPlainText(); },
+        [&] { ui.form64->Button2Click(); });
+    EXPECT_EQ(numbers, QStringLiteral(";05321112233;;05441112233;;05051112233;"));
+}
