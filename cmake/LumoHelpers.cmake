@@ -1,13 +1,52 @@
+# Build time. Most of a file's compile time here is spent parsing the Qt (and GoogleTest)
+# headers, so each group of targets parses them once into a precompiled header that its files
+# reuse; the tests' own code is compiled without optimisation (the code under test keeps it).
+option(LUMO_PCH "Precompile the Qt and GoogleTest headers" ON)
+set(LUMO_PCH_CORE <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QList>
+                  <QtCore/QHash> <QtCore/QDateTime> <functional> <memory> <optional> <vector>)
+set(LUMO_PCH_WIDGETS <QtWidgets/QWidget> <QtWidgets/QDialog> <QtWidgets/QPushButton> <QtWidgets/QLabel>
+                     <QtWidgets/QLineEdit> <QtWidgets/QBoxLayout> <QtWidgets/QTableView> <QtWidgets/QApplication>)
+set(LUMO_PCH_GTEST <gtest/gtest.h>)
+
+# lumo_precompile(TARGET HEADERS...) gives TARGET its own precompiled header;
+# lumo_precompile(TARGET REUSE OTHER) makes it use OTHER's (same compile options needed).
+function(lumo_precompile target)
+  if(NOT LUMO_PCH)
+    return()
+  endif()
+  if(ARGV1 STREQUAL "REUSE")
+    target_precompile_headers(${target} REUSE_FROM ${ARGV2})
+  else()
+    target_precompile_headers(${target} PRIVATE ${ARGN})
+  endif()
+endfunction()
+
+# Test code: no optimisation, and the precompiled header of the test entry point.
+function(lumo_test_code target gui)
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU,Clang>:-O0>)
+  if(gui)
+    lumo_precompile(${target} REUSE lumo_testmain_gui)
+  else()
+    lumo_precompile(${target} REUSE lumo_testmain)
+  endif()
+endfunction()
+
 # lumo_add_test(NAME [GUI] SOURCES ... LIBS ... [TIMEOUT s])
 # One GoogleTest executable; every test case becomes a CTest test that runs offscreen.
 function(lumo_add_test name)
   cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/testmain.cpp)
+  if(ARG_GUI)
+    set(main lumo_testmain_gui)
+  else()
+    set(main lumo_testmain)
+  endif()
+  add_executable(${name} ${ARG_SOURCES} $<TARGET_OBJECTS:${main}>)
   target_link_libraries(${name} PRIVATE lumo_options lumo_testsupport GTest::gtest GTest::gmock ${ARG_LIBS})
   if(ARG_GUI)
     target_compile_definitions(${name} PRIVATE LUMO_TEST_GUI)
     target_link_libraries(${name} PRIVATE Qt6::Widgets)
   endif()
+  lumo_test_code(${name} "${ARG_GUI}")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
