@@ -6,9 +6,12 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "messaging/gateway.h"
+#include "messaging/sendrun.h"
 #include "ui/qtseams.h"
 #include "ui/tfanamenu.h"
 #include "ui/tfara.h"
+#include "ui/tfdevam.h"
+#include "ui/tfdevamilk.h"
 #include "ui/tflogin.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
@@ -139,6 +142,10 @@ int main(int argc, char **argv)
     form64.setComposeWindow(&sms);
     anaMenu.setWindows(&form1, &sms, &form64);
     sms.enableFieldMenus(true, false);
+    SendRun sendRun(gateway, ctx.store.mesajlar(), ctx.clock, ctx.prompter);
+    TfDevamIlk devamIlk(ctx, sendRun, &form1, &form1);
+    TFdevam devam(ctx, sendRun, &form1, &form1);
+    form1.setAbsenceWindows(&devamIlk, &devam);
 
     return app.exec();
 }

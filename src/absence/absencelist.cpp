@@ -83,29 +83,33 @@ AbsenceList::Batch::~Batch()
 
 bool AbsenceList::Batch::add(const AbsenceRow &row)
 {
-    Database &db = m_list.m_store.absence();
-    const TableDef &t = schema::devamBuffer;
-    const QVariant tarihi = row.tarihi;
-    if (db.scalar(QStringLiteral("SELECT count(*) FROM ") + table() +
-                      QStringLiteral(" WHERE \"ogrencino\"=? AND \"tarihi\"=?"),
-                  {QVariant(qlonglong(row.ogrencino)), tarihi})
-            .toLongLong() > 0)
-        return false;
-    static const QStringList columns = {QStringLiteral("sec"),    QStringLiteral("ogrencino"),
-                                        QStringLiteral("adisoyadi"), QStringLiteral("sinifi"),
-                                        QStringLiteral("tarihi"), QStringLiteral("turu"),
-                                        QStringLiteral("miktari")};
-    auto text = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
-    db.insert(t, columns,
-              {db.toStorage(*t.column(u"sec"), row.sec), QVariant(qlonglong(row.ogrencino)), text(row.adisoyadi),
-               text(row.sinifi), tarihi, text(row.turu), text(row.miktari)});
-    return true;
+    if (!m_insert) {
+        Database &db = m_list.m_store.absence();
+        // A row the table's key refuses (the same student twice on one day) is left out, not failed.
+        const QString columns = QStringLiteral(" (\"sec\",\"ogrencino\",\"adisoyadi\",\"sinifi\",\"tarihi\",\"turu\","
+                                               "\"miktari\") VALUES (?,?,?,?,?,?,?)");
+        m_insert = std::make_unique<Database::Repeated>(
+            db, db.dialect() == Dialect::Sqlite
+                    ? QStringLiteral("INSERT OR IGNORE INTO ") + table() + columns
+                    : QStringLiteral("INSERT INTO ") + table() + columns + QStringLiteral(" ON CONFLICT DO NOTHING"));
+    }
+    auto text = [](const QString &s) { return s.isEmpty() ? QString() : s; };
+    Database::Repeated &q = *m_insert;
+    q.bind(1, qint64(row.sec ? 1 : 0));
+    q.bind(2, row.ogrencino);
+    q.bind(3, text(row.adisoyadi));
+    q.bind(4, text(row.sinifi));
+    q.bind(5, row.tarihi.isNull() ? QStringLiteral("") : row.tarihi);
+    q.bind(6, text(row.turu));
+    q.bind(7, text(row.miktari));
+    return q.run() > 0;
 }
 
 void AbsenceList::Batch::finish()
 {
     if (!m_tx)
         return;
+    m_insert.reset();
     auto tx = std::move(m_tx);
     tx->commit();
     TableView &v = m_list.view();

@@ -68,6 +68,7 @@ public:
     private:
         AbsenceList &m_list;
         std::unique_ptr<Database::Transaction> m_tx;
+        std::unique_ptr<Database::Repeated> m_insert;
     };
 
     // The view's rows as a class filter sets them: "sinifi like 'text%'".

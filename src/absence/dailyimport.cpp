@@ -58,14 +58,23 @@ bool store(AbsenceList::Batch &batch, AbsenceRow &row, const StudentDirectory &s
     return false;
 }
 
+// The position of a heading; a missing one is the reader's error naming it.
+int position(const SheetRows &sheet, const QString &heading)
+{
+    const int p = sheet.columnIndex(heading);
+    if (p <= 0)
+        sheet.cell(heading); // throws DataError with the reader's message
+    return p;
+}
+
 template <typename ReadRow>
 ImportCounts walk(SheetRows &sheet, AbsenceList &list, const StudentDirectory &students, Prompter &prompter,
                   const ImportProgress &progress, ReadRow readRow)
 {
     ImportCounts counts;
     counts.sheetRows = sheet.rowCount();
-    list.clear();
     AbsenceList::Batch batch(list);
+    list.clear();
     int done = 0;
     for (sheet.first(); !sheet.eof(); sheet.next()) {
         AbsenceRow row;
@@ -86,8 +95,10 @@ ImportCounts importDetailedReport(SheetRows &sheet, const QDate &day, AbsenceLis
 {
     sheet.restrictToDay(absence::DateColumn, day);
     prompter.info(QString::number(sheet.rowCount()) + absence::MsgRowsFound);
-    const int date = sheet.columnIndex(absence::DateColumn);
+    // Every row kept holds the day, in a date cell or a date text.
+    const QString dayText = shortDate(day);
     int numberColumn = 2;
+    int name = 0, type = 0, days = 0;
     return walk(sheet, list, students, prompter, progress, [&](AbsenceRow &row) {
         std::optional<qint64> no;
         if (numberColumn == 2) {
@@ -99,11 +110,16 @@ ImportCounts importDetailedReport(SheetRows &sheet, const QDate &day, AbsenceLis
             no = sheet.integer(3);
         if (*no <= 0)
             return false;
+        if (!name) {
+            name = position(sheet, absence::NameColumn);
+            type = position(sheet, absence::TypeColumn);
+            days = position(sheet, absence::DaysColumn);
+        }
         row.ogrencino = *no;
-        row.tarihi = dayCellText(sheet.cell(date));
-        row.adisoyadi = sheet.text(absence::NameColumn);
-        row.turu = sheet.text(absence::TypeColumn);
-        row.miktari = displayText(sheet.number(absence::DaysColumn));
+        row.tarihi = dayText;
+        row.adisoyadi = sheet.text(name);
+        row.turu = sheet.text(type);
+        row.miktari = displayText(sheet.number(days));
         return true;
     });
 }

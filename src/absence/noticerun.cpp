@@ -108,6 +108,11 @@ NoticeRow SheetNoticeSource::row() const
     return r;
 }
 
+bool SheetNoticeSource::isRightReport() const
+{
+    return isInDayReport(m_sheet);
+}
+
 ListNoticeSource::ListNoticeSource(TableView &list)
     : m_list(list), m_sec(list.requireColumn(u"sec")), m_no(list.requireColumn(u"ogrencino")),
       m_name(list.requireColumn(u"adisoyadi")), m_day(list.requireColumn(u"tarihi")),
@@ -144,19 +149,20 @@ QString NoticeLists::entry(const QString &telefon1, const QString &ogrencino, co
     return telefon1 + QStringLiteral(" \"") + ogrencino + u',' + name + u'"';
 }
 
-void NoticeLists::add(const QString &notice, const QString &entry)
+QString NoticeLists::recipients() const
 {
-    m_recipients += u'#';
-    m_recipients += entry;
-    m_notices += notice;
-    m_notices += u'|';
-    ++m_count;
+    QString out;
+    for (const Entry &e : m_entries)
+        out += u'#' + e.recipient;
+    return out;
 }
 
-void NoticeLists::reserve(qsizetype rows)
+QString NoticeLists::notices() const
 {
-    m_recipients.reserve(rows * 48);
-    m_notices.reserve(rows * 160);
+    QString out;
+    for (const Entry &e : m_entries)
+        out += e.notice + u'|';
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -62,6 +62,8 @@ public:
     virtual bool atEnd() const = 0;
     virtual void next() = 0;
     virtual NoticeRow row() const = 0;
+    // False when the rows cannot be the report the window reads.
+    virtual bool isRightReport() const { return true; }
 };
 
 // Every row of the in-day report sheet.
@@ -73,6 +75,7 @@ public:
     bool atEnd() const override;
     void next() override;
     NoticeRow row() const override;
+    bool isRightReport() const override; // its first heading is "Öğr# No"
 
 private:
     SheetRows &m_sheet;
@@ -98,19 +101,21 @@ private:
 // notices each followed by "|", in the same order.
 class NoticeLists {
 public:
-    // telefon1 + ' "' + ogrencino + ',' + AdiSoyadi + '"'
+    struct Entry {
+        QString recipient; // telefon1 + ' "' + ogrencino + ',' + AdiSoyadi + '"'
+        QString notice;
+    };
     static QString entry(const QString &telefon1, const QString &ogrencino, const QString &adiSoyadi);
-    void add(const QString &notice, const QString &entry);
-    const QString &recipients() const { return m_recipients; }
-    const QString &notices() const { return m_notices; }
-    int count() const { return m_count; }
-    bool isEmpty() const { return m_count == 0; }
-    void reserve(qsizetype rows);
+    void add(const QString &notice, const QString &entry) { m_entries.append({entry, notice}); }
+    const QList<Entry> &entries() const { return m_entries; }
+    QString recipients() const;
+    QString notices() const;
+    int count() const { return int(m_entries.size()); }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    void reserve(qsizetype rows) { m_entries.reserve(rows); }
 
 private:
-    QString m_recipients;
-    QString m_notices;
-    int m_count = 0;
+    QList<Entry> m_entries;
 };
 
 // What a run's window gives it.

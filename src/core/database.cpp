@@ -14,6 +14,8 @@
 #include <QSqlRecord>
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #ifdef LUMO_SQLITE_NATIVE
 #include <sqlite3.h>
@@ -371,6 +373,7 @@ public:
     }
 
     qint64 lastInsertId() const { return sqlite3_last_insert_rowid(m_handle); }
+    sqlite3 *handle() const { return m_handle; }
     DataError error() const
     {
         return DataError(failureMessage(sqliteFailure(sqlite3_errcode(m_handle)), QString::fromUtf8(sqlite3_errmsg(m_handle)),
@@ -762,6 +765,91 @@ void Database::Transaction::commit()
     m_done = true;
     if (--m_db.m_txDepth == 0)
         m_db.commit();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Repeated statements
+
+struct Database::Repeated::Impl {
+    Database &db;
+#ifdef LUMO_SQLITE_NATIVE
+    sqlite3_stmt *st = nullptr;
+    std::vector<QByteArray> texts; // bound without copying, kept until the next run
+#endif
+    std::optional<QSqlQuery> q;
+    explicit Impl(Database &d) : db(d) {}
+};
+
+Database::Repeated::Repeated(Database &db, const QString &sql) : m(std::make_unique<Impl>(db))
+{
+    requireOpen(db.m_open);
+#ifdef LUMO_SQLITE_NATIVE
+    if (db.m_native) {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db.m_native->handle(), utf8.constData(), int(utf8.size()), &m->st, nullptr) != SQLITE_OK)
+            throw db.m_native->error();
+        m->texts.resize(size_t(sqlite3_bind_parameter_count(m->st)) + 1);
+        return;
+    }
+#endif
+    m->q.emplace(db.qdb());
+    m->q->setForwardOnly(true);
+    if (!m->q->prepare(sql))
+        throw DataError(m->q->lastError().text());
+}
+
+Database::Repeated::~Repeated()
+{
+#ifdef LUMO_SQLITE_NATIVE
+    if (m->st)
+        sqlite3_finalize(m->st);
+#endif
+}
+
+void Database::Repeated::bind(int position, qint64 value)
+{
+#ifdef LUMO_SQLITE_NATIVE
+    if (m->st) {
+        sqlite3_bind_int64(m->st, position, value);
+        return;
+    }
+#endif
+    m->q->bindValue(position - 1, QVariant(value));
+}
+
+void Database::Repeated::bind(int position, const QString &text)
+{
+#ifdef LUMO_SQLITE_NATIVE
+    if (m->st) {
+        if (text.isNull()) {
+            sqlite3_bind_null(m->st, position);
+            return;
+        }
+        QByteArray &b = m->texts.at(size_t(position));
+        b = text.toUtf8();
+        sqlite3_bind_text(m->st, position, b.constData(), int(b.size()), SQLITE_STATIC);
+        return;
+    }
+#endif
+    m->q->bindValue(position - 1, text.isNull() ? QVariant() : QVariant(text));
+}
+
+int Database::Repeated::run()
+{
+#ifdef LUMO_SQLITE_NATIVE
+    if (m->st) {
+        int rc;
+        while ((rc = sqlite3_step(m->st)) == SQLITE_ROW) {
+        }
+        sqlite3_reset(m->st);
+        if (rc != SQLITE_DONE)
+            throw m->db.m_native->error();
+        return sqlite3_changes(m->db.m_native->handle());
+    }
+#endif
+    if (!m->q->exec())
+        throw DataError(m->q->lastError().text());
+    return m->q->numRowsAffected();
 }
 
 // ---------------------------------------------------------------------------------------------

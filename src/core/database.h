@@ -104,6 +104,25 @@ public:
         bool m_done = false;
     };
 
+    // One statement run many times with new values (bulk stores): prepared once, its values
+    // bound by position (from 1) without going through QVariant on the embedded engine. It must
+    // end before the connection closes. Throws DataError.
+    class Repeated {
+    public:
+        Repeated(Database &db, const QString &sql);
+        ~Repeated();
+        Repeated(const Repeated &) = delete;
+        Repeated &operator=(const Repeated &) = delete;
+        void bind(int position, qint64 value);
+        void bind(int position, const QString &text); // a null text binds NULL
+        // Runs with the values bound; returns the rows changed.
+        int run();
+
+    private:
+        struct Impl;
+        std::unique_ptr<Impl> m;
+    };
+
     // Schema.
     bool tableExists(const QString &table);
     QList<ActualColumn> actualColumns(const QString &table);

@@ -75,13 +75,20 @@ QString loadReadyMessage(const QString &folder, const QString &caption)
 
 QString saveReadyMessage(const ProgramFolder &program, const QString &text, Prompter &prompter)
 {
-    QString path = prompter.saveFile(SaveFilter, program.dataDir(), SaveSuffix);
+    const QString path = saveMessageFile(program.dataDir(), text, prompter);
+    if (!path.isEmpty())
+        prompter.info(MsgSaved);
+    return path;
+}
+
+QString saveMessageFile(const QString &startDir, const QString &text, Prompter &prompter)
+{
+    QString path = prompter.saveFile(SaveFilter, startDir, SaveSuffix);
     if (path.isEmpty())
         return {};
     if (QFileInfo(path).suffix().isEmpty())
         path += Extension;
     textfile::write(path, text);
-    prompter.info(MsgSaved);
     return path;
 }
 

@@ -46,6 +46,9 @@ QString loadReadyMessage(const QString &folder, const QString &caption);
 // The save button: the save dialog in the data folder; on confirmation the text is written and
 // the saved message is told. Returns the path written, empty when cancelled. Throws FileError.
 QString saveReadyMessage(const ProgramFolder &program, const QString &text, Prompter &prompter);
+// The save dialog starting in `startDir`; on confirmation the text is written (".hmj" added when
+// the name has no extension). Returns the path written, empty when cancelled. Throws FileError.
+QString saveMessageFile(const QString &startDir, const QString &text, Prompter &prompter);
 
 // `ayir`: the texts before each "##", from the start, at most 13 (newest first).
 QStringList ayir(const QString &s);

@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QStyle>
+#include <QHeaderView>
 #include <QTableView>
 
 namespace lumo {
@@ -131,6 +132,27 @@ void sortByTitle(QTableView *grid, GridModel *model, int gridColumn)
     model->clearColumnLooks();
     const titlesort::Toggle t = titlesort::titleClick(model->view(), column);
     model->setColumnLook(gridColumn, t.descending ? QColor(214, 230, 248) : QColor(254, 254, 254), true);
+}
+
+QTableView *makeDataGrid(QWidget *parent, GridModel *model, const QString &objectName)
+{
+    auto *grid = new QTableView(parent);
+    grid->setObjectName(objectName);
+    grid->setModel(model);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->verticalHeader()->setVisible(false);
+    grid->horizontalHeader()->setHighlightSections(false);
+    grid->setAlternatingRowColors(true);
+    grid->setWordWrap(false);
+    const int sec = model->gridColumnOf(QStringLiteral("sec"));
+    if (sec >= 0) {
+        grid->setItemDelegateForColumn(sec, new TickDelegate(grid));
+        grid->setColumnWidth(sec, 34);
+    }
+    return grid;
 }
 
 void followGridRow(QTableView *grid, TableView &view)

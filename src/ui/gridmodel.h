@@ -7,6 +7,7 @@
 #include <QVector>
 
 class QTableView;
+class QWidget;
 
 namespace lumo {
 
@@ -64,6 +65,8 @@ private:
 // (`SiralamayiTersCevir`), the column painted 254,254,254 ascending or 214,230,248 descending,
 // its cells bold. A click on `sec` does nothing. Throws DataError from the view.
 void sortByTitle(QTableView *grid, GridModel *model, int gridColumn);
+// A read-only grid over `model`: whole-row selection, the `sec` column drawn as tick boxes.
+QTableView *makeDataGrid(QWidget *parent, GridModel *model, const QString &objectName);
 
 // The row the user picks in `grid` becomes the view's current row.
 void followGridRow(QTableView *grid, TableView &view);

@@ -300,6 +300,16 @@ void TFAnaMenu::buildFlyOuts()
     m_fly2 = flyOut(QStringLiteral("Panel_Devam"));
     notYet(add(m_fly2, QStringLiteral("Günlük Devamsızlık Bildir GEÇMİŞ+BUGÜN(E-okuldan)"), QStringLiteral("Button7")));
     notYet(add(m_fly2, QStringLiteral("Günlük Devamsızlık Bildir BUGÜN(E-okuldan)"), QStringLiteral("Button20")));
+    connect(add(m_fly2, QStringLiteral("Günlük devamsızlıkları bildir(Ayrntlı)"), QStringLiteral("Button_Ayrintili")),
+            &QPushButton::clicked, this, [this] {
+                hideTray();
+                m_main->openDetailedAbsence();
+            });
+    connect(add(m_fly2, QStringLiteral("Günlük dev. bildir(Gün içi dev. rap.)"), QStringLiteral("Button_GunIci")),
+            &QPushButton::clicked, this, [this] {
+                hideTray();
+                m_main->openInDayAbsence();
+            });
     notYet(add(m_fly2, QStringLiteral("Devamsızlık Toplamlarını Güncelle(e-okuldan)"), QStringLiteral("Button8")));
     notYet(add(m_fly2, QStringLiteral("Yazılı,NOT,Sınav vs.. Excel dosyasından bildirim"), QStringLiteral("Button5")));
 

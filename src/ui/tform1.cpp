@@ -5,6 +5,8 @@
 #include "gridmodel.h"
 #include "sidebar.h"
 #include "tfanamenu.h"
+#include "tfdevam.h"
+#include "tfdevamilk.h"
 #include "tform2.h"
 #include "tform64.h"
 #include "tsmsform.h"
@@ -18,6 +20,7 @@
 #include "core/textfile.h"
 #include "messaging/numbers.h"
 #include "messaging/gateway.h"
+#include "messaging/sentlog.h"
 #include "tfsabit.h"
 
 #include <QAction>
@@ -266,23 +269,7 @@ void TForm1::fillClassMenu()
 
 QTableView *TForm1::makeGrid(GridModel *model, const QString &objectName)
 {
-    auto *grid = new QTableView(this);
-    grid->setObjectName(objectName);
-    grid->setModel(model);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->verticalHeader()->setDefaultSectionSize(22);
-    grid->verticalHeader()->setVisible(false);
-    grid->horizontalHeader()->setHighlightSections(false);
-    grid->setAlternatingRowColors(true);
-    grid->setWordWrap(false);
-    const int sec = model->gridColumnOf(QStringLiteral("sec"));
-    if (sec >= 0) {
-        grid->setItemDelegateForColumn(sec, new TickDelegate(grid));
-        grid->setColumnWidth(sec, 34);
-    }
-    return grid;
+    return makeDataGrid(this, model, objectName);
 }
 
 void TForm1::bindGrid(QTableView *grid, GridModel *model, ContactTab tab)
@@ -516,6 +503,12 @@ QWidget *TForm1::buildSideBar()
     m_lastAbsence = new QLabel(devam);
     m_lastAbsence->setObjectName(QStringLiteral("Label_SonDevam"));
     m_lastAbsence->setToolTip(QStringLiteral("Son Devamsızlık Güncelleme Tarihiniz"));
+    auto *inDay = button(QStringLiteral("Günlük dev. bildir(Gün içi dev. rap.)"), devam, QStringLiteral("SpeedButton_GunIci"));
+    connect(inDay, &QPushButton::clicked, this, &TForm1::openInDayAbsence);
+    auto *detailed = button(QStringLiteral("Günlük devamsızlıkları bildir(Ayrntlı)"), devam, QStringLiteral("SpeedButton_Ayrintili"));
+    connect(detailed, &QPushButton::clicked, this, &TForm1::openDetailedAbsence);
+    devam->content()->addWidget(inDay);
+    devam->content()->addWidget(detailed);
     devam->content()->addWidget(m_lastAbsence);
     for (SideGroup *g : {eokul, devam})
         connect(g, &SideGroup::refusedToOpen, this,
@@ -734,7 +727,10 @@ void TForm1::buildMenus()
             [this] { openSearch(QStringLiteral("OgrenciNo")); });
     m_classMenu = student->addMenu(QStringLiteral("Sınıf - grup seç"));
     m_classMenu->setObjectName(QStringLiteral("SinifGrupSec"));
-    notYet(add(student, QStringLiteral("Günlük Devamsızlık Bildir")));
+    connect(add(student, QStringLiteral("Günlük Devamsızlık Bildir")), &QAction::triggered, this, [this] {
+        if (m_inDayAbsence)
+            m_inDayAbsence->showFromStart();
+    });
     student->addSeparator();
     for (const QString &c : {QStringLiteral("Kişi Verilerini Excel Dosyası olarak Kaydet"),
                              QStringLiteral("Personel Verilerini Excele Dosyası olarak kaydet"),
@@ -1040,6 +1036,27 @@ void TForm1::sendFromClassPanel()
         sendToStudents(QStringLiteral("telefon1"));
     else
         totalAbsenceNotice();
+}
+
+void TForm1::openDetailedAbsence()
+{
+    if (m_detailedAbsence)
+        m_detailedAbsence->showModal();
+}
+
+void TForm1::openInDayAbsence()
+{
+    if (m_inDayAbsence)
+        m_inDayAbsence->showModal();
+}
+
+void TForm1::sendingAccepted(const std::optional<QString> &credit)
+{
+    setPendingLabel(sentlog::MsgPendingLabel, true);
+    if (!m_timerYenile->isActive())
+        m_timerYenile->start();
+    if (credit)
+        setCreditText(*credit);
 }
 
 void TForm1::totalAbsenceNotice()

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -29,6 +30,8 @@ class TFAra;
 class GridModel;
 class SideGroup;
 class TFAnaMenu;
+class TFdevam;
+class TfDevamIlk;
 class TForm2;
 class TForm64;
 class TsmsForm;
@@ -48,6 +51,14 @@ public:
     void setSentLogWindow(TForm64 *form) { m_sentLog = form; }
     void setSettingsWindow(TForm2 *form) { m_settingsWindow = form; }
     void setSearchWindow(TFAra *form) { m_searchWindow = form; }
+    void setAbsenceWindows(TfDevamIlk *detailed, TFdevam *inDay)
+    {
+        m_detailedAbsence = detailed;
+        m_inDayAbsence = inDay;
+    }
+    // "Günlük devamsızlıkları bildir(Ayrntlı)" and "Günlük dev. bildir(Gün içi dev. rap.)".
+    void openDetailedAbsence();
+    void openInDayAbsence();
 
     Secim &secim() { return *m_secim; }
     AppContext &context() { return m_ctx; }
@@ -62,6 +73,9 @@ public:
     void updateUserPanel();
     QTimer *TimerYenile() const { return m_timerYenile; }
     void setPendingLabel(const QString &text, bool visible);
+    // A window's sending was accepted: the pending label, the delivery-state timer and, when the
+    // answer told it, the credit left.
+    void sendingAccepted(const std::optional<QString> &credit);
     QLabel *pendingLabel() const { return m_pendingLabel; }
     CheckListPanel *checkListPanel() const { return m_checkList; }
     CheckListPanel *classPanel() const { return m_classPanel; }
@@ -133,6 +147,8 @@ private:
     QuickSearchBox *m_quickBoxes[quicksearch::KindCount] = {};
     int m_builderRow = 0;
     bool m_checkListReadOnly = false; // showing a builder row's values: ticks do nothing
+    TfDevamIlk *m_detailedAbsence = nullptr;
+    TFdevam *m_inDayAbsence = nullptr;
     Secim *m_secim;
     bool m_mustEnd = false;
 

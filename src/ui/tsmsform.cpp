@@ -1,6 +1,7 @@
 #include "tsmsform.h"
 
 #include "keysender.h"
+#include "readymenu.h"
 #include "tfgrupsec.h"
 #include "tform1.h"
 
@@ -419,23 +420,9 @@ void TsmsForm::insertPlaceholder(const QString &name)
 void TsmsForm::fillReadyMenu()
 {
     m_readyMenu->clear();
-    std::function<void(QMenu *, const QList<ReadyMessageItem> &)> fill = [&](QMenu *menu,
-                                                                              const QList<ReadyMessageItem> &items) {
-        for (const ReadyMessageItem &item : items) {
-            if (item.isFolder) {
-                fill(menu->addMenu(item.caption), item.children);
-                continue;
-            }
-            QAction *a = menu->addAction(item.caption);
-            a->setToolTip(item.hint);
-            connect(a, &QAction::triggered, this, [this, a] {
-                requireFile([this, a] {
-                    setMessage(loadReadyMessage(m_ctx.folder().dataDir(), a->text()));
-                });
-            });
-        }
-    };
-    fill(m_readyMenu, readyMessageMenu(m_ctx.folder().dataDir()));
+    fillReadyMessageMenu(m_readyMenu, readyMessageMenu(m_ctx.folder().dataDir()), [this](const QString &caption) {
+        requireFile([this, caption] { setMessage(loadReadyMessage(m_ctx.folder().dataDir(), caption)); });
+    });
 }
 
 void TsmsForm::fillHistoryMenu()

@@ -48,10 +48,17 @@ UiHarness::UiHarness(Options options)
     form1->setSentLogWindow(form64.get());
     form64->setComposeWindow(sms.get());
     menu->setWindows(form1.get(), sms.get(), form64.get());
+    sendRun = std::make_unique<SendRun>(*gateway, ctx->store.mesajlar(), ctx->clock, ctx->prompter);
+    devamIlk = std::make_unique<TfDevamIlk>(*ctx, *sendRun, form1.get(), form1.get());
+    devam = std::make_unique<TFdevam>(*ctx, *sendRun, form1.get(), form1.get());
+    form1->setAbsenceWindows(devamIlk.get(), devam.get());
 }
 
 UiHarness::~UiHarness()
 {
+    devam.reset();
+    devamIlk.reset();
+    sendRun.reset();
     sms.reset();
     form2.reset();
     ara.reset();

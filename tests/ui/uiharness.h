@@ -2,10 +2,13 @@
 
 #include "core/context.h"
 #include "messaging/gateway.h"
+#include "messaging/sendrun.h"
 #include "simprocess.h"
 #include "support/programfixture.h"
 #include "ui/tfanamenu.h"
 #include "ui/tfara.h"
+#include "ui/tfdevam.h"
+#include "ui/tfdevamilk.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 #include "ui/tform64.h"
@@ -43,6 +46,9 @@ public:
     std::unique_ptr<TFAra> ara;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TsmsForm> sms;
+    std::unique_ptr<SendRun> sendRun;
+    std::unique_ptr<TfDevamIlk> devamIlk;
+    std::unique_ptr<TFdevam> devam;
 
     TestPrompter &prompter() { return fx.prompter; }
     Store &store() { return ctx->store; }

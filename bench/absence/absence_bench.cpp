@@ -1,0 +1,167 @@
+// Daily absence figures for a detailed report of one day with 5,000 and 10,000 rows:
+// - the import into the absence list, beside raw SQLite inserts of the same rows into a table of
+//   the same shape and key (one prepared statement in one transaction);
+// - the notices of those rows built and posted to gateway-sim through the sending run, beside
+//   curl posting the same request bytes.
+
+#include "benchmain.h"
+#include "simprocess.h"
+
+#include "absence/absencelist.h"
+#include "absence/dailyimport.h"
+#include "absence/noticesender.h"
+#include "absence/students.h"
+#include "core/database.h"
+#include "core/store.h"
+#include "core/tableview.h"
+#include "imports/sheetreader.h"
+#include "messaging/batches.h"
+#include "messaging/gateway.h"
+#include "messaging/sendrun.h"
+#include "support/programfixture.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <memory>
+#include <sqlite3.h>
+
+using namespace lumo;
+
+namespace {
+const QDate Day(2026, 12, 15);
+
+class SilentPrompter : public Prompter {
+public:
+    void info(const QString &, const QString &) override {}
+    bool ask(const QString &, const QString &) override { return true; }
+    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+};
+
+// A school of `rows` students and a detailed report with one absence of each on the day.
+struct School {
+    explicit School(int rows) : rows(rows)
+    {
+        fx.openContacts();
+        Database &db = fx.store->contacts();
+        Database::Transaction tx(db);
+        for (int i = 1; i <= rows; ++i)
+            db.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1) VALUES (?,?,?,?)"),
+                    {i, QStringLiteral("Öğrenci Adı Soyadı %1").arg(i), QStringLiteral("%1A").arg(9 + i % 4),
+                     QStringLiteral("053%1").arg(i, 8, 10, QLatin1Char('0'))});
+        tx.commit();
+        fx.store->teldefteri().open();
+        report = fx.path(QStringLiteral("rapor.xlsx"));
+        writeReport();
+        sheet = openReportSheet(report);
+        list = std::make_unique<AbsenceList>(*fx.store, *fx.settings);
+        list->connect(prompter);
+        students = StudentDirectory::load(db);
+        importDetailedReport(*sheet, Day, *list, students, prompter);
+    }
+
+    void writeReport()
+    {
+        const QString commands = fx.path(QStringLiteral("cells.txt"));
+        {
+            std::ofstream out(commands.toStdString());
+            out << "sheet\tSheet1\n";
+            const char *headings[] = {"Sıra", "Öğrenci No", "ADI SOYADI", "SINIFI", "TARİHİ", "TÜRÜ", "GÜN SAYISI"};
+            for (int c = 0; c < 7; ++c)
+                out << "s\t0\t" << c << '\t' << headings[c] << '\n';
+            const int serial = int(QDate(1899, 12, 30).daysTo(Day));
+            for (int r = 1; r <= rows; ++r) {
+                out << "n\t" << r << "\t0\t" << r << "\n";
+                out << "n\t" << r << "\t1\t" << r << "\n";
+                out << "s\t" << r << "\t2\tÖğrenci Adı Soyadı " << r << "\n";
+                out << "s\t" << r << "\t3\t" << 9 + r % 4 << "/A\n";
+                out << "n\t" << r << "\t4\t" << serial << "\tdd.mm.yyyy\n";
+                out << "s\t" << r << "\t5\t" << (r % 2 ? "D" : "ÖY") << "\n";
+                out << "n\t" << r << "\t6\t" << (r % 2 ? "1" : "0.5") << "\n";
+            }
+        }
+        const QString shell = QStringLiteral("'%1' '%2' < '%3'")
+                                  .arg(QStringLiteral(LUMO_XLSXWRITE), report, commands);
+        QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), shell});
+    }
+
+    int rows;
+    test::ProgramFixture fx;
+    SilentPrompter prompter;
+    QString report;
+    std::unique_ptr<SheetRows> sheet;
+    std::unique_ptr<AbsenceList> list;
+    StudentDirectory students;
+};
+
+// One school at a time: the store's connections have fixed names.
+School &school(int rows)
+{
+    static std::unique_ptr<School> current;
+    if (!current || current->rows != rows) {
+        current.reset();
+        current = std::make_unique<School>(rows);
+    }
+    return *current;
+}
+
+void Import(benchmark::State &state)
+{
+    School &s = school(int(state.range(0)));
+    int stored = 0;
+    for (auto _ : state)
+        stored = importDetailedReport(*s.sheet, Day, *s.list, s.students, s.prompter).stored;
+    state.SetLabel(std::to_string(stored) + " rows");
+    state.SetItemsProcessed(state.iterations() * stored);
+}
+
+// The same rows, already read, stored by hand: a fresh table of the list's shape and key.
+void Import_baseline(benchmark::State &state)
+{
+    School &s = school(int(state.range(0)));
+    const QList<AbsenceRow> rows = allAbsenceRows(s.list->view());
+    sqlite3 *db = nullptr;
+    sqlite3_open(s.fx.path(QStringLiteral("raw.db")).toUtf8().constData(), &db);
+    // The list's own engine settings.
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db,
+                 "DROP TABLE IF EXISTS d; CREATE TABLE d (sec smallint NOT NULL DEFAULT 0, ogrencino integer, adisoyadi "
+                 "text, sinifi text, tarihi text, turu text, miktari text); CREATE UNIQUE INDEX d_key ON d (ogrencino, "
+                 "tarihi)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO d VALUES (?,?,?,?,?,?,?)", -1, &st, nullptr);
+    std::vector<std::array<std::string, 5>> texts;
+    for (const AbsenceRow &r : rows)
+        texts.push_back({r.adisoyadi.toStdString(), r.sinifi.toStdString(), r.tarihi.toStdString(),
+                         r.turu.toStdString(), r.miktari.toStdString()});
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM d", nullptr, nullptr, nullptr);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            sqlite3_bind_int(st, 1, 1);
+            sqlite3_bind_int64(st, 2, rows[i].ogrencino);
+            for (int c = 0; c < 5; ++c)
+                sqlite3_bind_text(st, 3 + c, texts[size_t(i)][size_t(c)].c_str(), -1, SQLITE_STATIC);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    state.SetLabel(std::to_string(rows.size()) + " rows");
+    state.SetItemsProcessed(state.iterations() * rows.size());
+}
+
+} // namespace
+
+BENCHMARK(Import)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Import_baseline)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+LUMO_BENCHMARK_MAIN(QCoreApplication)

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "noticerun.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace lumo {
+
+struct AccountValues;
+class Clock;
+class DegerDeposu;
+class Prompter;
+class SendRun;
+class Store;
+
+namespace absence {
+inline const QString AckInDay = QStringLiteral("devam bildirim");
+inline const QString AckDetailed = QStringLiteral("devam bildirim2");
+inline const QString AckPasted = QStringLiteral("devam bildirim33");
+inline const QString AckLetter = QStringLiteral("devam bildirim");
+} // namespace absence
+
+// One run of a daily notice window's send button, whatever the window: the window's checks, the
+// notices built from its rows, one request in list form through the sending run, and the
+// window's closing steps (count message, choice file). The window only shows the outcome.
+class NoticeSender : public QObject {
+    Q_OBJECT
+public:
+    NoticeSender(Store &store, DegerDeposu &settings, Prompter &prompter, const Clock &clock,
+                 const AccountValues &account, SendRun &sendRun, QObject *parent = nullptr);
+
+    struct Request {
+        NoticeOptions options;
+        QString reportPath;  // line 1 of the window's choice file (in-day and detailed windows)
+        QDateTime sendAt;    // detailed and pasted windows: the send-time boxes; invalid: none
+    };
+    struct Outcome {
+        bool requested = false; // a request went out
+        bool accepted = false;  // the gateway accepted it
+        std::optional<QString> credit; // the credit left (detailed and pasted windows)
+        int walked = 0;
+        int notified = 0;
+        QString recipients;     // the recipient list, for the window's recipient box
+    };
+    Outcome run(NoticeSource &source, const Request &request);
+
+    bool running() const { return m_running; }
+
+Q_SIGNALS:
+    // The sending panel: shown when the run starts, hidden when it ends (also when it stops early).
+    void started();
+    void progress(int done, int total);
+    void ended();
+
+private:
+    Outcome send(const NoticeBuild &build, const Request &request);
+
+    Store &m_store;
+    DegerDeposu &m_settings;
+    Prompter &m_prompter;
+    const Clock &m_clock;
+    const AccountValues &m_account;
+    SendRun &m_sendRun;
+    bool m_running = false;
+};
+
+} // namespace lumo

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "absence/noticerun.h"
+
+#include <QDateTime>
+#include <QWidget>
+#include <array>
+#include <optional>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimeEdit;
+
+namespace lumo {
+
+struct AppContext;
+class NoticeSender;
+
+// The sending step of the daily absence windows: the absence-type list, the template box, the
+// sender controls, the ready templates and the template save, the window's own choices and the
+// send button, with the sending panel shown over them while a run works.
+class NoticeStep : public QWidget {
+    Q_OBJECT
+public:
+    struct Features {
+        bool typesNote = false;     // "Seçilen devamsızlık türlerine göre ..." beside the list
+        bool oneSmsChoice = false;  // CheckBox3
+        bool askEachChoice = false; // CheckBox2
+        bool sendTime = false;      // DateTimePicker2 and DateTimePicker3
+        QString saveCaption;        // empty: the unlabelled save button
+        QString sendCaption;
+    };
+    NoticeStep(AppContext &ctx, const Features &features, QWidget *parent = nullptr);
+
+    AbsenceTypes types() const;
+    // Ticks read from a choice file; a missing line leaves its tick.
+    void setTicks(const std::array<std::optional<bool>, 16> &ticks);
+    // The template box's lines joined with CR LF.
+    QString templateText() const;
+    void setTemplateText(const QString &text);
+    SenderText sender() const;
+    void setSenderAtEnd(bool atEnd);
+    bool senderAtEnd() const;
+    NoticeOptions options(NoticeWindow window) const;
+
+    // The moment of the two send-time boxes.
+    QDateTime sendTime() const;
+    void setSendTime(const QDateTime &when);
+
+    // Shows the sending panel and its progress while `sender` runs.
+    void follow(NoticeSender &sender);
+    void showSending(bool on);
+    bool sending() const;
+    void setProgress(int done, int total);
+    // The hidden recipient box the sent-log row takes its list from.
+    void setRecipientBox(const QString &text);
+    QString recipientBox() const;
+
+    QMenu *readyMenu() const { return m_readyMenu; }
+    QPushButton *sendButton() const { return m_send; }
+
+Q_SIGNALS:
+    void sendClicked();
+
+private:
+    void loadTemplate(const QString &caption);
+    void saveTemplate();
+    QString templateFolder() const;
+
+    AppContext &m_ctx;
+    QListWidget *m_types;
+    QPlainTextEdit *m_memo1;
+    QCheckBox *m_addSender;
+    QLineEdit *m_edit3;
+    QRadioButton *m_atEnd;
+    QRadioButton *m_atStart;
+    QCheckBox *m_oneSms = nullptr;
+    QCheckBox *m_askEach = nullptr;
+    QDateEdit *m_date = nullptr;
+    QTimeEdit *m_time = nullptr;
+    QPushButton *m_send;
+    QPlainTextEdit *m_memo3;
+    QWidget *m_sendingPanel;
+    QProgressBar *m_progress;
+    QMenu *m_readyMenu;
+};
+
+} // namespace lumo

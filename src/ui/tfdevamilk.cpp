@@ -1,0 +1,305 @@
+#include "tfdevamilk.h"
+
+#include "gridmodel.h"
+#include "noticestep.h"
+#include "tform1.h"
+
+#include "absence/absencetypes.h"
+#include "absence/noticesender.h"
+#include "core/context.h"
+#include "core/errors.h"
+#include "core/tableview.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace lumo {
+
+namespace {
+QPushButton *button(const QString &caption, const QString &objectName, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(objectName);
+    return b;
+}
+} // namespace
+
+TfDevamIlk::TfDevamIlk(AppContext &ctx, SendRun &sendRun, TForm1 *main, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_main(main),
+      m_sender(ctx.store, *ctx.settings, ctx.prompter, ctx.clock, ctx.account, sendRun), m_list(ctx.store, *ctx.settings),
+      m_steps(m_list, ctx.store.contacts(), ctx.prompter)
+{
+    setObjectName(QStringLiteral("fDevamIlk"));
+    setWindowTitle(QStringLiteral("Günlük Devamsızlık Bildirimi İlköğretim ve lise(Ayrıntılı rapordan)"));
+    setModal(true);
+    buildUi();
+
+    // The last report and the ticks of the last run; the sender position of the last run.
+    if (const auto c = readChoiceFile(ctx.folder(), ChoiceFile::Detailed)) {
+        m_edit1->setText(c->reportPath.value_or(QString()));
+        m_step->setTicks(c->ticks);
+    }
+    m_step->setSenderAtEnd(ctx.settings->readRegistryBool(QStringLiteral("gond_ekle3")));
+    connect(m_step, &NoticeStep::sendClicked, this, &TfDevamIlk::SpeedButton4Click);
+    m_step->follow(m_sender);
+    resize(980, 640);
+}
+
+TfDevamIlk::~TfDevamIlk() = default;
+
+void TfDevamIlk::buildUi()
+{
+    auto *outer = new QHBoxLayout(this);
+    auto *steps = new QVBoxLayout;
+    outer->addLayout(steps, 2);
+
+    m_panel1 = new QWidget(this);
+    m_panel1->setObjectName(QStringLiteral("Panel1"));
+    auto *p1 = new QVBoxLayout(m_panel1);
+    auto *l1 = new QLabel(QStringLiteral("1. Devamsızlık Bildirim raporunu seçiniz"), m_panel1);
+    l1->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    p1->addWidget(l1);
+    auto *help = new QLabel(QStringLiteral("Bildirimi nasıl yapacagınız konusunda yardım almak için tıklayınız"), m_panel1);
+    help->setEnabled(false);
+    p1->addWidget(help);
+    auto *fileRow = new QHBoxLayout;
+    m_edit1 = new QLineEdit(m_panel1);
+    m_edit1->setObjectName(QStringLiteral("Edit1"));
+    m_edit1->setAccessibleName(l1->text());
+    l1->setBuddy(m_edit1);
+    auto *browse = button(QStringLiteral("..."), QStringLiteral("SpeedButton1"), m_panel1);
+    browse->setAccessibleName(QStringLiteral("Dosya seç"));
+    fileRow->addWidget(m_edit1, 1);
+    fileRow->addWidget(browse);
+    p1->addLayout(fileRow);
+    auto *note = new QLabel(QStringLiteral("E-okuldaki [ Öğrenci devamsızlık Ayrıntılı -Devamsızlık raporu AYRINTILI ], "
+                                           "dosyasının kaydedilmiş hali olmalıdır."),
+                            m_panel1);
+    note->setWordWrap(true);
+    p1->addWidget(note);
+    auto *next1 = button(QStringLiteral("1/4 Devam >> >"), QStringLiteral("SpeedButton3"), m_panel1);
+    p1->addWidget(next1);
+    steps->addWidget(m_panel1);
+
+    m_panel2 = new QWidget(this);
+    m_panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *p2 = new QVBoxLayout(m_panel2);
+    auto *l2 = new QLabel(QStringLiteral("2. Devamsızlık tarihini seçiniz..."), m_panel2);
+    l2->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    p2->addWidget(l2);
+    auto *dateRow = new QHBoxLayout;
+    auto *back = button(QStringLiteral("<"), QStringLiteral("SpeedButton9"), m_panel2);
+    back->setAccessibleName(QStringLiteral("Bir gün geri"));
+    m_dateTimePicker1 = new QDateEdit(m_panel2);
+    m_dateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
+    m_dateTimePicker1->setLocale(QLocale(QLocale::Turkish, QLocale::Turkey));
+    m_dateTimePicker1->setDisplayFormat(QStringLiteral("d MMMM yyyy dddd"));
+    m_dateTimePicker1->setCalendarPopup(true);
+    l2->setBuddy(m_dateTimePicker1);
+    auto *forward = button(QStringLiteral(">"), QStringLiteral("SpeedButton10"), m_panel2);
+    forward->setAccessibleName(QStringLiteral("Bir gün ileri"));
+    dateRow->addWidget(back);
+    dateRow->addWidget(m_dateTimePicker1, 1);
+    dateRow->addWidget(forward);
+    p2->addLayout(dateRow);
+    auto *confirm = button(QStringLiteral("2/4 Tarihi Onaylıyorum >> >>"), QStringLiteral("SpeedButton2"), m_panel2);
+    p2->addWidget(confirm);
+    m_panel2->hide();
+    steps->addWidget(m_panel2);
+    steps->addStretch();
+
+    // The tabs: the list to tick, then the sending.
+    auto *right = new QVBoxLayout;
+    outer->addLayout(right, 5);
+    m_panel5 = new QLabel(this);
+    m_panel5->setObjectName(QStringLiteral("Panel5"));
+    m_panel5->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
+    right->addWidget(m_panel5);
+    m_pageControl1 = new QTabWidget(this);
+    m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
+    right->addWidget(m_pageControl1, 1);
+
+    auto *page1 = new QWidget(m_pageControl1);
+    auto *t1 = new QVBoxLayout(page1);
+    t1->addWidget(new QLabel(QStringLiteral("Bildirmek istediğiniz devamsızlıkları seçiniz"), page1));
+    m_model = new GridModel(m_ctx.store.devamBuffer(),
+                            {{QStringLiteral("sec"), {}},
+                             {QStringLiteral("ogrencino"), {}},
+                             {QStringLiteral("adisoyadi"), {}},
+                             {QStringLiteral("sinifi"), {}},
+                             {QStringLiteral("tarihi"), {}},
+                             {QStringLiteral("turu"), {}},
+                             {QStringLiteral("miktari"), {}}},
+                            this);
+    m_grid = makeDataGrid(page1, m_model, QStringLiteral("DBGrid1"));
+    const int widths[] = {34, 80, 190, 60, 85, 45, 55};
+    for (int c = 1; c < 7; ++c)
+        m_grid->setColumnWidth(c, widths[c]);
+    followGridRow(m_grid, m_ctx.store.devamBuffer());
+    t1->addWidget(m_grid, 1);
+    auto *filterRow = new QHBoxLayout;
+    m_comboBox1 = new QComboBox(page1);
+    m_comboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    m_comboBox1->setEditable(true);
+    for (int i = 1; i <= 14; ++i)
+        m_comboBox1->addItem(QString::number(i));
+    m_comboBox1->setEditText(QStringLiteral("Sınıf seçin"));
+    m_comboBox1->setAccessibleName(QStringLiteral("Sınıf seçin"));
+    m_comboBox1->setMinimumWidth(110);
+    auto *filter = button(QStringLiteral("Süz"), QStringLiteral("SpeedButton11"), page1);
+    filter->setToolTip(QStringLiteral("Yalnız seçilen sınıfla başlayan sınıfların devamsızlıklarını gösterir"));
+    auto *unknown = button(QStringLiteral("Sınıfı Tespit edilemeyenleri çıkart"), QStringLiteral("SpeedButton12"), page1);
+    filterRow->addWidget(m_comboBox1);
+    filterRow->addWidget(filter);
+    filterRow->addWidget(unknown);
+    filterRow->addStretch();
+    auto *next3 = button(QStringLiteral("3/4 Öğrenciler Seçildi, DEVAM >> >"), QStringLiteral("SpeedButton8"), page1);
+    filterRow->addWidget(next3);
+    t1->addLayout(filterRow);
+    m_pageControl1->addTab(page1, QStringLiteral("Öğrenci Seçimi >> >"));
+
+    NoticeStep::Features f;
+    f.typesNote = true;
+    f.sendTime = true;
+    f.sendCaption = QStringLiteral("4/4 Bildirimleri GÖNDER ");
+    m_step = new NoticeStep(m_ctx, f, m_pageControl1);
+    m_pageControl1->addTab(m_step, QStringLiteral("SMS Gönderimi >> >"));
+    m_pageControl1->hide();
+
+    connect(browse, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton1Click);
+    connect(next1, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton3Click);
+    connect(back, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton9Click);
+    connect(forward, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton10Click);
+    connect(confirm, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton2Click);
+    connect(m_grid, &QTableView::clicked, this, &TfDevamIlk::DBGrid1CellClick);
+    connect(filter, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton11Click);
+    connect(unknown, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton12Click);
+    connect(next3, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton8Click);
+}
+
+void TfDevamIlk::showModal()
+{
+    exec();
+}
+
+QString TfDevamIlk::reportPath() const
+{
+    return m_edit1->text().trimmed();
+}
+
+void TfDevamIlk::setHeader(const QString &text)
+{
+    m_panel5->setText(text);
+}
+
+QDate TfDevamIlk::chosenDay() const
+{
+    return m_dateTimePicker1->date();
+}
+
+void TfDevamIlk::setChosenDay(const QDate &day)
+{
+    m_dateTimePicker1->setDate(day);
+}
+
+void TfDevamIlk::SpeedButton1Click()
+{
+    const QString path = m_ctx.prompter.openFile(absence::ExcelFilterDetailed, QFileInfo(reportPath()).absolutePath());
+    if (!path.isEmpty())
+        m_edit1->setText(path);
+}
+
+void TfDevamIlk::SpeedButton3Click()
+{
+    const QDate today = m_ctx.clock.today();
+    const auto rows = m_steps.open(reportPath(), today);
+    if (!rows)
+        return;
+    m_dateTimePicker1->setDate(today);
+    m_dayRows = *rows;
+    setHeader(absence::todayHeader(*rows));
+    m_panel2->show();
+}
+
+void TfDevamIlk::SpeedButton9Click()
+{
+    m_dateTimePicker1->setDate(chosenDay().addDays(-1));
+}
+
+void TfDevamIlk::SpeedButton10Click()
+{
+    m_dateTimePicker1->setDate(chosenDay().addDays(1));
+}
+
+void TfDevamIlk::SpeedButton2Click()
+{
+    m_step->setSendTime(m_ctx.clock.now());
+    const auto counts = m_steps.confirm(chosenDay());
+    if (!counts)
+        return;
+    m_dayRows = counts->sheetRows;
+    setHeader(AbsenceList::rowsChosenText(m_dayRows));
+    m_pageControl1->setCurrentIndex(0);
+    m_pageControl1->show();
+}
+
+void TfDevamIlk::DBGrid1CellClick(const QModelIndex &index)
+{
+    if (!index.isValid() || m_model->tableColumn(index.column()) != m_list.view().columnIndex(u"sec"))
+        return;
+    try {
+        m_list.toggle(index.row());
+    } catch (const DataError &e) {
+        m_ctx.prompter.info(e.message());
+        return;
+    }
+    setHeader(AbsenceList::rowsChosenText(m_dayRows));
+}
+
+void TfDevamIlk::SpeedButton11Click()
+{
+    try {
+        m_ctx.prompter.info(AbsenceList::rowsLeftText(m_list.filterByClassPrefix(m_comboBox1->currentText())));
+    } catch (const DataError &e) {
+        m_ctx.prompter.info(e.message());
+    }
+}
+
+void TfDevamIlk::SpeedButton12Click()
+{
+    try {
+        m_ctx.prompter.info(AbsenceList::rowsLeftText(m_list.hideUnknownClass()));
+    } catch (const DataError &e) {
+        m_ctx.prompter.info(e.message());
+    }
+}
+
+void TfDevamIlk::SpeedButton8Click()
+{
+    m_pageControl1->setCurrentWidget(m_step);
+}
+
+void TfDevamIlk::SpeedButton4Click()
+{
+    if (!m_list.isOpen() && !m_list.connect(m_ctx.prompter))
+        return;
+    ListNoticeSource source(m_list.view());
+    NoticeSender::Request r;
+    r.options = m_step->options(NoticeWindow::Detailed);
+    r.reportPath = reportPath();
+    r.sendAt = m_step->sendTime();
+    const NoticeSender::Outcome o = m_sender.run(source, r);
+    m_step->setRecipientBox(o.recipients);
+    if (o.accepted && m_main)
+        m_main->sendingAccepted(o.credit);
+}
+
+} // namespace lumo

@@ -1,0 +1,405 @@
+#include "uiharness.h"
+
+#include "absence/absencelist.h"
+#include "absence/absencetypes.h"
+#include "core/database.h"
+#include "core/tableview.h"
+#include "core/textfile.h"
+#include "messaging/sentlog.h"
+#include "support/cliprocess.h"
+#include "ui/noticestep.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimeEdit>
+#include <gtest/gtest.h>
+
+QT_BEGIN_NAMESPACE
+// Texts readable in the failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+const QDate Day(2026, 12, 15);
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(LUMO_TEST_SOURCE_DIR "/tests/fixtures/") + name;
+}
+
+QString field(const Pieces &p, const QString &name)
+{
+    for (const auto &[n, v] : p)
+        if (n == name)
+            return v;
+    return QStringLiteral("<yok>");
+}
+
+QStringList names(const Pieces &p)
+{
+    QStringList out;
+    for (const auto &[n, v] : p)
+        out << n;
+    return out;
+}
+
+const QString Notice101 = QStringLiteral("Sayın Velimiz; öğrenciniz Ali Yılmaz, 15 Aralık Salı günü, 1 Gün(Tam Gün) "
+                                         "derslere girmemiştir. Bilgilerinize. ATATÜRK AL");
+const QString Notice102 = QStringLiteral("Sayın Velimiz; öğrenciniz Ayşe Kaya, 15 Aralık Salı günü, 0,5 Gün(Öğleden "
+                                         "Sonra Yarım Gün) derslere girmemiştir. Bilgilerinize. ATATÜRK AL");
+const QString To101And102 = QStringLiteral("#05321112233 \"101,Ali Yılmaz\"#5441112233 \"102,Ayşe Kaya\"");
+
+class AbsenceWindowTest : public ::testing::Test {
+protected:
+    AbsenceWindowTest() : ui(UiHarness::Options{true, {}, seedSchool, true}) {}
+
+    template <typename T>
+    T *in(QWidget *w, const char *name)
+    {
+        T *c = child<T>(w, QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    void tick(QWidget *w, std::initializer_list<const char *> codes)
+    {
+        auto *list = in<QListWidget>(w, "CheckListBox1");
+        const AbsenceTypes types;
+        for (const char *c : codes)
+            list->item(types.find(QString::fromUtf8(c)))->setCheckState(Qt::Checked);
+    }
+    TableView &log()
+    {
+        TableView &m = ui.store().mesajlar();
+        if (!m.isOpen())
+            m.open();
+        m.refresh();
+        m.last();
+        return m;
+    }
+    QStringList listRows()
+    {
+        QStringList out;
+        for (const AbsenceRow &r : allAbsenceRows(ui.store().devamBuffer()))
+            out << absenceRowLine(r);
+        return out;
+    }
+    // The detailed window through its first two steps on `file`.
+    void importDetailed(const QString &file)
+    {
+        TfDevamIlk *w = ui.devamIlk.get();
+        in<QLineEdit>(w, "Edit1")->setText(fixture(file));
+        in<QPushButton>(w, "SpeedButton3")->click();
+        in<QPushButton>(w, "SpeedButton2")->click();
+    }
+    // Ends the delivery-state timer's next tick.
+    void runDeliveryTimer()
+    {
+        QTimer *t = ui.form1->TimerYenile();
+        ASSERT_TRUE(t->isActive());
+        t->setInterval(10);
+        t->start();
+        EXPECT_TRUE(QTest::qWaitFor([t] { return !t->isActive(); }, 10000));
+    }
+
+    UiHarness ui;
+};
+} // namespace
+
+TEST_F(AbsenceWindowTest, DetailedReportImportTickAndSendInBothFormats)
+{
+    for (const char *file : {"gunluk_ayrintili.xls", "gunluk_ayrintili.xlsx"}) {
+        SCOPED_TRACE(file);
+        TfDevamIlk *w = ui.devamIlk.get();
+        ui.prompter().clear();
+        in<QLineEdit>(w, "Edit1")->setText(fixture(QString::fromLatin1(file)));
+        in<QPushButton>(w, "SpeedButton3")->click();
+        EXPECT_TRUE(in<QWidget>(w, "Panel2")->isVisibleTo(w));
+        EXPECT_EQ(in<QLabel>(w, "Panel5")->text(), QStringLiteral("BUGÜN Devamsız öğrenciler(6)"));
+        EXPECT_EQ(in<QDateEdit>(w, "DateTimePicker1")->date(), Day);
+        EXPECT_EQ(in<QDateEdit>(w, "DateTimePicker1")->text(), QStringLiteral("15 Aralık 2026 Salı"));
+
+        in<QPushButton>(w, "SpeedButton2")->click();
+        EXPECT_EQ(ui.prompter().infos(), QStringList{QStringLiteral("6 adet kayıt bulundu")});
+        EXPECT_EQ(in<QLabel>(w, "Panel5")->text(), QStringLiteral("6 adet kayıt seçildi..."));
+        EXPECT_TRUE(in<QTabWidget>(w, "PageControl1")->isVisibleTo(w));
+        auto *grid = in<QTableView>(w, "DBGrid1");
+        ASSERT_EQ(grid->model()->rowCount(), 5);
+        EXPECT_EQ(grid->model()->index(3, 1).data().toString(), QStringLiteral("999"));
+        EXPECT_EQ(grid->model()->index(3, 3).data().toString(), QString());
+
+        // A click on a tick cell flips the tick and stores it at once.
+        w->show();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(4, 0)).center());
+        EXPECT_EQ(ui.store().absence().firstColumn(QStringLiteral("SELECT ogrencino FROM devamBuffer WHERE sec=0")),
+                  QVariantList{105});
+        ui.prompter().clear();
+        in<QPushButton>(w, "SpeedButton12")->click();
+        EXPECT_EQ(ui.prompter().infos(), QStringList{QStringLiteral("4 adet kayıt kaldı...")});
+        EXPECT_EQ(grid->model()->rowCount(), 4);
+
+        in<QPushButton>(w, "SpeedButton8")->click();
+        EXPECT_EQ(in<QTabWidget>(w, "PageControl1")->currentWidget(), w->noticeStep());
+        tick(w, {"D", "ÖY", "SY", "G"});
+        in<QRadioButton>(w, "RadioButton1")->setChecked(true); // the sender after the notice
+        ui.prompter().clear();
+        const qint64 creditBefore = ui.sim->credit();
+        in<QPushButton>(w, "SpeedButton4")->click();
+        w->hide();
+
+        // One personalised request in list form, fields in order.
+        const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+        EXPECT_EQ(names(r.fields), (QStringList{QStringLiteral("kadi"), QStringLiteral("sf"), QStringLiteral("gonderen"),
+                                                QStringLiteral("ack"), QStringLiteral("msjj"), QStringLiteral("to"),
+                                                QStringLiteral("tur")}));
+        EXPECT_EQ(field(r.fields, QStringLiteral("gonderen")), QString());
+        EXPECT_EQ(field(r.fields, QStringLiteral("ack")), QStringLiteral("devam bildirim2"));
+        EXPECT_EQ(field(r.fields, QStringLiteral("tur")), QStringLiteral("nn"));
+        EXPECT_EQ(field(r.fields, QStringLiteral("msjj")), Notice101 + u'|' + Notice102 + u'|');
+        EXPECT_EQ(field(r.fields, QStringLiteral("to")), To101And102);
+        EXPECT_EQ(ui.sim->credit(), creditBefore - 2);
+
+        // The unticked row (105) and the unknown class (999) were not walked; the one without phone is told.
+        const QStringList infos = ui.prompter().infos();
+        ASSERT_EQ(infos.size(), 3);
+        EXPECT_EQ(infos[0], QStringLiteral("Mehmet Öz adlı öğrencinin telefonu(telefon1:) geçerli bir numara değil, o "
+                                           "nedenle ona gönderim yapılamayacak..."));
+        EXPECT_EQ(infos[1], QStringLiteral("Listedeki 4 öğrencinin 2 kişisine bildirim gönderiliyor."));
+        EXPECT_TRUE(infos[2].startsWith(sentlog::MsgSent));
+
+        // The log row, then the main window's delivery-state timer follows it until it is closed.
+        TableView &m = log();
+        EXPECT_EQ(m.text(u"durumu"), durum::Waiting);
+        EXPECT_EQ(m.text(u"kime"), To101And102);
+        EXPECT_EQ(m.integer(u"mesajadedi"), 1);
+        EXPECT_EQ(m.text(u"mesaj"), absence::DefaultTemplate);
+        EXPECT_FALSE(m.text(u"pus_id").isEmpty());
+        EXPECT_TRUE(ui.form1->pendingLabel()->isVisibleTo(ui.form1.get()));
+        EXPECT_EQ(ui.form1->creditText(), QString::number(creditBefore - 2).leftJustified(12, u' '));
+        EXPECT_EQ(w->noticeStep()->recipientBox(), To101And102);
+        runDeliveryTimer();
+        EXPECT_EQ(log().text(u"durumu"), durum::Closed);
+        EXPECT_EQ(log().integer(u"iletilen"), 2);
+
+        // The choice file keeps the report and the ticks.
+        const QStringList lst = textfile::readLines(ui.ctx->folder().dataFile(QStringLiteral("lst3.lst")));
+        ASSERT_EQ(lst.size(), 17);
+        EXPECT_EQ(lst[0], fixture(QString::fromLatin1(file)));
+        EXPECT_EQ(lst.mid(1, 4), (QStringList{QStringLiteral("-1"), QStringLiteral("-1"), QStringLiteral("-1"),
+                                              QStringLiteral("0")}));
+        ui.store().devamBuffer().setFiltered(false);
+    }
+}
+
+TEST_F(AbsenceWindowTest, CommandLineStoresWhatTheWindowStores)
+{
+    for (const char *file : {"gunluk_ayrintili.xlsx", "gunluk_ayrintili_hatali.xls"}) {
+        SCOPED_TRACE(file);
+        importDetailed(QString::fromLatin1(file));
+        const QStringList window = listRows();
+        ASSERT_FALSE(window.isEmpty());
+        const ProcessResult cli = runIsolated(
+            QStringLiteral(LUMO_CLI_PATH),
+            {QStringLiteral("--home"), ui.fx.root(), QStringLiteral("absence"), QStringLiteral("import"),
+             fixture(QString::fromLatin1(file)), QStringLiteral("--day"), QStringLiteral("2026-12-15")},
+            ui.fx.path(QStringLiteral("clihome")));
+        EXPECT_EQ(cli.outLines(), window);
+    }
+}
+
+TEST_F(AbsenceWindowTest, InDayReportSentStraightFromTheSheet)
+{
+    for (const char *file : {"gunluk_gun_ici.xls", "gunluk_gun_ici.xlsx"}) {
+        SCOPED_TRACE(file);
+        TFdevam *w = ui.devam.get();
+        ui.prompter().clear();
+        in<QLineEdit>(w, "Edit1")->setText(fixture(QString::fromLatin1(file)));
+        in<QPushButton>(w, "SpeedButton3")->click();
+        EXPECT_EQ(ui.prompter().infos(), QStringList{QStringLiteral("5 adet kayıt alındı...")});
+        EXPECT_EQ(in<QLineEdit>(w, "Edit2")->text(), QStringLiteral("15 Aralık 2026 Salı"));
+        EXPECT_EQ(in<QLabel>(w, "Panel5")->text(), QStringLiteral("Devam etmeyen öğrenciler(5)"));
+        EXPECT_EQ(in<QTableView>(w, "DBGrid1")->model()->rowCount(), 5);
+        EXPECT_TRUE(in<QWidget>(w, "Panel4")->isVisibleTo(w));
+        if (QString::fromLatin1(file).endsWith(QStringLiteral(".xls")))
+            EXPECT_FALSE(in<QWidget>(w, "Panel3")->isVisibleTo(w));
+        in<QPushButton>(w, "SpeedButton2")->click();
+        EXPECT_TRUE(in<QWidget>(w, "Panel3")->isVisibleTo(w));
+
+        tick(w, {"D", "ÖY", "SY"});
+        in<QCheckBox>(w, "CheckBox2")->setChecked(true);
+        in<QRadioButton>(w, "RadioButton2")->setChecked(true); // sender before the notice
+        w->noticeStep()->setTemplateText(QStringLiteral("<# ADI SOYADI #> <# dvmSZLK \nGUNU #> gelmedi."));
+        ui.prompter().queueAsk(true);  // 101
+        ui.prompter().queueAsk(false); // 102
+        ui.prompter().queueAsk(true);  // 104
+        ui.prompter().clear();
+        in<QPushButton>(w, "SpeedButton4")->click();
+
+        const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+        EXPECT_EQ(field(r.fields, QStringLiteral("ack")), QStringLiteral("devam bildirim"));
+        EXPECT_EQ(field(r.fields, QStringLiteral("msjj")), QStringLiteral("ATATÜRK AL\rAli Yılmaz 15 Aralık Salı gelmedi.|"));
+        EXPECT_EQ(field(r.fields, QStringLiteral("to")), QStringLiteral("#05321112233 \"101,Ali Yılmaz\""));
+        EXPECT_EQ(field(r.fields, QStringLiteral("ilktarih")), QStringLiteral("<yok>"));
+        const QStringList texts = ui.prompter().texts();
+        EXPECT_EQ(texts.first(), QStringLiteral("101 nolu Ali Yılmaz ya/ye bildirim gönderilsinmi?"));
+        EXPECT_TRUE(texts.contains(QStringLiteral("Kayıtsız Öğrenci adlı öğrenci kayıtlarda bulunamadı...")));
+        EXPECT_EQ(texts.last(), QStringLiteral("Listedeki 5 öğrencinin 1 kişisine bildirim gönderildi."));
+        EXPECT_EQ(log().text(u"durumu"), durum::Waiting);
+        EXPECT_EQ(log().text(u"kime"), QStringLiteral("#05321112233 \"101,Ali Yılmaz\""));
+        EXPECT_TRUE(ui.ctx->settings->readRegistry(QStringLiteral("gond_ekle2")) == QStringLiteral("0"));
+        runDeliveryTimer();
+        EXPECT_EQ(log().text(u"durumu"), durum::Closed);
+        EXPECT_EQ(textfile::readLines(ui.ctx->folder().dataFile(QStringLiteral("lst.lst"))).first(),
+                  fixture(QString::fromLatin1(file)));
+    }
+}
+
+TEST_F(AbsenceWindowTest, LaterSendTimeAndRefusedRequest)
+{
+    importDetailed(QStringLiteral("gunluk_ayrintili.xls"));
+    TfDevamIlk *w = ui.devamIlk.get();
+    tick(w, {"D"});
+    in<QDateEdit>(w, "DateTimePicker2")->setDate(Day.addDays(1));
+    in<QTimeEdit>(w, "DateTimePicker3")->setTime(QTime(8, 30));
+    ui.prompter().clear();
+    in<QPushButton>(w, "SpeedButton4")->click();
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get62.php")).fields, QStringLiteral("ilktarih")),
+              QStringLiteral("161220260830"));
+    EXPECT_TRUE(ui.prompter().infos().contains(QStringLiteral("Mesajınız 16.12.2026 08:30 tarihinde gönderilecek...")));
+
+    // A send time now or earlier goes at once; a refusal leaves the log row unsent.
+    in<QDateEdit>(w, "DateTimePicker2")->setDate(Day);
+    in<QTimeEdit>(w, "DateTimePicker3")->setTime(QTime(10, 0));
+    ui.ctx->account.sifre = QStringLiteral("yanlış");
+    ui.prompter().clear();
+    in<QPushButton>(w, "SpeedButton4")->click();
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get62.php")).fields, QStringLiteral("ilktarih")),
+              QStringLiteral("<yok>"));
+    EXPECT_TRUE(ui.prompter().infos().last().startsWith(sentlog::MsgRefused)) << ui.prompter().infos().last().toStdString();
+    EXPECT_EQ(log().text(u"durumu"), durum::NotSent);
+}
+
+TEST_F(AbsenceWindowTest, WrongReportsAndMissingFilesAreTold)
+{
+    TfDevamIlk *w = ui.devamIlk.get();
+    struct Case {
+        QString file;
+        QString message; // the first message's beginning
+        bool step2;      // step 2 shows
+    } cases[] = {
+        {fixture(QStringLiteral("yok.xls")), absence::MsgFileMissing, false},
+        {fixture(QStringLiteral("devamsizlik_toplam.xlsx")), QStringLiteral("\"devamsizlik_toplam.xlsx\" dosyasında \"Sheet1\""),
+         false},
+        {fixture(QStringLiteral("belge.xls")), QStringLiteral("\"belge.xls\""), false},
+        {fixture(QStringLiteral("bos_rapor.xls")), absence::MsgNoDateColumn, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ui.prompter().clear();
+        in<QWidget>(w, "Panel2")->hide();
+        in<QLineEdit>(w, "Edit1")->setText(c.file);
+        in<QPushButton>(w, "SpeedButton3")->click();
+        ASSERT_FALSE(ui.prompter().infos().isEmpty());
+        EXPECT_TRUE(ui.prompter().infos().first().startsWith(c.message)) << ui.prompter().infos().first().toStdString();
+        EXPECT_EQ(in<QWidget>(w, "Panel2")->isVisibleTo(w), c.step2);
+    }
+    // The empty report's step 2 stops with the reader's message; no tab shows.
+    ui.prompter().clear();
+    in<QPushButton>(w, "SpeedButton2")->click();
+    EXPECT_EQ(ui.prompter().infos().size(), 1);
+    EXPECT_FALSE(in<QTabWidget>(w, "PageControl1")->isVisibleTo(w));
+
+    // The detailed report in the in-day window: nothing is sent.
+    TFdevam *d = ui.devam.get();
+    in<QLineEdit>(d, "Edit1")->setText(fixture(QStringLiteral("gunluk_ayrintili.xlsx")));
+    in<QPushButton>(d, "SpeedButton3")->click();
+    in<QPushButton>(d, "SpeedButton2")->click();
+    tick(d, {"D"});
+    ui.prompter().clear();
+    in<QPushButton>(d, "SpeedButton4")->click();
+    EXPECT_EQ(ui.prompter().infos(), QStringList{absence::MsgWrongInDaySheet});
+    EXPECT_TRUE(ui.sim->last(QStringLiteral("/zzz_get62.php")).path.isEmpty());
+    EXPECT_FALSE(in<QWidget>(d, "Panel_Gonderiliyor")->isVisible());
+}
+
+TEST_F(AbsenceWindowTest, EveryCommandOpensItsWindow)
+{
+    auto opens = [&](QDialog *dialog, const std::function<void()> &command) {
+        bool shown = false;
+        whileModal(dialog, [&] { shown = dialog->isVisible() && dialog->isModal(); }, command);
+        return shown;
+    };
+    TFdevam *inDay = ui.devam.get();
+    in<QWidget>(inDay, "Panel2")->show();
+    in<QWidget>(inDay, "Panel3")->show();
+    QAction *menu = nullptr;
+    for (QAction *a : ui.form1->menuBar()->actions())
+        if (a->menu())
+            for (QAction *b : a->menu()->actions())
+                if (b->text() == QStringLiteral("Günlük Devamsızlık Bildir"))
+                    menu = b;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isEnabled());
+    EXPECT_TRUE(opens(inDay, [&] { menu->trigger(); }));
+    EXPECT_FALSE(in<QWidget>(inDay, "Panel2")->isVisibleTo(inDay));
+    EXPECT_FALSE(in<QWidget>(inDay, "Panel3")->isVisibleTo(inDay));
+
+    for (const char *name : {"SpeedButton_GunIci", "SpeedButton_Ayrintili"}) {
+        auto *b = in<QPushButton>(ui.form1.get(), name);
+        EXPECT_TRUE(b->isEnabled());
+        QDialog *expected = QString::fromLatin1(name).endsWith(QStringLiteral("Ici")) ? static_cast<QDialog *>(inDay)
+                                                                                      : ui.devamIlk.get();
+        EXPECT_TRUE(opens(expected, [&] { b->click(); })) << name;
+    }
+    for (const char *name : {"Button_GunIci", "Button_Ayrintili"}) {
+        auto *b = in<QPushButton>(ui.menu.get(), name);
+        EXPECT_TRUE(b->isEnabled());
+        QDialog *expected = QString::fromLatin1(name).endsWith(QStringLiteral("Ici")) ? static_cast<QDialog *>(inDay)
+                                                                                      : ui.devamIlk.get();
+        EXPECT_TRUE(opens(expected, [&] { b->click(); })) << name;
+    }
+}
+
+TEST_F(AbsenceWindowTest, ReadyTemplatesLoadAndSave)
+{
+    NoticeStep *step = ui.devamIlk->noticeStep();
+    QAction *item = nullptr;
+    for (QAction *a : step->readyMenu()->actions())
+        if (a->text() == QStringLiteral("Kısa bildirim"))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_EQ(step->templateText().trimmed(),
+              QStringLiteral("Öğrenciniz <# ADI SOYADI #> <# dvmSZLK GUNU #> günü okula gelmemiştir (<# NEDENİ #>)."));
+
+    const QString saved = ui.ctx->folder().file(QStringLiteral("veriler/devambildirim/yeni şablon"));
+    ui.prompter().queueFile(saved);
+    in<QPushButton>(ui.devamIlk.get(), "SpeedButton_Kaydet")->click();
+    EXPECT_EQ(textfile::read(saved + QStringLiteral(".hmj")).text, step->templateText());
+    EXPECT_TRUE(ui.prompter().records().back().kind == TestPrompter::Kind::SaveFile);
+    EXPECT_EQ(ui.prompter().records().back().text, QStringLiteral("Hazır Mesajlar|*.hmj"));
+
+    // Cancelling the dialog writes nothing; a template of a subfolder cannot be found and is told.
+    const int files = int(QDir(ui.ctx->folder().file(QStringLiteral("veriler/devambildirim"))).entryList(QDir::Files).size());
+    in<QPushButton>(ui.devamIlk.get(), "SpeedButton_Kaydet")->click();
+    EXPECT_EQ(QDir(ui.ctx->folder().file(QStringLiteral("veriler/devambildirim"))).entryList(QDir::Files).size(), files);
+}
