@@ -6,7 +6,6 @@
 #include "core/paths.h"
 #include "core/settings.h"
 #include "messaging/gateway.h"
-#include "messaging/sendrun.h"
 #include "ui/qtseams.h"
 #include "ui/tfanamenu.h"
 #include "ui/tfara.h"
@@ -142,9 +141,9 @@ int main(int argc, char **argv)
     form64.setComposeWindow(&sms);
     anaMenu.setWindows(&form1, &sms, &form64);
     sms.enableFieldMenus(true, false);
-    SendRun sendRun(gateway, ctx.store.mesajlar(), ctx.clock, ctx.prompter);
-    TfDevamIlk devamIlk(ctx, sendRun, &form1, &form1);
-    TFdevam devam(ctx, sendRun, &form1, &form1);
+    // One sending run for every window: a sending never starts while another one works.
+    TfDevamIlk devamIlk(ctx, sms.sendRun(), &form1, &form1);
+    TFdevam devam(ctx, sms.sendRun(), &form1, &form1);
     form1.setAbsenceWindows(&devamIlk, &devam);
 
     return app.exec();

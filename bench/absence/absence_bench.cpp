@@ -5,6 +5,7 @@
 //   curl posting the same request bytes.
 
 #include "benchmain.h"
+#include "benchsim.h"
 #include "simprocess.h"
 
 #include "absence/absencelist.h"
@@ -12,6 +13,7 @@
 #include "absence/noticesender.h"
 #include "absence/students.h"
 #include "core/database.h"
+#include "core/startup.h"
 #include "core/store.h"
 #include "core/tableview.h"
 #include "imports/sheetreader.h"
@@ -21,10 +23,7 @@
 #include "support/programfixture.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <fstream>
 #include <memory>
@@ -159,9 +158,79 @@ void Import_baseline(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * rows.size());
 }
 
+
+NoticeOptions noticeOptions()
+{
+    NoticeOptions o;
+    o.window = NoticeWindow::Detailed;
+    o.templateText = absence::DefaultTemplate;
+    o.types.setTicked(o.types.find(QStringLiteral("D")), true);
+    o.types.setTicked(o.types.find(QStringLiteral("ÖY")), true);
+    o.sender = {true, QStringLiteral("ATATÜRK AL"), true};
+    return o;
+}
+
+// The list's notices built and posted through the sending run, one log row per request.
+void NoticeRun(benchmark::State &state)
+{
+    School &s = school(int(state.range(0)));
+    if (!sim().up) {
+        state.SkipWithError("gateway-sim did not start");
+        return;
+    }
+    HttpClient http(std::chrono::seconds(120));
+    Gateway g(http, sim().sim.baseUrl(), sim().sim.statusUrl());
+    SendRun run(g, s.fx.store->mesajlar(), s.fx.clock, s.prompter);
+    AccountValues account;
+    account.kullaniciAdi = sim().sim.options().user;
+    account.sifre = sim().sim.options().password;
+    NoticeSender sender(*s.fx.store, *s.fx.settings, s.prompter, s.fx.clock, account, run);
+    NoticeSender::Request r;
+    r.options = noticeOptions();
+    ListNoticeSource source(s.list->view());
+    NoticeSender::Outcome o;
+    for (auto _ : state)
+        o = sender.run(source, r);
+    state.SetLabel(std::to_string(o.notified) + " notices, " + (o.accepted ? "accepted" : "NOT accepted"));
+    state.SetItemsProcessed(state.iterations() * o.notified);
+}
+
+// curl posting the same request bytes, part by part.
+void NoticeRun_baseline(benchmark::State &state)
+{
+    School &s = school(int(state.range(0)));
+    CurlPosts curl(gateway::join(sim().sim.baseUrl(), gateway::PersonalisedSendPath));
+    if (!sim().up || !curl.available()) {
+        state.SkipWithError("gateway-sim or curl missing");
+        return;
+    }
+    ListNoticeSource source(s.list->view());
+    const NoticeBuild build = buildNotices(source, noticeOptions(), s.students, s.prompter);
+    QList<ListEntry> entries;
+    for (const NoticeLists::Entry &e : build.lists.entries())
+        entries.append({e.recipient, e.notice});
+    for (const QList<ListEntry> &part : splitListEntries(entries, gateway::MaxValueLength)) {
+        gateway::ListSend r{sim().sim.options().user, sim().sim.options().password, QString(), absence::AckDetailed,
+                            QString(), QString(), QStringLiteral("nn"), QString()};
+        for (const ListEntry &e : part) {
+            r.to += u'#' + e.number;
+            r.msjj += e.message + u'|';
+        }
+        curl.add(test::GatewaySim::captureRequest(gateway::listSendRequest(r)));
+    }
+    QString last;
+    for (auto _ : state)
+        last = curl.postAll();
+    state.SetLabel(std::to_string(build.lists.count()) + " notices, " + std::to_string(curl.count()) + " requests, " +
+                   std::to_string(curl.bytes()) + " bytes, " + last.left(4).toStdString());
+    state.SetItemsProcessed(state.iterations() * build.lists.count());
+}
+
 } // namespace
 
 BENCHMARK(Import)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Import_baseline)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(NoticeRun)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(NoticeRun_baseline)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 LUMO_BENCHMARK_MAIN(QCoreApplication)

@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include "benchmain.h"
+#include "benchsim.h"
 
 using namespace lumo;
 
@@ -96,24 +97,6 @@ QList<gateway::PersonalisedSend> personalised(const Clock &clock)
     return requests;
 }
 
-test::GatewaySim::Options simOptions()
-{
-    test::GatewaySim::Options o;
-    o.credit = 1'000'000'000'000LL;
-    o.journal = false;
-    return o;
-}
-
-struct SimFixture {
-    test::GatewaySim sim{simOptions()};
-    bool up = sim.start();
-};
-
-SimFixture &sim()
-{
-    static SimFixture f;
-    return f;
-}
 
 void parse(const QString &a)
 {
@@ -143,38 +126,20 @@ void PersonalisedPost5000(benchmark::State &state)
 
 void PersonalisedPost5000_baseline(benchmark::State &state)
 {
-    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    if (!sim().up || curl.isEmpty()) {
+    CurlPosts curl(gateway::join(sim().sim.baseUrl(), gateway::PersonalisedSendPath));
+    if (!sim().up || !curl.available()) {
         state.SkipWithError("gateway-sim or curl missing");
         return;
     }
     SystemClock clock;
-    QTemporaryDir dir;
-    QList<QStringList> calls;
-    qsizetype bytes = 0;
-    for (const gateway::PersonalisedSend &r : personalised(clock)) {
-        const auto c = test::GatewaySim::captureRequest(gateway::personalisedSendRequest(r));
-        const QString bodyFile = dir.filePath(QStringLiteral("body%1.bin").arg(calls.size()));
-        QFile f(bodyFile);
-        f.open(QIODevice::WriteOnly);
-        f.write(c.body);
-        bytes += c.body.size();
-        calls.append({QStringLiteral("-s"), QStringLiteral("-H"),
-                      QStringLiteral("Content-Type: ") + QString::fromLatin1(c.contentType), QStringLiteral("-H"),
-                      QStringLiteral("Expect:"), QStringLiteral("--data-binary"), QLatin1Char('@') + bodyFile,
-                      gateway::join(sim().sim.baseUrl(), gateway::PersonalisedSendPath)});
-    }
+    for (const gateway::PersonalisedSend &r : personalised(clock))
+        curl.add(test::GatewaySim::captureRequest(gateway::personalisedSendRequest(r)));
     QString last;
     for (auto _ : state) {
-        for (const QStringList &args : calls) {
-            QProcess p;
-            p.start(curl, args);
-            p.waitForFinished(60000);
-            last = QString::fromUtf8(p.readAllStandardOutput());
-            parse(last);
-        }
+        last = curl.postAll();
+        parse(last);
     }
-    state.SetLabel(last.left(4).toStdString() + " " + std::to_string(bytes) + " bytes");
+    state.SetLabel(last.left(4).toStdString() + " " + std::to_string(curl.bytes()) + " bytes");
 }
 
 } // namespace

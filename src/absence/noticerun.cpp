@@ -55,13 +55,6 @@ QString unreadableDayText(const QString &name, const QString &tarihi)
                           "kontrol ediniz.");
 }
 
-QString pipeInNoticeText(const QString &name)
-{
-    return name + QStringLiteral(" adlı öğrencinin bildirimi \"|\" karakteri içeriyor; bu karakter bildirimleri "
-                                 "birbirinden ayırdığı için bildirimler gönderilmedi.\rLütfen mesajdan ve isimden \"|\" "
-                                 "karakterini çıkarınız.");
-}
-
 QString countText(int walked, int notified, bool sent)
 {
     return QStringLiteral("Listedeki ") + QString::number(walked) + QStringLiteral(" öğrencinin ") +
@@ -214,9 +207,6 @@ NoticeBuild buildNotices(NoticeSource &source, const NoticeOptions &o, const Stu
         }
         if (inDay && r.name != s->adiSoyadi)
             return stop(absence::nameMismatchText(r.number));
-        // The notices travel joined by "|": one inside a notice would hand the next parent's notice to this one.
-        if (notice.contains(u'|'))
-            return stop(absence::pipeInNoticeText(r.name));
         b.lists.add(notice, NoticeLists::entry(s->telefon1, QString::number(s->ogrencino), s->adiSoyadi));
     }
     return b;

@@ -30,7 +30,6 @@ QString badPhoneText(const QString &name, const QString &telefon1); // the list 
 QString tooLongText(const QString &name, bool pastedWindow);        // with "1 SMS uzunluğunu geçerse" ticked
 QString nameMismatchText(const QString &number);
 QString unreadableDayText(const QString &name, const QString &tarihi);
-QString pipeInNoticeText(const QString &name);
 QString countText(int walked, int notified, bool sent); // "Listedeki ... gönderildi." / "gönderiliyor."
 } // namespace absence
 
@@ -138,7 +137,7 @@ struct NoticeBuild {
 // a school number, whose student is in the phone book with a valid first phone, each turned
 // into a notice under the window's length rule. The messages tell every row passed over; a
 // row that ends the run (a too long notice in the detailed window, a name that differs in the
-// in-day window, a day that cannot be read, a "|" in a notice) stops with nothing to send.
+// in-day window, a day that cannot be read) stops with nothing to send.
 NoticeBuild buildNotices(NoticeSource &source, const NoticeOptions &options, const StudentDirectory &students,
                          Prompter &prompter);
 

@@ -48,6 +48,47 @@ private:
 };
 } // namespace
 
+QLabel *stepHeading(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    return l;
+}
+
+ReportFileStep makeReportFileStep(QWidget *parent, const QString &note, const QString &nextCaption)
+{
+    ReportFileStep s;
+    s.panel = new QWidget(parent);
+    s.panel->setObjectName(QStringLiteral("Panel1"));
+    auto *lay = new QVBoxLayout(s.panel);
+    QLabel *heading = stepHeading(QStringLiteral("1. Devamsızlık Bildirim raporunu seçiniz"), s.panel);
+    lay->addWidget(heading);
+    s.help = new QLabel(QStringLiteral("<a href=\"#\">Bildirimi nasıl yapacagınız konusunda yardım almak için "
+                                       "tıklayınız</a>"),
+                        s.panel);
+    s.help->setObjectName(QStringLiteral("Label_Yardim"));
+    s.help->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    lay->addWidget(s.help);
+    auto *row = new QHBoxLayout;
+    s.edit1 = new QLineEdit(s.panel);
+    s.edit1->setObjectName(QStringLiteral("Edit1"));
+    s.edit1->setAccessibleName(heading->text());
+    heading->setBuddy(s.edit1);
+    s.browse = new QPushButton(QStringLiteral("..."), s.panel);
+    s.browse->setObjectName(QStringLiteral("SpeedButton1"));
+    s.browse->setAccessibleName(QStringLiteral("Dosya seç"));
+    row->addWidget(s.edit1, 1);
+    row->addWidget(s.browse);
+    lay->addLayout(row);
+    auto *noteLabel = new QLabel(note, s.panel);
+    noteLabel->setWordWrap(true);
+    lay->addWidget(noteLabel);
+    s.next = new QPushButton(nextCaption, s.panel);
+    s.next->setObjectName(QStringLiteral("SpeedButton3"));
+    lay->addWidget(s.next);
+    return s;
+}
+
 NoticeStep::NoticeStep(AppContext &ctx, const Features &f, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 {
     auto *outer = new QHBoxLayout(this);
@@ -205,6 +246,16 @@ void NoticeStep::saveTemplate()
     } catch (const FileError &e) {
         m_ctx.prompter.info(e.message());
     }
+}
+
+QString NoticeStep::restoreChoices(const ChoiceFile &file, const QString &senderSetting)
+{
+    setSenderAtEnd(m_ctx.settings->readRegistryBool(senderSetting));
+    const auto c = readChoiceFile(m_ctx.folder(), file);
+    if (!c)
+        return {};
+    setTicks(c->ticks);
+    return c->reportPath.value_or(QString());
 }
 
 AbsenceTypes NoticeStep::types() const

@@ -22,7 +22,21 @@ class QTimeEdit;
 namespace lumo {
 
 struct AppContext;
+struct ChoiceFile;
 class NoticeSender;
+
+// Step 1 of the daily absence windows: the heading, the help link, the report file box with its
+// browse button, the note on which report it must be, and the button to go on.
+struct ReportFileStep {
+    QWidget *panel;
+    QLabel *help;
+    QLineEdit *edit1;
+    QPushButton *browse;
+    QPushButton *next;
+};
+ReportFileStep makeReportFileStep(QWidget *parent, const QString &note, const QString &nextCaption);
+// A step's bold heading.
+QLabel *stepHeading(const QString &text, QWidget *parent);
 
 // The sending step of the daily absence windows: the absence-type list, the template box, the
 // sender controls, the ready templates and the template save, the window's own choices and the
@@ -39,6 +53,10 @@ public:
         QString sendCaption;
     };
     NoticeStep(AppContext &ctx, const Features &features, QWidget *parent = nullptr);
+
+    // The window's choice file (its ticks) and sender position as the last run left them; the
+    // report path of the file, empty when there is none.
+    QString restoreChoices(const ChoiceFile &file, const QString &senderSetting);
 
     AbsenceTypes types() const;
     // Ticks read from a choice file; a missing line leaves its tick.

@@ -27,11 +27,7 @@ TFdevam::TFdevam(AppContext &ctx, SendRun &sendRun, TForm1 *main, QWidget *paren
     setWindowTitle(QStringLiteral("Günlük Devamsızlık Bildirimi"));
     setModal(true);
     buildUi();
-    if (const auto c = readChoiceFile(ctx.folder(), ChoiceFile::InDay)) {
-        m_edit1->setText(c->reportPath.value_or(QString()));
-        m_step->setTicks(c->ticks);
-    }
-    m_step->setSenderAtEnd(ctx.settings->readRegistryBool(QStringLiteral("gond_ekle2")));
+    m_edit1->setText(m_step->restoreChoices(ChoiceFile::InDay, QStringLiteral("gond_ekle2")));
     connect(m_step, &NoticeStep::sendClicked, this, &TFdevam::SpeedButton4Click);
     m_step->follow(m_sender);
     resize(1000, 640);
@@ -45,44 +41,20 @@ void TFdevam::buildUi()
     auto *left = new QVBoxLayout;
     outer->addLayout(left, 2);
 
-    auto *panel1 = new QWidget(this);
-    panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *p1 = new QVBoxLayout(panel1);
-    auto *l1 = new QLabel(QStringLiteral("1. Devamsızlık Bildirim raporunu seçiniz"), panel1);
-    l1->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    p1->addWidget(l1);
-    auto *help = new QLabel(QStringLiteral("<a href=\"#\">Bildirimi nasıl yapacagınız konusunda yardım almak için "
-                                           "tıklayınız</a>"),
-                            panel1);
-    help->setObjectName(QStringLiteral("Label_Yardim"));
-    help->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    p1->addWidget(help);
-    auto *fileRow = new QHBoxLayout;
-    m_edit1 = new QLineEdit(panel1);
-    m_edit1->setObjectName(QStringLiteral("Edit1"));
-    m_edit1->setAccessibleName(l1->text());
-    l1->setBuddy(m_edit1);
-    auto *browse = new QPushButton(QStringLiteral("..."), panel1);
-    browse->setObjectName(QStringLiteral("SpeedButton1"));
-    browse->setAccessibleName(QStringLiteral("Dosya seç"));
-    fileRow->addWidget(m_edit1, 1);
-    fileRow->addWidget(browse);
-    p1->addLayout(fileRow);
-    auto *note = new QLabel(QStringLiteral("E-okuldaki [ Gün içi devamsızlık raporu(aktif dönem) ], dosyasının "
-                                           "kaydedilmiş hali olmalıdır."),
-                            panel1);
-    note->setWordWrap(true);
-    p1->addWidget(note);
-    auto *next1 = new QPushButton(QStringLiteral("Devam >> >"), panel1);
-    next1->setObjectName(QStringLiteral("SpeedButton3"));
-    p1->addWidget(next1);
-    left->addWidget(panel1);
+    const ReportFileStep step1 = makeReportFileStep(
+        this,
+        QStringLiteral("E-okuldaki [ Gün içi devamsızlık raporu(aktif dönem) ], dosyasının kaydedilmiş hali olmalıdır."),
+        QStringLiteral("Devam >> >"));
+    m_edit1 = step1.edit1;
+    auto *help = step1.help;
+    auto *browse = step1.browse;
+    auto *next1 = step1.next;
+    left->addWidget(step1.panel);
 
     m_panel2 = new QWidget(this);
     m_panel2->setObjectName(QStringLiteral("Panel2"));
     auto *p2 = new QVBoxLayout(m_panel2);
-    auto *l2 = new QLabel(QStringLiteral("2. Tarihi Onaylayınız..."), m_panel2);
-    l2->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    QLabel *l2 = stepHeading(QStringLiteral("2. Tarihi Onaylayınız..."), m_panel2);
     p2->addWidget(l2);
     m_edit2 = new QLineEdit(m_panel2);
     m_edit2->setObjectName(QStringLiteral("Edit2"));

@@ -42,12 +42,7 @@ TfDevamIlk::TfDevamIlk(AppContext &ctx, SendRun &sendRun, TForm1 *main, QWidget 
     setModal(true);
     buildUi();
 
-    // The last report and the ticks of the last run; the sender position of the last run.
-    if (const auto c = readChoiceFile(ctx.folder(), ChoiceFile::Detailed)) {
-        m_edit1->setText(c->reportPath.value_or(QString()));
-        m_step->setTicks(c->ticks);
-    }
-    m_step->setSenderAtEnd(ctx.settings->readRegistryBool(QStringLiteral("gond_ekle3")));
+    m_edit1->setText(m_step->restoreChoices(ChoiceFile::Detailed, QStringLiteral("gond_ekle3")));
     connect(m_step, &NoticeStep::sendClicked, this, &TfDevamIlk::SpeedButton4Click);
     m_step->follow(m_sender);
     resize(980, 640);
@@ -61,39 +56,25 @@ void TfDevamIlk::buildUi()
     auto *steps = new QVBoxLayout;
     outer->addLayout(steps, 2);
 
-    m_panel1 = new QWidget(this);
-    m_panel1->setObjectName(QStringLiteral("Panel1"));
-    auto *p1 = new QVBoxLayout(m_panel1);
-    auto *l1 = new QLabel(QStringLiteral("1. Devamsızlık Bildirim raporunu seçiniz"), m_panel1);
-    l1->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    p1->addWidget(l1);
-    auto *help = new QLabel(QStringLiteral("Bildirimi nasıl yapacagınız konusunda yardım almak için tıklayınız"), m_panel1);
-    help->setEnabled(false);
-    p1->addWidget(help);
-    auto *fileRow = new QHBoxLayout;
-    m_edit1 = new QLineEdit(m_panel1);
-    m_edit1->setObjectName(QStringLiteral("Edit1"));
-    m_edit1->setAccessibleName(l1->text());
-    l1->setBuddy(m_edit1);
-    auto *browse = button(QStringLiteral("..."), QStringLiteral("SpeedButton1"), m_panel1);
-    browse->setAccessibleName(QStringLiteral("Dosya seç"));
-    fileRow->addWidget(m_edit1, 1);
-    fileRow->addWidget(browse);
-    p1->addLayout(fileRow);
-    auto *note = new QLabel(QStringLiteral("E-okuldaki [ Öğrenci devamsızlık Ayrıntılı -Devamsızlık raporu AYRINTILI ], "
-                                           "dosyasının kaydedilmiş hali olmalıdır."),
-                            m_panel1);
-    note->setWordWrap(true);
-    p1->addWidget(note);
-    auto *next1 = button(QStringLiteral("1/4 Devam >> >"), QStringLiteral("SpeedButton3"), m_panel1);
-    p1->addWidget(next1);
+    const ReportFileStep step1 = makeReportFileStep(
+        this,
+        QStringLiteral("E-okuldaki [ Öğrenci devamsızlık Ayrıntılı -Devamsızlık raporu AYRINTILI ], dosyasının "
+                       "kaydedilmiş hali olmalıdır."),
+        QStringLiteral("1/4 Devam >> >"));
+    m_panel1 = step1.panel;
+    m_edit1 = step1.edit1;
+    // This window's help link leads nowhere: plain grey text, not a link.
+    step1.help->setText(QStringLiteral("Bildirimi nasıl yapacagınız konusunda yardım almak için tıklayınız"));
+    step1.help->setTextFormat(Qt::PlainText);
+    step1.help->setEnabled(false);
+    auto *browse = step1.browse;
+    auto *next1 = step1.next;
     steps->addWidget(m_panel1);
 
     m_panel2 = new QWidget(this);
     m_panel2->setObjectName(QStringLiteral("Panel2"));
     auto *p2 = new QVBoxLayout(m_panel2);
-    auto *l2 = new QLabel(QStringLiteral("2. Devamsızlık tarihini seçiniz..."), m_panel2);
-    l2->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    QLabel *l2 = stepHeading(QStringLiteral("2. Devamsızlık tarihini seçiniz..."), m_panel2);
     p2->addWidget(l2);
     auto *dateRow = new QHBoxLayout;
     auto *back = button(QStringLiteral("<"), QStringLiteral("SpeedButton9"), m_panel2);
@@ -126,6 +107,7 @@ void TfDevamIlk::buildUi()
     m_pageControl1 = new QTabWidget(this);
     m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
     right->addWidget(m_pageControl1, 1);
+    right->addStretch(); // keeps the header at the top while the tabs are hidden
 
     auto *page1 = new QWidget(m_pageControl1);
     auto *t1 = new QVBoxLayout(page1);

@@ -794,13 +794,8 @@ void TsmsForm::personalisedSend()
 void TsmsForm::showResult(const SendResult &result)
 {
     m_sonsmsno = result.lastLogId();
-    if (m_main && result.anyAccepted()) {
-        m_main->setPendingLabel(sentlog::MsgPendingLabel, true);
-        if (!m_main->TimerYenile()->isActive())
-            m_main->TimerYenile()->start();
-    }
-    if (m_main && result.credit)
-        m_main->setCreditText(*result.credit);
+    if (m_main && result.anyAccepted())
+        m_main->sendingAccepted(result.credit);
     const bool answered = result.count(PartState::Accepted) + result.count(PartState::Refused) > 0;
     setStatus(answered ? compose::MsgAnswered : QString());
     showSending(false);

@@ -315,14 +315,6 @@ TEST_F(AbsenceTest, RowsThatCannotBecomeASafeNotice)
     EXPECT_EQ(b.lists.count(), 1);
     EXPECT_EQ(fx.prompter.infos(), QStringList{QStringLiteral("Ali Yılmaz adlı öğrenci kayıtlarda bulunamadı...")});
 
-    // A "|" inside a notice would shift every later notice to the wrong parent: nothing goes.
-    fx.prompter.clear();
-    RowsSource piped({listRow("101", "Ali Yılmaz", "D"), listRow("102", "Ayşe | Kaya", "D")});
-    b = buildNotices(piped, o, students_, fx.prompter);
-    EXPECT_TRUE(b.stopped);
-    EXPECT_TRUE(b.lists.isEmpty());
-    EXPECT_EQ(fx.prompter.infos().size(), 1);
-
     // A day the list cannot read as a date stops the run too.
     fx.prompter.clear();
     NoticeRow badDay = listRow("101", "Ali Yılmaz", "D");

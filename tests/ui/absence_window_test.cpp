@@ -87,15 +87,7 @@ protected:
         for (const char *c : codes)
             list->item(types.find(QString::fromUtf8(c)))->setCheckState(Qt::Checked);
     }
-    TableView &log()
-    {
-        TableView &m = ui.store().mesajlar();
-        if (!m.isOpen())
-            m.open();
-        m.refresh();
-        m.last();
-        return m;
-    }
+    TableView &log() { return ui.lastLog(); }
     QStringList listRows()
     {
         QStringList out;
@@ -239,8 +231,9 @@ TEST_F(AbsenceWindowTest, InDayReportSentStraightFromTheSheet)
         EXPECT_EQ(in<QLabel>(w, "Panel5")->text(), QStringLiteral("Devam etmeyen öğrenciler(5)"));
         EXPECT_EQ(in<QTableView>(w, "DBGrid1")->model()->rowCount(), 5);
         EXPECT_TRUE(in<QWidget>(w, "Panel4")->isVisibleTo(w));
-        if (QString::fromLatin1(file).endsWith(QStringLiteral(".xls")))
+        if (QString::fromLatin1(file).endsWith(QStringLiteral(".xls"))) {
             EXPECT_FALSE(in<QWidget>(w, "Panel3")->isVisibleTo(w));
+        }
         in<QPushButton>(w, "SpeedButton2")->click();
         EXPECT_TRUE(in<QWidget>(w, "Panel3")->isVisibleTo(w));
 
@@ -285,6 +278,16 @@ TEST_F(AbsenceWindowTest, LaterSendTimeAndRefusedRequest)
     EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get62.php")).fields, QStringLiteral("ilktarih")),
               QStringLiteral("161220260830"));
     EXPECT_TRUE(ui.prompter().infos().contains(QStringLiteral("Mesajınız 16.12.2026 08:30 tarihinde gönderilecek...")));
+
+    // A "|" in a notice would hand every later notice to the wrong parent: nothing goes.
+    const int requests = int(ui.sim->journal().size());
+    w->noticeStep()->setTemplateText(QStringLiteral("<# ADI SOYADI #> | gelmedi"));
+    ui.prompter().clear();
+    in<QPushButton>(w, "SpeedButton4")->click();
+    EXPECT_EQ(ui.sim->journal().size(), requests);
+    EXPECT_TRUE(ui.prompter().infos().last().contains(QStringLiteral("\"|\" karakteri var")))
+        << ui.prompter().infos().last().toStdString();
+    w->noticeStep()->setTemplateText(absence::DefaultTemplate);
 
     // A send time now or earlier goes at once; a refusal leaves the log row unsent.
     in<QDateEdit>(w, "DateTimePicker2")->setDate(Day);

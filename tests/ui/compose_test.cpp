@@ -80,15 +80,7 @@ protected:
                 after();
         });
     }
-    TableView &log()
-    {
-        TableView &m = ui.store().mesajlar();
-        if (!m.isOpen())
-            m.open();
-        m.refresh();
-        m.last();
-        return m;
-    }
+    TableView &log() { return ui.lastLog(); }
     UiHarness ui;
 };
 } // namespace

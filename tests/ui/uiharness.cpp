@@ -1,6 +1,7 @@
 #include "uiharness.h"
 
 #include "core/database.h"
+#include "core/tableview.h"
 
 #include <QApplication>
 
@@ -48,9 +49,8 @@ UiHarness::UiHarness(Options options)
     form1->setSentLogWindow(form64.get());
     form64->setComposeWindow(sms.get());
     menu->setWindows(form1.get(), sms.get(), form64.get());
-    sendRun = std::make_unique<SendRun>(*gateway, ctx->store.mesajlar(), ctx->clock, ctx->prompter);
-    devamIlk = std::make_unique<TfDevamIlk>(*ctx, *sendRun, form1.get(), form1.get());
-    devam = std::make_unique<TFdevam>(*ctx, *sendRun, form1.get(), form1.get());
+    devamIlk = std::make_unique<TfDevamIlk>(*ctx, sms->sendRun(), form1.get(), form1.get());
+    devam = std::make_unique<TFdevam>(*ctx, sms->sendRun(), form1.get(), form1.get());
     form1->setAbsenceWindows(devamIlk.get(), devam.get());
 }
 
@@ -58,7 +58,6 @@ UiHarness::~UiHarness()
 {
     devam.reset();
     devamIlk.reset();
-    sendRun.reset();
     sms.reset();
     form2.reset();
     ara.reset();
@@ -68,6 +67,16 @@ UiHarness::~UiHarness()
     gateway.reset();
     http.reset();
     ctx.reset();
+}
+
+TableView &UiHarness::lastLog()
+{
+    TableView &m = ctx->store.mesajlar();
+    if (!m.isOpen())
+        m.open();
+    m.refresh();
+    m.last();
+    return m;
 }
 
 void whileModal(QDialog *dialog, const std::function<void()> &inside, const std::function<void()> &open)

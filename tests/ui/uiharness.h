@@ -2,7 +2,6 @@
 
 #include "core/context.h"
 #include "messaging/gateway.h"
-#include "messaging/sendrun.h"
 #include "simprocess.h"
 #include "support/programfixture.h"
 #include "ui/tfanamenu.h"
@@ -46,11 +45,12 @@ public:
     std::unique_ptr<TFAra> ara;
     std::unique_ptr<TForm2> form2;
     std::unique_ptr<TsmsForm> sms;
-    std::unique_ptr<SendRun> sendRun;
     std::unique_ptr<TfDevamIlk> devamIlk;
     std::unique_ptr<TFdevam> devam;
 
     TestPrompter &prompter() { return fx.prompter; }
+    // The sent log read anew, on its last row.
+    TableView &lastLog();
     Store &store() { return ctx->store; }
 };
 
