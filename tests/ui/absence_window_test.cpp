@@ -2,9 +2,11 @@
 
 #include "absence/absencelist.h"
 #include "absence/absencetypes.h"
+#include "absence/noticesender.h"
 #include "core/database.h"
 #include "core/tableview.h"
 #include "core/textfile.h"
+#include "messaging/sendrun.h"
 #include "messaging/sentlog.h"
 #include "support/cliprocess.h"
 #include "ui/noticestep.h"
@@ -13,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,7 +106,7 @@ protected:
         in<QPushButton>(w, "SpeedButton3")->click();
         in<QPushButton>(w, "SpeedButton2")->click();
     }
-    // Ends the delivery-state timer's next tick.
+    // Lets the delivery-state timer tick at once until it stops itself.
     void runDeliveryTimer()
     {
         QTimer *t = ui.form1->TimerYenile();
@@ -111,6 +114,7 @@ protected:
         t->setInterval(10);
         t->start();
         EXPECT_TRUE(QTest::qWaitFor([t] { return !t->isActive(); }, 10000));
+        t->setInterval(20000);
     }
 
     UiHarness ui;
@@ -405,4 +409,73 @@ TEST_F(AbsenceWindowTest, ReadyTemplatesLoadAndSave)
     const int files = int(QDir(ui.ctx->folder().file(QStringLiteral("veriler/devambildirim"))).entryList(QDir::Files).size());
     in<QPushButton>(ui.devamIlk.get(), "SpeedButton_Kaydet")->click();
     EXPECT_EQ(QDir(ui.ctx->folder().file(QStringLiteral("veriler/devambildirim"))).entryList(QDir::Files).size(), files);
+}
+
+TEST_F(AbsenceWindowTest, SlowGatewayLeavesTheOutcomeUnknownAndTheTimerOff)
+{
+    importDetailed(QStringLiteral("gunluk_ayrintili.xlsx"));
+    TfDevamIlk *w = ui.devamIlk.get();
+    tick(w, {"D", "ÖY"});
+    ui.http->setTimeout(std::chrono::milliseconds(200));
+    ui.sms->sendRun().setPerRecipient(std::chrono::milliseconds(300));
+    ui.sim->setAnswerDelay(1500);
+    ui.prompter().clear();
+    in<QPushButton>(w, "SpeedButton4")->click();
+    const QStringList infos = ui.prompter().infos();
+    ASSERT_FALSE(infos.isEmpty());
+    EXPECT_TRUE(infos.contains(QStringLiteral("Listedeki 5 öğrencinin 2 kişisine bildirim gönderiliyor.")));
+    EXPECT_TRUE(infos.last().endsWith(sendrun::MsgOutcomeUnknown)) << infos.last().toStdString();
+    EXPECT_EQ(log().text(u"durumu"), durum::Unknown);
+    EXPECT_FALSE(ui.form1->TimerYenile()->isActive());
+    EXPECT_FALSE(in<QWidget>(w, "Panel_Gonderiliyor")->isVisible());
+    // The choice file is written after a request that went out.
+    EXPECT_TRUE(QFileInfo::exists(ui.ctx->folder().dataFile(QStringLiteral("lst3.lst"))));
+}
+
+TEST_F(AbsenceWindowTest, DayButtonsCrossMonthAndYearEnds)
+{
+    TfDevamIlk *w = ui.devamIlk.get();
+    w->setChosenDay(QDate(2026, 12, 31));
+    in<QPushButton>(w, "SpeedButton10")->click();
+    EXPECT_EQ(w->chosenDay(), QDate(2027, 1, 1));
+    in<QPushButton>(w, "SpeedButton9")->click();
+    in<QPushButton>(w, "SpeedButton9")->click();
+    EXPECT_EQ(w->chosenDay(), QDate(2026, 12, 30));
+    w->setChosenDay(QDate(2028, 3, 1));
+    in<QPushButton>(w, "SpeedButton9")->click();
+    EXPECT_EQ(w->chosenDay(), QDate(2028, 2, 29));
+}
+
+// The pasted-report window's run, as that window will call it over the same list.
+TEST_F(AbsenceWindowTest, PastedReportRunOverTheSameList)
+{
+    importDetailed(QStringLiteral("gunluk_ayrintili.xls"));
+    NoticeSender sender(ui.store(), *ui.ctx->settings, ui.prompter(), ui.ctx->clock, ui.ctx->account,
+                        ui.sms->sendRun());
+    ListNoticeSource source(ui.store().devamBuffer());
+    NoticeSender::Request r;
+    r.options.window = NoticeWindow::Pasted;
+    r.options.templateText = QStringLiteral("<# ADI SOYADI #> <# NEDENİ #>");
+    r.options.sender = {false, {}, true};
+    ui.prompter().clear();
+    EXPECT_FALSE(sender.run(source, r).requested);
+    EXPECT_EQ(ui.prompter().infos(), QStringList{absence::MsgNoTypeTicked});
+    EXPECT_FALSE(QFileInfo::exists(ui.ctx->folder().dataFile(QStringLiteral("lst35.lst"))));
+
+    r.options.types.setTicked(r.options.types.find(QStringLiteral("SY")), true);
+    r.options.types.setTicked(r.options.types.find(QStringLiteral("ÖY")), true);
+    ui.prompter().clear();
+    const NoticeSender::Outcome o = sender.run(source, r);
+    EXPECT_TRUE(o.accepted);
+    EXPECT_TRUE(o.credit.has_value());
+    const GatewaySim::Request q = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(field(q.fields, QStringLiteral("ack")), QStringLiteral("devam bildirim33"));
+    EXPECT_EQ(field(q.fields, QStringLiteral("msjj")), QStringLiteral("Ayşe Kaya Öğleden Sonra Yarım Gün|"));
+    EXPECT_EQ(ui.prompter().infos().first(),
+              QStringLiteral("Kayıtsız Öğrenci adlı öğrenci kayıtlarda bulunamadı..."));
+    const QStringList lst = textfile::readLines(ui.ctx->folder().dataFile(QStringLiteral("lst35.lst")));
+    ASSERT_EQ(lst.size(), 16);
+    EXPECT_EQ(lst[0], QStringLiteral("-1"));
+    EXPECT_EQ(lst[1], QStringLiteral("-1"));
+    EXPECT_EQ(ui.ctx->settings->readRegistry(QStringLiteral("gond_ekle3")), QStringLiteral("-1"));
 }
