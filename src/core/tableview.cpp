@@ -297,6 +297,13 @@ qint64 TableView::currentKey() const
     return m_keys[size_t(m_index)];
 }
 
+qint64 TableView::keyAt(int index) const
+{
+    if (!m_open || index < 0 || index >= int(m_keys.size()))
+        return -1;
+    return m_keys[size_t(index)];
+}
+
 bool TableView::locate(const QString &column, const QVariant &value)
 {
     requireOpen();

@@ -54,6 +54,8 @@ public:
     int currentIndex() const { return m_index; }
     void setCurrentIndex(int index);
     qint64 currentKey() const;
+    // The row key at a position of the view (-1 outside it), for walks that write by key.
+    qint64 keyAt(int index) const;
     // Finds the first row (in view order) whose column equals `value`: texts without regard to
     // letter case, whole value only. Makes it current.
     bool locate(const QString &column, const QVariant &value);

@@ -424,6 +424,13 @@ Cell SheetRows::checkedCell(int position) const
     return m_source->cell(dataRowAt(m_current), position - 1);
 }
 
+Cell SheetRows::cellAtRow(int index, int position) const
+{
+    if (index < 0 || index >= rowCount() || position < 1 || position > columnCount())
+        return {};
+    return m_source->cell(dataRowAt(index), position - 1);
+}
+
 Cell SheetRows::cellAt(int column, const QString &label) const
 {
     if (column <= 0)

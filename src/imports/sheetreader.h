@@ -102,6 +102,9 @@ public:
     // The sheet's own row number (as Excel shows it) of the current row, for messages.
     int sheetRowNumber() const;
 
+    // The cell of the index-th row (from 0) without moving, for grids; empty outside the sheet.
+    Cell cellAtRow(int index, int position) const;
+
     // Cells of the current row. An unknown column or a read past the last row throws DataError.
     Cell cell(const QString &column) const;
     Cell cell(int position) const;

@@ -1,0 +1,740 @@
+#include "phonebookimport.h"
+
+#include "eslfile.h"
+#include "sheetreader.h"
+
+#include "core/errors.h"
+#include "core/schema.h"
+#include "core/seams.h"
+#include "core/settings.h"
+#include "core/store.h"
+#include "core/tableview.h"
+#include "core/values.h"
+
+#include <QHash>
+#include <optional>
+#include <vector>
+
+namespace lumo {
+
+// ---------------------------------------------------------------------------------------------
+// Messages
+
+namespace importmsg {
+QString willImport(int rows)
+{
+    return QString::number(rows) + QStringLiteral(" adet kayıt aktarılACAK...");
+}
+QString rowsRead(int rows)
+{
+    return QString::number(rows) + QStringLiteral(" adet kayıt alındı...");
+}
+QString absenceDone(int saved)
+{
+    return QStringLiteral("Aktarım Tamamlandı, ") + QString::number(saved) +
+           QStringLiteral(" adet kayıt güncellendi, son DEVAM gücellenme tarihi kaydedildi.");
+}
+QString unmatched(int count)
+{
+    return QString::number(count) + QStringLiteral(" kayıt var olan kayıtlarla eşleşmediğinden sadece isim olarak "
+                                                   "aktarıldı. Telefon bilgileri yok lütfen kontrol ediniz.");
+}
+QString rowFailed(const QString &firstColumn)
+{
+    return QStringLiteral("Birinci alanı ") + firstColumn + QStringLiteral(" olan kayıt aktarılamadı...");
+}
+QString registrationRowFailed(const QString &second)
+{
+    return QStringLiteral("Numarası ") + second + QStringLiteral(" olan kayıt aktarılamadı...");
+}
+QString transferred(int saved)
+{
+    return QString::number(saved) + QStringLiteral(" adet kayıt aktarıldı...");
+}
+QString missingDataFile(const QString &code)
+{
+    return QStringLiteral("aktarım ile ilgili veri dosyası bulunamadı...") + code;
+}
+QString cancelled(int saved)
+{
+    return QStringLiteral("Aktarım durduruldu. O ana kadar ") + QString::number(saved) +
+           QStringLiteral(" adet kayıt aktarıldı; bunlar kaydedildi, kalan satırlar aktarılmadı.");
+}
+QString emptySheet(const QString &sheet)
+{
+    return QStringLiteral("\"%1\" sayfasında aktarılacak kayıt yok.").arg(sheet);
+}
+} // namespace importmsg
+
+namespace {
+
+const QString NumberColumn = QStringLiteral("numarasI");
+const QString RegistrationNumber = QStringLiteral("OgrenciNo");
+const QString SondevamKey = QStringLiteral("sondevam");
+
+QString noColumn(const SheetRows &sheet, const QString &column)
+{
+    return QStringLiteral("\"%1\" sayfasında \"%2\" adlı bir sütun yok.").arg(sheet.sheetName(), column);
+}
+
+int requireSheetColumn(const SheetRows &sheet, const QString &column)
+{
+    const int pos = sheet.columnIndex(column);
+    if (pos <= 0)
+        throw DataError(noColumn(sheet, column));
+    return pos;
+}
+
+// One mapping line made ready for use: sheet positions and the target field.
+struct Rule {
+    enum Kind { Column, Sum, AutoNumber };
+    Kind kind = Column;
+    int a = 0; // sheet positions (from 1)
+    int b = 0;
+    int target = -1;       // column index in the table
+    QString targetText;    // as the line writes it
+};
+
+std::vector<Rule> compileRules(const QStringList &lines, const SheetRows &sheet, const TableDef &table, bool allowSum,
+                               bool allowAutoNumber)
+{
+    std::vector<Rule> rules;
+    for (const QString &text : lines) {
+        if (text.trimmed().isEmpty())
+            continue;
+        const esl::Line line = esl::split(text);
+        if (!line.valid)
+            throw DataError(QStringLiteral("Eşleştirme satırı anlaşılamadı: \"%1\" (örnek: Adı Soyadı -> AdiSoyadi)").arg(text));
+        Rule r;
+        r.targetText = line.target;
+        r.target = table.indexOf(line.target.trimmed());
+        if (r.target < 0)
+            throw DataError(QStringLiteral("%1 tablosunda %2 alanı yok (eşleştirme satırı \"%3\").")
+                                .arg(table.qname(), line.target, text));
+        const int whole = sheet.columnIndex(line.source);
+        if (allowAutoNumber && line.source == esl::AutoNumber) {
+            r.kind = Rule::AutoNumber;
+        } else if (whole > 0) {
+            r.a = whole;
+        } else if (allowSum && line.source.contains(u'+')) {
+            const qsizetype plus = line.source.indexOf(u'+');
+            r.kind = Rule::Sum;
+            r.a = requireSheetColumn(sheet, line.source.left(plus));
+            r.b = requireSheetColumn(sheet, line.source.mid(plus + 1));
+        } else {
+            throw DataError(noColumn(sheet, line.source));
+        }
+        rules.push_back(r);
+    }
+    return rules;
+}
+
+// Rows of one table written by key, in the engine's own form. Values are converted when set, so
+// a value the field cannot take fails the row before anything is written.
+class RowWriter {
+public:
+    struct Row {
+        qint64 key = -1; // -1: a new row
+        QVariantList stored;
+        std::vector<bool> changed;
+    };
+
+    RowWriter(Database &db, const TableDef &table) : m_db(db), m_table(table), m_key(db.rowKey(table))
+    {
+        QStringList cols;
+        for (const auto &c : table.columns)
+            cols << Database::quoteIdentifier(c.qname());
+        m_select = QStringLiteral("SELECT ") + m_key + u',' + cols.join(u',') + QStringLiteral(" FROM ") +
+                   Database::quoteIdentifier(table.qname());
+    }
+
+    const TableDef &table() const { return m_table; }
+    const ColumnDef &def(int column) const { return m_table.columns[size_t(column)]; }
+
+    Row fresh() const
+    {
+        Row r;
+        for (const auto &c : m_table.columns)
+            r.stored << (c.type == ColumnType::YesNo ? QVariant(0) : QVariant());
+        r.changed.assign(m_table.columns.size(), false);
+        return r;
+    }
+
+    // The first row (in table order) whose column equals the value; through the column's index.
+    std::optional<Row> findBy(int column, const QVariant &value)
+    {
+        std::optional<Row> found;
+        const int n = int(m_table.columns.size());
+        m_db.query(m_select + QStringLiteral(" WHERE ") + Database::quoteIdentifier(def(column).qname()) +
+                       QStringLiteral(" = ? ORDER BY ") + m_key + QStringLiteral(" LIMIT 1"),
+                   {value}, [&](const SqlRow &q) {
+                       Row r;
+                       r.key = q.int64(0);
+                       r.stored.reserve(n);
+                       for (int c = 0; c < n; ++c)
+                           r.stored << q.value(c + 1);
+                       r.changed.assign(size_t(n), false);
+                       found = std::move(r);
+                       return false;
+                   });
+        return found;
+    }
+
+    void set(Row &r, int column, const QVariant &value) const
+    {
+        r.stored[column] = m_db.toStorage(def(column), value);
+        r.changed[size_t(column)] = true;
+    }
+
+    // The field as the program reads it (null stays null).
+    QVariant value(const Row &r, int column) const { return Database::fromStorage(def(column), r.stored.at(column)); }
+    bool isEmpty(const Row &r, int column) const
+    {
+        const QVariant &v = r.stored.at(column);
+        return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+    }
+
+    // Throws DataError when the engine refuses the row.
+    void save(Row &r)
+    {
+        QStringList columns;
+        QVariantList values;
+        for (size_t c = 0; c < r.changed.size(); ++c) {
+            if (!r.changed[c])
+                continue;
+            columns << m_table.columns[c].qname();
+            values << r.stored.at(int(c));
+        }
+        if (r.key < 0) {
+            r.key = m_db.insert(m_table, columns, values);
+        } else if (!columns.isEmpty()) {
+            QStringList sets;
+            for (const QString &c : columns)
+                sets << Database::quoteIdentifier(c) + QStringLiteral(" = ?");
+            values << QVariant(qlonglong(r.key));
+            m_db.exec(QStringLiteral("UPDATE ") + Database::quoteIdentifier(m_table.qname()) + QStringLiteral(" SET ") +
+                          sets.join(u',') + QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?"),
+                      values);
+        }
+        std::fill(r.changed.begin(), r.changed.end(), false);
+    }
+
+private:
+    Database &m_db;
+    const TableDef &m_table;
+    QString m_key;
+    QString m_select;
+};
+
+// PostgreSQL ends the whole transaction at a refused statement; a savepoint keeps one row's
+// failure to that row. SQLite undoes just the refused statement, which is all a row writes.
+class RowSavepoint {
+public:
+    explicit RowSavepoint(Database &db) : m_db(db), m_on(db.dialect() == Dialect::Postgres)
+    {
+        if (m_on)
+            m_db.exec(QStringLiteral("SAVEPOINT lumo_satir"));
+    }
+    void release()
+    {
+        if (m_on)
+            m_db.exec(QStringLiteral("RELEASE SAVEPOINT lumo_satir"));
+        m_on = false;
+    }
+    ~RowSavepoint()
+    {
+        if (!m_on)
+            return;
+        try {
+            m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT lumo_satir"));
+            m_db.exec(QStringLiteral("RELEASE SAVEPOINT lumo_satir"));
+        } catch (const DataError &) {
+        }
+    }
+
+private:
+    Database &m_db;
+    bool m_on;
+};
+
+// A typed cell as the field takes it: texts as the program shows them, other values as they are.
+QVariant typedValue(const Cell &cell, const ColumnDef &def)
+{
+    if (cell.isEmpty())
+        return {};
+    if (def.type == ColumnType::Text || def.type == ColumnType::Memo)
+        return cell.toText();
+    return cell.value;
+}
+
+double cellNumber(const Cell &cell)
+{
+    const auto n = cell.toNumber();
+    if (!n)
+        throw DataError(QStringLiteral("\"%1\" değeri sayıya çevrilemedi.").arg(cell.toText()));
+    return *n;
+}
+
+// Runs the loop of an import in one transaction. Rows saved before a stopping error stay; the
+// shared views of the table are re-read at the end either way.
+class Run {
+public:
+    Run(Database &db, std::initializer_list<TableView *> views) : m_db(db), m_tx(db), m_views(views)
+    {
+        for (TableView *v : m_views)
+            if (v->isOpen() && v->state() != TableView::State::Browse)
+                v->post();
+    }
+    ~Run()
+    {
+        if (m_finished)
+            return;
+        try {
+            m_tx.commit();
+            refreshViews();
+        } catch (const DataError &) {
+            // The error that stopped the import is the one the user sees.
+        }
+    }
+    void finish()
+    {
+        m_finished = true;
+        m_tx.commit();
+        refreshViews();
+    }
+
+private:
+    void refreshViews()
+    {
+        for (TableView *v : m_views)
+            if (v->isOpen())
+                v->refresh();
+    }
+    Database &m_db;
+    Database::Transaction m_tx;
+    std::vector<TableView *> m_views;
+    bool m_finished = false;
+};
+
+bool sameTargetName(const QString &a, const QString &b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+PhoneBookImport::PhoneBookImport(Store &store, DegerDeposu &settings, Prompter &prompter, const Clock &clock)
+    : m_store(store), m_settings(settings), m_prompter(prompter), m_clock(clock)
+{
+}
+
+bool PhoneBookImport::tick(int done, int total)
+{
+    return !m_progress || m_progress(done, total);
+}
+
+ImportResult PhoneBookImport::absenceTotals(SheetRows &sheet, AbsenceVariant variant, bool replaceNames)
+{
+    ImportResult result;
+    const int numarasI = requireSheetColumn(sheet, NumberColumn);
+    if (sheet.rowCount() == 0) {
+        m_prompter.info(importmsg::emptySheet(sheet.sheetName()));
+        return result;
+    }
+    sheet.first();
+    QString numberColumn = NumberColumn;
+    if (sheet.text(numarasI).isEmpty())
+        numberColumn = sheet.hasColumn(QStringLiteral("F3")) ? QStringLiteral("F3") : QStringLiteral("F4");
+    const esl::MappingList list = esl::read(m_settings.folder().dataFile(esl::absenceFileFor(numberColumn)));
+    result.mapping = list.lines;
+    const int numberPos = requireSheetColumn(sheet, numberColumn);
+    RowWriter writer(m_store.contacts(), schema::teldefteri);
+    const std::vector<Rule> rules = compileRules(list.lines, sheet, schema::teldefteri, true, false);
+    const int ogrencino = schema::teldefteri.indexOf(u"ogrencino");
+    const int adiSoyadi = schema::teldefteri.indexOf(u"AdiSoyadi");
+
+    int unmatched = 0;
+    double previous = -1;
+    const int total = sheet.rowCount();
+    int done = 0;
+    {
+        Run run(m_store.contacts(), {&m_store.teldefteri()});
+        for (sheet.first(); !sheet.eof(); sheet.next()) {
+            ++done;
+            if (sheet.text(numberPos).isEmpty()) {
+                if (variant == AbsenceVariant::HighSchool)
+                    previous = 0;
+            } else {
+                const qint64 number = sheet.integer(numberPos);
+                std::optional<RowWriter::Row> found = writer.findBy(ogrencino, QVariant(qlonglong(number)));
+                RowWriter::Row row = found ? std::move(*found) : writer.fresh();
+                const bool sameStudent = variant == AbsenceVariant::HighSchool && double(number) == previous;
+                if (!found)
+                    ++unmatched;
+                RowSavepoint sp(m_store.contacts());
+                try {
+                    if (!found)
+                        writer.set(row, ogrencino, QVariant(qlonglong(number)));
+                    for (const Rule &r : rules) {
+                        if (!replaceNames && found && r.target == adiSoyadi)
+                            continue;
+                        // Sums go only into the absence counts; a number, name or class is set.
+                        const bool count = writer.def(r.target).type == ColumnType::Decimal;
+                        if (r.kind == Rule::Sum) {
+                            double v = cellNumber(sheet.cell(r.a)) + cellNumber(sheet.cell(r.b));
+                            if (count && (variant == AbsenceVariant::SecondTerm || sameStudent))
+                                v += writer.value(row, r.target).toDouble();
+                            writer.set(row, r.target, v);
+                            continue;
+                        }
+                        const Cell cell = sheet.cell(r.a);
+                        const bool add = count && (variant == AbsenceVariant::SecondTerm ||
+                                                   (sameStudent && (r.targetText == u"ozurluDevamsizlik" ||
+                                                                    r.targetText == u"ozursuzDevamsizlik")));
+                        if (add)
+                            writer.set(row, r.target, writer.value(row, r.target).toDouble() + cellNumber(cell));
+                        else
+                            writer.set(row, r.target, typedValue(cell, writer.def(r.target)));
+                    }
+                    writer.save(row);
+                    sp.release();
+                    ++result.saved;
+                    if (!found)
+                        ++result.added;
+                } catch (const DataError &) {
+                    ++result.failed;
+                    m_prompter.info(importmsg::rowFailed(sheet.text(1)));
+                }
+                previous = double(number);
+            }
+            if (!tick(done, total)) {
+                result.cancelled = true;
+                break;
+            }
+        }
+        if (!result.cancelled)
+            zeroFillAbsences(m_store);
+        run.finish();
+    }
+    if (unmatched != 0)
+        m_prompter.info(importmsg::unmatched(unmatched));
+    if (result.cancelled) {
+        m_prompter.info(importmsg::cancelled(result.saved));
+        return result;
+    }
+    m_settings.writeRegistry(SondevamKey, shortDate(m_clock.today()));
+    m_prompter.info(importmsg::absenceDone(result.saved));
+    return result;
+}
+
+ImportResult PhoneBookImport::registration(SheetRows &sheet, const QStringList &mapping)
+{
+    ImportResult result;
+    result.mapping = mapping;
+    const int numberPos = requireSheetColumn(sheet, RegistrationNumber);
+    const std::vector<Rule> rules = compileRules(mapping, sheet, schema::teldefteri, false, false);
+    RowWriter writer(m_store.contacts(), schema::teldefteri);
+    const int ogrencino = schema::teldefteri.indexOf(u"ogrencino");
+    const int total = sheet.rowCount();
+    int done = 0;
+    {
+        Run run(m_store.contacts(), {&m_store.teldefteri()});
+        for (sheet.first(); !sheet.eof(); sheet.next()) {
+            ++done;
+            if (!sheet.text(numberPos).isEmpty()) {
+                const qint64 number = sheet.integer(numberPos);
+                std::optional<RowWriter::Row> found = writer.findBy(ogrencino, QVariant(qlonglong(number)));
+                RowWriter::Row row = found ? std::move(*found) : writer.fresh();
+                RowSavepoint sp(m_store.contacts());
+                try {
+                    if (!found)
+                        writer.set(row, ogrencino, QVariant(qlonglong(number)));
+                    for (const Rule &r : rules) {
+                        const Cell cell = sheet.cell(r.a);
+                        if (!cell.isEmpty())
+                            writer.set(row, r.target, typedValue(cell, writer.def(r.target)));
+                    }
+                    writer.save(row);
+                    sp.release();
+                    ++result.saved;
+                    if (!found)
+                        ++result.added;
+                } catch (const DataError &) {
+                    ++result.failed;
+                    m_prompter.info(importmsg::registrationRowFailed(sheet.columnCount() >= 2 ? sheet.text(2) : QString()));
+                }
+            }
+            if (!tick(done, total)) {
+                result.cancelled = true;
+                break;
+            }
+        }
+        run.finish();
+    }
+    m_prompter.info(result.cancelled ? importmsg::cancelled(result.saved) : importmsg::Done);
+    return result;
+}
+
+ImportResult PhoneBookImport::freeTransfer(SheetRows &sheet, const QStringList &mapping, FreeTarget target,
+                                           bool replaceSame)
+{
+    ImportResult result;
+    result.mapping = mapping;
+    const bool students = target == FreeTarget::Students;
+    const TableDef &table = students ? schema::teldefteri : schema::personel;
+    TableView &view = students ? m_store.teldefteri() : m_store.personel();
+    const std::vector<Rule> rules = compileRules(mapping, sheet, table, false, students);
+    RowWriter writer(m_store.contacts(), table);
+
+    // The automatic number follows the last student of the main window's filter and order.
+    qint64 autoNumber = 1;
+    if (students) {
+        if (!view.isOpen())
+            view.open();
+        if (!view.isEmpty())
+            autoNumber = view.valueAt(view.rowCount() - 1, table.indexOf(u"ogrencino")).toLongLong() + 1;
+    }
+    // The key a row is the same by: the school number, or the staff member's name.
+    const int sameBy = table.indexOf(students ? u"ogrencino" : u"AdiSoyadi");
+    QHash<QString, qint64> staffByName;
+    if (replaceSame && !students)
+        m_store.contacts().query(QStringLiteral("SELECT ") + m_store.contacts().rowKey(table) +
+                                     QStringLiteral(", \"AdiSoyadi\" FROM personel ORDER BY 1 DESC"),
+                                 {}, [&](const SqlRow &q) {
+                                     staffByName.insert(foldCase(q.value(1).toString().trimmed()), q.int64(0));
+                                     return true;
+                                 });
+    const int total = sheet.rowCount();
+    int done = 0;
+    int previousTarget = -1; // carries over from row to row
+    {
+        Run run(m_store.contacts(), {&view});
+        for (sheet.first(); !sheet.eof(); sheet.next()) {
+            ++done;
+            if (sheet.columnCount() >= 1 && !sheet.text(1).isEmpty()) {
+                RowWriter::Row row = writer.fresh();
+                RowSavepoint sp(m_store.contacts());
+                try {
+                    for (const Rule &r : rules) {
+                        if (r.kind == Rule::AutoNumber) {
+                            writer.set(row, r.target, QVariant(qlonglong(autoNumber++)));
+                        } else if (r.target != previousTarget || writer.isEmpty(row, r.target)) {
+                            writer.set(row, r.target, typedValue(sheet.cell(r.a), writer.def(r.target)));
+                        }
+                        previousTarget = r.target;
+                    }
+                    if (replaceSame && !writer.isEmpty(row, sameBy)) {
+                        if (students) {
+                            if (const auto same = writer.findBy(sameBy, row.stored.at(sameBy)))
+                                row.key = same->key;
+                        } else if (const auto it = staffByName.constFind(foldCase(writer.value(row, sameBy).toString().trimmed()));
+                                   it != staffByName.constEnd()) {
+                            row.key = *it;
+                        }
+                    }
+                    const bool adding = row.key < 0;
+                    writer.save(row);
+                    sp.release();
+                    if (adding && !students)
+                        staffByName.insert(foldCase(writer.value(row, sameBy).toString().trimmed()), row.key);
+                    ++result.saved;
+                    if (adding)
+                        ++result.added;
+                } catch (const DataError &) {
+                    if (!rules.empty())
+                        previousTarget = rules.back().target;
+                    ++result.failed;
+                    m_prompter.info(importmsg::rowFailed(sheet.text(1)));
+                }
+            }
+            if (!tick(done, total)) {
+                result.cancelled = true;
+                break;
+            }
+        }
+        run.finish();
+    }
+    if (result.cancelled)
+        m_prompter.info(importmsg::cancelled(result.saved));
+    else if (students)
+        m_prompter.info(importmsg::transferred(result.saved));
+    return result;
+}
+
+ImportResult PhoneBookImport::updateByName(SheetRows &sheet)
+{
+    ImportResult result;
+    const int name = requireSheetColumn(sheet, QStringLiteral("Adı Soyadı"));
+    const int mobile = requireSheetColumn(sheet, QStringLiteral("Cep tel"));
+    const int home = requireSheetColumn(sheet, QStringLiteral("EV Tel"));
+    const int father = requireSheetColumn(sheet, QStringLiteral("Baba Adı"));
+
+    TableView &view = m_store.teldefteri();
+    if (!view.isOpen())
+        view.open();
+    if (view.state() != TableView::State::Browse)
+        view.post();
+    view.setFilter(QString());
+    view.setFiltered(false);
+
+    const TableDef &table = schema::teldefteri;
+    const int adiSoyadi = table.indexOf(u"AdiSoyadi");
+    RowWriter writer(m_store.contacts(), table);
+    // The first student of each name form, in the view's order; students added here join it.
+    QHash<QString, qint64> byName;
+    for (int i = view.rowCount() - 1; i >= 0; --i)
+        byName.insert(bulForm(view.valueAt(i, adiSoyadi).toString()), view.keyAt(i));
+
+    const int cols[] = {table.indexOf(u"ogrencino"), adiSoyadi, table.indexOf(u"Telefon1"), table.indexOf(u"Telefon2"),
+                        table.indexOf(u"Aciklama")};
+    qint64 newNumber = 6000;
+    const int total = sheet.rowCount();
+    int done = 0;
+    {
+        Run run(m_store.contacts(), {&view});
+        for (sheet.first(); !sheet.eof(); sheet.next()) {
+            ++done;
+            const QString studentName = sheet.text(name);
+            const QString form = bulForm(studentName);
+            if (const auto it = byName.constFind(form); it != byName.constEnd()) {
+                RowWriter::Row row = writer.fresh();
+                row.key = *it;
+                RowSavepoint sp(m_store.contacts());
+                writer.set(row, cols[2], typedValue(sheet.cell(mobile), writer.def(cols[2])));
+                writer.save(row); // a refusal here stops the update
+                sp.release();
+                ++result.saved;
+            } else {
+                ++newNumber;
+                RowWriter::Row row = writer.fresh();
+                RowSavepoint sp(m_store.contacts());
+                try {
+                    writer.set(row, cols[0], QVariant(qlonglong(newNumber)));
+                    writer.set(row, cols[1], studentName.isEmpty() ? QVariant() : QVariant(studentName));
+                    writer.set(row, cols[2], typedValue(sheet.cell(mobile), writer.def(cols[2])));
+                    writer.set(row, cols[3], typedValue(sheet.cell(home), writer.def(cols[3])));
+                    writer.set(row, cols[4], typedValue(sheet.cell(father), writer.def(cols[4])));
+                    writer.save(row);
+                    sp.release();
+                    byName.insert(form, row.key);
+                    ++result.saved;
+                    ++result.added;
+                } catch (const DataError &) {
+                    ++result.failed;
+                    m_prompter.info(importmsg::rowFailed(sheet.text(1)));
+                }
+            }
+            if (!tick(done, total)) {
+                result.cancelled = true;
+                break;
+            }
+        }
+        run.finish();
+    }
+    if (result.cancelled)
+        m_prompter.info(importmsg::cancelled(result.saved));
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::unique_ptr<SheetRows> openImportSheet(const Workbook &workbook, Prompter &prompter)
+{
+    try {
+        return workbook.sheet(QStringLiteral("Sayfa1"));
+    } catch (const DataError &) {
+        // the user names the sheet
+    }
+    const QString name = prompter.input(importmsg::SheetNameTitle, importmsg::SheetNamePrompt, QStringLiteral("Sheet1"))
+                             .value_or(QStringLiteral("Sheet1"));
+    return workbook.sheet(name);
+}
+
+int zeroFillAbsences(Store &store)
+{
+    TableView &view = store.teldefteri();
+    if (view.isOpen() && view.state() != TableView::State::Browse)
+        view.post();
+    Database &db = store.contacts();
+    int changed = 0;
+    {
+        Database::Transaction tx(db);
+        changed = db.exec(QStringLiteral("UPDATE teldefteri SET "
+                                         "\"ozurluDevamsizlik\" = coalesce(\"ozurluDevamsizlik\", 0), "
+                                         "\"ozursuzDevamsizlik\" = coalesce(\"ozursuzDevamsizlik\", 0), "
+                                         "\"toplamDevamsizlik\" = coalesce(\"toplamDevamsizlik\", 0) "
+                                         "WHERE \"ozurluDevamsizlik\" IS NULL OR \"ozursuzDevamsizlik\" IS NULL OR "
+                                         "\"toplamDevamsizlik\" IS NULL"));
+        tx.commit();
+    }
+    if (view.isOpen()) {
+        if (view.isFiltered())
+            view.setFiltered(false); // re-reads
+        else
+            view.refresh();
+    } else {
+        view.setFiltered(false);
+    }
+    return changed;
+}
+
+QString bulForm(const QString &name)
+{
+    QString s = name;
+    for (QChar &c : s)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - 'a' + 'A');
+    static const std::pair<char16_t, char16_t> firsts[] = {{u'Ş', u'S'}, {u'İ', u'I'}, {u'Ö', u'O'},
+                                                           {u'Ğ', u'G'}, {u'Ü', u'U'}, {u'Ç', u'C'}};
+    for (const auto &[from, to] : firsts) {
+        const qsizetype at = s.indexOf(QChar(from));
+        if (at >= 0)
+            s[at] = QChar(to);
+    }
+    const qsizetype blanks = s.indexOf(QStringLiteral("  "));
+    if (blanks >= 0)
+        s.remove(blanks, 1);
+    return s;
+}
+
+namespace freeimport {
+const QStringList &studentTargets()
+{
+    static const QStringList t = [] {
+        QStringList names = schema::teldefteri.columnNames();
+        return names.mid(0, 12);
+    }();
+    return t;
+}
+
+const QStringList &staffTargets()
+{
+    static const QStringList t = schema::personel.columnNames().mid(0, 5);
+    return t;
+}
+
+QStringList buildList(const QStringList &choices, const QStringList &targets)
+{
+    QStringList lines;
+    for (qsizetype i = 0; i < choices.size() && i < targets.size(); ++i)
+        if (!choices[i].isEmpty())
+            lines << esl::join(choices[i], targets[i]);
+    return lines;
+}
+
+QString preview(SheetRows &sheet, const QString &column)
+{
+    sheet.first();
+    if (column == esl::AutoNumber)
+        return {};
+    const int pos = requireSheetColumn(sheet, column);
+    QString text;
+    for (int i = 0; i < 12 && !sheet.eof(); ++i, sheet.next())
+        text += sheet.text(pos) + QStringLiteral(", ");
+    return text;
+}
+} // namespace freeimport
+
+} // namespace lumo
