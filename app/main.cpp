@@ -14,6 +14,7 @@
 #include "ui/tflogin.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
+#include "ui/tfexcel.h"
 #include "ui/tform64.h"
 #include "ui/tsmsform.h"
 
@@ -120,6 +121,8 @@ int main(int argc, char **argv)
     form1.setSearchWindow(&ara);
     anaMenu.setWindows(&form1, nullptr, &form64);
     form1.setSentLogWindow(&form64);
+    TFexcel fexcel(ctx, &form1, &form1);
+    form1.setImportWindow(&fexcel);
 
     // The opening password, when the first user has one; no login, no program.
     {

@@ -130,60 +130,67 @@ std::vector<Rule> compileRules(const QStringList &lines, const SheetRows &sheet,
 }
 
 // Rows of one table written by key, in the engine's own form. Values are converted when set, so
-// a value the field cannot take fails the row before anything is written.
+// a value the field cannot take fails the row before anything is written. Statement texts are
+// made once per column set: an import writes thousands of rows with the same few columns.
 class RowWriter {
 public:
     struct Row {
         qint64 key = -1; // -1: a new row
         QVariantList stored;
-        std::vector<bool> changed;
+        quint64 changed = 0; // one bit a column
     };
 
-    RowWriter(Database &db, const TableDef &table) : m_db(db), m_table(table), m_key(db.rowKey(table))
+    RowWriter(Database &db, const TableDef &table)
+        : m_db(db), m_table(table), m_key(db.rowKey(table)), m_tableName(Database::quoteIdentifier(table.qname()))
     {
         QStringList cols;
         for (const auto &c : table.columns)
             cols << Database::quoteIdentifier(c.qname());
-        m_select = QStringLiteral("SELECT ") + m_key + u',' + cols.join(u',') + QStringLiteral(" FROM ") +
-                   Database::quoteIdentifier(table.qname());
+        m_select = QStringLiteral("SELECT ") + m_key + u',' + cols.join(u',') + QStringLiteral(" FROM ") + m_tableName;
+        for (const auto &c : m_table.columns)
+            m_fresh << (c.type == ColumnType::YesNo ? QVariant(0) : QVariant());
     }
 
     const TableDef &table() const { return m_table; }
     const ColumnDef &def(int column) const { return m_table.columns[size_t(column)]; }
 
-    Row fresh() const
-    {
-        Row r;
-        for (const auto &c : m_table.columns)
-            r.stored << (c.type == ColumnType::YesNo ? QVariant(0) : QVariant());
-        r.changed.assign(m_table.columns.size(), false);
-        return r;
-    }
+    Row fresh() const { return {-1, m_fresh, 0}; }
 
-    // The first row (in table order) whose column equals the value; through the column's index.
-    std::optional<Row> findBy(int column, const QVariant &value)
+    // The key of the first row (in table order) whose column equals the value, through the
+    // column's index, with the values of the columns in `reads` (the others stay empty).
+    std::optional<Row> findBy(int column, const QVariant &value, quint64 reads = 0)
     {
+        QString &sql = m_find[(quint64(column) << 56) | reads];
+        if (sql.isEmpty()) {
+            sql = QStringLiteral("SELECT ") + m_key;
+            for (int c = 0; c < int(m_table.columns.size()); ++c)
+                if (reads & (quint64(1) << c))
+                    sql += u',' + Database::quoteIdentifier(def(c).qname());
+            sql += QStringLiteral(" FROM ") + m_tableName + QStringLiteral(" WHERE ") +
+                   Database::quoteIdentifier(def(column).qname()) + QStringLiteral(" = ? ORDER BY ") + m_key +
+                   QStringLiteral(" LIMIT 1");
+        }
         std::optional<Row> found;
-        const int n = int(m_table.columns.size());
-        m_db.query(m_select + QStringLiteral(" WHERE ") + Database::quoteIdentifier(def(column).qname()) +
-                       QStringLiteral(" = ? ORDER BY ") + m_key + QStringLiteral(" LIMIT 1"),
-                   {value}, [&](const SqlRow &q) {
-                       Row r;
-                       r.key = q.int64(0);
-                       r.stored.reserve(n);
-                       for (int c = 0; c < n; ++c)
-                           r.stored << q.value(c + 1);
-                       r.changed.assign(size_t(n), false);
-                       found = std::move(r);
-                       return false;
-                   });
+        m_db.query(sql, {value}, [&](const SqlRow &q) {
+            Row r = fresh();
+            r.key = q.int64(0);
+            int at = 1;
+            for (int c = 0; c < int(m_table.columns.size()); ++c)
+                if (reads & (quint64(1) << c))
+                    r.stored[c] = q.value(at++);
+            found = std::move(r);
+            return false;
+        });
         return found;
     }
+
+    // New rows' keys are read back only when asked for.
+    void setWantKeys(bool on) { m_wantKeys = on; }
 
     void set(Row &r, int column, const QVariant &value) const
     {
         r.stored[column] = m_db.toStorage(def(column), value);
-        r.changed[size_t(column)] = true;
+        r.changed |= quint64(1) << column;
     }
 
     // The field as the program reads it (null stays null).
@@ -197,33 +204,68 @@ public:
     // Throws DataError when the engine refuses the row.
     void save(Row &r)
     {
-        QStringList columns;
         QVariantList values;
-        for (size_t c = 0; c < r.changed.size(); ++c) {
-            if (!r.changed[c])
-                continue;
-            columns << m_table.columns[c].qname();
-            values << r.stored.at(int(c));
-        }
+        for (int c = 0; c < int(m_table.columns.size()); ++c)
+            if (r.changed & (quint64(1) << c))
+                values << r.stored.at(c);
         if (r.key < 0) {
-            r.key = m_db.insert(m_table, columns, values);
-        } else if (!columns.isEmpty()) {
-            QStringList sets;
-            for (const QString &c : columns)
-                sets << Database::quoteIdentifier(c) + QStringLiteral(" = ?");
+            QString &sql = m_insert[r.changed];
+            if (sql.isEmpty()) {
+                QStringList cols, marks;
+                for (const QString &c : columnsOf(r.changed)) {
+                    cols << Database::quoteIdentifier(c);
+                    marks << QStringLiteral("?");
+                }
+                sql = QStringLiteral("INSERT INTO ") + m_tableName +
+                      (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
+                                      : QStringLiteral(" (") + cols.join(u',') + QStringLiteral(") VALUES (") +
+                                            marks.join(u',') + u')');
+                if (m_db.dialect() == Dialect::Postgres)
+                    sql += QStringLiteral(" RETURNING ") + m_key;
+            }
+            if (m_db.dialect() == Dialect::Postgres) {
+                r.key = m_db.scalar(sql, values).toLongLong();
+            } else {
+                m_db.exec(sql, values);
+                r.key = m_wantKeys ? m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong() : 0;
+            }
+        } else if (r.changed) {
+            QString &sql = m_update[r.changed];
+            if (sql.isEmpty()) {
+                QStringList sets;
+                for (const QString &c : columnsOf(r.changed))
+                    sets << Database::quoteIdentifier(c) + QStringLiteral(" = ?");
+                sql = QStringLiteral("UPDATE ") + m_tableName + QStringLiteral(" SET ") + sets.join(u',') +
+                      QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?");
+            }
             values << QVariant(qlonglong(r.key));
-            m_db.exec(QStringLiteral("UPDATE ") + Database::quoteIdentifier(m_table.qname()) + QStringLiteral(" SET ") +
-                          sets.join(u',') + QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?"),
-                      values);
+            m_db.exec(sql, values);
         }
-        std::fill(r.changed.begin(), r.changed.end(), false);
+        r.changed = 0;
     }
 
 private:
+    const QStringList &columnsOf(quint64 mask)
+    {
+        QStringList &names = m_columns[mask];
+        if (names.isEmpty())
+            for (int c = 0; c < int(m_table.columns.size()); ++c)
+                if (mask & (quint64(1) << c))
+                    names << m_table.columns[size_t(c)].qname();
+        return names;
+    }
+
     Database &m_db;
     const TableDef &m_table;
     QString m_key;
+    QString m_tableName;
     QString m_select;
+    QVariantList m_fresh;
+    bool m_wantKeys = false;
+    QHash<quint64, QString> m_find;
+    QHash<quint64, QString> m_update;
+    QHash<quint64, QString> m_insert;
+    QHash<quint64, QStringList> m_columns;
 };
 
 // PostgreSQL ends the whole transaction at a refused statement; a savepoint keeps one row's
@@ -330,9 +372,16 @@ PhoneBookImport::PhoneBookImport(Store &store, DegerDeposu &settings, Prompter &
 {
 }
 
-bool PhoneBookImport::tick(int done, int total)
+bool PhoneBookImport::eachRow(SheetRows &sheet, const std::function<void()> &row)
 {
-    return !m_progress || m_progress(done, total);
+    const int total = sheet.rowCount();
+    int done = 0;
+    for (sheet.first(); !sheet.eof(); sheet.next()) {
+        row();
+        if (m_progress && !m_progress(++done, total))
+            return false;
+    }
+    return true;
 }
 
 ImportResult PhoneBookImport::absenceTotals(SheetRows &sheet, AbsenceVariant variant, bool replaceNames)
@@ -354,21 +403,24 @@ ImportResult PhoneBookImport::absenceTotals(SheetRows &sheet, AbsenceVariant var
     const std::vector<Rule> rules = compileRules(list.lines, sheet, schema::teldefteri, true, false);
     const int ogrencino = schema::teldefteri.indexOf(u"ogrencino");
     const int adiSoyadi = schema::teldefteri.indexOf(u"AdiSoyadi");
+    // The counts that sums add to are read from the found student; the first term reads nothing.
+    quint64 reads = 0;
+    if (variant != AbsenceVariant::FirstTerm)
+        for (const Rule &r : rules)
+            if (writer.def(r.target).type == ColumnType::Decimal)
+                reads |= quint64(1) << r.target;
 
     int unmatched = 0;
     double previous = -1;
-    const int total = sheet.rowCount();
-    int done = 0;
     {
         Run run(m_store.contacts(), {&m_store.teldefteri()});
-        for (sheet.first(); !sheet.eof(); sheet.next()) {
-            ++done;
+        result.cancelled = !eachRow(sheet, [&] {
             if (sheet.text(numberPos).isEmpty()) {
                 if (variant == AbsenceVariant::HighSchool)
                     previous = 0;
             } else {
                 const qint64 number = sheet.integer(numberPos);
-                std::optional<RowWriter::Row> found = writer.findBy(ogrencino, QVariant(qlonglong(number)));
+                std::optional<RowWriter::Row> found = writer.findBy(ogrencino, QVariant(qlonglong(number)), reads);
                 RowWriter::Row row = found ? std::move(*found) : writer.fresh();
                 const bool sameStudent = variant == AbsenceVariant::HighSchool && double(number) == previous;
                 if (!found)
@@ -409,11 +461,7 @@ ImportResult PhoneBookImport::absenceTotals(SheetRows &sheet, AbsenceVariant var
                 }
                 previous = double(number);
             }
-            if (!tick(done, total)) {
-                result.cancelled = true;
-                break;
-            }
-        }
+        });
         if (!result.cancelled)
             zeroFillAbsences(m_store);
         run.finish();
@@ -437,12 +485,9 @@ ImportResult PhoneBookImport::registration(SheetRows &sheet, const QStringList &
     const std::vector<Rule> rules = compileRules(mapping, sheet, schema::teldefteri, false, false);
     RowWriter writer(m_store.contacts(), schema::teldefteri);
     const int ogrencino = schema::teldefteri.indexOf(u"ogrencino");
-    const int total = sheet.rowCount();
-    int done = 0;
     {
         Run run(m_store.contacts(), {&m_store.teldefteri()});
-        for (sheet.first(); !sheet.eof(); sheet.next()) {
-            ++done;
+        result.cancelled = !eachRow(sheet, [&] {
             if (!sheet.text(numberPos).isEmpty()) {
                 const qint64 number = sheet.integer(numberPos);
                 std::optional<RowWriter::Row> found = writer.findBy(ogrencino, QVariant(qlonglong(number)));
@@ -466,11 +511,7 @@ ImportResult PhoneBookImport::registration(SheetRows &sheet, const QStringList &
                     m_prompter.info(importmsg::registrationRowFailed(sheet.columnCount() >= 2 ? sheet.text(2) : QString()));
                 }
             }
-            if (!tick(done, total)) {
-                result.cancelled = true;
-                break;
-            }
-        }
+        });
         run.finish();
     }
     m_prompter.info(result.cancelled ? importmsg::cancelled(result.saved) : importmsg::Done);
@@ -487,6 +528,7 @@ ImportResult PhoneBookImport::freeTransfer(SheetRows &sheet, const QStringList &
     TableView &view = students ? m_store.teldefteri() : m_store.personel();
     const std::vector<Rule> rules = compileRules(mapping, sheet, table, false, students);
     RowWriter writer(m_store.contacts(), table);
+    writer.setWantKeys(replaceSame && !students);
 
     // The automatic number follows the last student of the main window's filter and order.
     qint64 autoNumber = 1;
@@ -506,13 +548,10 @@ ImportResult PhoneBookImport::freeTransfer(SheetRows &sheet, const QStringList &
                                      staffByName.insert(foldCase(q.value(1).toString().trimmed()), q.int64(0));
                                      return true;
                                  });
-    const int total = sheet.rowCount();
-    int done = 0;
     int previousTarget = -1; // carries over from row to row
     {
         Run run(m_store.contacts(), {&view});
-        for (sheet.first(); !sheet.eof(); sheet.next()) {
-            ++done;
+        result.cancelled = !eachRow(sheet, [&] {
             if (sheet.columnCount() >= 1 && !sheet.text(1).isEmpty()) {
                 RowWriter::Row row = writer.fresh();
                 RowSavepoint sp(m_store.contacts());
@@ -549,11 +588,7 @@ ImportResult PhoneBookImport::freeTransfer(SheetRows &sheet, const QStringList &
                     m_prompter.info(importmsg::rowFailed(sheet.text(1)));
                 }
             }
-            if (!tick(done, total)) {
-                result.cancelled = true;
-                break;
-            }
-        }
+        });
         run.finish();
     }
     if (result.cancelled)
@@ -578,10 +613,12 @@ ImportResult PhoneBookImport::updateByName(SheetRows &sheet)
         view.post();
     view.setFilter(QString());
     view.setFiltered(false);
+    view.refresh();
 
     const TableDef &table = schema::teldefteri;
     const int adiSoyadi = table.indexOf(u"AdiSoyadi");
     RowWriter writer(m_store.contacts(), table);
+    writer.setWantKeys(true);
     // The first student of each name form, in the view's order; students added here join it.
     QHash<QString, qint64> byName;
     for (int i = view.rowCount() - 1; i >= 0; --i)
@@ -590,12 +627,9 @@ ImportResult PhoneBookImport::updateByName(SheetRows &sheet)
     const int cols[] = {table.indexOf(u"ogrencino"), adiSoyadi, table.indexOf(u"Telefon1"), table.indexOf(u"Telefon2"),
                         table.indexOf(u"Aciklama")};
     qint64 newNumber = 6000;
-    const int total = sheet.rowCount();
-    int done = 0;
     {
         Run run(m_store.contacts(), {&view});
-        for (sheet.first(); !sheet.eof(); sheet.next()) {
-            ++done;
+        result.cancelled = !eachRow(sheet, [&] {
             const QString studentName = sheet.text(name);
             const QString form = bulForm(studentName);
             if (const auto it = byName.constFind(form); it != byName.constEnd()) {
@@ -626,11 +660,7 @@ ImportResult PhoneBookImport::updateByName(SheetRows &sheet)
                     m_prompter.info(importmsg::rowFailed(sheet.text(1)));
                 }
             }
-            if (!tick(done, total)) {
-                result.cancelled = true;
-                break;
-            }
-        }
+        });
         run.finish();
     }
     if (result.cancelled)

@@ -91,7 +91,8 @@ public:
     ImportResult updateByName(SheetRows &sheet);
 
 private:
-    bool tick(int done, int total);
+    // Runs `row` on every sheet row in order, telling the progress; false when stopped.
+    bool eachRow(SheetRows &sheet, const std::function<void()> &row);
 
     Store &m_store;
     DegerDeposu &m_settings;

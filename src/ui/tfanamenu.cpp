@@ -105,7 +105,6 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent)
     auto *c5 = menuButton(QStringLiteral("ABONE/SMS/FATURA/satın alma>>"), QStringLiteral("ColorButton5"));
     auto *s15 = menuButton(QStringLiteral("Bize Ulaşın( DESTEK )"), QStringLiteral("SpeedButton15"));
     notYet(s3);
-    notYet(s7);
 
     auto *creditTitle = new QLabel(QStringLiteral("Kalan SMS"), this);
     creditTitle->setToolTip(QStringLiteral("Kalan sms adedinizde yanlışlık oldugunu düşünüyorsanız, herhangi bir sms "
@@ -165,6 +164,10 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent)
             m_sentLog->showModalFromMenu();
     });
     afterHidingTray(b12, [this] { showMainWindow(0); });
+    afterHidingTray(s7, [this] {
+        if (m_main)
+            m_main->eokuldanBilgiAktar();
+    });
     afterHidingTray(b13, [this] {
         showMainWindow(1);
         m_ctx.store.personel().setFiltered(false);

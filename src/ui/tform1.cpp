@@ -7,6 +7,7 @@
 #include "tfanamenu.h"
 #include "tfdevam.h"
 #include "tfdevamilk.h"
+#include "tfexcel.h"
 #include "tform2.h"
 #include "tform64.h"
 #include "tsmsform.h"
@@ -18,6 +19,7 @@
 #include "core/store.h"
 #include "core/tableview.h"
 #include "core/textfile.h"
+#include "imports/phonebookimport.h"
 #include "messaging/numbers.h"
 #include "messaging/gateway.h"
 #include "messaging/sentlog.h"
@@ -228,7 +230,7 @@ void TForm1::creationSteps()
         m_secim->hicbiriClick();
         });
     }
-    m_lastAbsence->setText(m_ctx.settings->readRegistry(QStringLiteral("sondevam")));
+    showLastAbsenceDate();
 
     // Step 12: the credit kept from the last run, and the user panel.
     setCreditText(startup::readCreditFile(m_ctx.anadizin()));
@@ -510,6 +512,15 @@ QWidget *TForm1::buildSideBar()
     devam->content()->addWidget(inDay);
     devam->content()->addWidget(detailed);
     devam->content()->addWidget(m_lastAbsence);
+    auto *fromEokul = button(QStringLiteral("E-okuldan Bilgi Aktar"), eokul, QStringLiteral("SpeedButton_EokulAktar"));
+    connect(fromEokul, &QPushButton::clicked, this, &TForm1::eokuldanBilgiAktar);
+    auto *totals = button(QStringLiteral("Toplam devamsızlıkları güncelle"), eokul, QStringLiteral("SpeedButton_Toplam"));
+    connect(totals, &QPushButton::clicked, this, &TForm1::toplamDevamsizliklariGuncelle);
+    auto *howTo = button(QStringLiteral("Nasıl Aktarılır(YARDIM)"), eokul, QStringLiteral("SpeedButton_EokulYardim"));
+    connect(howTo, &QPushButton::clicked, this,
+            [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::HelpSite)); });
+    for (QPushButton *b : {fromEokul, totals, howTo})
+        eokul->content()->addWidget(b);
     for (SideGroup *g : {eokul, devam})
         connect(g, &SideGroup::refusedToOpen, this,
                 [this] { m_ctx.prompter.info(QStringLiteral("İlk penceredeki düğmeleri kullanınız")); });
@@ -741,9 +752,16 @@ void TForm1::buildMenus()
     QMenu *special = mb->addMenu(QStringLiteral("Özel Servisler"));
     for (const QString &c : {QStringLiteral("Numara Düzenle(Her ogrencinin telefon1 alanına cep telefonu numarasını aktarır )"),
                              QStringLiteral("Seçilen Öğrencilerden yeni Grup oluştur"),
-                             QStringLiteral("Seçilen öğrencilerin sınıfını değiştir"),
-                             QStringLiteral("Öğrenci/Kişi Kayıtlarını Excel dosyasına girerek içeri aktarmak istiyorum")})
+                             QStringLiteral("Seçilen öğrencilerin sınıfını değiştir")})
         notYet(add(special, c));
+    QAction *form = add(special, QStringLiteral("Öğrenci/Kişi Kayıtlarını Excel dosyasına girerek içeri aktarmak istiyorum"));
+    form->setObjectName(QStringLiteral("KayitFormuAc"));
+    connect(form, &QAction::triggered, this, [this] {
+        m_ctx.prompter.info(QStringLiteral("Excel dosyası açılacak!!! kayıtları girdikten sonra belgeyi istediğiniz bir "
+                                           "yere kayıt edin.Tekrar programa girdiğinizde E-okul Aktarım modülünden "
+                                           "kayırları içeri aktarabilirsiniz."));
+        m_ctx.shell.openPath(m_ctx.folder().dataFile(QStringLiteral("SMSKayit.xls")));
+    });
     connect(add(special, QStringLiteral("Gelişmiş kayıt süzme")), &QAction::triggered, this,
             &TForm1::toggleFilterBuilder);
     QAction *check = add(special, QStringLiteral("Numara geçerliliklerini kontrol et(telefon1 cep numarası mı?)"));
@@ -755,7 +773,14 @@ void TForm1::buildMenus()
     });
     notYet(add(special, QStringLiteral("Telefon numaralarının tekrarlarını kontrol et")));
     notYet(add(special, QStringLiteral("SERBEST EXCEL: herhangi bir excel dosyasından SMS gönder")));
-    notYet(add(special, QStringLiteral("DEvamsızlığı olmayanları SIFIR yap")));
+    QAction *zero = add(special, QStringLiteral("DEvamsızlığı olmayanları SIFIR yap"));
+    zero->setObjectName(QStringLiteral("DEvamszlolmayanlarSIFIRyap1"));
+    connect(zero, &QAction::triggered, this, [this] {
+        guarded([&] {
+            zeroFillAbsences(m_ctx.store);
+            m_secim->label1iYenile();
+        });
+    });
     notYet(add(special, QStringLiteral("Cep Telefonundan telefon numaralarını al( vcf formatında)")));
     notYet(add(special, QStringLiteral("Seçilenlere doğum günlerinde iletilmek üzere SMS gönder")));
 
@@ -842,6 +867,23 @@ void TForm1::startUpdate()
     m_ctx.shell.openUrl(page);
     m_ctx.prompter.info(QStringLiteral("Programın güncel sürümünün indirme sayfası tarayıcınızda açıldı.\rGüncel sürümü "
                                        "indirip kurduktan sonra programı yeniden başlatınız."));
+}
+
+void TForm1::eokuldanBilgiAktar()
+{
+    if (m_excel)
+        m_excel->eokuldanBilgiAktar();
+}
+
+void TForm1::toplamDevamsizliklariGuncelle()
+{
+    if (m_excel)
+        m_excel->toplamDevamsizliklariGuncelle();
+}
+
+void TForm1::showLastAbsenceDate()
+{
+    m_lastAbsence->setText(m_ctx.settings->readRegistry(QStringLiteral("sondevam")));
 }
 
 QString TForm1::pageUrl(const QString &siteSetting, const QString &path) const

@@ -32,6 +32,7 @@ class SideGroup;
 class TFAnaMenu;
 class TFdevam;
 class TfDevamIlk;
+class TFexcel;
 class TForm2;
 class TForm64;
 class TsmsForm;
@@ -59,6 +60,7 @@ public:
     // "Günlük devamsızlıkları bildir(Ayrntlı)" and "Günlük dev. bildir(Gün içi dev. rap.)".
     void openDetailedAbsence();
     void openInDayAbsence();
+    void setImportWindow(TFexcel *form) { m_excel = form; }
 
     Secim &secim() { return *m_secim; }
     AppContext &context() { return m_ctx; }
@@ -96,6 +98,10 @@ public:
     // "Telefon Numarası Ara".
     void phoneSearch();
 
+    // The import window's openers, and the date of the last absence update.
+    void eokuldanBilgiAktar();
+    void toplamDevamsizliklariGuncelle();
+    void showLastAbsenceDate();
     // Totals notice ("Toplam Devamsızlık Bilgilendirme").
     void totalAbsenceNotice();
 
@@ -149,6 +155,7 @@ private:
     bool m_checkListReadOnly = false; // showing a builder row's values: ticks do nothing
     TfDevamIlk *m_detailedAbsence = nullptr;
     TFdevam *m_inDayAbsence = nullptr;
+    TFexcel *m_excel = nullptr;
     Secim *m_secim;
     bool m_mustEnd = false;
 

@@ -41,6 +41,8 @@ UiHarness::UiHarness(Options options)
     form64 = std::make_unique<TForm64>(*ctx, *gateway, form1.get());
     ara = std::make_unique<TFAra>(*ctx, form1.get());
     form1->setSearchWindow(ara.get());
+    excel = std::make_unique<TFexcel>(*ctx, form1.get());
+    form1->setImportWindow(excel.get());
     form2 = std::make_unique<TForm2>(*ctx, form1.get());
     form1->setSettingsWindow(form2.get());
     menu->setSettingsWindow(form2.get());
@@ -59,6 +61,7 @@ UiHarness::~UiHarness()
     devam.reset();
     devamIlk.reset();
     sms.reset();
+    excel.reset();
     form2.reset();
     ara.reset();
     form64.reset();

@@ -8,6 +8,7 @@
 #include "ui/tfara.h"
 #include "ui/tfdevam.h"
 #include "ui/tfdevamilk.h"
+#include "ui/tfexcel.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 #include "ui/tform64.h"
@@ -47,6 +48,7 @@ public:
     std::unique_ptr<TsmsForm> sms;
     std::unique_ptr<TfDevamIlk> devamIlk;
     std::unique_ptr<TFdevam> devam;
+    std::unique_ptr<TFexcel> excel;
 
     TestPrompter &prompter() { return fx.prompter; }
     // The sent log read anew, on its last row.

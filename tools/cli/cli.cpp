@@ -3,6 +3,7 @@
 #include "paste_cmd.h"
 #include "cliprogram.h"
 #include "secretinput.h"
+#include "import_cmd.h"
 
 #include "messaging/answers.h"
 #include "messaging/gateway.h"
@@ -399,6 +400,8 @@ QString usage()
         "                                                    günlük devamsızlık raporunu listeye aktarır / listeyi yazar\n"
         "  paste --flow absence|students|parents|totals DOSYA [--day YYYY-AA-GG]\n"
         "                                                    PDF'ten kopyalanmış rapor metnini pencere gibi aktarır\n"
+        "  import totals|registration|free|names DOSYA ...   e-Okul ve Excel listelerini öğrenci/personel tablosuna "
+        "aktarır (import --help)\n"
         "\n"
         "--home verilmezse LUMOSMS_HOME, o da yoksa programın klasörü seçilir.\n"
         "--gateway ve --status-url kayıtlı sunucu adreslerinin yerine yalnız bu çalıştırmada kullanılır.\n"
@@ -444,6 +447,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
             {QStringLiteral("originators"), &originatorsCommand}, {QStringLiteral("status"), &statusCommand},
             {QStringLiteral("absence"), &absenceCommand},
             {QStringLiteral("paste"), &pasteCommand},
+            {QStringLiteral("import"), &importCommand},
         };
         const Handler handler = handlers.value(command);
         if (!handler)
