@@ -16,6 +16,11 @@
 #include "ui/tform2.h"
 #include "ui/tfexcel.h"
 #include "ui/tform64.h"
+#include "ui/tfdiger.h"
+#include "ui/tfgrup.h"
+#include "ui/tfogrenci.h"
+#include "ui/tfpersonel.h"
+#include "ui/tftekrar.h"
 #include "ui/tsmsform.h"
 
 #include <QApplication>
@@ -133,6 +138,14 @@ int main(int argc, char **argv)
             form1.updateUserPanel();
         }
     }
+
+    // The record forms come after the login, which may hide classes from the student form's view.
+    TFOgrenci ogrenci(ctx, &form1);
+    TFPersonel personel(ctx, &form1);
+    TFDiger diger(ctx, &form1);
+    TFGrup grup(ctx, &form1);
+    TFTekrar tekrar(ctx, form1.secim(), &form1);
+    form1.setRecordForms({&ogrenci, &personel, &diger, &grup, &tekrar});
 
     anaMenu.show();
 

@@ -298,7 +298,9 @@ public:
 
     static int bindText(sqlite3_stmt *st, int idx, const QString &s)
     {
-        return sqlite3_bind_text16(st, idx, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+        // Handed over as UTF-8, the file's own encoding, so the engine copies it without translating.
+        const QByteArray utf8 = s.toUtf8();
+        return sqlite3_bind_text(st, idx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
 
     class Row final : public SqlRow {
@@ -318,8 +320,9 @@ public:
             case SQLITE_BLOB:
                 return QByteArray(static_cast<const char *>(sqlite3_column_blob(m_st, c)), sqlite3_column_bytes(m_st, c));
             default: {
-                const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_st, c));
-                return QString::fromUtf16(p, sqlite3_column_bytes16(m_st, c) / 2);
+                // The file keeps UTF-8; Qt's decoder is faster than the engine's own translation.
+                const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(m_st, c));
+                return QString::fromUtf8(p, sqlite3_column_bytes(m_st, c));
             }
             }
         }
@@ -1070,6 +1073,58 @@ std::optional<QDateTime> parseDateTime(const QString &text)
     return std::nullopt;
 }
 
+// "d.M.yyyy", "d.M.yyyy H:mm" and "d.M.yyyy H:mm:ss" (the Turkish forms the program writes) and
+// the stored "yyyy-MM-dd HH:mm:ss", as the stored text, read without building a QDateTime, which
+// consults the time zone for every value. Empty when the text has another form or no such day.
+std::optional<QString> storedText(QStringView s)
+{
+    s = s.trimmed();
+    int part[6] = {0, 0, 0, 0, 0, 0};
+    int digits[6] = {0, 0, 0, 0, 0, 0};
+    int n = 0;
+    const bool iso = s.size() >= 10 && s.at(4) == u'-';
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t ch = s.at(i).unicode();
+        if (ch >= u'0' && ch <= u'9') {
+            if (++digits[n] > 4)
+                return std::nullopt;
+            part[n] = part[n] * 10 + (ch - u'0');
+            continue;
+        }
+        const char16_t sep = n < 2 ? (iso ? u'-' : u'.') : n == 2 ? u' ' : u':';
+        if (ch != sep || digits[n] == 0 || n == 5)
+            return std::nullopt;
+        ++n;
+    }
+    if (digits[n] == 0 || (n != 2 && n != 4 && n != 5))
+        return std::nullopt;
+    const int day = iso ? part[2] : part[0];
+    const int year = iso ? part[0] : part[2];
+    if (digits[iso ? 0 : 2] != 4)
+        return std::nullopt;
+    const QDate date(year, part[1], day);
+    const QTime time(part[3], part[4], part[5]);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    QString out(19, u'0');
+    auto put = [&out](int at, int value, int width) {
+        for (int i = at + width - 1; i >= at; --i, value /= 10)
+            out[i] = QChar(u'0' + value % 10);
+    };
+    put(0, year, 4);
+    out[4] = u'-';
+    put(5, part[1], 2);
+    out[7] = u'-';
+    put(8, day, 2);
+    out[10] = u' ';
+    put(11, part[3], 2);
+    out[13] = u':';
+    put(14, part[4], 2);
+    out[16] = u':';
+    put(17, part[5], 2);
+    return out;
+}
+
 [[noreturn]] void refuse(const ColumnDef &c, const QVariant &v, const char *what)
 {
     throw DataError(QStringLiteral("\"%1\" değeri %2 alanına yazılamaz (%3 bekleniyor).")
@@ -1143,6 +1198,10 @@ QVariant Database::toStorage(const ColumnDef &c, const QVariant &v) const
         else if (isText) {
             if (v.toString().trimmed().isEmpty())
                 return {};
+            if (m_dialect == Dialect::Sqlite) {
+                if (auto stored = storedText(v.toString()))
+                    return *stored;
+            }
             const auto parsed = parseDateTime(v.toString());
             if (!parsed)
                 refuse(c, v, "tarih");

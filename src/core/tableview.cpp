@@ -221,6 +221,17 @@ QVariant TableView::valueAt(int row, int column) const
     return column < values.size() ? values.at(column) : QVariant();
 }
 
+void TableView::scan(const std::function<bool(const SqlRow &)> &onRow) const
+{
+    requireOpen();
+    const filter::Sql f = activeFilterSql();
+    QString sql = QStringLiteral("SELECT ") + m_selectList + QStringLiteral(" FROM ") +
+                  Database::quoteIdentifier(m_table.qname());
+    if (!f.where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + f.where;
+    m_db.query(sql + orderClause(), f.params, onRow);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Cursor
 
@@ -368,6 +379,16 @@ bool TableView::locate(const QString &column, const QVariant &value)
         }
     }
     return false;
+}
+
+bool TableView::locateKey(qint64 key)
+{
+    requireOpen();
+    const auto it = std::find(m_keys.begin(), m_keys.end(), key);
+    if (key < 0 || it == m_keys.end())
+        return false;
+    setCurrentIndex(int(it - m_keys.begin()));
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

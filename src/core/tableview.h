@@ -59,6 +59,8 @@ public:
     // Finds the first row (in view order) whose column equals `value`: texts without regard to
     // letter case, whole value only. Makes it current.
     bool locate(const QString &column, const QVariant &value);
+    // Makes the row with this key current when the view shows it.
+    bool locateKey(qint64 key);
 
     // The current row's values (the pending values while editing).
     QVariant value(QStringView column) const; // null stays null
@@ -72,6 +74,10 @@ public:
 
     // Values by position, for grids.
     QVariant valueAt(int row, int column) const;
+    // Every row of the view in its order in one statement, for whole-table work: the row
+    // function gets the stored values of the columns in declared order (turn them with
+    // Database::fromStorage) and returns false to stop.
+    void scan(const std::function<bool(const SqlRow &)> &onRow) const;
 
     // Editing.
     State state() const { return m_state; }

@@ -8,10 +8,12 @@
 #include "tfdevam.h"
 #include "tfdevamilk.h"
 #include "tfexcel.h"
+#include "tfogrenci.h"
 #include "tform2.h"
 #include "tform64.h"
 #include "tsmsform.h"
 
+#include "contacts/records.h"
 #include "core/context.h"
 #include "core/errors.h"
 #include "core/installation.h"
@@ -70,14 +72,17 @@ void notYet(QAction *a)
     a->setEnabled(false);
 }
 
-// The delete, new and change buttons of a tab: their forms come with record editing.
-std::tuple<QPushButton *, QPushButton *, QPushButton *> recordButtons(QWidget *page)
+// The delete, new and change buttons of the staff, groups and others tabs.
+std::tuple<QPushButton *, QPushButton *, QPushButton *> recordButtons(TForm1 *w, QWidget *page, ContactTab tab)
 {
     auto *del = button(QStringLiteral("Sil"), page);
+    del->setToolTip(tab == ContactTab::Staff ? QStringLiteral("Seçilenleri SİL")
+                                             : QStringLiteral("Aktif kaydı silmek için tıklayınız"));
     auto *add = button(QStringLiteral("Yeni Ekle"), page);
     auto *change = button(QStringLiteral("Düzelt/Değiştir"), page);
-    for (QWidget *w : {del, add, change})
-        notYet(w);
+    QObject::connect(del, &QPushButton::clicked, w, [w, tab] { w->deleteRecords(tab); });
+    QObject::connect(add, &QPushButton::clicked, w, [w, tab] { w->addRecord(tab); });
+    QObject::connect(change, &QPushButton::clicked, w, [w, tab] { w->changeRecord(tab); });
     return {del, add, change};
 }
 
@@ -288,6 +293,10 @@ void TForm1::bindGrid(QTableView *grid, GridModel *model, ContactTab tab)
     connect(&view, &TableView::currentChanged, grid, follow);
     connect(model, &QAbstractItemModel::modelReset, grid, [&view, follow] { follow(view.currentIndex()); });
     connect(grid, &QTableView::clicked, this, [this, grid, tab](const QModelIndex &i) { gridClicked(grid, tab, i); });
+    connect(grid, &QTableView::doubleClicked, this, [this, model, tab](const QModelIndex &i) {
+        if (i.isValid() && model->tableColumn(i.column()) != model->view().columnIndex(u"sec"))
+            changeRecord(tab);
+    });
 }
 
 void TForm1::gridClicked(QTableView *grid, ContactTab tab, const QModelIndex &index)
@@ -330,9 +339,9 @@ QWidget *TForm1::buildStudentPage()
     auto *del = button(QStringLiteral("Seçilenleri Sil"), main, QStringLiteral("SpeedButton_Sil"));
     auto *add = button(QStringLiteral("Yeni Öğrenci Kişi Ekle"), main, QStringLiteral("SpeedButton_Ekle"));
     auto *change = button(QStringLiteral("Bilgi Değiştir/Düzelt"), main, QStringLiteral("SpeedButton_Degistir"));
-    notYet(del);
-    notYet(add);
-    notYet(change);
+    connect(del, &QPushButton::clicked, this, [this] { deleteRecords(ContactTab::Students); });
+    connect(add, &QPushButton::clicked, this, &TForm1::newStudent);
+    connect(change, &QPushButton::clicked, this, &TForm1::changeStudent);
     auto *search = button(QStringLiteral("ARA"), main, QStringLiteral("SpeedButton_Ara"));
     auto *searchMenu = new QMenu(search);
     connect(searchMenu->addAction(QStringLiteral("Ada Göre Ara")), &QAction::triggered, this,
@@ -409,10 +418,11 @@ QWidget *TForm1::buildStudentPage()
     bindTitleSort(m_studentGrid, m_studentModel);
     m_studentGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *gridMenu = new QMenu(m_studentGrid);
-    notYet(gridMenu->addAction(QStringLiteral("Değiştir/Güncelle")));
+    connect(gridMenu->addAction(QStringLiteral("Değiştir/Güncelle")), &QAction::triggered, this, &TForm1::changeStudent);
     connect(gridMenu->addAction(QStringLiteral("Seçilenlere S M S  Gönder")), &QAction::triggered, this,
             &TForm1::showSideBar);
-    notYet(gridMenu->addAction(QStringLiteral("Yeni Öğrenci Ekle")));
+    connect(gridMenu->addAction(QStringLiteral("Yeni Öğrenci Ekle")), &QAction::triggered, this, &TForm1::newStudent);
+    m_studentGrid->installEventFilter(this);
     connect(m_studentGrid, &QWidget::customContextMenuRequested, this,
             [this, gridMenu](const QPoint &p) { gridMenu->popup(m_studentGrid->viewport()->mapToGlobal(p)); });
     lay->addWidget(m_studentGrid, 1);
@@ -594,7 +604,7 @@ QWidget *TForm1::buildStaffPage()
     auto *page = new QWidget(this);
     auto *lay = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
-    auto [del, add, change] = recordButtons(page);
+    auto [del, add, change] = recordButtons(this, page, ContactTab::Staff);
     auto *send = button(QStringLiteral("SMS Gönder"), page, QStringLiteral("SpeedButton_PersonelSms"));
     connect(send, &QPushButton::clicked, this, [this] {
         guarded([&] {
@@ -619,7 +629,7 @@ QWidget *TForm1::buildStaffPage()
         });
     });
     auto *fix = button(QStringLiteral("Numaraları düzenle"), page);
-    notYet(fix);
+    connect(fix, &QPushButton::clicked, this, &TForm1::fixStaffNumbers);
     auto *branches = button(QStringLiteral("Branşlar"), page);
     auto *duties = button(QStringLiteral("Görevler"), page);
     auto *classes = button(QStringLiteral("Sınıflar"), page);
@@ -656,7 +666,7 @@ QWidget *TForm1::buildGroupsPage()
     auto *page = new QWidget(this);
     auto *lay = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
-    auto [del, add, change] = recordButtons(page);
+    auto [del, add, change] = recordButtons(this, page, ContactTab::Groups);
     auto *send = button(QStringLiteral("SMS Gönder"), page, QStringLiteral("SpeedButton_GrupSms"));
     connect(send, &QPushButton::clicked, this, &TForm1::sendToGroup);
     for (QWidget *w : {del, add, change, send})
@@ -682,7 +692,7 @@ QWidget *TForm1::buildOthersPage()
     auto *page = new QWidget(this);
     auto *lay = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
-    auto [del, add, change] = recordButtons(page);
+    auto [del, add, change] = recordButtons(this, page, ContactTab::Others);
     auto *send = button(QStringLiteral("SMS Gönder"), page, QStringLiteral("SpeedButton_OzelSms"));
     connect(send, &QPushButton::clicked, this, [this] {
         guarded([&] {
@@ -731,7 +741,7 @@ void TForm1::buildMenus()
     };
 
     QMenu *student = mb->addMenu(QStringLiteral("Öğrenci"));
-    notYet(add(student, QStringLiteral("Öğrenci Ekle")));
+    connect(add(student, QStringLiteral("Öğrenci Ekle")), &QAction::triggered, this, &TForm1::newStudent);
     connect(add(student, QStringLiteral("Adına göre Ara..."), QKeySequence(Qt::Key_F3)), &QAction::triggered, this,
             [this] { openSearch(QStringLiteral("AdiSoyadi")); });
     connect(add(student, QStringLiteral("Numarasına Göre Ara"), QKeySequence(Qt::Key_F4)), &QAction::triggered, this,
@@ -743,25 +753,25 @@ void TForm1::buildMenus()
             m_inDayAbsence->showFromStart();
     });
     student->addSeparator();
-    for (const QString &c : {QStringLiteral("Kişi Verilerini Excel Dosyası olarak Kaydet"),
-                             QStringLiteral("Personel Verilerini Excele Dosyası olarak kaydet"),
-                             QStringLiteral("Kaydedilmiş Kişi Verilerini Al"),
-                             QStringLiteral("Kaydedilmiş Personel verilerini al")})
-        notYet(add(student, c));
+    connect(add(student, QStringLiteral("Kişi Verilerini Excel Dosyası olarak Kaydet")), &QAction::triggered, this,
+            [this] { tabloyuKaydetExcel(m_ctx.store.teldefteri()); });
+    connect(add(student, QStringLiteral("Personel Verilerini Excele Dosyası olarak kaydet")), &QAction::triggered, this,
+            [this] { tabloyuKaydetExcel(m_ctx.store.personel()); });
+    connect(add(student, QStringLiteral("Kaydedilmiş Kişi Verilerini Al")), &QAction::triggered, this,
+            [this] { tabloyuAlCSV(m_ctx.store.teldefteri()); });
+    connect(add(student, QStringLiteral("Kaydedilmiş Personel verilerini al")), &QAction::triggered, this,
+            [this] { tabloyuAlCSV(m_ctx.store.personel()); });
 
     QMenu *special = mb->addMenu(QStringLiteral("Özel Servisler"));
-    for (const QString &c : {QStringLiteral("Numara Düzenle(Her ogrencinin telefon1 alanına cep telefonu numarasını aktarır )"),
-                             QStringLiteral("Seçilen Öğrencilerden yeni Grup oluştur"),
-                             QStringLiteral("Seçilen öğrencilerin sınıfını değiştir")})
-        notYet(add(special, c));
+    connect(add(special, QStringLiteral("Numara Düzenle(Her ogrencinin telefon1 alanına cep telefonu numarasını aktarır )")),
+            &QAction::triggered, this, &TForm1::fixStudentNumbers);
+    connect(add(special, QStringLiteral("Seçilen Öğrencilerden yeni Grup oluştur")), &QAction::triggered, this,
+            &TForm1::newGroupFromMarked);
+    connect(add(special, QStringLiteral("Seçilen öğrencilerin sınıfını değiştir")), &QAction::triggered, this,
+            &TForm1::changeClassOfMarked);
     QAction *form = add(special, QStringLiteral("Öğrenci/Kişi Kayıtlarını Excel dosyasına girerek içeri aktarmak istiyorum"));
     form->setObjectName(QStringLiteral("KayitFormuAc"));
-    connect(form, &QAction::triggered, this, [this] {
-        m_ctx.prompter.info(QStringLiteral("Excel dosyası açılacak!!! kayıtları girdikten sonra belgeyi istediğiniz bir "
-                                           "yere kayıt edin.Tekrar programa girdiğinizde E-okul Aktarım modülünden "
-                                           "kayırları içeri aktarabilirsiniz."));
-        m_ctx.shell.openPath(m_ctx.folder().dataFile(QStringLiteral("SMSKayit.xls")));
-    });
+    connect(form, &QAction::triggered, this, &TForm1::openRegistrationForm);
     connect(add(special, QStringLiteral("Gelişmiş kayıt süzme")), &QAction::triggered, this,
             &TForm1::toggleFilterBuilder);
     QAction *check = add(special, QStringLiteral("Numara geçerliliklerini kontrol et(telefon1 cep numarası mı?)"));
@@ -771,7 +781,8 @@ void TForm1::buildMenus()
         checkStudentNumbers(m_ctx.store.teldefteri(), m_ctx.prompter);
         });
     });
-    notYet(add(special, QStringLiteral("Telefon numaralarının tekrarlarını kontrol et")));
+    connect(add(special, QStringLiteral("Telefon numaralarının tekrarlarını kontrol et")), &QAction::triggered, this,
+            &TForm1::showRepeatedNumbers);
     notYet(add(special, QStringLiteral("SERBEST EXCEL: herhangi bir excel dosyasından SMS gönder")));
     QAction *zero = add(special, QStringLiteral("DEvamsızlığı olmayanları SIFIR yap"));
     zero->setObjectName(QStringLiteral("DEvamszlolmayanlarSIFIRyap1"));
@@ -830,6 +841,8 @@ void TForm1::buildMenus()
                       QStringLiteral("KAyıt esnasında açılan sınıf listesinde görülmesini istediğiniz ögeleri yazınız. "
                                      "Her satır bir ögedir."),
                       this);
+        if (m_forms.ogrenci)
+            m_forms.ogrenci->reloadClasses();
     });
     connect(add(settings, QStringLiteral("Program açılırken şifre ile açılsın")), &QAction::triggered, this, [this] {
         if (m_settingsWindow)
@@ -1136,6 +1149,11 @@ void TForm1::sendToGroup()
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_studentGrid && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(event)->reason();
+        if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason)
+            guarded([&] { kayit::bekleyenDegisiklik(m_ctx.store.teldefteri(), m_ctx.prompter); });
+    }
     if (watched == m_pendingLabel && event->type() == QEvent::MouseButtonRelease) {
         if (m_sentLog)
             m_sentLog->showFromMainWindow();

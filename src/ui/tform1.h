@@ -33,9 +33,24 @@ class TFAnaMenu;
 class TFdevam;
 class TfDevamIlk;
 class TFexcel;
+class TFDiger;
+class TFGrup;
+class TFOgrenci;
+class TFPersonel;
+class TFTekrar;
 class TForm2;
 class TForm64;
 class TsmsForm;
+class TableView;
+
+// The record forms and the repeated-numbers window, made once at start-up.
+struct RecordForms {
+    TFOgrenci *ogrenci = nullptr;
+    TFPersonel *personel = nullptr;
+    TFDiger *diger = nullptr;
+    TFGrup *grup = nullptr;
+    TFTekrar *tekrar = nullptr;
+};
 
 // The main window: the four contact tabs with their grids, the side bar, the menus, and the
 // selection operations of the contact book. Created hidden at start-up; closing hides it.
@@ -61,6 +76,7 @@ public:
     void openDetailedAbsence();
     void openInDayAbsence();
     void setImportWindow(TFexcel *form) { m_excel = form; }
+    void setRecordForms(const RecordForms &forms) { m_forms = forms; }
 
     Secim &secim() { return *m_secim; }
     AppContext &context() { return m_ctx; }
@@ -113,6 +129,23 @@ public:
     void setStudentSelectAll(bool ticked, bool runAction);
     bool studentSelectAll() const { return m_studentSelectAll; }
 
+    // Export and re-import of the rows of a table's view (the Excel items of the "Öğrenci" menu).
+    void tabloyuKaydetExcel(TableView &table);
+    void tabloyuAlCSV(TableView &table);
+
+    // Record editing.
+    void newStudent();
+    void changeStudent();
+    void addRecord(ContactTab tab);
+    void changeRecord(ContactTab tab);
+    void deleteRecords(ContactTab tab);
+    void changeClassOfMarked();
+    void fixStudentNumbers();
+    void fixStaffNumbers();
+    void newGroupFromMarked();
+    void openRegistrationForm();
+    void showRepeatedNumbers();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -156,6 +189,7 @@ private:
     TfDevamIlk *m_detailedAbsence = nullptr;
     TFdevam *m_inDayAbsence = nullptr;
     TFexcel *m_excel = nullptr;
+    RecordForms m_forms;
     Secim *m_secim;
     bool m_mustEnd = false;
 

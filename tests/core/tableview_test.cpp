@@ -348,3 +348,45 @@ TEST_F(TableViewTest, SortIsAlphabeticalAndOneStepSetsFilterAndSort)
     EXPECT_EQ(view().filter(), QStringLiteral("sinifi like '9%'"));
     EXPECT_EQ(view().sort(), QStringLiteral("ogrencino DESC"));
 }
+
+TEST_F(TableViewTest, DateTextsInEveryFormTheProgramWritesAreStoredAlike)
+{
+    const ColumnDef &born = *schema::teldefteri.column(u"dogumgunu");
+    Database &db = fx.store->contacts();
+    struct Case {
+        const char *text;
+        const char *stored; // nullptr: refused
+    } cases[] = {
+        {"15.12.2010", "2010-12-15 00:00:00"},     {"5.1.2010", "2010-01-05 00:00:00"},
+        {"29.02.2012 08:30", "2012-02-29 08:30:00"}, {" 01.03.2011 07:45:09 ", "2011-03-01 07:45:09"},
+        {"2010-12-15 10:00:00", "2010-12-15 10:00:00"}, {"2010-12-15", "2010-12-15 00:00:00"},
+        {"2010-12-15T10:00:00", "2010-12-15 10:00:00"}, {"31.02.2010", nullptr},
+        {"15.12.10", nullptr},                      {"15.12.2010 25:00", nullptr},
+        {"15/12/2010", nullptr},                    {"yarın", nullptr},
+    };
+    for (const Case &c : cases) {
+        if (!c.stored) {
+            EXPECT_THROW(db.toStorage(born, QString::fromUtf8(c.text)), DataError) << c.text;
+            continue;
+        }
+        EXPECT_EQ(db.toStorage(born, QString::fromUtf8(c.text)), QVariant(QString::fromLatin1(c.stored))) << c.text;
+    }
+}
+
+TEST_F(TableViewTest, ScanReadsTheViewsRowsInItsOrderAndLocateKeyFindsOne)
+{
+    view().setSort(QStringLiteral("AdiSoyadi DESC"));
+    view().applyFilter(QStringLiteral("(sinifi='9A')"));
+    QList<qint64> seen;
+    view().scan([&](const SqlRow &r) {
+        seen << r.int64(0);
+        return true;
+    });
+    EXPECT_EQ(seen, (QList<qint64>{106, 102, 101}));
+    view().first();
+    const qint64 key = view().currentKey();
+    view().last();
+    EXPECT_TRUE(view().locateKey(key));
+    EXPECT_EQ(view().integer(u"ogrencino"), 106);
+    EXPECT_FALSE(view().locateKey(-1));
+}

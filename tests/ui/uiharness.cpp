@@ -54,12 +54,23 @@ UiHarness::UiHarness(Options options)
     devamIlk = std::make_unique<TfDevamIlk>(*ctx, sms->sendRun(), form1.get(), form1.get());
     devam = std::make_unique<TFdevam>(*ctx, sms->sendRun(), form1.get(), form1.get());
     form1->setAbsenceWindows(devamIlk.get(), devam.get());
+    ogrenci = std::make_unique<TFOgrenci>(*ctx, form1.get());
+    personel = std::make_unique<TFPersonel>(*ctx, form1.get());
+    diger = std::make_unique<TFDiger>(*ctx, form1.get());
+    grup = std::make_unique<TFGrup>(*ctx, form1.get());
+    tekrar = std::make_unique<TFTekrar>(*ctx, form1->secim(), form1.get());
+    form1->setRecordForms({ogrenci.get(), personel.get(), diger.get(), grup.get(), tekrar.get()});
 }
 
 UiHarness::~UiHarness()
 {
     devam.reset();
     devamIlk.reset();
+    tekrar.reset();
+    grup.reset();
+    diger.reset();
+    personel.reset();
+    ogrenci.reset();
     sms.reset();
     excel.reset();
     form2.reset();

@@ -12,6 +12,11 @@
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 #include "ui/tform64.h"
+#include "ui/tfdiger.h"
+#include "ui/tfgrup.h"
+#include "ui/tfogrenci.h"
+#include "ui/tfpersonel.h"
+#include "ui/tftekrar.h"
 #include "ui/tsmsform.h"
 
 #include <QDialog>
@@ -49,6 +54,11 @@ public:
     std::unique_ptr<TfDevamIlk> devamIlk;
     std::unique_ptr<TFdevam> devam;
     std::unique_ptr<TFexcel> excel;
+    std::unique_ptr<TFOgrenci> ogrenci;
+    std::unique_ptr<TFPersonel> personel;
+    std::unique_ptr<TFDiger> diger;
+    std::unique_ptr<TFGrup> grup;
+    std::unique_ptr<TFTekrar> tekrar;
 
     TestPrompter &prompter() { return fx.prompter; }
     // The sent log read anew, on its last row.

@@ -4,6 +4,7 @@
 #include "cliprogram.h"
 #include "secretinput.h"
 #include "import_cmd.h"
+#include "tablefile_cmd.h"
 
 #include "messaging/answers.h"
 #include "messaging/gateway.h"
@@ -402,6 +403,8 @@ QString usage()
         "                                                    PDF'ten kopyalanmış rapor metnini pencere gibi aktarır\n"
         "  import totals|registration|free|names DOSYA ...   e-Okul ve Excel listelerini öğrenci/personel tablosuna "
         "aktarır (import --help)\n"
+        "  export students|staff DOSYA                       öğrenci ya da personel listesini CSV dosyasına kaydeder\n"
+        "  import students|staff DOSYA                       kaydedilmiş CSV dosyasındaki kayıtları listeye ekler\n"
         "\n"
         "--home verilmezse LUMOSMS_HOME, o da yoksa programın klasörü seçilir.\n"
         "--gateway ve --status-url kayıtlı sunucu adreslerinin yerine yalnız bu çalıştırmada kullanılır.\n"
@@ -447,7 +450,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
             {QStringLiteral("originators"), &originatorsCommand}, {QStringLiteral("status"), &statusCommand},
             {QStringLiteral("absence"), &absenceCommand},
             {QStringLiteral("paste"), &pasteCommand},
-            {QStringLiteral("import"), &importCommand},
+            {QStringLiteral("export"), &exportCommand},    {QStringLiteral("import"), &importCommand},
         };
         const Handler handler = handlers.value(command);
         if (!handler)

@@ -1,4 +1,5 @@
 #include "import_cmd.h"
+#include "tablefile_cmd.h"
 
 #include "cli.h"
 #include "cliprogram.h"
@@ -32,12 +33,15 @@ QStringList mappingFile(Program &p, const QString &name)
 
 } // namespace
 
-int importCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &)
+int importCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
 {
     if (args.contains(QStringLiteral("--help"))) {
         out << Usage << Qt::endl;
         return Ok;
     }
+    // The saved student/staff lists share the verb with the window's imports.
+    if (const QString first = args.value(0); first == u"students" || first == u"staff")
+        return importTableCommand(p, args, out, err);
     const Parsed a = parse(args, {QStringLiteral("map"), QStringLiteral("sheet"), QStringLiteral("term")},
                            {QStringLiteral("keep-names"), QStringLiteral("staff")});
     const QString kind = a.words.value(0);

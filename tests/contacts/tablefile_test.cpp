@@ -1,0 +1,227 @@
+#include "contactsfixture.h"
+
+#include "contacts/tablefile.h"
+#include "core/errors.h"
+#include "core/tableview.h"
+#include "core/textfile.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace lumo;
+using lumo::test::ContactsTest;
+
+namespace {
+class TableFileTest : public ContactsTest {
+protected:
+    void SetUp() override
+    {
+        ContactsTest::SetUp();
+        fx.exec(QStringLiteral("UPDATE teldefteri SET Aciklama='kardeşi; 9B', ozurluDevamsizlik=1.5, "
+                               "Cinsiyeti='Kız', EkNot='[#] işaretli', sec=1 WHERE ogrencino=103"));
+        fx.exec(QStringLiteral("UPDATE personel SET Sinifi='9A', sec=1 WHERE AdiSoyadi='Veli Hoca'"));
+        ogr().refresh();
+        fx.store->personel().refresh();
+    }
+    TableView &ogr() { return fx.store->teldefteri(); }
+    QString file(const QString &name) const { return fx.path(name); }
+    QByteArray bytes(const QString &path)
+    {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    void writeBytes(const QString &path, const QByteArray &b)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(b);
+    }
+    // Every stored value of a table, row by row, as text.
+    QStringList dump(const QString &table)
+    {
+        QStringList rows;
+        const TableDef *t = schema::find(table);
+        QStringList cols;
+        for (const ColumnDef &c : t->columns)
+            cols << QStringLiteral("CASE WHEN \"%1\" IS NULL OR \"%1\" = '' THEN '-' ELSE quote(\"%1\") END").arg(c.qname());
+        for (const QVariant &v : fx.store->contacts().firstColumn(QStringLiteral("SELECT ") + cols.join(QStringLiteral(" || '|' || ")) +
+                                                                QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY rowid")))
+            rows << v.toString();
+        return rows;
+    }
+};
+} // namespace
+
+TEST_F(TableFileTest, ExportWritesTheFileFormat)
+{
+    const QString path = file(QStringLiteral("ogrenciler.csv"));
+    EXPECT_EQ(tablefile::exportTable(ogr(), path), 5);
+    const QByteArray b = bytes(path);
+    EXPECT_FALSE(b.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(b.endsWith("\r\n"));
+    const QStringList lines = textfile::splitLines(textfile::decode(b));
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], QStringLiteral("101;Ali Yılmaz;9A;;05321112233;;;3;;;15.12.2010;;;False"));
+    EXPECT_EQ(lines[2], QStringLiteral("103;Zeynep Şahin;10B;kardeşi[#] 9B;0312 444 55 66;;;2,5;1,5;;;Kız;[#] işaretli;True"));
+    // Turkish letters in the Windows code page: "ı" is 0xFD, "ş" is 0xFE.
+    EXPECT_TRUE(b.contains("Y\xFDlmaz"));
+    EXPECT_TRUE(b.contains("karde\xFEi"));
+    // The export leaves the view on its last row.
+    EXPECT_EQ(ogr().currentIndex(), 4);
+
+    tablefile::exportTable(fx.store->personel(), path);
+    EXPECT_EQ(textfile::splitLines(textfile::decode(bytes(path))),
+              (QStringList{QStringLiteral("Veli Hoca;Matematik;Öğretmen;9A;05321110000[#]05441110000;True"),
+                           QStringLiteral("Nur Hoca;Fizik;Öğretmen;;05051110000[#];False"),
+                           QStringLiteral("Can Bey;Fizik;Müdür;;;False")}));
+}
+
+TEST_F(TableFileTest, ExportFollowsTheViewsFilterAndOrderAndCutsLongLines)
+{
+    fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Aciklama) VALUES (90, 'Uzun', '9A', ?)"),
+            {QString(6000, u'x')});
+    ogr().setSort(QStringLiteral("AdiSoyadi DESC"));
+    ogr().applyFilter(QStringLiteral("(sinifi='9A')"));
+    const QString path = file(QStringLiteral("9a.csv"));
+    tablefile::exportTable(ogr(), path);
+    const QStringList lines = textfile::splitLines(textfile::decode(bytes(path)));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("90;Uzun;9A;xxx")));
+    EXPECT_EQ(lines[0].size(), tablefile::MaxLineLength);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("102;Ayşe Kaya;")));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("101;Ali Yılmaz;")));
+}
+
+TEST_F(TableFileTest, RoundTripRestoresEveryFieldInEachEncoding)
+{
+    fx.exec(QStringLiteral("UPDATE teldefteri SET dogumgunu='2011-03-01 07:45:00', ozursuzDevamsizlik=0 WHERE "
+                           "ogrencino=102"));
+    fx.exec(QStringLiteral("UPDATE teldefteri SET EkNot='not' WHERE ogrencino=103"));
+    for (const QString table : {QStringLiteral("teldefteri"), QStringLiteral("personel")}) {
+        TableView &view = fx.store->view(*schema::find(table));
+        view.refresh();
+        const QStringList before = dump(table);
+        const QString path = file(table + QStringLiteral(".csv"));
+        tablefile::exportTable(view, path);
+        const QString text = textfile::decode(bytes(path));
+        for (const auto enc : {textfile::Encoding::Windows1254, textfile::Encoding::Utf8Bom, textfile::Encoding::Utf16LE,
+                               textfile::Encoding::Utf16BE}) {
+            writeBytes(path, textfile::encode(text, enc));
+            fx.exec(QStringLiteral("DELETE FROM ") + table);
+            view.refresh();
+            EXPECT_EQ(tablefile::importTable(view, path), before.size());
+            EXPECT_EQ(dump(table), before) << table.toStdString() << " encoding " << int(enc);
+            EXPECT_EQ(view.rowCount(), before.size());
+            EXPECT_EQ(view.currentIndex(), before.size() - 1); // on the last added row
+        }
+        // UTF-8 without a byte-order mark, as LibreOffice writes it, reads the same too.
+        writeBytes(path, text.toUtf8());
+        fx.exec(QStringLiteral("DELETE FROM ") + table);
+        tablefile::importTable(view, path);
+        EXPECT_EQ(dump(table), before) << table.toStdString() << " UTF-8 without mark";
+    }
+}
+
+TEST_F(TableFileTest, ReimportStopsAtTheFirstRefusedLineAndKeepsTheRowsBefore)
+{
+    struct Case {
+        const char *name;
+        QByteArray content;
+        int savedBefore;
+        QString message;
+    } cases[] = {
+        {"same table again", "101;Ali Yılmaz;9A\r\n", 0,
+         QStringLiteral("101 numaralı öğrenci zaten kayıtlı.") + tablefile::MsgStoppedAt.arg(1)},
+        {"duplicate at line 3", "201;A\r\n202;B\r\n101;C\r\n203;D\r\n", 2,
+         QStringLiteral("101 numaralı öğrenci zaten kayıtlı.") + tablefile::MsgStoppedAt.arg(3)},
+        {"letters for a number", "201;A\r\nyüz;B\r\n", 1,
+         QStringLiteral("\"yüz\" değeri ogrencino alanına yazılamaz (tam sayı bekleniyor).") +
+             tablefile::MsgStoppedAt.arg(2)},
+        {"a date that is none", "201;A;;;;;;;;;31.02.2010\r\n", 0,
+         QStringLiteral("\"31.02.2010\" değeri dogumgunu alanına yazılamaz (tarih bekleniyor).") +
+             tablefile::MsgStoppedAt.arg(1)},
+        {"too many values", "201;A\r\n202;B" + QByteArray(13, ';') + "fazla\r\n", 1,
+         tablefile::MsgTooManyValues.arg(14).arg(15) + tablefile::MsgStoppedAt.arg(2)},
+    };
+    for (const Case &c : cases) {
+        fx.exec(QStringLiteral("DELETE FROM teldefteri WHERE ogrencino > 200"));
+        const QString path = file(QStringLiteral("bozuk.csv"));
+        writeBytes(path, textfile::encode(QString::fromUtf8(c.content)));
+        try {
+            tablefile::importTable(ogr(), path);
+            ADD_FAILURE() << c.name << ": no stop";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.message(), c.message) << c.name;
+        }
+        EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM teldefteri WHERE ogrencino > 200")).toInt(),
+                  c.savedBefore)
+            << c.name;
+        EXPECT_EQ(ogr().rowCount(), 5 + c.savedBefore) << c.name;
+        EXPECT_EQ(ogr().state(), TableView::State::Browse) << c.name;
+    }
+}
+
+TEST_F(TableFileTest, ShortLinesEmptyFilesAndForeignFiles)
+{
+    const QString path = file(QStringLiteral("kisa.csv"));
+    writeBytes(path, textfile::encode(QStringLiteral("301;Kısa Satır\r\n\r\n302;x[#]y [#]\r\n")));
+    EXPECT_EQ(tablefile::importTable(ogr(), path), 3);
+    EXPECT_EQ(dump(QStringLiteral("teldefteri")).mid(5),
+              (QStringList{QStringLiteral("301|'Kısa Satır'|-|-|-|-|-|-|-|-|-|-|-|0"),
+                           QStringLiteral("-|-|-|-|-|-|-|-|-|-|-|-|-|0"), QStringLiteral("302|'x;y ;'|-|-|-|-|-|-|-|-|-|-|-|0")}));
+
+    writeBytes(path, QByteArray());
+    EXPECT_EQ(tablefile::importTable(ogr(), path), 0);
+
+    // A workbook picked by mistake adds nothing.
+    writeBytes(path, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\0\0;;;\r\n", 17));
+    const int rows = ogr().rowCount();
+    try {
+        tablefile::importTable(ogr(), path);
+        ADD_FAILURE() << "a binary file was read";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), tablefile::MsgNotText);
+    }
+    EXPECT_EQ(ogr().rowCount(), rows);
+
+    try {
+        tablefile::importTable(ogr(), file(QStringLiteral("yok.csv")));
+        ADD_FAILURE() << "a missing file was read";
+    } catch (const FileError &e) {
+        EXPECT_EQ(e.message(), tablefile::MsgNoFile.arg(QDir::toNativeSeparators(file(QStringLiteral("yok.csv")))));
+    }
+}
+
+TEST_F(TableFileTest, CommandsAskForTheFileAndTellTheOutcome)
+{
+    // Cancelled dialogs end the commands.
+    EXPECT_FALSE(tablefile::tabloyuKaydetExcel(ogr(), fx.prompter, fx.shell.documents));
+    EXPECT_FALSE(tablefile::tabloyuAlCSV(ogr(), fx.prompter, fx.shell.documents));
+    ASSERT_EQ(fx.prompter.records().size(), 2u);
+    EXPECT_EQ(fx.prompter.records()[0].kind, test::TestPrompter::Kind::SaveFile);
+    EXPECT_EQ(fx.prompter.records()[0].text, QStringLiteral("Excel Dosyası (*.csv);;Yedek Dosyası (*.tr1)"));
+    EXPECT_EQ(fx.prompter.records()[1].kind, test::TestPrompter::Kind::OpenFile);
+    EXPECT_EQ(fx.prompter.records()[1].text, QStringLiteral("CSV Excel dosyaları (*.csv);;Program Yedekleri (*.tr1)"));
+
+    const QString path = file(QStringLiteral("yedek.csv"));
+    fx.prompter.clear();
+    fx.prompter.queueFile(path);
+    EXPECT_TRUE(tablefile::tabloyuKaydetExcel(fx.store->personel(), fx.prompter, fx.shell.documents));
+    fx.exec(QStringLiteral("DELETE FROM personel"));
+    fx.prompter.queueFile(path);
+    EXPECT_TRUE(tablefile::tabloyuAlCSV(fx.store->personel(), fx.prompter, fx.shell.documents));
+    EXPECT_EQ(fx.prompter.infos(), (QStringList{QStringLiteral("Dosya kaydedildi.."), QStringLiteral("3 adet kayıt alındı")}));
+}
+
+TEST_F(TableFileTest, ExportThatCannotBeWrittenTellsWhatToDo)
+{
+    const QString path = file(QStringLiteral("olmayan/klasor/ogrenciler.csv"));
+    try {
+        tablefile::exportTable(ogr(), path);
+        ADD_FAILURE() << "written into a missing folder";
+    } catch (const FileError &e) {
+        EXPECT_TRUE(e.message().endsWith(tablefile::MsgCannotWrite)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("ogrenciler.csv")));
+    }
+}
