@@ -110,6 +110,9 @@ public:
     Cell cell(int position) const;
     QString text(const QString &column) const { return cell(column).toText(); }
     QString text(int position) const { return cell(position).toText(); }
+    // A cell of any row (from 0, as rowCount counts) without moving; grids read through this.
+    // Throws DataError like cell().
+    Cell rowCell(int row, int position) const;
     QVariant value(const QString &column) const { return cell(column).value; }
     QVariant value(int position) const { return cell(position).value; }
     // Empty optional when the cell is not a whole number (see Cell::toWholeNumber).
