@@ -21,6 +21,7 @@
 #include "ui/tfogrenci.h"
 #include "ui/tfpersonel.h"
 #include "ui/tftekrar.h"
+#include "ui/tfserbestex.h"
 #include "ui/tsmsform.h"
 
 #include <QApplication>
@@ -161,6 +162,9 @@ int main(int argc, char **argv)
     TfDevamIlk devamIlk(ctx, sms.sendRun(), &form1, &form1);
     TFdevam devam(ctx, sms.sendRun(), &form1, &form1);
     form1.setAbsenceWindows(&devamIlk, &devam);
+    TFSerbestEx serbestEx(ctx, gateway, &form1);
+    form1.setSerbestExWindow(&serbestEx);
+    anaMenu.setSerbestExWindow(&serbestEx);
 
     return app.exec();
 }

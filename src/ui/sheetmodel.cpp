@@ -4,50 +4,37 @@
 
 namespace lumo {
 
-void SheetModel::setSheet(SheetRows *sheet)
+void SheetModel::setSheet(const SheetRows *rows)
 {
     beginResetModel();
-    m_headings.clear();
-    m_rows.clear();
-    if (sheet) {
-        m_headings = sheet->columnNames();
-        m_rows.reserve(sheet->rowCount());
-        for (sheet->first(); !sheet->eof(); sheet->next()) {
-            QStringList row;
-            row.reserve(m_headings.size());
-            for (int c = 1; c <= m_headings.size(); ++c)
-                row << sheet->text(c);
-            m_rows << row;
-        }
-        sheet->first();
-    }
+    m_rows = rows;
     endResetModel();
 }
 
 int SheetModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    return parent.isValid() || !m_rows ? 0 : m_rows->rowCount();
 }
 
 int SheetModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_headings.size());
+    return parent.isValid() || !m_rows ? 0 : m_rows->columnCount();
 }
 
 QVariant SheetModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    if (!m_rows || !index.isValid() || role != Qt::DisplayRole)
         return {};
-    return m_rows.value(index.row()).value(index.column());
+    return m_rows->cellAtRow(index.row(), index.column() + 1).toText();
 }
 
 QVariant SheetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role != Qt::DisplayRole)
+    if (!m_rows || role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Horizontal)
-        return m_headings.value(section);
-    return section + 1;
+        return m_rows->columnNames().value(section);
+    return section + m_firstRowNumber;
 }
 
 } // namespace lumo

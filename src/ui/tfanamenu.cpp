@@ -4,6 +4,7 @@
 
 #include "checklistpanel.h"
 #include "tform1.h"
+#include "tfserbestex.h"
 #include "tform2.h"
 #include "tform64.h"
 #include "tsmsform.h"
@@ -297,7 +298,8 @@ void TFAnaMenu::buildFlyOuts()
                 if (m_sms)
                     m_sms->showWithCurrentContent();
             });
-    notYet(add(m_fly1, QStringLiteral("Yazılı,Not,Sınav, sonuç hitaplı sms"), QStringLiteral("SpeedButton22")));
+    connect(add(m_fly1, QStringLiteral("Yazılı,Not,Sınav, sonuç hitaplı sms"), QStringLiteral("SpeedButton22")),
+            &QPushButton::clicked, this, &TFAnaMenu::openSerbestEx);
 
     // Fly-out 2: absence.
     m_fly2 = flyOut(QStringLiteral("Panel_Devam"));
@@ -314,7 +316,8 @@ void TFAnaMenu::buildFlyOuts()
                 m_main->openInDayAbsence();
             });
     notYet(add(m_fly2, QStringLiteral("Devamsızlık Toplamlarını Güncelle(e-okuldan)"), QStringLiteral("Button8")));
-    notYet(add(m_fly2, QStringLiteral("Yazılı,NOT,Sınav vs.. Excel dosyasından bildirim"), QStringLiteral("Button5")));
+    connect(add(m_fly2, QStringLiteral("Yazılı,NOT,Sınav vs.. Excel dosyasından bildirim"), QStringLiteral("Button5")),
+            &QPushButton::clicked, this, &TFAnaMenu::openSerbestEx);
 
     // Fly-out 3: staff.
     m_fly3 = flyOut(QStringLiteral("Panel_Personel"));
@@ -403,6 +406,13 @@ void TFAnaMenu::buildFlyOuts()
             &QPushButton::clicked, this, [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::ProductSite)); });
     connect(add(m_fly4, QStringLiteral("Yeni Abone / Kaydol"), QStringLiteral("Button19")), &QPushButton::clicked, this,
             [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::ProductSite)); });
+}
+
+void TFAnaMenu::openSerbestEx()
+{
+    hideTray();
+    if (m_serbestEx)
+        m_serbestEx->showFirstPage();
 }
 
 void TFAnaMenu::openAccountPage(const QString &message, const QString &url)

@@ -14,6 +14,7 @@ class TForm1;
 class TForm2;
 class TForm64;
 class TsmsForm;
+class TFSerbestEx;
 
 // The borderless helper window that carries one fly-out panel at a time ("İşl.Seçin").
 class TrayWindow : public QWidget {
@@ -37,6 +38,7 @@ public:
 
     void setWindows(TForm1 *main, TsmsForm *sms, TForm64 *sentLog);
     void setSettingsWindow(TForm2 *settings) { m_settings = settings; }
+    void setSerbestExWindow(TFSerbestEx *form) { m_serbestEx = form; }
     void setCreditText(const QString &text);
     QString creditText() const;
     void startSettingsBlink();
@@ -58,6 +60,7 @@ private:
     void buildFlyOuts();
     void showMainWindow(int tab, bool modal = false);
     void openAccountPage(const QString &message, const QString &url);
+    void openSerbestEx();
 
     AppContext &m_ctx;
     Gateway &m_gateway;
@@ -65,6 +68,7 @@ private:
     TsmsForm *m_sms = nullptr;
     TForm64 *m_sentLog = nullptr;
     TForm2 *m_settings = nullptr;
+    TFSerbestEx *m_serbestEx = nullptr;
     TrayWindow *m_tray;
     QWidget *m_fly1 = nullptr;
     QWidget *m_fly2 = nullptr;

@@ -1,4 +1,5 @@
 #include "tfexcel.h"
+#include "sheetmodel.h"
 
 #include "tform1.h"
 
@@ -79,41 +80,6 @@ protected:
     }
 };
 } // namespace
-
-// The open sheet as the preview grid shows it.
-class SheetModel : public QAbstractTableModel {
-public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setSheet(const SheetRows *sheet)
-    {
-        beginResetModel();
-        m_sheet = sheet;
-        endResetModel();
-    }
-    int rowCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() || !m_sheet ? 0 : m_sheet->rowCount();
-    }
-    int columnCount(const QModelIndex &parent = {}) const override
-    {
-        return parent.isValid() || !m_sheet ? 0 : m_sheet->columnCount();
-    }
-    QVariant data(const QModelIndex &index, int role) const override
-    {
-        if (!m_sheet || role != Qt::DisplayRole)
-            return {};
-        return m_sheet->cellAtRow(index.row(), index.column() + 1).toText();
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        if (!m_sheet || role != Qt::DisplayRole)
-            return {};
-        return o == Qt::Horizontal ? QVariant(m_sheet->columnNames().value(section)) : QVariant(section + 1);
-    }
-
-private:
-    const SheetRows *m_sheet = nullptr;
-};
 
 TFexcel::TFexcel(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent), m_ctx(ctx), m_main(main)
 {

@@ -26,6 +26,7 @@
 #include "messaging/gateway.h"
 #include "messaging/sentlog.h"
 #include "tfsabit.h"
+#include "tfserbestex.h"
 
 #include <QAction>
 #include <QApplication>
@@ -783,7 +784,11 @@ void TForm1::buildMenus()
     });
     connect(add(special, QStringLiteral("Telefon numaralarının tekrarlarını kontrol et")), &QAction::triggered, this,
             &TForm1::showRepeatedNumbers);
-    notYet(add(special, QStringLiteral("SERBEST EXCEL: herhangi bir excel dosyasından SMS gönder")));
+    connect(add(special, QStringLiteral("SERBEST EXCEL: herhangi bir excel dosyasından SMS gönder")),
+            &QAction::triggered, this, [this] {
+                if (m_serbestEx)
+                    m_serbestEx->showFirstPage();
+            });
     QAction *zero = add(special, QStringLiteral("DEvamsızlığı olmayanları SIFIR yap"));
     zero->setObjectName(QStringLiteral("DEvamszlolmayanlarSIFIRyap1"));
     connect(zero, &QAction::triggered, this, [this] {

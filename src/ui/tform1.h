@@ -51,6 +51,7 @@ struct RecordForms {
     TFGrup *grup = nullptr;
     TFTekrar *tekrar = nullptr;
 };
+class TFSerbestEx;
 
 // The main window: the four contact tabs with their grids, the side bar, the menus, and the
 // selection operations of the contact book. Created hidden at start-up; closing hides it.
@@ -77,6 +78,7 @@ public:
     void openInDayAbsence();
     void setImportWindow(TFexcel *form) { m_excel = form; }
     void setRecordForms(const RecordForms &forms) { m_forms = forms; }
+    void setSerbestExWindow(TFSerbestEx *form) { m_serbestEx = form; }
 
     Secim &secim() { return *m_secim; }
     AppContext &context() { return m_ctx; }
@@ -190,6 +192,7 @@ private:
     TFdevam *m_inDayAbsence = nullptr;
     TFexcel *m_excel = nullptr;
     RecordForms m_forms;
+    TFSerbestEx *m_serbestEx = nullptr;
     Secim *m_secim;
     bool m_mustEnd = false;
 

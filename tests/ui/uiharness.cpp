@@ -60,6 +60,9 @@ UiHarness::UiHarness(Options options)
     grup = std::make_unique<TFGrup>(*ctx, form1.get());
     tekrar = std::make_unique<TFTekrar>(*ctx, form1->secim(), form1.get());
     form1->setRecordForms({ogrenci.get(), personel.get(), diger.get(), grup.get(), tekrar.get()});
+    serbestEx = std::make_unique<TFSerbestEx>(*ctx, *gateway, form1.get());
+    form1->setSerbestExWindow(serbestEx.get());
+    menu->setSerbestExWindow(serbestEx.get());
 }
 
 UiHarness::~UiHarness()
@@ -71,6 +74,7 @@ UiHarness::~UiHarness()
     diger.reset();
     personel.reset();
     ogrenci.reset();
+    serbestEx.reset();
     sms.reset();
     excel.reset();
     form2.reset();

@@ -17,6 +17,7 @@
 #include "ui/tfogrenci.h"
 #include "ui/tfpersonel.h"
 #include "ui/tftekrar.h"
+#include "ui/tfserbestex.h"
 #include "ui/tsmsform.h"
 
 #include <QDialog>
@@ -59,6 +60,7 @@ public:
     std::unique_ptr<TFDiger> diger;
     std::unique_ptr<TFGrup> grup;
     std::unique_ptr<TFTekrar> tekrar;
+    std::unique_ptr<TFSerbestEx> serbestEx;
 
     TestPrompter &prompter() { return fx.prompter; }
     // The sent log read anew, on its last row.

@@ -1,0 +1,275 @@
+#include "uiharness.h"
+
+#include "core/database.h"
+#include "imports/serbestexcel.h"
+#include "tablesheet.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+QStringList itemsOf(const QComboBox *c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+// The marks of the window tests' school (seedSchool: 101-106).
+const QList<QStringList> marks = {
+    {QStringLiteral("ogrencino"), QStringLiteral("yazili1"), QStringLiteral("Veli Tel")},
+    {QStringLiteral("101"), QStringLiteral("85"), QStringLiteral("05051234567")},
+    {QStringLiteral("102"), QStringLiteral("70"), QStringLiteral("5051234568")},
+    {QStringLiteral("777"), QStringLiteral("40"), QStringLiteral("05051234569")},
+    {QStringLiteral("106"), QStringLiteral("55"), QStringLiteral("12345")},
+    {QStringLiteral("105"), QStringLiteral("100"), QStringLiteral("05051234570")},
+};
+
+class SerbestExTest : public ::testing::Test {
+protected:
+    SerbestExTest() : ui(UiHarness::Options{true, {}, seedSchool, true}) {}
+
+    TFSerbestEx &w() { return *ui.serbestEx; }
+    template <typename T>
+    T *get(const char *name)
+    {
+        return child<T>(ui.serbestEx.get(), QString::fromLatin1(name));
+    }
+    QString writeSheet(const QList<QStringList> &rows, const QString &sheet = QStringLiteral("Sayfa1"))
+    {
+        const QString path = dir.filePath(QStringLiteral("notlar%1.xlsx").arg(++files));
+        writeTableSheet(path, rows, sheet);
+        return path;
+    }
+    // Opens a sheet through "Dosya SEÇ".
+    void open(const QList<QStringList> &rows)
+    {
+        ui.prompter().queueFile(writeSheet(rows));
+        click("Button1");
+    }
+    void click(const char *button) { get<QPushButton>(button)->click(); }
+    // From the first page to the message page on the matching or the file path.
+    void walkTo(bool matching)
+    {
+        click("BitBtn1");
+        (matching ? get<QRadioButton>("RadioButton4") : get<QRadioButton>("RadioButton3"))->setChecked(true);
+        click("BitBtn3");
+        if (matching) {
+            click("BitBtn5");
+            click("BitBtn7");
+        } else {
+            click("BitBtn9");
+        }
+        ASSERT_EQ(w().page(), TFSerbestEx::MessagePage);
+    }
+    void preview(int row)
+    {
+        get<QSpinBox>("SpinEdit1")->setValue(row);
+        Q_EMIT get<QLabel>("Label12")->linkActivated(QStringLiteral("#"));
+    }
+
+    UiHarness ui;
+    QTemporaryDir dir;
+    int files = 0;
+};
+
+TEST_F(SerbestExTest, EveryCommandOpensTheWindowOnItsFirstPage)
+{
+    QAction *menuCommand = nullptr;
+    for (QAction *a : ui.form1->menuBar()->findChildren<QAction *>())
+        if (a->text() == QStringLiteral("SERBEST EXCEL: herhangi bir excel dosyasından SMS gönder"))
+            menuCommand = a;
+    ASSERT_NE(menuCommand, nullptr);
+    QPushButton *written = child<QPushButton>(ui.menu.get(), QStringLiteral("SpeedButton22"));
+    QPushButton *absence = child<QPushButton>(ui.menu.get(), QStringLiteral("Button5"));
+    ASSERT_NE(written, nullptr);
+    ASSERT_NE(absence, nullptr);
+    const std::function<void()> openers[] = {
+        [&] { menuCommand->trigger(); },
+        [&] { written->click(); },
+        [&] { absence->click(); },
+    };
+    for (const auto &openIt : openers) {
+        w().setPage(TFSerbestEx::MessagePage);
+        bool shownOnFirst = false;
+        whileModal(
+            &w(), [&] { shownOnFirst = w().isVisible() && w().isModal() && w().page() == TFSerbestEx::FilePage; },
+            openIt);
+        EXPECT_TRUE(shownOnFirst);
+    }
+    EXPECT_TRUE(menuCommand->isEnabled() && written->isEnabled() && absence->isEnabled());
+    EXPECT_EQ(w().windowTitle(), QStringLiteral("Serbest Excel Kullanımı"));
+}
+
+TEST_F(SerbestExTest, OpeningASheetFillsTheGridAndTheSelectors)
+{
+    // Cancelled dialog: the message and nothing else.
+    click("Button1");
+    EXPECT_EQ(ui.prompter().infos(), QStringList{serbest::MsgNoFile});
+    click("BitBtn1");
+    EXPECT_EQ(w().page(), TFSerbestEx::FilePage);
+
+    ui.prompter().clear();
+    open(marks);
+    EXPECT_TRUE(ui.prompter().infos().isEmpty());
+    ASSERT_NE(w().sheet(), nullptr);
+    EXPECT_EQ(get<QLineEdit>("Edit1")->text(), QDir::toNativeSeparators(dir.filePath(QStringLiteral("notlar1.xlsx"))));
+    const QStringList columns{QStringLiteral("ogrencino"), QStringLiteral("yazili1"), QStringLiteral("Veli Tel")};
+    const QStringList excel{QStringLiteral("Excel.ogrencino"), QStringLiteral("Excel.yazili1"),
+                            QStringLiteral("Excel.Veli Tel")};
+    EXPECT_EQ(itemsOf(get<QComboBox>("ComboBox1")), schema::teldefteri.columnNames());
+    EXPECT_EQ(itemsOf(get<QComboBox>("ComboBox2")), columns);
+    EXPECT_EQ(itemsOf(get<QComboBox>("ComboBox3")), columns);
+    EXPECT_EQ(itemsOf(get<QComboBox>("ComboBox4")), programItems() + excel);
+    EXPECT_EQ(itemsOf(get<QComboBox>("ComboBox5")), excel);
+    EXPECT_EQ(get<QComboBox>("ComboBox4")->currentText(), QStringLiteral("Program.Telefon1"));
+    EXPECT_EQ(get<QComboBox>("ComboBox5")->currentText(), QStringLiteral("Excel.Veli Tel"));
+    QAbstractItemModel *grid = get<QTableView>("DBGrid1")->model();
+    EXPECT_EQ(grid->rowCount(), 5);
+    EXPECT_EQ(grid->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Veli Tel"));
+    EXPECT_EQ(grid->data(grid->index(1, 2)).toString(), QStringLiteral("5051234568"));
+    EXPECT_EQ(get<QSpinBox>("SpinEdit1")->maximum(), 4);
+}
+
+TEST_F(SerbestExTest, SheetOtherThanSayfa1IsAskedForByName)
+{
+    ui.prompter().queueFile(writeSheet(marks, QStringLiteral("Notlar")));
+    ui.prompter().queueInput(QStringLiteral("Notlar"));
+    click("Button1");
+    ASSERT_NE(w().sheet(), nullptr);
+    EXPECT_EQ(w().sheet()->rows->sheetName(), QStringLiteral("Notlar"));
+    ASSERT_EQ(ui.prompter().records().back().title, QStringLiteral("Bilgi İsteği"));
+}
+
+TEST_F(SerbestExTest, MatchingPathPagesShowOriginatorsAndNumberPreview)
+{
+    open(marks);
+    click("BitBtn1");
+    ASSERT_EQ(w().page(), TFSerbestEx::SourcePage);
+    EXPECT_TRUE(get<QRadioButton>("RadioButton4")->isChecked());
+    get<QComboBox>("ComboBox1")->setCurrentIndex(3);
+    click("BitBtn3");
+    ASSERT_EQ(w().page(), TFSerbestEx::MatchingPage);
+    // The originators of the account, the first chosen; the program field back at its first item,
+    // the sheet column of the same name beside it.
+    EXPECT_FALSE(get<QComboBox>("ComboBox6")->currentText().isEmpty());
+    EXPECT_EQ(ui.sim->last().path, QStringLiteral("/orgsms.php"));
+    EXPECT_EQ(get<QComboBox>("ComboBox1")->currentText(), QStringLiteral("ogrencino"));
+    EXPECT_EQ(get<QComboBox>("ComboBox2")->currentText(), QStringLiteral("ogrencino"));
+    EXPECT_FALSE(get<QComboBox>("ComboBox3")->isVisibleTo(&w()));
+    get<QRadioButton>("RadioButton6")->setChecked(true);
+    EXPECT_TRUE(get<QComboBox>("ComboBox3")->isVisibleTo(&w()));
+    get<QRadioButton>("RadioButton5")->setChecked(true);
+
+    click("BitBtn5");
+    ASSERT_EQ(w().page(), TFSerbestEx::ProgramNumberPage);
+    EXPECT_EQ(get<QPlainTextEdit>("Memo2")->toPlainText(),
+              QStringLiteral("05321112233,5441112233,05051112200,,905551112299,0312 444 55 66,"));
+    get<QComboBox>("ComboBox4")->setCurrentText(QStringLiteral("Excel.Veli Tel"));
+    EXPECT_EQ(get<QPlainTextEdit>("Memo2")->toPlainText(),
+              QStringLiteral("05051234567,5051234568,05051234569,12345,05051234570,"));
+    get<QComboBox>("ComboBox4")->setCurrentText(QStringLiteral("Program.Telefon1"));
+    click("BitBtn7");
+    ASSERT_EQ(w().page(), TFSerbestEx::MessagePage);
+    QStringList menu;
+    for (QAction *a : w().placeholderMenu()->actions())
+        menu << a->text();
+    EXPECT_EQ(menu, itemsOf(get<QComboBox>("ComboBox4")));
+    click("BitBtn10");
+    EXPECT_EQ(w().page(), TFSerbestEx::SourcePage);
+}
+
+TEST_F(SerbestExTest, FilePathOffersSheetColumnsOnly)
+{
+    open(marks);
+    walkTo(false);
+    QStringList menu;
+    for (QAction *a : w().placeholderMenu()->actions())
+        menu << a->text();
+    EXPECT_EQ(menu, (QStringList{QStringLiteral("Excel.ogrencino"), QStringLiteral("Excel.yazili1"),
+                                 QStringLiteral("Excel.Veli Tel")}));
+}
+
+TEST_F(SerbestExTest, PlaceholderGoesInAtTheCaretAsTyped)
+{
+    open({{QStringLiteral("no"), QStringLiteral("Not+{1}~")}, {QStringLiteral("1"), QStringLiteral("2")}});
+    walkTo(false);
+    auto *memo = get<QPlainTextEdit>("Memo1");
+    memo->setPlainText(QStringLiteral("Notu: . Bilgilerinize"));
+    QTextCursor c = memo->textCursor();
+    c.setPosition(6);
+    memo->setTextCursor(c);
+    w().placeholderMenu()->actions().at(1)->trigger();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("Notu: <# Excel.Not+{1}~ #>. Bilgilerinize"));
+    EXPECT_TRUE(ui.prompter().infos().isEmpty());
+}
+
+TEST_F(SerbestExTest, PreviewOfRowZeroAndRowThree)
+{
+    open(marks);
+    walkTo(true);
+    ui.prompter().clear();
+    preview(0);
+    preview(3);
+    EXPECT_EQ(ui.prompter().infos(),
+              (QStringList{QStringLiteral("gönderilecek no:05321112233\rMesaj:Sayın Veli; öğrenciniz Ali Yılmaz, "
+                                          "matematik dersi sınavından 85 almıştır, bilgilerinize"),
+                           QStringLiteral("numara geçersiz: 0312 444 55 66"),
+                           QStringLiteral("gönderilecek no:0312 444 55 66\rMesaj:")}));
+
+    // The file path shows the message as it goes: its line breaks and what no column fills.
+    click("BitBtn10");
+    get<QRadioButton>("RadioButton3")->setChecked(true);
+    click("BitBtn3");
+    click("BitBtn9");
+    ui.prompter().clear();
+    preview(3);
+    preview(0);
+    EXPECT_EQ(ui.prompter().infos(),
+              (QStringList{QStringLiteral("numara geçersiz: 12345"), QStringLiteral("gönderilecek no:12345\rMesaj:"),
+                           QStringLiteral("gönderilecek no:05051234567\rMesaj:Sayın Veli; öğrenciniz <# "
+                                          "program.adisoyadi #>, \r\nmatematik \r\ndersi \r\nsınavından 85 almıştır, "
+                                          "bilgilerinize\r\n")}));
+}
+
+TEST_F(SerbestExTest, SampleLinkOpensTheSampleFolderWithBothWorkbooks)
+{
+    Q_EMIT get<QLabel>("Label5")->linkActivated(QStringLiteral("#"));
+    const QString folder = ui.ctx->folder().dataFile(QStringLiteral("ornekexcel"));
+    EXPECT_EQ(ui.fx.shell.opened, QStringList{folder});
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Sinav_notlari_9A.xls")));
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Veli_gorusme_listesi.xls")));
+}
+
+TEST_F(SerbestExTest, OriginatorListThatCannotBeFetched)
+{
+    open(marks);
+    click("BitBtn1");
+    ui.sim->stop();
+    ui.prompter().clear();
+    click("BitBtn3");
+    EXPECT_EQ(ui.prompter().infos(), QStringList{serbest::MsgNoOriginators});
+    EXPECT_EQ(get<QComboBox>("ComboBox6")->count(), 0);
+    EXPECT_EQ(w().page(), TFSerbestEx::MatchingPage);
+}
+
+} // namespace
