@@ -90,10 +90,10 @@ TFSerbestEx::TFSerbestEx(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidge
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     m_pages->setTabPosition(QTabWidget::South);
     m_pages->addTab(buildFilePage(), QStringLiteral("1 Dosya"));
-    m_pages->addTab(buildSourcePage(), QStringLiteral("2 Numaralar"));
-    m_pages->addTab(buildMatchingPage(), QStringLiteral("3 Eşleştirme"));
-    m_pages->addTab(buildNumberPage(true), QStringLiteral("4 Numara sütunu"));
-    m_pages->addTab(buildNumberPage(false), QStringLiteral("5 Numara sütunu"));
+    m_pages->addTab(buildSourcePage(), QStringLiteral("2 Kaynak"));
+    m_pages->addTab(buildMatchingPage(), QStringLiteral("3 Eşleştir"));
+    m_pages->addTab(buildNumberPage(true), QStringLiteral("4 Numara"));
+    m_pages->addTab(buildNumberPage(false), QStringLiteral("5 Numara"));
     m_pages->addTab(buildMessagePage(), QStringLiteral("6 Mesaj"));
     m_grid = new QTableView(split);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -109,6 +109,7 @@ TFSerbestEx::TFSerbestEx(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidge
     split->setStretchFactor(1, 1);
     m_pages->setMinimumWidth(430);
     resize(1000, 600);
+    split->setSizes({480, 520});
     setPage(FilePage);
 }
 
@@ -313,6 +314,8 @@ QWidget *TFSerbestEx::buildMessagePage()
     refresh->setToolTip(QStringLiteral("Kullanılabilir başlıkları yenile"));
     refresh->setAccessibleName(refresh->toolTip());
     connect(refresh, &QPushButton::clicked, this, &TFSerbestEx::refreshOriginators);
+    refresh->setFixedWidth(32);
+    head->setColumnStretch(1, 1);
     head->addWidget(originLabel, 0, 0);
     head->addWidget(m_originator, 0, 1);
     head->addWidget(refresh, 0, 2);
