@@ -1,10 +1,13 @@
 #include "uiharness.h"
 
+#include "contacts/demo.h"
 #include "core/database.h"
+#include "messaging/numbers.h"
 #include "imports/serbestexcel.h"
 #include "tablesheet.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -46,7 +49,7 @@ const QList<QStringList> marks = {
 
 class SerbestExTest : public ::testing::Test {
 protected:
-    SerbestExTest() : ui(UiHarness::Options{true, {}, seedSchool, true}) {}
+    explicit SerbestExTest(const UiHarness::Options &o = {true, {}, seedSchool, true}) : ui(o) {}
 
     TFSerbestEx &w() { return *ui.serbestEx; }
     template <typename T>
@@ -270,6 +273,240 @@ TEST_F(SerbestExTest, OriginatorListThatCannotBeFetched)
     EXPECT_EQ(ui.prompter().infos(), QStringList{serbest::MsgNoOriginators});
     EXPECT_EQ(get<QComboBox>("ComboBox6")->count(), 0);
     EXPECT_EQ(w().page(), TFSerbestEx::MatchingPage);
+}
+
+} // namespace
+
+namespace {
+
+QString field(const Pieces &p, const QString &name)
+{
+    for (const auto &[n, v] : p)
+        if (n == name)
+            return v;
+    return QStringLiteral("<yok>");
+}
+
+QStringList names(const Pieces &p)
+{
+    QStringList out;
+    for (const auto &[n, v] : p)
+        out << n;
+    return out;
+}
+
+// The sent-log rows, oldest first: mesaj, kime, mesajadedi, durumu, pus_id.
+QList<QStringList> logRows(Store &store)
+{
+    QList<QStringList> out;
+    store.contacts().query(QStringLiteral("SELECT mesaj, kime, mesajadedi, durumu, pus_id FROM mesajlar ORDER BY id"), {},
+                           [&](const SqlRow &r) {
+                               QStringList row;
+                               for (int i = 0; i < 5; ++i)
+                                   row << r.value(i).toString();
+                               out << row;
+                               return true;
+                           });
+    return out;
+}
+
+int sendRequests(const GatewaySim &sim)
+{
+    int n = 0;
+    for (const GatewaySim::Request &r : sim.journal())
+        n += r.path == u"/zzz_get62.php";
+    return n;
+}
+
+TEST_F(SerbestExTest, MatchingPathSendsOneListRequestAndLogsIt)
+{
+    open(marks);
+    walkTo(true);
+    const QString originator = get<QComboBox>("ComboBox6")->currentText();
+    ui.prompter().clear();
+    click("BitBtn11");
+
+    const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(names(r.fields), (QStringList{"kadi", "sf", "gonderen", "ack", "msjj", "to", "tur"}));
+    EXPECT_EQ(field(r.fields, QStringLiteral("kadi")), QStringLiteral("okul"));
+    EXPECT_EQ(field(r.fields, QStringLiteral("gonderen")), originator);
+    EXPECT_EQ(field(r.fields, QStringLiteral("ack")), QStringLiteral("SerbestEXCEL"));
+    EXPECT_EQ(field(r.fields, QStringLiteral("tur")), QStringLiteral("2"));
+    EXPECT_EQ(field(r.fields, QStringLiteral("msjj")),
+              QStringLiteral("|Sayın Veli; öğrenciniz Ali Yılmaz, matematik dersi sınavından 85 almıştır, bilgilerinize"
+                             "|Sayın Veli; öğrenciniz Ayşe Kaya, matematik dersi sınavından 70 almıştır, bilgilerinize"
+                             "|Sayın Veli; öğrenciniz Elif Çelik, matematik dersi sınavından 100 almıştır, bilgilerinize"));
+    EXPECT_EQ(field(r.fields, QStringLiteral("to")), QStringLiteral("#05321112233#5441112233#905551112299"));
+
+    const QStringList infos = ui.prompter().infos();
+    ASSERT_EQ(infos.size(), 3);
+    EXPECT_EQ(infos[0], QStringLiteral("777 değeri için programda eşleştirme bulunamadı"));
+    EXPECT_EQ(infos[1], QStringLiteral("106 için 0312 444 55 66 numarası geçersiz..."));
+    EXPECT_TRUE(infos[2].startsWith(QStringLiteral("mesaj(lar) başarı ile gönderildi...\r"))) << infos[2].toStdString();
+
+    const QList<QStringList> log = logRows(ui.store());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0].mid(0, 4),
+              (QStringList{QStringLiteral("Sayın Veli; öğrenciniz <# program.adisoyadi #>, \r\nmatematik \r\ndersi \r\n"
+                                          "sınavından <# excel.yazili1 #> almıştır, bilgilerinize\r\n"),
+                           QStringLiteral("05321112233;5441112233;905551112299"), QStringLiteral("3"),
+                           QStringLiteral("Beklemede")}));
+    EXPECT_FALSE(log[0][4].isEmpty());
+    EXPECT_TRUE(r.answer.startsWith(QStringLiteral("3409 ") + log[0][4]));
+    // The credit the answer carries, in the main window and the main menu.
+    EXPECT_EQ(ui.form1->creditText().trimmed(), QStringLiteral("997"));
+    EXPECT_EQ(ui.menu->creditText().trimmed(), QStringLiteral("997"));
+    EXPECT_EQ(ui.sim->credit(), 997);
+}
+
+TEST_F(SerbestExTest, FilePathSendsTheSheetsNumbersWithLineBreaksKept)
+{
+    open(marks);
+    walkTo(false);
+    get<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("Sayın velimiz,\nnotu: <# Excel.yazili1 #>"));
+    get<QCheckBox>("CheckBox1")->setChecked(true);
+    get<QRadioButton>("RadioButton2")->setChecked(true);
+    get<QLineEdit>("Edit2")->setText(QStringLiteral("OKUL MÜDÜRLÜĞÜ"));
+    ui.prompter().clear();
+    click("BitBtn11");
+
+    const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+    QString expected;
+    for (const char *mark : {"85", "70", "40", "100"})
+        expected += QStringLiteral("|OKUL MÜDÜRLÜĞÜ\rSayın velimiz,\r\nnotu: ") + QString::fromLatin1(mark) + QStringLiteral("\r\n");
+    EXPECT_EQ(field(r.fields, QStringLiteral("msjj")), expected);
+    EXPECT_EQ(field(r.fields, QStringLiteral("to")), QStringLiteral("#05051234567#5051234568#05051234569#05051234570"));
+    ASSERT_EQ(ui.prompter().infos().size(), 1);
+    const QList<QStringList> log = logRows(ui.store());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0][2], QStringLiteral("4"));
+    EXPECT_EQ(log[0][3], QStringLiteral("Elle Takip"));
+}
+
+TEST_F(SerbestExTest, NothingReachesTheGatewayWhenARowIsTooLongOrNothingIsLeft)
+{
+    open(marks);
+    walkTo(true);
+    get<QPlainTextEdit>("Memo1")->setPlainText(QString(140, u'x') + QStringLiteral(" <# Program.AdiSoyadi #>"));
+    ui.prompter().clear();
+    click("BitBtn11");
+    EXPECT_EQ(ui.prompter().infos().last(), serbest::MsgTooLong);
+
+    // A number column that gives no valid number at all: said, and no empty request.
+    get<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("Not: <# Excel.yazili1 #>"));
+    click("BitBtn10");
+    click("BitBtn3");
+    click("BitBtn5");
+    get<QComboBox>("ComboBox4")->setCurrentText(QStringLiteral("Program.Telefon3"));
+    click("BitBtn7");
+    ui.prompter().clear();
+    click("BitBtn11");
+    EXPECT_EQ(ui.prompter().infos().last(), serbest::MsgNothingToSend);
+    EXPECT_EQ(sendRequests(*ui.sim), 0);
+    EXPECT_TRUE(logRows(ui.store()).isEmpty());
+}
+
+TEST_F(SerbestExTest, KeysOfSeveralStudentsAreToldBeforeSending)
+{
+    open({{QStringLiteral("Sinifi"), QStringLiteral("not")}, {QStringLiteral("10b"), QStringLiteral("iyi")}});
+    click("BitBtn1");
+    click("BitBtn3");
+    get<QComboBox>("ComboBox1")->setCurrentText(QStringLiteral("Sinifi"));
+    EXPECT_EQ(get<QComboBox>("ComboBox2")->currentText(), QStringLiteral("Sinifi"));
+    click("BitBtn5");
+    click("BitBtn7");
+    get<QPlainTextEdit>("Memo1")->setPlainText(QStringLiteral("<# Program.AdiSoyadi #>: <# Excel.not #>"));
+    const QString notice = QStringLiteral(
+        "Gönderimden önce lütfen kontrol ediniz:\r- 1 eşleştirme değeri programda birden fazla kayda uyuyor, bunlarda "
+        "programdaki ilk kayıt esas alındı (10b)\r\rYine de gönderilsin mi?");
+    ui.prompter().clear();
+    click("BitBtn11");
+    EXPECT_EQ(ui.prompter().texts(), QStringList{notice});
+    EXPECT_EQ(sendRequests(*ui.sim), 0);
+
+    ui.prompter().queueAsk(true);
+    click("BitBtn11");
+    // 10B holds Zeynep Şahin (103) and Mehmet Öz (104): the first in table order is taken.
+    const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(field(r.fields, QStringLiteral("msjj")), QStringLiteral("|Zeynep Şahin: iyi"));
+    EXPECT_EQ(field(r.fields, QStringLiteral("to")), QStringLiteral("#05051112200"));
+}
+
+TEST_F(SerbestExTest, RefusedSendingIsLoggedAsNotSent)
+{
+    open(marks);
+    walkTo(true);
+    ui.ctx->account.sifre = QStringLiteral("yanlis");
+    ui.prompter().clear();
+    click("BitBtn11");
+    const QString shown = ui.prompter().infos().last();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral(
+        "HATAAAAA, mesaj(lar) gönderilemedi, mesaj kaydedildi, lütfen internet bağlantınızın olduğundan emin olup, "
+        "bakiyenizi kontrol ederek, tekrar deneyiniz...\r\r\"3401")))
+        << shown.toStdString();
+    const QList<QStringList> log = logRows(ui.store());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_EQ(log[0][3], QStringLiteral("GönderilEMEDİİİ"));
+}
+
+// The demo school and its sample workbook, as a school trying the program meets them.
+class DemoSchoolTest : public SerbestExTest {
+protected:
+    DemoSchoolTest() : SerbestExTest(options()) {}
+    static UiHarness::Options options()
+    {
+        UiHarness::Options o;
+        const DemoAccount demo;
+        o.sim.user = demo.user;
+        o.sim.password = demo.password;
+        o.seed = [](Database &db) { fillDemoSchool(db, QDate(2026, 12, 15)); };
+        return o;
+    }
+};
+
+TEST_F(DemoSchoolTest, SampleWorkbookSendsEachParentTheirChildsMark)
+{
+    const QString sample = ui.ctx->folder().dataFile(QStringLiteral("ornekexcel/Sinav_notlari_9A.xls"));
+    ui.prompter().queueFile(sample);
+    click("Button1");
+    ASSERT_NE(w().sheet(), nullptr);
+    walkTo(true);
+
+    // What each parent should get, worked out here from the workbook and the phone book.
+    QHash<QString, QString> marksByNumber;
+    const auto book = Workbook::open(sample);
+    const auto rows = book->sheet(QStringLiteral("Sayfa1"));
+    for (rows->first(); !rows->eof(); rows->next())
+        marksByNumber.insert(rows->text(QStringLiteral("ogrencino")), rows->text(QStringLiteral("yazili1")));
+    ASSERT_EQ(marksByNumber.size(), 25);
+    QStringList messages, numbers;
+    int withoutMobile = 0;
+    ui.store().contacts().query(
+        QStringLiteral("SELECT ogrencino, AdiSoyadi, Telefon1 FROM teldefteri WHERE ogrencino BETWEEN 101 AND 125 "
+                       "ORDER BY ogrencino"),
+        {}, [&](const SqlRow &r) {
+            const QString phone = r.value(2).toString();
+            if (!gecerlimi(phone)) {
+                ++withoutMobile;
+                return true;
+            }
+            messages << QStringLiteral("Sayın Veli; öğrenciniz ") + r.value(1).toString() +
+                            QStringLiteral(", matematik dersi sınavından ") + marksByNumber.value(r.value(0).toString()) +
+                            QStringLiteral(" almıştır, bilgilerinize");
+            numbers << phone;
+            return true;
+        });
+
+    ui.prompter().clear();
+    click("BitBtn11");
+    const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(field(r.fields, QStringLiteral("msjj")), u'|' + messages.join(u'|'));
+    EXPECT_EQ(field(r.fields, QStringLiteral("to")), u'#' + numbers.join(u'#'));
+    EXPECT_EQ(field(r.fields, QStringLiteral("kadi")), QStringLiteral("demo"));
+    // One message per student without a mobile number, then the outcome; no question.
+    EXPECT_EQ(ui.prompter().infos().size(), withoutMobile + 1);
+    EXPECT_EQ(ui.prompter().texts().size(), withoutMobile + 1);
+    EXPECT_TRUE(ui.prompter().infos().last().startsWith(QStringLiteral("mesaj(lar) başarı ile gönderildi...\r")));
 }
 
 } // namespace

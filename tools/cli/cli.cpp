@@ -1,6 +1,7 @@
 #include "cli.h"
 #include "absence_cmd.h"
 #include "paste_cmd.h"
+#include "serbest_cmd.h"
 #include "cliprogram.h"
 #include "secretinput.h"
 #include "import_cmd.h"
@@ -405,6 +406,10 @@ QString usage()
         "aktarır (import --help)\n"
         "  export students|staff DOSYA                       öğrenci ya da personel listesini CSV dosyasına kaydeder\n"
         "  import students|staff DOSYA                       kaydedilmiş CSV dosyasındaki kayıtları listeye ekler\n"
+        "  serbest-excel DOSYA [--sheet SAYFA] [--match ALAN=SÜTUN[,SÜTUN2] [--space]] --number ÖĞE --message METİN\n"
+        "                [--signature METİN [--front]] [--preview SATIR | --send [--originator BAŞLIK] [--yes]]\n"
+        "                                                    bir excel sayfasının kişiye özel mesajlarını listeler,\n"
+        "                                                    bir satırını önizler ya da gönderir\n"
         "\n"
         "--home verilmezse LUMOSMS_HOME, o da yoksa programın klasörü seçilir.\n"
         "--gateway ve --status-url kayıtlı sunucu adreslerinin yerine yalnız bu çalıştırmada kullanılır.\n"
@@ -451,6 +456,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
             {QStringLiteral("absence"), &absenceCommand},
             {QStringLiteral("paste"), &pasteCommand},
             {QStringLiteral("export"), &exportCommand},    {QStringLiteral("import"), &importCommand},
+            {QStringLiteral("serbest-excel"), &serbestCommand},
         };
         const Handler handler = handlers.value(command);
         if (!handler)

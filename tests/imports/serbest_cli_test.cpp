@@ -1,0 +1,99 @@
+// lumosms-cli serbest-excel: the window's code on a program folder of its own.
+#include "cli.h"
+#include "core/database.h"
+#include "imports/serbestexcel.h"
+#include "simprocess.h"
+#include "support/cliprocess.h"
+#include "support/programfixture.h"
+#include "tablesheet.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+
+class SerbestCli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fx.openContacts();
+        fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Telefon1) VALUES (101, 'Ali Yılmaz', "
+                               "'05321112233'), (102, 'Ayşe Kaya', '5441112233'), (103, 'Zeynep Şahin', '')"));
+        fx.exec(QStringLiteral("UPDATE kullanicilar SET nilosms_kullaniciAdi='okul', nilosms_sifresi='gizli'"));
+        sheet = fx.path(QStringLiteral("notlar.xlsx"));
+        writeTableSheet(sheet, {{QStringLiteral("no"), QStringLiteral("yazili1")},
+                                {QStringLiteral("101"), QStringLiteral("85")},
+                                {QStringLiteral("103"), QStringLiteral("60")},
+                                {QStringLiteral("102"), QStringLiteral("70")}});
+    }
+    ProcessResult cli(const QStringList &args)
+    {
+        return runIsolated(QStringLiteral(LUMO_CLI_PATH), QStringList{QStringLiteral("--home"), fx.root()} + args,
+                           fx.path(QStringLiteral("home")));
+    }
+    QStringList matching() const
+    {
+        return {QStringLiteral("serbest-excel"), sheet, QStringLiteral("--match"), QStringLiteral("ogrencino=no"),
+                QStringLiteral("--number"), QStringLiteral("Program.Telefon1"), QStringLiteral("--message"),
+                QStringLiteral("<# Program.AdiSoyadi #>\n<# Excel.yazili1 #>")};
+    }
+
+    ProgramFixture fx;
+    QString sheet;
+};
+
+TEST_F(SerbestCli, ListsPreviewsAndSendsWhatTheWindowBuilds)
+{
+    const ProcessResult list = cli(matching());
+    EXPECT_EQ(list.code, cli::Ok);
+    EXPECT_EQ(list.outLines(), (QStringList{QStringLiteral("05321112233\tAli Yılmaz85"),
+                                            QStringLiteral("5441112233\tAyşe Kaya70")}));
+    EXPECT_TRUE(list.err.contains(QStringLiteral("103 için  numarası geçersiz...")));
+    EXPECT_TRUE(list.err.contains(QStringLiteral("3 satır okundu, 2 mesaj hazır.")));
+
+    const ProcessResult preview = cli(matching() + QStringList{QStringLiteral("--preview"), QStringLiteral("2")});
+    EXPECT_EQ(preview.outLines(), (QStringList{QStringLiteral("gönderilecek no:5441112233"), QStringLiteral("Mesaj:Ayşe Kaya70")}));
+
+    GatewaySim sim;
+    ASSERT_TRUE(sim.start()) << sim.error().toStdString();
+    const ProcessResult sent = cli(QStringList{QStringLiteral("--gateway"), sim.baseUrl()} + matching() +
+                                   QStringList{QStringLiteral("--send"), QStringLiteral("--originator"), QStringLiteral("OKUL")});
+    EXPECT_EQ(sent.code, cli::Ok) << sent.err.toStdString();
+    const GatewaySim::Request r = sim.last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(r.fields.value(3), Piece(QStringLiteral("ack"), QStringLiteral("SerbestEXCEL")));
+    EXPECT_EQ(r.fields.value(4), Piece(QStringLiteral("msjj"), QStringLiteral("|Ali Yılmaz85|Ayşe Kaya70")));
+    EXPECT_EQ(r.fields.value(5), Piece(QStringLiteral("to"), QStringLiteral("#05321112233#5441112233")));
+    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT durumu FROM mesajlar")).toString(),
+              QStringLiteral("Beklemede"));
+}
+
+TEST_F(SerbestCli, WrongInputIsRefused)
+{
+    struct Case {
+        QStringList args;
+        int code;
+        QString err;
+    } cases[] = {
+        {{QStringLiteral("serbest-excel"), sheet}, cli::BadInput, QStringLiteral("Kullanım: lumosms-cli serbest-excel")},
+        {matching() + QStringList{QStringLiteral("--preview"), QStringLiteral("x")}, cli::BadInput,
+         QStringLiteral("--preview bir satır numarası ister")},
+        {QStringList{QStringLiteral("serbest-excel"), fx.path(QStringLiteral("yok.xlsx")), QStringLiteral("--number"),
+                     QStringLiteral("Excel.tel"), QStringLiteral("--message"), QStringLiteral("x")},
+         cli::DataFailure, QString()},
+        {QStringList{QStringLiteral("serbest-excel"), sheet, QStringLiteral("--number"), QStringLiteral("Excel.tel"),
+                     QStringLiteral("--message"), QStringLiteral("x")},
+         cli::DataFailure, QStringLiteral("\"Sayfa1\" sayfasında \"tel\" adlı bir sütun yok.")},
+        {matching() + QStringList{QStringLiteral("--message"), QString(160, u'x')}, cli::BadInput, serbest::MsgTooLong},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const ProcessResult r = cli(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_TRUE(r.err.startsWith(c.err)) << r.err.toStdString();
+        EXPECT_TRUE(r.out.isEmpty());
+    }
+}
+
+} // namespace
