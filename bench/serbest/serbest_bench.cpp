@@ -74,7 +74,7 @@ struct Setup {
 
     SerbestRun build(Prompter &p)
     {
-        const StudentBook book = StudentBook::read(store.contacts());
+        const StudentBook book = StudentBook::read(store.contacts(), studentFieldsFor(options));
         return buildSerbestRun(*sheet.rows, &book, options, p);
     }
 

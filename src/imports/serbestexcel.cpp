@@ -12,6 +12,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace lumo {
 
 using namespace serbest;
@@ -131,28 +133,49 @@ QString templateText(const QString &boxText)
 // ---------------------------------------------------------------------------------------------
 // The student table
 
-StudentBook StudentBook::read(Database &contacts)
+StudentBook StudentBook::read(Database &contacts, const QStringList &fields)
 {
     const TableDef &t = schema::teldefteri;
     StudentBook b;
-    b.m_fields = t.columnNames();
+    std::vector<const ColumnDef *> columns;
     QStringList quoted;
     for (const ColumnDef &c : t.columns) {
+        if (!fields.isEmpty() && !fields.contains(c.qname(), Qt::CaseInsensitive))
+            continue;
+        columns.push_back(&c);
+        b.m_fields << c.qname();
         quoted << Database::quoteIdentifier(c.qname());
         b.m_numeric.push_back(c.type == ColumnType::Integer || c.type == ColumnType::ShortInteger ||
                               c.type == ColumnType::Decimal || c.type == ColumnType::AutoNumber);
     }
     const QString key = contacts.rowKey(t);
-    const QString sql = QStringLiteral("SELECT ") + quoted.join(u',') + QStringLiteral(" FROM ") +
-                        Database::quoteIdentifier(t.qname()) + QStringLiteral(" ORDER BY ") + key;
-    const int n = int(t.columns.size());
+    // The row key keeps the statement valid when no field is wanted.
+    const QString sql = QStringLiteral("SELECT ") + (quoted.isEmpty() ? key : quoted.join(u',')) +
+                        QStringLiteral(" FROM ") + Database::quoteIdentifier(t.qname()) + QStringLiteral(" ORDER BY ") +
+                        key;
+    const size_t n = columns.size();
     contacts.query(sql, {}, [&](const SqlRow &r) {
-        for (int c = 0; c < n; ++c)
-            b.m_cells.push_back(displayText(Database::fromStorage(t.columns[size_t(c)], r.value(c))));
+        for (size_t c = 0; c < n; ++c)
+            b.m_cells.push_back(displayText(Database::fromStorage(*columns[c], r.value(int(c)))));
         ++b.m_rows;
         return true;
     });
     return b;
+}
+
+QStringList studentFieldsFor(const SerbestOptions &o)
+{
+    QStringList out;
+    if (o.path == SerbestOptions::Path::Matching)
+        out << o.programField;
+    const QString folded = foldCase(o.templateText);
+    for (const QString &item : o.items + QStringList{o.numberItem}) {
+        if (!isProgramItem(item))
+            continue;
+        if (item == o.numberItem || folded.contains(foldCase(placeholderOf(item))))
+            out << itemName(item);
+    }
+    return out;
 }
 
 int StudentBook::fieldIndex(const QString &name) const
@@ -166,7 +189,14 @@ int StudentBook::fieldIndex(const QString &name) const
 QString StudentBook::keyOf(int field, const QString &value) const
 {
     if (m_numeric[size_t(field)]) {
-        // A number field matches by value: "101", " 101" and "101,0" find student 101.
+        // A number field matches by value: "101", " 101", "0101" and "101,0" find student 101.
+        const QStringView v = QStringView(value).trimmed();
+        if (!v.isEmpty() && std::all_of(v.begin(), v.end(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+            qsizetype zeros = 0;
+            while (zeros + 1 < v.size() && v[zeros] == u'0')
+                ++zeros;
+            return v.mid(zeros).toString();
+        }
         QString t = value.trimmed();
         t.replace(u',', u'.');
         bool ok = false;
@@ -182,6 +212,11 @@ StudentBook::Match StudentBook::find(const QString &field, const QString &key) c
     const int f = fieldIndex(field);
     if (f < 0)
         throw DataError(QStringLiteral("%1 tablosunda %2 alanı yok.").arg(schema::teldefteri.qname(), field));
+    return find(f, key);
+}
+
+StudentBook::Match StudentBook::find(int f, const QString &key) const
+{
     std::shared_ptr<Index> &index = m_indexes[f];
     if (!index) {
         index = std::make_shared<Index>();
@@ -253,6 +288,7 @@ public:
     QString fill(const SheetRows &rows, const StudentBook *book, int student, bool &hadEmpty) const
     {
         QString out;
+        out.reserve(m_tail.size() + m_parts.size() * 24 + 64);
         hadEmpty = false;
         for (const Part &p : m_parts) {
             out += p.literal;
@@ -363,7 +399,7 @@ public:
     }
 
     bool matching() const { return m_matching; }
-    const QString &programField() const { return m_o.programField; }
+    int programField() const { return m_programField; }
 
 private:
     SheetRows &m_rows;

@@ -108,8 +108,9 @@ QString templateText(const QString &boxText);
 // sheet of any size is matched without a scan per row.
 class StudentBook {
 public:
-    // Throws DataError with the engine's message.
-    static StudentBook read(Database &contacts);
+    // The named fields of every student (all fields when `fields` is empty); names the table
+    // lacks are left out. Throws DataError with the engine's message.
+    static StudentBook read(Database &contacts, const QStringList &fields = {});
 
     int size() const { return m_rows; }
     const QStringList &fields() const { return m_fields; }
@@ -125,6 +126,7 @@ public:
     };
     // Builds the index of `field` on first use. Throws DataError when the table lacks it.
     Match find(const QString &field, const QString &key) const;
+    Match find(int field, const QString &key) const;
 
 private:
     QString keyOf(int field, const QString &value) const;
@@ -138,6 +140,11 @@ private:
     };
     mutable QHash<int, std::shared_ptr<Index>> m_indexes;
 };
+
+struct SerbestOptions;
+// The student fields a run reads: the matching field, the number's field, and the fields whose
+// placeholders the template holds.
+QStringList studentFieldsFor(const SerbestOptions &options);
 
 // What the window's pages chose.
 struct SerbestOptions {

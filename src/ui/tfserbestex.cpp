@@ -11,10 +11,7 @@
 #include "messaging/answers.h"
 #include "messaging/gateway.h"
 #include "messaging/messagefiles.h"
-#if __has_include("messaging/sendrun.h")
 #include "messaging/sendrun.h"
-#define LUMO_HAS_SENDRUN 1
-#endif
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -452,9 +449,9 @@ bool TFSerbestEx::guarded(const std::function<void()> &job)
     return false;
 }
 
-std::unique_ptr<StudentBook> TFSerbestEx::readStudents()
+std::unique_ptr<StudentBook> TFSerbestEx::readStudents(const QStringList &fields)
 {
-    return std::make_unique<StudentBook>(StudentBook::read(m_ctx.store.contacts()));
+    return std::make_unique<StudentBook>(StudentBook::read(m_ctx.store.contacts(), fields));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -569,7 +566,8 @@ void TFSerbestEx::ComboBox4Change()
     if (!m_sheet || c->currentText().isEmpty())
         return;
     guarded([&] {
-        const auto book = isProgramItem(c->currentText()) ? readStudents() : std::make_unique<StudentBook>();
+        const auto book = isProgramItem(c->currentText()) ? readStudents({itemName(c->currentText())})
+                                                          : std::make_unique<StudentBook>();
         out->setPlainText(numberPreview(c->currentText(), *m_sheet->rows, *book));
     });
 }
@@ -650,7 +648,7 @@ void TFSerbestEx::previewClick()
     }
     guarded([this] {
         const SerbestOptions o = options();
-        const auto book = matchingPath() ? readStudents() : nullptr;
+        const auto book = matchingPath() ? readStudents(studentFieldsFor(o)) : nullptr;
         previewSerbestRow(*m_sheet->rows, book.get(), o, m_row->value(), m_ctx.prompter);
     });
 }
@@ -665,7 +663,7 @@ void TFSerbestEx::sendClick()
     const QString logMessage = templateText(m_memo1->toPlainText());
     if (!guarded([&] {
             const SerbestOptions o = options();
-            const auto book = matchingPath() ? readStudents() : nullptr;
+            const auto book = matchingPath() ? readStudents(studentFieldsFor(o)) : nullptr;
             run = buildSerbestRun(*m_sheet->rows, book.get(), o, m_ctx.prompter);
         }))
         return;
@@ -678,7 +676,6 @@ void TFSerbestEx::sendClick()
     if (const QString notice = run.notice(); !notice.isEmpty() && !m_ctx.prompter.ask(notice))
         return;
 
-#ifdef LUMO_HAS_SENDRUN
     ListSending sending;
     sending.form = ListSending::Form::Spreadsheet;
     sending.request.kadi = m_ctx.account.kullaniciAdi;
@@ -701,7 +698,6 @@ void TFSerbestEx::sendClick()
     m_sending->hide();
     if (result.credit && m_main)
         m_main->setCreditText(*result.credit);
-#endif
 }
 
 } // namespace lumo

@@ -75,7 +75,8 @@ private:
     bool matchingPath() const;
     // Runs a step that reads the sheet or the student table; false (the reason told) on failure.
     bool guarded(const std::function<void()> &job);
-    std::unique_ptr<StudentBook> readStudents();
+    // The students with the fields `fields` (all when empty).
+    std::unique_ptr<StudentBook> readStudents(const QStringList &fields);
 
     AppContext &m_ctx;
     Gateway &m_gateway;

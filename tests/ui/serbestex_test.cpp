@@ -387,7 +387,7 @@ TEST_F(SerbestExTest, NothingReachesTheGatewayWhenARowIsTooLongOrNothingIsLeft)
 {
     open(marks);
     walkTo(true);
-    get<QPlainTextEdit>("Memo1")->setPlainText(QString(140, u'x') + QStringLiteral(" <# Program.AdiSoyadi #>"));
+    get<QPlainTextEdit>("Memo1")->setPlainText(QString(150, u'x') + QStringLiteral(" <# Program.AdiSoyadi #>"));
     ui.prompter().clear();
     click("BitBtn11");
     EXPECT_EQ(ui.prompter().infos().last(), serbest::MsgTooLong);

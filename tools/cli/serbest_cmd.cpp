@@ -76,7 +76,7 @@ int serbestCommand(Program &p, const QStringList &args, QTextStream &out, QTextS
     std::unique_ptr<StudentBook> book;
     if (o.path == SerbestOptions::Path::Matching || isProgramItem(o.numberItem)) {
         p.openDatabase();
-        book = std::make_unique<StudentBook>(StudentBook::read(p.store.contacts()));
+        book = std::make_unique<StudentBook>(StudentBook::read(p.store.contacts(), studentFieldsFor(o)));
     }
 
     if (previewRow >= 0) {
