@@ -4,7 +4,6 @@
 #include "messaging/gateway.h"
 #include "messaging/numbers.h"
 #include "messaging/textrules.h"
-#include "simprocess.h"
 
 #include "core/seams.h"
 

@@ -1,6 +1,7 @@
 // Spreadsheet messages, each figure beside its baseline measured in the same run.
 #include "benchmain.h"
 #include "benchschool.h"
+#include "curlposts.h"
 #include "simprocess.h"
 #include "tablesheet.h"
 
@@ -14,9 +15,6 @@
 #include "messaging/sendrun.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace lumo;
@@ -126,43 +124,26 @@ void SerbestSend5000(benchmark::State &state)
 void SerbestSend5000_baseline(benchmark::State &state)
 {
     Setup &s = setup();
-    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    if (!s.up || curl.isEmpty()) {
+    bench::CurlPosts curl;
+    if (!s.up || !curl.available()) {
         state.SkipWithError("gateway-sim or curl missing");
         return;
     }
     SilentPrompter p;
     const ListSending sending = s.sending(s.build(p));
-    QList<QStringList> calls;
-    qsizetype bytes = 0;
     for (const QList<ListEntry> &part : splitListEntries(sending.entries, gateway::MaxValueLength)) {
         gateway::ListSend r = sending.request;
         for (const ListEntry &e : part) {
             r.msjj += u'|' + e.message;
             r.to += u'#' + e.number;
         }
-        const auto c = test::GatewaySim::captureRequest(gateway::listSendRequest(r));
-        const QString bodyFile = s.dir.filePath(QStringLiteral("body%1.bin").arg(calls.size()));
-        QFile f(bodyFile);
-        f.open(QIODevice::WriteOnly);
-        f.write(c.body);
-        bytes += c.body.size();
-        calls.append({QStringLiteral("-s"), QStringLiteral("-H"),
-                      QStringLiteral("Content-Type: ") + QString::fromLatin1(c.contentType), QStringLiteral("-H"),
-                      QStringLiteral("Expect:"), QStringLiteral("--data-binary"), QLatin1Char('@') + bodyFile,
-                      gateway::join(s.sim.baseUrl(), gateway::PersonalisedSendPath)});
+        curl.add(gateway::listSendRequest(r), gateway::join(s.sim.baseUrl(), gateway::PersonalisedSendPath));
     }
     QString last;
-    for (auto _ : state) {
-        for (const QStringList &args : calls) {
-            QProcess proc;
-            proc.start(curl, args);
-            proc.waitForFinished(60000);
-            last = QString::fromUtf8(proc.readAllStandardOutput());
-        }
-    }
-    state.SetLabel(last.left(4).toStdString() + " " + std::to_string(calls.size()) + " parts " + std::to_string(bytes) +
-                   " bytes");
+    for (auto _ : state)
+        last = curl.postAll();
+    state.SetLabel(last.left(4).toStdString() + " " + std::to_string(curl.count()) + " parts " +
+                   std::to_string(curl.bytes()) + " bytes");
     state.SetItemsProcessed(state.iterations() * Rows);
 }
 

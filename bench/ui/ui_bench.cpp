@@ -1,6 +1,7 @@
 // Window figures on a 50,000-student school, each beside its baseline in the same run: the raw
 // SQLite statements that do the same work, or the same request bytes posted by curl.
 #include "benchschool.h"
+#include "curlposts.h"
 #include "uiharness.h"
 
 #include "core/database.h"
@@ -237,30 +238,16 @@ void ComposeSend(benchmark::State &state, bool personalised, QList<QByteArray> &
 
 void CurlSameBytes(benchmark::State &state, bool personalised, const QList<QByteArray> &bodies)
 {
-    const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
-    if (curl.isEmpty() || bodies.isEmpty()) {
+    bench::CurlPosts curl;
+    if (!curl.available() || bodies.isEmpty()) {
         state.SkipWithError("curl or captured bodies missing");
         return;
     }
-    QTemporaryDir dir;
-    QStringList files;
-    for (int i = 0; i < bodies.size(); ++i) {
-        files << dir.filePath(QStringLiteral("body%1.bin").arg(i));
-        QFile f(files.last());
-        f.open(QIODevice::WriteOnly);
-        f.write(bodies[i]);
-    }
     const QString url = fx().ui.sim->baseUrl() + (personalised ? QStringLiteral("/zzz_get62.php") : QStringLiteral("/zzz_get60.php"));
-    for (auto _ : state) {
-        for (const QString &file : files) {
-            QProcess p;
-            p.start(curl, {QStringLiteral("-s"), QStringLiteral("-H"),
-                           QStringLiteral("Content-Type: ") + QString::fromLatin1(g_contentType), QStringLiteral("-H"),
-                           QStringLiteral("Expect:"), QStringLiteral("--data-binary"), u'@' + file, url});
-            p.waitForFinished(60000);
-            benchmark::DoNotOptimize(p.readAllStandardOutput().size());
-        }
-    }
+    for (const QByteArray &body : bodies)
+        curl.addBody(body, g_contentType, url);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(curl.postAll().size());
 }
 
 void PlainSend5000(benchmark::State &state) { ComposeSend(state, false, g_plainBodies); }

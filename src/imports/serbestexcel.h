@@ -39,9 +39,6 @@ inline const QString InitialSignature = QStringLiteral("...");
 
 inline const QString MsgNoFile =
     QStringLiteral("Dosya Açılamadı, Lütfen önce yandaki düğmeden devamsızlık dosyasını seçiniz.");
-inline const QString MsgNoOriginators = QStringLiteral(
-    "Kullanılabilir başlık listesi alınmadı\rLütfen internet bağlantınızın olduğundan emin olunuz yada başlığınızı sol "
-    "üst köşeye el ile kendiniz yazınız");
 inline const QString MsgTooLong = QStringLiteral("Mesaj uzunlugu cok fazla, lütfen 153 karakterden fazla yazmayınız");
 inline const QString MsgNotFound = QStringLiteral(" değeri için programda eşleştirme bulunamadı");
 inline const QString MsgNoField = QStringLiteral(" alanı bulunamadı, lütfen var olduğundan emin olunuz.");

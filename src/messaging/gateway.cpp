@@ -1,5 +1,7 @@
 #include "gateway.h"
 
+#include "answers.h"
+
 #include "core/errors.h"
 #include "core/seams.h"
 #include "core/settings.h"
@@ -449,6 +451,16 @@ QString Gateway::deliveryState(const QString &user, const QString &password, con
     if (m_status.trimmed().isEmpty())
         throw TransportError(gateway::MsgNoAddress.arg(setting::StatusUrl));
     return m_http.httpGetData(gateway::deliveryStateUrl(m_status, user, password, onaykodu, durum));
+}
+
+QStringList originatorList(Gateway &gateway, const QString &user, const QString &password, Prompter &prompter)
+{
+    try {
+        return answer::originatorNames(gateway.originators(user, password));
+    } catch (const TransportError &) {
+        prompter.info(gateway::MsgNoOriginators);
+        return {};
+    }
 }
 
 } // namespace lumo

@@ -17,6 +17,7 @@ namespace lumo {
 
 class Clock;
 class DegerDeposu;
+class Prompter;
 
 // `text` with the value of every secret field of an address in it ("parola", "sf" and the like,
 // after "?", "&" or ";") replaced by "***", so that no password reaches a person.
@@ -137,6 +138,9 @@ struct ListSend {
 Pieces listSendRequest(const ListSend &r);
 
 Pieces originatorsRequest(const QString &user, const QString &password);
+inline const QString MsgNoOriginators = QStringLiteral(
+    "Kullanılabilir başlık listesi alınmadı\rLütfen internet bağlantınızın olduğundan emin olunuz yada başlığınızı sol "
+    "üst köşeye el ile kendiniz yazınız");
 Pieces creditRequest(const QString &user);
 // status address + "?" + kullanici, parola, onaykodu, durum, each value percent-encoded.
 QString deliveryStateUrl(const QString &statusUrl, const QString &user, const QString &password,
@@ -211,5 +215,9 @@ private:
     QString m_base;
     QString m_status;
 };
+
+// The originators allowed for the account, as the windows list them; a request that gets no
+// answer is told with gateway::MsgNoOriginators and gives none.
+QStringList originatorList(Gateway &gateway, const QString &user, const QString &password, Prompter &prompter);
 
 } // namespace lumo

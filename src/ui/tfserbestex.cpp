@@ -1,6 +1,8 @@
 #include "tfserbestex.h"
 
 #include "keysender.h"
+#include "originators.h"
+#include "uihelpers.h"
 #include "sheetmodel.h"
 #include "tform1.h"
 
@@ -8,7 +10,6 @@
 #include "core/errors.h"
 #include "core/keys.h"
 #include "core/values.h"
-#include "messaging/answers.h"
 #include "messaging/gateway.h"
 #include "messaging/messagefiles.h"
 #include "messaging/sendrun.h"
@@ -123,6 +124,22 @@ QPushButton *TFSerbestEx::pageButton(QWidget *page, const QString &caption, cons
     return b;
 }
 
+QPushButton *TFSerbestEx::addButtons(QVBoxLayout *lay, QWidget *page, const QString &backName, int backTo,
+                                     const QString &nextName, const QString &nextCaption)
+{
+    auto *row = new QHBoxLayout;
+    if (!backName.isEmpty()) {
+        auto *back = pageButton(page, QStringLiteral("< << GERİ"), backName);
+        connect(back, &QPushButton::clicked, this, [this, backTo] { setPage(backTo); });
+        row->addWidget(back);
+    }
+    row->addStretch();
+    auto *next = pageButton(page, nextCaption, nextName);
+    row->addWidget(next);
+    lay->addLayout(row);
+    return next;
+}
+
 QWidget *TFSerbestEx::buildFilePage()
 {
     auto *p = new QWidget(this);
@@ -147,12 +164,8 @@ QWidget *TFSerbestEx::buildFilePage()
     connect(samples, &QLabel::linkActivated, this, &TFSerbestEx::sampleFolderClick);
     lay->addWidget(samples);
     lay->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto *next = pageButton(p, QStringLiteral("İLERİ >> >"), QStringLiteral("BitBtn1"));
-    connect(next, &QPushButton::clicked, this, &TFSerbestEx::nextFromFile);
-    buttons->addWidget(next);
-    lay->addLayout(buttons);
+    connect(addButtons(lay, p, {}, FilePage, QStringLiteral("BitBtn1")), &QPushButton::clicked, this,
+            &TFSerbestEx::nextFromFile);
     return p;
 }
 
@@ -186,15 +199,8 @@ QWidget *TFSerbestEx::buildSourcePage()
     note4->setIndent(20);
     lay->addWidget(note4);
     lay->addStretch();
-    auto *buttons = new QHBoxLayout;
-    auto *back = pageButton(p, QStringLiteral("< << GERİ"), QStringLiteral("BitBtn2"));
-    connect(back, &QPushButton::clicked, this, [this] { setPage(FilePage); });
-    auto *next = pageButton(p, QStringLiteral("İLERİ >> >"), QStringLiteral("BitBtn3"));
-    connect(next, &QPushButton::clicked, this, &TFSerbestEx::nextFromSource);
-    buttons->addWidget(back);
-    buttons->addStretch();
-    buttons->addWidget(next);
-    lay->addLayout(buttons);
+    connect(addButtons(lay, p, QStringLiteral("BitBtn2"), FilePage, QStringLiteral("BitBtn3")), &QPushButton::clicked,
+            this, &TFSerbestEx::nextFromSource);
     return p;
 }
 
@@ -251,15 +257,8 @@ QWidget *TFSerbestEx::buildMatchingPage()
     warning->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
     lay->addWidget(warning);
     lay->addStretch();
-    auto *buttons = new QHBoxLayout;
-    auto *back = pageButton(p, QStringLiteral("< << GERİ"), QStringLiteral("BitBtn4"));
-    connect(back, &QPushButton::clicked, this, [this] { setPage(SourcePage); });
-    auto *next = pageButton(p, QStringLiteral("İLERİ >> >"), QStringLiteral("BitBtn5"));
-    connect(next, &QPushButton::clicked, this, &TFSerbestEx::nextFromMatching);
-    buttons->addWidget(back);
-    buttons->addStretch();
-    buttons->addWidget(next);
-    lay->addLayout(buttons);
+    connect(addButtons(lay, p, QStringLiteral("BitBtn4"), SourcePage, QStringLiteral("BitBtn5")), &QPushButton::clicked,
+            this, &TFSerbestEx::nextFromMatching);
     return p;
 }
 
@@ -284,15 +283,9 @@ QWidget *TFSerbestEx::buildNumberPage(bool matching)
     (matching ? m_comboBox4 : m_comboBox5) = c;
     (matching ? m_numbers4 : m_numbers5) = values;
     connect(c, &QComboBox::currentTextChanged, this, &TFSerbestEx::ComboBox4Change);
-    auto *buttons = new QHBoxLayout;
-    auto *back = pageButton(p, QStringLiteral("< << GERİ"), matching ? QStringLiteral("BitBtn6") : QStringLiteral("BitBtn8"));
-    connect(back, &QPushButton::clicked, this, [this, matching] { setPage(matching ? MatchingPage : SourcePage); });
-    auto *next = pageButton(p, QStringLiteral("İLERİ >> >"), matching ? QStringLiteral("BitBtn7") : QStringLiteral("BitBtn9"));
-    connect(next, &QPushButton::clicked, this, &TFSerbestEx::nextFromNumber);
-    buttons->addWidget(back);
-    buttons->addStretch();
-    buttons->addWidget(next);
-    lay->addLayout(buttons);
+    connect(addButtons(lay, p, matching ? QStringLiteral("BitBtn6") : QStringLiteral("BitBtn8"),
+                       matching ? MatchingPage : SourcePage, matching ? QStringLiteral("BitBtn7") : QStringLiteral("BitBtn9")),
+            &QPushButton::clicked, this, &TFSerbestEx::nextFromNumber);
     return p;
 }
 
@@ -398,17 +391,11 @@ QWidget *TFSerbestEx::buildMessagePage()
     m_sending->hide();
     lay->addWidget(m_sending);
 
-    auto *buttons = new QHBoxLayout;
-    auto *back = pageButton(p, QStringLiteral("< << GERİ"), QStringLiteral("BitBtn10"));
-    connect(back, &QPushButton::clicked, this, [this] { setPage(SourcePage); });
-    auto *send = pageButton(p, QStringLiteral("Bildirimleri GÖNDER "), QStringLiteral("BitBtn11"));
+    QPushButton *send = addButtons(lay, p, QStringLiteral("BitBtn10"), SourcePage, QStringLiteral("BitBtn11"),
+                                   QStringLiteral("Bildirimleri GÖNDER "));
     send->setStyleSheet(QStringLiteral("font-weight: bold;"));
     send->setMinimumHeight(34);
     connect(send, &QPushButton::clicked, this, &TFSerbestEx::sendClick);
-    buttons->addWidget(back);
-    buttons->addStretch();
-    buttons->addWidget(send);
-    lay->addLayout(buttons);
     return p;
 }
 
@@ -438,15 +425,7 @@ bool TFSerbestEx::matchingPath() const
 
 bool TFSerbestEx::guarded(const std::function<void()> &job)
 {
-    try {
-        job();
-        return true;
-    } catch (const DataError &e) {
-        m_ctx.prompter.info(e.message());
-    } catch (const FileError &e) {
-        m_ctx.prompter.info(e.message());
-    }
-    return false;
+    return tellErrors(m_ctx.prompter, job);
 }
 
 std::unique_ptr<StudentBook> TFSerbestEx::readStudents(const QStringList &fields)
@@ -528,16 +507,7 @@ void TFSerbestEx::nextFromFile()
 
 void TFSerbestEx::refreshOriginators()
 {
-    QString a;
-    try {
-        a = m_gateway.originators(m_ctx.account.kullaniciAdi, m_ctx.account.sifre);
-    } catch (const TransportError &) {
-        m_ctx.prompter.info(serbest::MsgNoOriginators);
-    }
-    m_originator->clear();
-    m_originator->addItems(answer::originatorNames(a));
-    if (m_originator->count() > 0)
-        m_originator->setCurrentIndex(0);
+    fillOriginators(m_originator, m_gateway, m_ctx);
 }
 
 void TFSerbestEx::nextFromSource()
@@ -600,22 +570,10 @@ void TFSerbestEx::insertPlaceholder(const QString &item)
 
 void TFSerbestEx::fillReadyMenu()
 {
-    m_readyMenu->clear();
     const QString folder = m_ctx.folder().dataDir();
-    std::function<void(QMenu *, const QList<ReadyMessageItem> &)> fill = [&](QMenu *menu,
-                                                                              const QList<ReadyMessageItem> &items) {
-        for (const ReadyMessageItem &item : items) {
-            if (item.isFolder) {
-                fill(menu->addMenu(item.caption), item.children);
-                continue;
-            }
-            QAction *a = menu->addAction(item.caption);
-            connect(a, &QAction::triggered, this, [this, folder, caption = item.caption] {
-                guarded([&] { m_memo1->setPlainText(loadReadyMessage(folder, caption)); });
-            });
-        }
-    };
-    fill(m_readyMenu, readyMessageMenu(folder));
+    lumo::fillReadyMenu(m_readyMenu, folder, this, [this, folder](const QString &caption) {
+        guarded([&] { m_memo1->setPlainText(loadReadyMessage(folder, caption)); });
+    });
 }
 
 SerbestOptions TFSerbestEx::options() const

@@ -17,6 +17,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 class QTableView;
+class QVBoxLayout;
 class QWidget;
 
 namespace lumo {
@@ -69,6 +70,10 @@ private:
     QWidget *buildNumberPage(bool matching);
     QWidget *buildMessagePage();
     QPushButton *pageButton(QWidget *page, const QString &caption, const QString &objectName);
+    // The page's foot: "< << GERİ" to page `backTo` (none when `backName` is empty) and the
+    // forward button, which is returned.
+    QPushButton *addButtons(QVBoxLayout *lay, QWidget *page, const QString &backName, int backTo,
+                            const QString &nextName, const QString &nextCaption = QStringLiteral("İLERİ >> >"));
     void fillSelectors();
     void buildPlaceholderMenu(const QComboBox *from);
     void fillReadyMenu();

@@ -2,6 +2,8 @@
 
 #include "keysender.h"
 #include "readymenu.h"
+#include "originators.h"
+#include "uihelpers.h"
 #include "tfgrupsec.h"
 #include "tform1.h"
 
@@ -53,9 +55,6 @@ inline const QString MsgNumbersDropped =
     QStringLiteral("Geçersiz numarlar çıkarıldı, liste değişti, lütfen kontrol edinz...");
 inline const QString MsgWaiting = QStringLiteral("Lütfen bekleyin. Cevap bekleniyor.");
 inline const QString MsgAnswered = QStringLiteral("Sunucudan bir cevap alındı.");
-inline const QString MsgNoOriginators = QStringLiteral(
-    "Kullanılabilir başlık listesi alınmadı\rLütfen internet bağlantınızın olduğundan emin olunuz yada başlığınızı sol "
-    "üst köşeye el ile kendiniz yazınız");
 inline const QString MsgHelp = QStringLiteral(
     "Telefon numaraları Word yada Excel yada herhangi başka bir programdan kopyalanarak, YAPIŞTIRılabilir.\rHerhangi "
     "başka bir programdan KOPYALA dediğiniz metni, aşağıya sağ tıklayarak YAPIŞTIR deyiniz..");
@@ -419,9 +418,9 @@ void TsmsForm::insertPlaceholder(const QString &name)
 
 void TsmsForm::fillReadyMenu()
 {
-    m_readyMenu->clear();
-    fillReadyMessageMenu(m_readyMenu, readyMessageMenu(m_ctx.folder().dataDir()), [this](const QString &caption) {
-        requireFile([this, caption] { setMessage(loadReadyMessage(m_ctx.folder().dataDir(), caption)); });
+    const QString folder = m_ctx.folder().dataDir();
+    lumo::fillReadyMenu(m_readyMenu, folder, this, [this, folder](const QString &caption) {
+        requireFile([&] { setMessage(loadReadyMessage(folder, caption)); });
     });
 }
 
@@ -437,15 +436,7 @@ void TsmsForm::fillHistoryMenu()
 
 bool TsmsForm::requireFile(const std::function<void()> &job)
 {
-    try {
-        job();
-        return true;
-    } catch (const FileError &e) {
-        m_ctx.prompter.info(e.message());
-    } catch (const DataError &e) {
-        m_ctx.prompter.info(e.message());
-    }
-    return false;
+    return tellErrors(m_ctx.prompter, job);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -569,16 +560,7 @@ void TsmsForm::pasteNumbers(bool second)
 
 void TsmsForm::SpeedButton12Click()
 {
-    QString a;
-    try {
-        a = m_gateway.originators(m_ctx.account.kullaniciAdi, m_ctx.account.sifre);
-    } catch (const TransportError &) {
-        m_ctx.prompter.info(compose::MsgNoOriginators);
-    }
-    m_comboBox1->clear();
-    m_comboBox1->addItems(answer::originatorNames(a));
-    if (m_comboBox1->count() > 0)
-        m_comboBox1->setCurrentIndex(0);
+    fillOriginators(m_comboBox1, m_gateway, m_ctx);
 }
 
 void TsmsForm::SpeedButton4Click()

@@ -53,6 +53,15 @@ protected:
         o.templateText = tmpl;
         return o;
     }
+    // The file path with the number in the column "tel".
+    SerbestOptions file(const QString &tmpl, const SheetRows &rows)
+    {
+        SerbestOptions o;
+        o.path = SerbestOptions::Path::File;
+        o.numberItem = QStringLiteral("Excel.tel");
+        o.templateText = tmpl;
+        return withItems(o, rows);
+    }
     SerbestOptions withItems(SerbestOptions o, const SheetRows &rows)
     {
         o.items = o.path == SerbestOptions::Path::Matching ? programItems() + excelItems(rows) : excelItems(rows);
@@ -186,12 +195,7 @@ TEST_F(SerbestTest, OneTooLongRowOfFortyStopsEverything)
         rows << QStringList{QStringLiteral("0505123%1").arg(i, 4, 10, QLatin1Char('0')),
                             i == 17 ? QString(150, u'y') : QStringLiteral("iyi")};
     SheetRows &s = sheet(rows);
-    SerbestOptions o;
-    o.path = SerbestOptions::Path::File;
-    o.numberItem = QStringLiteral("Excel.tel");
-    o.templateText = QStringLiteral("Not: <# Excel.not #>");
-    o = withItems(o, s);
-    const SerbestRun run = buildSerbestRun(s, nullptr, o, fx.prompter);
+    const SerbestRun run = buildSerbestRun(s, nullptr, file(QStringLiteral("Not: <# Excel.not #>"), s), fx.prompter);
     EXPECT_TRUE(run.stopped);
     EXPECT_EQ(fx.prompter.infos(), QStringList{serbest::MsgTooLong});
 }
@@ -211,12 +215,7 @@ TEST_F(SerbestTest, ValuesThatWouldShiftTheListsAreRefused)
     SheetRows &hash = sheet({{QStringLiteral("tel"), QStringLiteral("not")},
                              {QStringLiteral("0505123#567"), QStringLiteral("a")},
                              {QStringLiteral("05051234567"), QStringLiteral("")}});
-    SerbestOptions o;
-    o.path = SerbestOptions::Path::File;
-    o.numberItem = QStringLiteral("Excel.tel");
-    o.templateText = QStringLiteral("<# Excel.not #>");
-    o = withItems(o, hash);
-    const SerbestRun run = buildSerbestRun(hash, nullptr, o, fx.prompter);
+    const SerbestRun run = buildSerbestRun(hash, nullptr, file(QStringLiteral("<# Excel.not #>"), hash), fx.prompter);
     EXPECT_TRUE(run.numbers.isEmpty());
     // The second row's message is empty: it would drop out of the "|" list.
     EXPECT_EQ(fx.prompter.infos(), QStringList{serbest::MsgEmptyMessage.arg(3)});

@@ -2,6 +2,7 @@
 
 #include "contacts/demo.h"
 #include "core/database.h"
+#include "core/textfile.h"
 #include "messaging/numbers.h"
 #include "imports/serbestexcel.h"
 #include "tablesheet.h"
@@ -263,6 +264,24 @@ TEST_F(SerbestExTest, SampleLinkOpensTheSampleFolderWithBothWorkbooks)
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Veli_gorusme_listesi.xls")));
 }
 
+TEST_F(SerbestExTest, ReadyMessagesFillTheMessageBox)
+{
+    textfile::write(ui.ctx->folder().dataFile(QStringLiteral("Sınav sonucu.hmj")),
+                    QStringLiteral("Sayın velimiz,\r\n<# Program.AdiSoyadi #> <# Excel.yazili1 #> aldı."));
+    open(marks);
+    walkTo(true);
+    click("SpeedButton2");
+    QAction *item = nullptr;
+    for (QAction *a : w().readyMenu()->actions())
+        if (a->text() == QStringLiteral("Sınav sonucu"))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    w().readyMenu()->hide();
+    item->trigger();
+    EXPECT_EQ(get<QPlainTextEdit>("Memo1")->toPlainText(),
+              QStringLiteral("Sayın velimiz,\n<# Program.AdiSoyadi #> <# Excel.yazili1 #> aldı."));
+}
+
 TEST_F(SerbestExTest, OriginatorListThatCannotBeFetched)
 {
     open(marks);
@@ -270,7 +289,7 @@ TEST_F(SerbestExTest, OriginatorListThatCannotBeFetched)
     ui.sim->stop();
     ui.prompter().clear();
     click("BitBtn3");
-    EXPECT_EQ(ui.prompter().infos(), QStringList{serbest::MsgNoOriginators});
+    EXPECT_EQ(ui.prompter().infos(), QStringList{gateway::MsgNoOriginators});
     EXPECT_EQ(get<QComboBox>("ComboBox6")->count(), 0);
     EXPECT_EQ(w().page(), TFSerbestEx::MatchingPage);
 }

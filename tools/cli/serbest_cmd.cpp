@@ -6,7 +6,6 @@
 #include "core/errors.h"
 #include "core/textfile.h"
 #include "imports/serbestexcel.h"
-#include "messaging/answers.h"
 #include "messaging/gateway.h"
 #include "messaging/sendrun.h"
 
@@ -111,15 +110,10 @@ int serbestCommand(Program &p, const QStringList &args, QTextStream &out, QTextS
     const AccountValues acc = p.account();
     const auto http = std::make_unique<HttpClient>(HttpClient::timeoutSetting(*p.settings));
     Gateway gw(*http, *p.settings);
-    QString originator = a.value(QStringLiteral("originator"));
-    if (!a.has(QStringLiteral("originator"))) {
-        // As the window does: the first name of the account's originator list.
-        try {
-            originator = answer::originatorNames(gw.originators(acc.kullaniciAdi, acc.sifre)).value(0);
-        } catch (const TransportError &) {
-            p.prompter.info(serbest::MsgNoOriginators);
-        }
-    }
+    // As the window does: the first name of the account's originator list, unless one is given.
+    const QString originator = a.has(QStringLiteral("originator"))
+                                   ? a.value(QStringLiteral("originator"))
+                                   : originatorList(gw, acc.kullaniciAdi, acc.sifre, p.prompter).value(0);
     ListSending sending;
     sending.form = ListSending::Form::Spreadsheet;
     sending.request.kadi = acc.kullaniciAdi;
