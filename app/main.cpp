@@ -11,6 +11,7 @@
 #include "ui/tfara.h"
 #include "ui/tfdevam.h"
 #include "ui/tfdevamilk.h"
+#include "ui/tfbiriktir.h"
 #include "ui/tflogin.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
@@ -129,6 +130,8 @@ int main(int argc, char **argv)
     form1.setSentLogWindow(&form64);
     TFexcel fexcel(ctx, &form1, &form1);
     form1.setImportWindow(&fexcel);
+    TfBiriktir biriktir(ctx, &form1);
+    form1.setCollectorWindow(&biriktir);
 
     // The opening password, when the first user has one; no login, no program.
     {

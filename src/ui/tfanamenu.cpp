@@ -249,7 +249,11 @@ void TFAnaMenu::buildFlyOuts()
                 if (m_sms)
                     m_sms->showWithCurrentContent();
             });
-    notYet(add(m_fly1, QStringLiteral("Öğrenci No ile SMS Gönder >> >"), QStringLiteral("Button2")));
+    connect(add(m_fly1, QStringLiteral("Öğrenci No ile SMS Gönder >> >"), QStringLiteral("Button2")),
+            &QPushButton::clicked, this, [this] {
+                hideTray();
+                m_main->openCollectorByNumber();
+            });
     auto *toClass = add(m_fly1, QStringLiteral("SINIFA SMS Gönder >> >"), QStringLiteral("Button3"));
     connect(toClass, &QPushButton::clicked, this, [this, toClass] {
         m_main->showTab(0);
@@ -304,7 +308,6 @@ void TFAnaMenu::buildFlyOuts()
     // Fly-out 2: absence.
     m_fly2 = flyOut(QStringLiteral("Panel_Devam"));
     notYet(add(m_fly2, QStringLiteral("Günlük Devamsızlık Bildir GEÇMİŞ+BUGÜN(E-okuldan)"), QStringLiteral("Button7")));
-    notYet(add(m_fly2, QStringLiteral("Günlük Devamsızlık Bildir BUGÜN(E-okuldan)"), QStringLiteral("Button20")));
     connect(add(m_fly2, QStringLiteral("Günlük devamsızlıkları bildir(Ayrntlı)"), QStringLiteral("Button_Ayrintili")),
             &QPushButton::clicked, this, [this] {
                 hideTray();
@@ -314,6 +317,14 @@ void TFAnaMenu::buildFlyOuts()
             &QPushButton::clicked, this, [this] {
                 hideTray();
                 m_main->openInDayAbsence();
+            });
+    connect(add(m_fly2, QStringLiteral("Günlük Devamsızlık Bildir BUGÜN(E-okuldan)"), QStringLiteral("Button20")),
+            &QPushButton::clicked, this, [this] {
+                hideTray();
+                m_ctx.prompter.info(QStringLiteral(
+                    "Eokuldan bugunkü devamsızlık raporunu excel formatında alın.\rNumaralar sütununu seçerek kopyala "
+                    "deyiniz, ve ardından burda açılacak pencereye sağ tıklayıp YAPIŞTIR deyin, sms gönderin"));
+                m_main->openCollectorByNumber();
             });
     notYet(add(m_fly2, QStringLiteral("Devamsızlık Toplamlarını Güncelle(e-okuldan)"), QStringLiteral("Button8")));
     connect(add(m_fly2, QStringLiteral("Yazılı,NOT,Sınav vs.. Excel dosyasından bildirim"), QStringLiteral("Button5")),

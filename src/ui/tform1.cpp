@@ -9,6 +9,7 @@
 #include "tfdevamilk.h"
 #include "tfexcel.h"
 #include "tfogrenci.h"
+#include "tfbiriktir.h"
 #include "tform2.h"
 #include "tform64.h"
 #include "tsmsform.h"
@@ -36,6 +37,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -414,6 +416,8 @@ QWidget *TForm1::buildStudentPage()
          {QStringLiteral("Cinsiyeti"), {}}},
         this);
     m_studentGrid = makeGrid(m_studentModel, QStringLiteral("DBGrid1"));
+    // Several rows at once go to the number collector.
+    m_studentGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_studentGrid->setColumnWidth(2, 170);
     bindGrid(m_studentGrid, m_studentModel, ContactTab::Students);
     bindTitleSort(m_studentGrid, m_studentModel);
@@ -504,10 +508,10 @@ QWidget *TForm1::buildSideBar()
     auto *toClasses = button(QStringLiteral("Sınıf(lar)a SMS Gönder"), selected, QStringLiteral("SpeedButton_Siniflara"));
     connect(toClasses, &QPushButton::clicked, this, &TForm1::toggleClassPanel);
     selected->content()->addWidget(toClasses);
-    auto *byNumber = button(QStringLiteral("Öğrenci No ile SMS Gönder"), selected);
-    auto *collect = button(QStringLiteral("Biriktirme Listesine Ekle"), selected);
-    notYet(byNumber);
-    notYet(collect);
+    auto *byNumber = button(QStringLiteral("Öğrenci No ile SMS Gönder"), selected, QStringLiteral("SpeedButton_OgrNo"));
+    auto *collect = button(QStringLiteral("Biriktirme Listesine Ekle"), selected, QStringLiteral("SpeedButton_Biriktir"));
+    connect(byNumber, &QPushButton::clicked, this, &TForm1::openCollectorByNumber);
+    connect(collect, &QPushButton::clicked, this, &TForm1::addToCollector);
     selected->content()->addWidget(byNumber);
     selected->content()->addWidget(collect);
 
@@ -1140,6 +1144,37 @@ void TForm1::openCompose(const QString &list)
 {
     if (m_sms)
         m_sms->smsHazirla(list);
+}
+
+void TForm1::addToCollector()
+{
+    if (!m_collector)
+        return;
+    m_collector->showCollecting();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_collector->addStudents(selectedStudentRows());
+    QApplication::restoreOverrideCursor();
+}
+
+void TForm1::openCollectorByNumber()
+{
+    if (m_collector)
+        m_collector->showByNumber();
+}
+
+QList<int> TForm1::selectedStudentRows() const
+{
+    QList<int> rows;
+    if (QItemSelectionModel *s = m_studentGrid->selectionModel()) {
+        for (const QModelIndex &i : s->selectedRows())
+            rows << i.row();
+    }
+    if (rows.size() > 1)
+        return rows;
+    const TableView &v = m_ctx.store.teldefteri();
+    if (v.isOpen() && v.currentIndex() >= 0 && !v.isEmpty())
+        return {v.currentIndex()};
+    return {};
 }
 
 void TForm1::sendToGroup()

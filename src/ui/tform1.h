@@ -38,6 +38,7 @@ class TFGrup;
 class TFOgrenci;
 class TFPersonel;
 class TFTekrar;
+class TfBiriktir;
 class TForm2;
 class TForm64;
 class TsmsForm;
@@ -79,6 +80,7 @@ public:
     void setImportWindow(TFexcel *form) { m_excel = form; }
     void setRecordForms(const RecordForms &forms) { m_forms = forms; }
     void setSerbestExWindow(TFSerbestEx *form) { m_serbestEx = form; }
+    void setCollectorWindow(TfBiriktir *form) { m_collector = form; }
 
     Secim &secim() { return *m_secim; }
     AppContext &context() { return m_ctx; }
@@ -120,6 +122,15 @@ public:
     void eokuldanBilgiAktar();
     void toplamDevamsizliklariGuncelle();
     void showLastAbsenceDate();
+    // Number collector: "Biriktirme Listesine Ekle" (also its "Ekle") and "Öğrenci No ile SMS Gönder".
+    void addToCollector();
+    void openCollectorByNumber();
+    // The student grid's multi-selected rows in selection order, else the current row.
+    QList<int> selectedStudentRows() const;
+    // The recipient list of the marked students through `column` (the side bar's sending).
+    void sendToStudents(const QString &column);
+    void openCompose(const QString &list);
+
     // Totals notice ("Toplam Devamsızlık Bilgilendirme").
     void totalAbsenceNotice();
 
@@ -163,8 +174,6 @@ private:
     QTableView *makeGrid(GridModel *model, const QString &objectName);
     void bindGrid(QTableView *grid, GridModel *model, ContactTab tab);
     void gridClicked(QTableView *grid, ContactTab tab, const QModelIndex &index);
-    void openCompose(const QString &list);
-    void sendToStudents(const QString &column);
     void sendToGroup();
     void fillClassMenu();
     void showError(const std::exception &e);
@@ -184,6 +193,7 @@ private:
     TForm64 *m_sentLog = nullptr;
     TForm2 *m_settingsWindow = nullptr;
     TFAra *m_searchWindow = nullptr;
+    TfBiriktir *m_collector = nullptr;
     FilterBuilderPanel *m_filterBuilder = nullptr;
     QuickSearchBox *m_quickBoxes[quicksearch::KindCount] = {};
     int m_builderRow = 0;

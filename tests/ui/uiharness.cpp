@@ -63,6 +63,8 @@ UiHarness::UiHarness(Options options)
     serbestEx = std::make_unique<TFSerbestEx>(*ctx, *gateway, form1.get());
     form1->setSerbestExWindow(serbestEx.get());
     menu->setSerbestExWindow(serbestEx.get());
+    biriktir = std::make_unique<TfBiriktir>(*ctx, form1.get());
+    form1->setCollectorWindow(biriktir.get());
 }
 
 UiHarness::~UiHarness()
@@ -75,6 +77,7 @@ UiHarness::~UiHarness()
     personel.reset();
     ogrenci.reset();
     serbestEx.reset();
+    biriktir.reset();
     sms.reset();
     excel.reset();
     form2.reset();

@@ -9,6 +9,7 @@
 #include "ui/tfdevam.h"
 #include "ui/tfdevamilk.h"
 #include "ui/tfexcel.h"
+#include "ui/tfbiriktir.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 #include "ui/tform64.h"
@@ -61,6 +62,7 @@ public:
     std::unique_ptr<TFGrup> grup;
     std::unique_ptr<TFTekrar> tekrar;
     std::unique_ptr<TFSerbestEx> serbestEx;
+    std::unique_ptr<TfBiriktir> biriktir;
 
     TestPrompter &prompter() { return fx.prompter; }
     // The sent log read anew, on its last row.
