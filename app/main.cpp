@@ -12,6 +12,7 @@
 #include "ui/tfdevam.h"
 #include "ui/tfdevamilk.h"
 #include "ui/tfbiriktir.h"
+#include "ui/tfceptel.h"
 #include "ui/tflogin.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
@@ -132,6 +133,8 @@ int main(int argc, char **argv)
     form1.setImportWindow(&fexcel);
     TfBiriktir biriktir(ctx, &form1);
     form1.setCollectorWindow(&biriktir);
+    Tfceptel ceptel(ctx, &form1);
+    form1.setPhoneFileWindow(&ceptel);
 
     // The opening password, when the first user has one; no login, no program.
     {

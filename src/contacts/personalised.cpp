@@ -52,15 +52,17 @@ void cut(PersonalisedWalk &w, int limit, const QString &message, Prompter &promp
 } // namespace
 
 PersonalisedWalk walkStudents(TableView &v, const QString &aktiftelefon, const QString &codedText,
-                              const Slots &alanAdlari, Prompter &prompter)
+                              const Slots &alanAdlari, Prompter &prompter, const QList<int> *rows)
 {
     PersonalisedWalk w;
     w.text = codedText;
     const int sec = v.requireColumn(u"sec"), phone = v.requireColumn(aktiftelefon), no = v.requireColumn(u"ogrencino"),
               name = v.requireColumn(u"AdiSoyadi");
     const SlotColumns slots = slotColumns(v, alanAdlari);
-    for (int i = 0; i < v.rowCount(); ++i) {
-        if (!v.valueAt(i, sec).toBool())
+    const int count = rows ? int(rows->size()) : v.rowCount();
+    for (int k = 0; k < count; ++k) {
+        const int i = rows ? rows->at(k) : k;
+        if (i < 0 || i >= v.rowCount() || !v.valueAt(i, sec).toBool())
             continue;
         ++w.recipients;
         QString number = displayText(v.valueAt(i, phone));

@@ -31,9 +31,10 @@ inline const QString MsgNumbersChanged = QStringLiteral(
 
 // Students: every marked row of `teldefteri` from the first; the number from the column
 // `aktiftelefon` (";" removed), entries number + "\"" + ogrencino + "_" + AdiSoyadi + "\"" + ";".
-// A field that the table lacks throws DataError, naming the field.
+// A field that the table lacks throws DataError, naming the field. With `rows`, only those
+// positions are walked, in their order (one birthday's students).
 PersonalisedWalk walkStudents(TableView &teldefteri, const QString &aktiftelefon, const QString &codedText,
-                              const Slots &alanAdlari, Prompter &prompter);
+                              const Slots &alanAdlari, Prompter &prompter, const QList<int> *rows = nullptr);
 
 // Staff: every marked row of `personel` from the first; each number of `Telefonlar` (split at
 // ";", as the staff list is built) with the staff tag "\"Per:" + AdiSoyadi + "\"", so that the

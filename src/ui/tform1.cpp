@@ -10,6 +10,7 @@
 #include "tfexcel.h"
 #include "tfogrenci.h"
 #include "tfbiriktir.h"
+#include "tfceptel.h"
 #include "tform2.h"
 #include "tform64.h"
 #include "tsmsform.h"
@@ -484,7 +485,7 @@ QWidget *TForm1::buildSideBar()
     for (int i = 0; i < 3; ++i)
         connect(sendMenu->addAction(
                     QStringLiteral("Seçilenlere Doğum Tarihlerinde iletilmek üzere SMS Gönder(%1. Telefona)").arg(i + 1)),
-                &QAction::triggered, this, [this, phones, i] { sendToStudents(phones[i]); });
+                &QAction::triggered, this, [this, phones, i] { sendOnBirthdays(phones[i]); });
     connect(sendMenu->addAction(QStringLiteral("Bu gün Doğum Günü Olanlara SMS Gönder(1. Telefona)")),
             &QAction::triggered, this, [this] {
                 guarded([&] {
@@ -801,8 +802,13 @@ void TForm1::buildMenus()
             m_secim->label1iYenile();
         });
     });
-    notYet(add(special, QStringLiteral("Cep Telefonundan telefon numaralarını al( vcf formatında)")));
-    notYet(add(special, QStringLiteral("Seçilenlere doğum günlerinde iletilmek üzere SMS gönder")));
+    connect(add(special, QStringLiteral("Cep Telefonundan telefon numaralarını al( vcf formatında)")),
+            &QAction::triggered, this, [this] {
+                if (m_phoneFiles)
+                    m_phoneFiles->exec();
+            });
+    connect(add(special, QStringLiteral("Seçilenlere doğum günlerinde iletilmek üzere SMS gönder")),
+            &QAction::triggered, this, [this] { sendOnBirthdays(QStringLiteral("telefon1")); });
 
     // Not shown, but its shortcut works.
     QMenu *sms = mb->addMenu(QStringLiteral("S M S"));
@@ -1137,6 +1143,16 @@ void TForm1::sendToStudents(const QString &column)
 {
     guarded([&] {
     m_secim->dizeyiHazirla(column, [this](const QString &l) { openCompose(l); });
+    });
+}
+
+void TForm1::sendOnBirthdays(const QString &column)
+{
+    guarded([&] {
+    m_secim->dizeyiHazirla(column, [this](const QString &l) {
+        if (m_sms)
+            m_sms->smsHazirla(l, true);
+    });
     });
 }
 

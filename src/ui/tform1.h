@@ -39,6 +39,7 @@ class TFOgrenci;
 class TFPersonel;
 class TFTekrar;
 class TfBiriktir;
+class Tfceptel;
 class TForm2;
 class TForm64;
 class TsmsForm;
@@ -81,6 +82,7 @@ public:
     void setRecordForms(const RecordForms &forms) { m_forms = forms; }
     void setSerbestExWindow(TFSerbestEx *form) { m_serbestEx = form; }
     void setCollectorWindow(TfBiriktir *form) { m_collector = form; }
+    void setPhoneFileWindow(Tfceptel *form) { m_phoneFiles = form; }
 
     Secim &secim() { return *m_secim; }
     AppContext &context() { return m_ctx; }
@@ -129,6 +131,8 @@ public:
     QList<int> selectedStudentRows() const;
     // The recipient list of the marked students through `column` (the side bar's sending).
     void sendToStudents(const QString &column);
+    // The marked students' list through `column`, each greeted on their next birthday.
+    void sendOnBirthdays(const QString &column);
     void openCompose(const QString &list);
 
     // Totals notice ("Toplam Devamsızlık Bilgilendirme").
@@ -194,6 +198,7 @@ private:
     TForm2 *m_settingsWindow = nullptr;
     TFAra *m_searchWindow = nullptr;
     TfBiriktir *m_collector = nullptr;
+    Tfceptel *m_phoneFiles = nullptr;
     FilterBuilderPanel *m_filterBuilder = nullptr;
     QuickSearchBox *m_quickBoxes[quicksearch::KindCount] = {};
     int m_builderRow = 0;

@@ -7,6 +7,7 @@
 #include "tfgrupsec.h"
 #include "tform1.h"
 
+#include "contacts/birthdays.h"
 #include "contacts/personalised.h"
 #include "core/context.h"
 #include "core/errors.h"
@@ -181,6 +182,12 @@ void TsmsForm::buildUi()
     header->addWidget(m_dateTimePicker1, 2, 1);
     header->addWidget(m_speedButton11, 2, 2);
     left->addLayout(header);
+    m_birthdayNote = new QLabel(birthdays::Note, this);
+    m_birthdayNote->setObjectName(QStringLiteral("Label_DogumGunu"));
+    m_birthdayNote->setWordWrap(true);
+    m_birthdayNote->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    m_birthdayNote->hide();
+    left->addWidget(m_birthdayNote);
 
     auto *numbersBar = new QHBoxLayout;
     auto *numbersTitle = new QLabel(QStringLiteral("Telefon numara(lar)ı (herhangi bir ayraç ile)"), this);
@@ -587,7 +594,7 @@ void TsmsForm::previewReleased()
 // ---------------------------------------------------------------------------------------------
 // Showing and closing
 
-int TsmsForm::smsHazirla(const QString &no)
+int TsmsForm::smsHazirla(const QString &no, bool onBirthdays)
 {
     if (m_main)
         m_main->TimerYenile()->stop();
@@ -596,11 +603,25 @@ int TsmsForm::smsHazirla(const QString &no)
     m_orjinalgonderim = no;
     m_dateTimePicker1->setDateTime(m_ctx.clock.now());
     m_speedButton11->setEnabled(false);
+    setBirthdayMode(onBirthdays);
     numbersCheck();
     exec();
+    setBirthdayMode(false);
     if (m_main)
         m_main->TimerYenile()->start();
     return 0;
+}
+
+void TsmsForm::setBirthdayMode(bool on)
+{
+    m_birthdays = on;
+    m_birthdayNote->setVisible(on);
+    m_speedButton11->setVisible(!on);
+    // Only the time of day counts: the day is each student's birthday.
+    m_dateTimePicker1->setDisplayFormat(on ? QStringLiteral("HH:mm") : QStringLiteral("dd MMMM yyyy dddd HH:mm"));
+    m_dateTimePicker1->setCalendarPopup(!on);
+    if (on)
+        m_dateTimePicker1->setTime(birthdays::DefaultTime);
 }
 
 void TsmsForm::setResend(const QString &numbersText, const QString &messageText)
@@ -641,6 +662,12 @@ void TsmsForm::showSending(bool on)
     m_panel1->setVisible(on);
 }
 
+void TsmsForm::showWaiting()
+{
+    showSending(true);
+    setStatus(compose::MsgWaiting);
+}
+
 void TsmsForm::setStatus(const QString &text)
 {
     m_label7->setText(text);
@@ -673,6 +700,10 @@ void TsmsForm::BitBtn1Click()
     }
     m_gecmis = addToHistory(m_gecmis, message());
     requireFile([this] { writeHistory(m_ctx.folder(), m_gecmis); });
+    if (m_birthdays) {
+        birthdaySend();
+        return;
+    }
     if (message().contains(textrules::PlaceholderOpen)) {
         personalisedSend();
         return;

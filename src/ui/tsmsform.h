@@ -35,7 +35,10 @@ public:
     ~TsmsForm() override;
 
     // The way in for every opener with a recipient list; shows the window modally. Returns 0.
-    int smsHazirla(const QString &no);
+    // `onBirthdays`: the marked students get the message on their next birthdays, one sending
+    // per birth day at the time of day chosen in the delivery-time box.
+    int smsHazirla(const QString &no, bool onBirthdays = false);
+    bool onBirthdays() const { return m_birthdays; }
     // Openers without a list: the boxes keep their content.
     void showWithCurrentContent();
 
@@ -83,6 +86,8 @@ private:
     void fillHistoryMenu();
     void saveOnClose();
     void personalisedSend();
+    void setBirthdayMode(bool on);
+    void birthdaySend(); // tsmsform_birthday.cpp
     void setNumbers(const QString &text);
     QString numbers() const;
     QString message() const;
@@ -91,6 +96,7 @@ private:
     bool normaliseAndValidate(bool showChangedMessage, const QString &from = QString());
     void showSending(bool on);
     void setStatus(const QString &text);
+    void showWaiting(); // the sending panel and "Lütfen bekleyin. Cevap bekleniyor."
     bool requireFile(const std::function<void()> &job);
     QString deliveryPart();
     // Writes the last message; without a gateway password tells so and closes the window.
@@ -112,6 +118,7 @@ private:
     bool m_cevaplandi = false;
     QString m_orjinalgonderim;
     bool m_inChange = false;
+    bool m_birthdays = false;
 
     QComboBox *m_comboBox1;
     QCheckBox *m_checkBox1;
@@ -135,6 +142,7 @@ private:
     QPlainTextEdit *m_memo2;
     SendRun *m_sendRun;
     QPushButton *m_previewButton;
+    QLabel *m_birthdayNote;
 
     QMenu *m_numbersMenu = nullptr;
     QMenu *m_messageMenu = nullptr;

@@ -65,10 +65,13 @@ UiHarness::UiHarness(Options options)
     menu->setSerbestExWindow(serbestEx.get());
     biriktir = std::make_unique<TfBiriktir>(*ctx, form1.get());
     form1->setCollectorWindow(biriktir.get());
+    ceptel = std::make_unique<Tfceptel>(*ctx, form1.get());
+    form1->setPhoneFileWindow(ceptel.get());
 }
 
 UiHarness::~UiHarness()
 {
+    ceptel.reset();
     devam.reset();
     devamIlk.reset();
     tekrar.reset();

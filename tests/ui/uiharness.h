@@ -10,6 +10,7 @@
 #include "ui/tfdevamilk.h"
 #include "ui/tfexcel.h"
 #include "ui/tfbiriktir.h"
+#include "ui/tfceptel.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 #include "ui/tform64.h"
@@ -63,6 +64,7 @@ public:
     std::unique_ptr<TFTekrar> tekrar;
     std::unique_ptr<TFSerbestEx> serbestEx;
     std::unique_ptr<TfBiriktir> biriktir;
+    std::unique_ptr<Tfceptel> ceptel;
 
     TestPrompter &prompter() { return fx.prompter; }
     // The sent log read anew, on its last row.

@@ -2,6 +2,7 @@
 #include "absence_cmd.h"
 #include "paste_cmd.h"
 #include "serbest_cmd.h"
+#include "vcard_cmd.h"
 #include "cliprogram.h"
 #include "secretinput.h"
 #include "import_cmd.h"
@@ -410,6 +411,7 @@ QString usage()
         "                [--signature METİN [--front]] [--preview SATIR | --send [--originator BAŞLIK] [--yes]]\n"
         "                                                    bir excel sayfasının kişiye özel mesajlarını listeler,\n"
         "                                                    bir satırını önizler ya da gönderir\n"
+        "  vcf DOSYA|KLASÖR ...                              telefon rehberi (.vcf) dosyalarındaki cep numaralarını yazar\n"
         "\n"
         "--home verilmezse LUMOSMS_HOME, o da yoksa programın klasörü seçilir.\n"
         "--gateway ve --status-url kayıtlı sunucu adreslerinin yerine yalnız bu çalıştırmada kullanılır.\n"
@@ -457,6 +459,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
             {QStringLiteral("paste"), &pasteCommand},
             {QStringLiteral("export"), &exportCommand},    {QStringLiteral("import"), &importCommand},
             {QStringLiteral("serbest-excel"), &serbestCommand},
+            {QStringLiteral("vcf"), &vcardCommand},
         };
         const Handler handler = handlers.value(command);
         if (!handler)

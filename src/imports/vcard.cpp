@@ -1,0 +1,544 @@
+#include "vcard.h"
+
+#include "core/errors.h"
+#include "core/seams.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QStringDecoder>
+
+namespace lumo {
+
+namespace vcard {
+QString normalise(const QString &value)
+{
+    QString v = value.trimmed();
+    if (v.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive))
+        v.remove(0, 4);
+    if (const qsizetype semi = v.indexOf(u';'); semi >= 0) // ";ext=12", ";phone-context=..."
+        v.truncate(semi);
+    QString out;
+    out.reserve(v.size());
+    for (const QChar c : std::as_const(v)) {
+        if (c.isSpace() || c == u'(' || c == u')' || c == u'-' || c == u'.' || c == u'/' || c == QChar(0x2011) ||
+            c == QChar(0x2013))
+            continue;
+        if (c.isDigit() && c.unicode() < 128) {
+            out += c;
+            continue;
+        }
+        if (c == u'+' && out.isEmpty()) {
+            out += c;
+            continue;
+        }
+        return {}; // letters and the like: no number
+    }
+    if (out.startsWith(QLatin1String("00")))
+        out = u'+' + out.mid(2);
+    if (out.isEmpty() || out == u"+")
+        return {};
+    return out.left(MaxNumber);
+}
+
+bool isMobile(const QString &number)
+{
+    return number.startsWith(QLatin1String("05")) || number.startsWith(QLatin1String("+905"));
+}
+
+QString tagName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    bool blank = false;
+    for (const QChar c : name) {
+        const bool separator = c.isSpace() || c == u'"' || c == u';' || c == u',' || c == u'-' || c == u'#' || c == u'|';
+        if (separator) {
+            blank = !out.isEmpty();
+            continue;
+        }
+        if (blank)
+            out += u' ';
+        blank = false;
+        out += c;
+    }
+    return out;
+}
+
+QString resultLine(const VCardPhone &phone)
+{
+    const QString name = tagName(phone.name);
+    return name.isEmpty() ? phone.number : phone.number + QStringLiteral(" \"") + name + u'"';
+}
+
+QString notVCardText(const QString &fileName)
+{
+    return fileName + QStringLiteral(" bir vCard (.vcf) dosyası değil, içinden numara alınamadı. Lütfen telefonunuzdan "
+                                     "rehberi vCard (.vcf) olarak dışa aktarınız.");
+}
+
+QString nothingFoundText(const QString &fileName)
+{
+    return fileName + QStringLiteral(": çıkmadı");
+}
+} // namespace vcard
+
+namespace {
+
+// Physical lines of a device, split at CR LF, LF or a lone CR, read a chunk at a time.
+class LineReader {
+public:
+    explicit LineReader(QIODevice &d) : m_d(d) {}
+
+    // The next line without its end; false at the end. Valid until the next call.
+    bool next(QByteArrayView &line)
+    {
+        for (;;) {
+            const qsizetype end = findBreak();
+            if (end >= 0) {
+                // A CR at the very end of the buffer may be the first half of CR LF.
+                if (m_buf[end] == '\r' && end + 1 == m_buf.size() && fill())
+                    continue;
+                line = QByteArrayView(m_buf).sliced(m_pos, end - m_pos);
+                qsizetype after = end + 1;
+                if (m_buf[end] == '\r' && after < m_buf.size() && m_buf[after] == '\n')
+                    ++after;
+                m_pos = after;
+                return true;
+            }
+            if (fill())
+                continue;
+            if (m_pos >= m_buf.size())
+                return false;
+            line = QByteArrayView(m_buf).sliced(m_pos);
+            m_pos = m_buf.size();
+            return true;
+        }
+    }
+
+private:
+    qsizetype findBreak() const
+    {
+        for (qsizetype i = m_scanned > m_pos ? m_scanned : m_pos; i < m_buf.size(); ++i)
+            if (m_buf[i] == '\n' || m_buf[i] == '\r')
+                return i;
+        m_scanned = m_buf.size();
+        return -1;
+    }
+    // More bytes at the end of the buffer; false when the device has no more.
+    bool fill()
+    {
+        if (m_d.atEnd())
+            return false;
+        const QByteArray more = m_d.read(vcard::ChunkSize);
+        if (more.isEmpty())
+            return false;
+        m_buf.remove(0, m_pos);
+        m_scanned -= m_pos;
+        m_pos = 0;
+        m_buf += more;
+        return true;
+    }
+
+    QIODevice &m_d;
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+    mutable qsizetype m_scanned = 0;
+};
+
+bool isAscii(QByteArrayView b)
+{
+    for (const char c : b)
+        if (uchar(c) >= 0x80)
+            return false;
+    return true;
+}
+
+// UTF-8 when the bytes are valid UTF-8, else the Turkish Windows code page.
+QString decodeText(QByteArrayView b)
+{
+    if (isAscii(b))
+        return QString::fromLatin1(b);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8.decode(b);
+    if (!utf8.hasError())
+        return s;
+    QStringDecoder ansi("windows-1254");
+    return ansi.isValid() ? QString(ansi.decode(b)) : QString::fromLatin1(b);
+}
+
+QString decodeCharset(const QByteArray &bytes, const QString &charset)
+{
+    if (!charset.isEmpty()) {
+        QStringDecoder d(charset.toLatin1().constData(), QStringDecoder::Flag::Stateless);
+        if (d.isValid()) {
+            QString s = d.decode(bytes);
+            if (!d.hasError())
+                return s;
+        }
+    }
+    return decodeText(bytes);
+}
+
+int hexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+QByteArray decodeQuotedPrintable(const QString &value)
+{
+    QByteArray out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == u'=' && i + 2 < value.size()) {
+            const int hi = hexValue(value[i + 1]), lo = hexValue(value[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += char(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        if (c == u'=' && i + 1 == value.size())
+            continue; // a soft break left at the very end
+        if (c.unicode() < 128)
+            out += char(c.unicode());
+        else
+            out += QString(c).toUtf8();
+    }
+    return out;
+}
+
+// "\," "\;" "\\" and "\n" of vCard 3.0 and 4.0 texts.
+QString unescape(const QString &s)
+{
+    if (!s.contains(u'\\'))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\\' && i + 1 < s.size()) {
+            const QChar n = s[++i];
+            out += (n == u'n' || n == u'N') ? QChar(u' ') : n;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+// Splits at `sep` outside double quotes (parameters) or not escaped by "\" (values).
+QStringList splitOutside(const QString &s, QChar sep, bool backslashEscapes)
+{
+    QStringList parts;
+    QString cur;
+    bool quoted = false;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (backslashEscapes && c == u'\\' && i + 1 < s.size()) {
+            cur += c;
+            cur += s[++i];
+            continue;
+        }
+        if (!backslashEscapes && c == u'"')
+            quoted = !quoted;
+        if (c == sep && !quoted) {
+            parts << cur;
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    parts << cur;
+    return parts;
+}
+
+// The property name of a line, upper case, without its group ("item1.TEL;..." gives "TEL").
+QByteArray propertyName(QByteArrayView line)
+{
+    qsizetype end = 0;
+    while (end < line.size() && line[end] != ':' && line[end] != ';')
+        ++end;
+    QByteArrayView name = line.first(end);
+    if (const qsizetype dot = name.lastIndexOf('.'); dot >= 0)
+        name = name.sliced(dot + 1);
+    return name.toByteArray().trimmed().toUpper();
+}
+
+bool isQuotedPrintable(QByteArrayView line)
+{
+    qsizetype colon = line.indexOf(':');
+    const QByteArray head = (colon >= 0 ? line.first(colon) : line).toByteArray().toUpper();
+    return head.contains("QUOTED-PRINTABLE");
+}
+
+class Parser {
+public:
+    VCardContent content;
+
+    void line(QByteArrayView raw)
+    {
+        if (raw.isEmpty()) {
+            flush();
+            return;
+        }
+        // A quoted-printable value that ended with "=" goes on in this line.
+        if (m_qp && m_softBreak) {
+            if (m_keep) {
+                m_text.chop(1);
+                m_text += decodeText(raw);
+            }
+            m_softBreak = raw.endsWith('=');
+            return;
+        }
+        if ((raw[0] == ' ' || raw[0] == '\t') && m_open) {
+            if (m_keep)
+                m_text += decodeText(raw.sliced(1));
+            m_softBreak = m_qp && raw.endsWith('=');
+            return;
+        }
+        flush();
+        const QByteArray name = propertyName(raw);
+        m_open = true;
+        m_keep = name == "BEGIN" || name == "END" || name == "TEL" || name == "FN" || name == "N" || name == "AGENT";
+        m_qp = isQuotedPrintable(raw);
+        m_softBreak = m_qp && raw.endsWith('=');
+        if (m_keep)
+            m_text = decodeText(raw);
+    }
+
+    void finish()
+    {
+        flush();
+        if (m_depth > 0) // a last card without its END
+            endCard();
+    }
+
+private:
+    struct Property {
+        QString name;
+        QString value; // decoded (quoted-printable and charset), not unescaped
+    };
+
+    void flush()
+    {
+        if (m_open && m_keep)
+            property(parse(m_text));
+        m_open = m_keep = m_qp = m_softBreak = false;
+        m_text.clear();
+    }
+
+    static Property parse(const QString &text)
+    {
+        // The first ":" outside quoted parameter values ends the name and parameters.
+        qsizetype colon = -1;
+        bool quoted = false;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'"')
+                quoted = !quoted;
+            else if (text[i] == u':' && !quoted) {
+                colon = i;
+                break;
+            }
+        }
+        if (colon < 0)
+            return {};
+        const QStringList head = splitOutside(text.left(colon), u';', false);
+        Property p;
+        p.name = head.first();
+        if (const qsizetype dot = p.name.lastIndexOf(u'.'); dot >= 0)
+            p.name = p.name.mid(dot + 1);
+        p.name = p.name.trimmed().toUpper();
+        bool qp = false;
+        QString charset;
+        for (qsizetype i = 1; i < head.size(); ++i) {
+            const QString param = head[i].trimmed();
+            const qsizetype eq = param.indexOf(u'=');
+            const QString key = eq < 0 ? QString() : param.left(eq).trimmed().toUpper();
+            QString val = eq < 0 ? param : param.mid(eq + 1).trimmed();
+            if (val.size() >= 2 && val.startsWith(u'"') && val.endsWith(u'"'))
+                val = val.mid(1, val.size() - 2);
+            if ((key == u"ENCODING" || key.isEmpty()) && val.compare(u"QUOTED-PRINTABLE", Qt::CaseInsensitive) == 0)
+                qp = true;
+            else if (key == u"CHARSET")
+                charset = val;
+        }
+        const QString value = text.mid(colon + 1);
+        p.value = qp ? decodeCharset(decodeQuotedPrintable(value), charset) : value;
+        return p;
+    }
+
+    void property(const Property &p)
+    {
+        if (p.name == u"BEGIN" && p.value.trimmed().compare(u"VCARD", Qt::CaseInsensitive) == 0) {
+            content.isVCard = true;
+            // Only an AGENT holds a card within a card; any other BEGIN means the last END is missing.
+            if (m_depth > 0 && !m_agent)
+                endCard();
+            m_agent = false;
+            if (m_depth++ == 0)
+                startCard();
+            return;
+        }
+        m_agent = p.name == u"AGENT" && p.value.trimmed().isEmpty();
+        if (p.name == u"END" && p.value.trimmed().compare(u"VCARD", Qt::CaseInsensitive) == 0) {
+            if (m_depth > 0 && --m_depth == 0)
+                endCard();
+            return;
+        }
+        if (m_depth != 1) // outside a card, or inside a card within a card
+            return;
+        if (p.name == u"TEL") {
+            const QString number = vcard::normalise(p.value);
+            if (!number.isEmpty() && m_numbers.contains(number))
+                return; // the same number again in one card
+            m_numbers.insert(number);
+            m_phones.append({p.value.trimmed(), number, {}});
+        } else if (p.name == u"FN") {
+            m_fn = unescape(p.value).simplified();
+        } else if (p.name == u"N") {
+            const QStringList parts = splitOutside(p.value, u';', true);
+            QStringList names;
+            for (int i : {3, 1, 2, 0, 4}) // prefix, given, additional, family, suffix
+                if (i < parts.size() && !unescape(parts[i]).trimmed().isEmpty())
+                    names << unescape(parts[i]).trimmed();
+            m_n = names.join(u' ').simplified();
+        }
+    }
+
+    void startCard()
+    {
+        m_phones.clear();
+        m_numbers.clear();
+        m_fn.clear();
+        m_n.clear();
+    }
+
+    void endCard()
+    {
+        ++content.cards;
+        const QString name = m_fn.isEmpty() ? m_n : m_fn;
+        for (VCardPhone &p : m_phones) {
+            p.name = name;
+            content.phones.append(p);
+        }
+        m_depth = 0;
+    }
+
+    bool m_open = false;      // a logical line is being read
+    bool m_keep = false;      // ... and it is one of the properties read
+    bool m_qp = false;        // ... with a quoted-printable value
+    bool m_softBreak = false; // ... whose last physical line ended with "="
+    QString m_text;
+    int m_depth = 0;
+    bool m_agent = false; // the last property was an AGENT whose card follows
+    QList<VCardPhone> m_phones;
+    QSet<QString> m_numbers;
+    QString m_fn;
+    QString m_n;
+};
+
+VCardContent readLines(QIODevice &device)
+{
+    Parser parser;
+    LineReader lines(device);
+    QByteArrayView line;
+    while (lines.next(line))
+        parser.line(line);
+    parser.finish();
+    return parser.content;
+}
+} // namespace
+
+VCardContent readVCard(QIODevice &device)
+{
+    // UTF-16 (with its mark) is turned into UTF-8 first; everything else is read as bytes.
+    const QByteArray head = device.peek(3);
+    if (head.startsWith("\xEF\xBB\xBF")) {
+        device.read(3);
+        return readLines(device);
+    }
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
+        QStringDecoder d(head.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        device.read(2);
+        QString text = d.decode(device.readAll());
+        QByteArray utf8 = text.toUtf8();
+        text.clear();
+        QBuffer buffer(&utf8);
+        buffer.open(QIODevice::ReadOnly);
+        return readLines(buffer);
+    }
+    return readLines(device);
+}
+
+VCardContent readVCard(const QByteArray &bytes)
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    return readVCard(buffer);
+}
+
+VCardContent readVCardFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("\"%1\" dosyası okunamadı: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    VCardContent c = readVCard(f);
+    if (f.error() != QFileDevice::NoError)
+        throw FileError(QStringLiteral("\"%1\" dosyası okunamadı: %2").arg(QDir::toNativeSeparators(path), f.errorString()));
+    return c;
+}
+
+QStringList vcfFilesIn(const QString &folder)
+{
+    QDir dir(folder);
+    dir.setNameFilters({QStringLiteral("*.vcf")});
+    dir.setFilter(QDir::Files | QDir::Readable | QDir::Hidden);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase);
+    QStringList out;
+    for (const QFileInfo &f : dir.entryInfoList())
+        out << f.absoluteFilePath();
+    return out;
+}
+
+PhoneFileExtract extractMobileNumbers(const QStringList &paths, Prompter &prompter)
+{
+    PhoneFileExtract out;
+    for (const QString &path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        VCardContent c;
+        try {
+            c = readVCardFile(path);
+        } catch (const FileError &e) {
+            prompter.info(e.message());
+            continue;
+        }
+        if (!c.isVCard) {
+            prompter.info(vcard::notVCardText(name));
+            continue;
+        }
+        int found = 0;
+        for (const VCardPhone &p : std::as_const(c.phones)) {
+            if (!vcard::isMobile(p.number))
+                continue;
+            out.lines << vcard::resultLine(p);
+            ++found;
+        }
+        if (found == 0)
+            prompter.info(vcard::nothingFoundText(name));
+        out.count += found;
+    }
+    return out;
+}
+
+} // namespace lumo

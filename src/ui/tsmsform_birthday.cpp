@@ -1,0 +1,127 @@
+// The compose window's sending on birthdays: one sending per birth day, each delivered on it.
+#include "tsmsform.h"
+
+#include "tform1.h"
+
+#include "contacts/birthdays.h"
+#include "contacts/personalised.h"
+#include "core/context.h"
+#include "core/errors.h"
+#include "messaging/gateway.h"
+#include "messaging/sendrun.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScopeGuard>
+
+namespace lumo {
+
+void TsmsForm::birthdaySend()
+{
+    if (!m_main)
+        return;
+    if (!keepLastMessageAndCheckPassword())
+        return;
+    if (!sameNumbers(numbers(), m_orjinalgonderim)) {
+        m_ctx.prompter.info(birthdays::MsgNumbersChanged);
+        return;
+    }
+    TableView &students = m_ctx.store.teldefteri();
+    const QString column = m_main->secim().aktiftelefon;
+    BirthdayPlan plan;
+    try {
+        plan = planBirthdays(students, column, m_ctx.clock.now(), m_dateTimePicker1->time(), m_main->secim().detayliRapor);
+    } catch (const DataError &e) {
+        m_ctx.prompter.info(e.message());
+        return;
+    }
+    if (!plan.withoutDate.isEmpty())
+        m_ctx.prompter.info(birthdays::withoutDateText(plan.withoutDate));
+    if (plan.sendings.isEmpty()) {
+        m_ctx.prompter.info(birthdays::MsgNoBirthDates);
+        return;
+    }
+
+    // Personalised: every recipient's values are checked once, before anything is asked or sent.
+    const bool personal = message().contains(textrules::PlaceholderOpen);
+    CodedMessage coded;
+    QString text;
+    if (personal) {
+        coded = hitapKodla(withSenderDefinition(message(), m_edit3->text(), m_checkBox1->isChecked(), false), m_ctx.clock);
+        if (!coded.ok) {
+            m_ctx.prompter.info(coded.error);
+            return;
+        }
+        QList<int> all;
+        for (const BirthdaySending &s : std::as_const(plan.sendings))
+            all += s.rows;
+        try {
+            const PersonalisedWalk check =
+                walkStudents(students, column, coded.text, coded.alanAdlari, m_ctx.prompter, &all);
+            if (check.stopped)
+                return;
+            coded.text = check.text; // cut once, told once
+        } catch (const DataError &e) {
+            m_ctx.prompter.info(e.message());
+            return;
+        }
+    } else {
+        text = withSenderDefinition(message(), m_edit3->text(), m_checkBox1->isChecked(), !m_radioButton1->isChecked());
+    }
+    if (!m_ctx.prompter.ask(plan.question()))
+        return;
+
+    showWaiting();
+    m_sendRun->setTellUser(false);
+    const auto tell = qScopeGuard([this] { m_sendRun->setTellUser(true); });
+    QList<SendResult> results;
+    SendResult all;
+    for (const BirthdaySending &s : std::as_const(plan.sendings)) {
+        const QString at = gateway::ilktarih(s.at, m_ctx.clock).value_or(QString());
+        SendResult r;
+        if (personal) {
+            const PersonalisedWalk walk =
+                walkStudents(students, column, coded.text, coded.alanAdlari, m_ctx.prompter, &s.rows);
+            gateway::PersonalisedSend p;
+            p.kadi = m_ctx.account.kullaniciAdi;
+            p.sf = m_ctx.account.sifre;
+            p.gonderen = m_ctx.account.kadi;
+            p.msjj = walk.text;
+            p.to = walk.to;
+            p.ilktarih = at;
+            p.nameList = coded.nameList();
+            r = m_sendRun->personalised(p, walk.values, message());
+        } else {
+            gateway::PlainSend p;
+            p.kadi = m_ctx.account.kullaniciAdi;
+            p.sf = m_ctx.account.sifre;
+            p.gonderen = m_comboBox1->currentText();
+            p.ack = m_aciklama;
+            p.optOut = m_checkBox3->isChecked();
+            p.msjj = text;
+            p.to = s.to;
+            p.ilktarih = at;
+            p.headerMarked = m_radioButton3->isChecked();
+            p.turkish = m_checkBox4->isChecked();
+            r = m_sendRun->plain(p, message());
+        }
+        all.parts += r.parts;
+        if (r.credit)
+            all.credit = r.credit;
+        results << r;
+        if (!r.allAccepted())
+            break; // the line or the account is at fault: the later days would fail alike
+    }
+    m_ctx.prompter.info(birthdaySummary(plan, results));
+    showResult(all);
+    if (!personal) {
+        m_ctx.settings->writeRegistryBool(QStringLiteral("gond_ekle1"), m_radioButton1->isChecked());
+        m_ctx.settings->writeRegistryBool(QStringLiteral("gond_ekle2"), m_radioButton3->isChecked());
+    }
+}
+
+} // namespace lumo

@@ -1,0 +1,245 @@
+#include "imports/vcard.h"
+
+#include "core/errors.h"
+#include "support/cliprocess.h"
+#include "support/testseams.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+QString fixture(const char *name)
+{
+    return QStringLiteral(LUMO_TEST_SOURCE_DIR "/tests/fixtures/vcard/") + QString::fromLatin1(name);
+}
+
+QStringList mobileLines(const VCardContent &c)
+{
+    QStringList out;
+    for (const VCardPhone &p : c.phones)
+        if (vcard::isMobile(p.number))
+            out << vcard::resultLine(p);
+    return out;
+}
+
+// With its byte-order mark, as Windows programs write UTF-16.
+QByteArray utf16le(const QString &text)
+{
+    QByteArray out("\xFF\xFE");
+    for (const QChar c : text) {
+        out += char(c.unicode() & 0xff);
+        out += char(c.unicode() >> 8);
+    }
+    return out;
+}
+
+QStringList numbers(const VCardContent &c)
+{
+    QStringList out;
+    for (const VCardPhone &p : c.phones)
+        out << p.number;
+    return out;
+}
+} // namespace
+
+TEST(VCardNumbers, WrittenAsPhonesWriteThem)
+{
+    const struct {
+        const char *value;
+        const char *number;
+        bool mobile;
+    } cases[] = {
+        {"0532 111 22 33", "05321112233", true},
+        {"+90 (532) 111 22 33", "+905321112233", true},
+        {"0-532-111-2200", "05321112200", true},
+        {"0532.111.22.33", "05321112233", true},
+        {"tel:+90-532-111-2300", "+905321112300", true},
+        {"TEL:+90-532-111-2300;ext=5", "+905321112300", true},
+        {"0090 532 111 22 33", "+905321112233", true},
+        {"+90\u00a0532\u00a0111\u00a02233", "+905321112233", true},
+        {"532 111 22 33", "5321112233", false}, // without its leading 0
+        {"0312 444 55 66", "03124445566", false},
+        {"+90 (212) 333 44 55", "+902123334455", false},
+        {"905321112233", "905321112233", false},
+        {"Annem", "", false},
+        {"0532 ABC", "", false},
+        {"05+32", "", false},
+        {"", "", false},
+        {"+", "", false},
+    };
+    for (const auto &c : cases) {
+        const QString n = vcard::normalise(QString::fromUtf8(c.value));
+        EXPECT_EQ(n, QString::fromUtf8(c.number)) << c.value;
+        EXPECT_EQ(vcard::isMobile(n), c.mobile) << c.value;
+    }
+    EXPECT_EQ(vcard::normalise(QString(600, u'5').prepend(u'0')).size(), vcard::MaxNumber);
+}
+
+TEST(VCardNumbers, NamesBecomeTagsTheComposeWindowKeepsWhole)
+{
+    EXPECT_EQ(vcard::tagName(QStringLiteral(" Ayşe-Nur \"Anne\"; Kaya, 9/A # | ")), QStringLiteral("Ayşe Nur Anne Kaya 9/A"));
+    EXPECT_EQ(vcard::resultLine({QString(), QStringLiteral("05321112233"), QStringLiteral("Ali Kaya")}),
+              QStringLiteral("05321112233 \"Ali Kaya\""));
+    EXPECT_EQ(vcard::resultLine({QString(), QStringLiteral("05321112233"), QStringLiteral(" ; ")}),
+              QStringLiteral("05321112233"));
+}
+
+// Fixtures written by hand the way the phones' contact apps export them.
+TEST(VCardFiles, AndroidExport)
+{
+    // vCard 2.1, CR LF, quoted-printable UTF-8 names with soft line breaks, parameters without
+    // TYPE=, the same number twice in one card, a folded photo whose lines hold "TEL;CELL:".
+    const VCardContent c = readVCardFile(fixture("android_rehber.vcf"));
+    EXPECT_TRUE(c.isVCard);
+    EXPECT_EQ(c.cards, 5);
+    EXPECT_EQ(mobileLines(c), (QStringList{QStringLiteral("05321112233 \"Ayşe Yılmaz\""),
+                                           QStringLiteral("+905321112244 \"Ali Kaya\""),
+                                           QStringLiteral("05441112255 \"Şule Gülşen İpekçi Öztürk\""),
+                                           QStringLiteral("05051112277 \"Servis\"")}));
+    EXPECT_EQ(numbers(c), (QStringList{"05321112233", "03124445566", "+905321112244", "05441112255", "5051112266",
+                                       "05051112277", "03125556677"}));
+    EXPECT_EQ(c.phones[2].value, QStringLiteral("+90 532 111 22 44"));
+}
+
+TEST(VCardFiles, IPhoneExport)
+{
+    // vCard 3.0, CR LF, item1.TEL with its label, type=CELL;type=VOICE;type=pref, a number
+    // folded across two lines, an escaped comma in the name, a number inside a NOTE (not a phone).
+    const VCardContent c = readVCardFile(fixture("ios_kisiler.vcf"));
+    EXPECT_EQ(c.cards, 3);
+    EXPECT_EQ(mobileLines(c), (QStringList{QStringLiteral("+905321112288 \"Elif Çelik\""),
+                                           QStringLiteral("05551112299 \"Elif Çelik\""),
+                                           QStringLiteral("+905321112345 \"Ömer Işık\""),
+                                           QStringLiteral("05321112200 \"Hatice Nur Doğan\"")}));
+    EXPECT_EQ(c.phones.size(), 5);
+}
+
+TEST(VCardFiles, OtherWritersAndLineEnds)
+{
+    // vCard 4.0 with LF and tel: values; an old phone's Windows-1254 card with lone CR line ends.
+    const VCardContent v4 = readVCardFile(fixture("google_v4.vcf"));
+    EXPECT_EQ(mobileLines(v4), QStringList{QStringLiteral("+905321112300 \"Zeynep Şahin\"")});
+    EXPECT_EQ(numbers(v4), (QStringList{"+905321112300", "+903121112301"}));
+    const VCardContent old = readVCardFile(fixture("eski_telefon.vcf"));
+    EXPECT_EQ(mobileLines(old), QStringList{QStringLiteral("05331112211 \"Ümit Güneş\"")});
+
+    const struct {
+        const char *name;
+        QByteArray bytes;
+        QStringList lines;
+    } cases[] = {
+        {"UTF-8 mark, N only", QByteArray("\xEF\xBB\xBF" "BEGIN:VCARD\nN:Ko\xC3\xA7;Can\nTEL:05321110001\nEND:VCARD\n"),
+         {QStringLiteral("05321110001 \"Can Koç\"")}},
+        {"UTF-16 with its mark",
+         utf16le(QStringLiteral("BEGIN:VCARD\r\nFN:Şule\r\nTEL;CELL:0532 111 00 02\r\nEND:VCARD\r\n")),
+         {QStringLiteral("05321110002 \"Şule\"")}},
+        {"no END at the end", QByteArray("BEGIN:VCARD\r\nFN:A\r\nTEL:05321110003"), {QStringLiteral("05321110003 \"A\"")}},
+        {"a missing END between cards",
+         QByteArray("BEGIN:VCARD\nFN:A\nTEL:05321110004\nBEGIN:VCARD\nFN:B\nTEL:05321110005\nEND:VCARD\n"),
+         {QStringLiteral("05321110004 \"A\""), QStringLiteral("05321110005 \"B\"")}},
+        {"an agent's card inside a card",
+         QByteArray("BEGIN:VCARD\nFN:A\nAGENT:\nBEGIN:VCARD\nFN:B\nTEL:05321110006\nEND:VCARD\nTEL:05321110007\nEND:VCARD\n"),
+         {QStringLiteral("05321110007 \"A\"")}},
+        {"quoted-printable number, charset in lower case",
+         QByteArray("BEGIN:VCARD\r\nFN;charset=utf-8;encoding=quoted-printable:=C3=87a=\r\n=C4=9Fla\r\n"
+                    "TEL;CELL;ENCODING=QUOTED-PRINTABLE:0532=20111=\r\n0008\r\nEND:VCARD\r\n"),
+         {QStringLiteral("05321110008 \"Çağla\"")}},
+        {"a card without a name", QByteArray("BEGIN:VCARD\nTEL;TYPE=cell:05321110009\nEND:VCARD"),
+         {QStringLiteral("05321110009")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mobileLines(readVCard(c.bytes)), c.lines) << c.name;
+}
+
+TEST(VCardFiles, FilesThatAreNotContactCards)
+{
+    for (const QByteArray &bytes : {QByteArray(), QByteArray("TEL:05321112233\r\n"), QByteArray("\x00\x01\x02\xff", 4),
+                                    QByteArray(200000, 'x')}) {
+        const VCardContent c = readVCard(bytes);
+        EXPECT_FALSE(c.isVCard);
+        EXPECT_TRUE(c.phones.isEmpty());
+    }
+}
+
+TEST(PhoneFiles, ExtractionTellsWhatEachFileGaveAndGoesOn)
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("silinmis.vcf"));
+    TestPrompter prompter;
+    const PhoneFileExtract e = extractMobileNumbers(
+        {fixture("android_rehber.vcf"), fixture("notlar.vcf"), missing, fixture("yalniz_sabit.vcf"), fixture("google_v4.vcf")},
+        prompter);
+    EXPECT_EQ(e.count, 5);
+    EXPECT_EQ(e.lines.size(), 5);
+    EXPECT_EQ(e.lines.last(), QStringLiteral("+905321112300 \"Zeynep Şahin\""));
+    const QStringList told = prompter.infos();
+    ASSERT_EQ(told.size(), 3);
+    EXPECT_EQ(told[0], QStringLiteral("notlar.vcf bir vCard (.vcf) dosyası değil, içinden numara alınamadı. Lütfen "
+                                      "telefonunuzdan rehberi vCard (.vcf) olarak dışa aktarınız."));
+    EXPECT_TRUE(told[1].startsWith(QStringLiteral("\"")) && told[1].contains(QStringLiteral("silinmis.vcf\" dosyası okunamadı: ")))
+        << told[1].toStdString();
+    EXPECT_EQ(told[2], QStringLiteral("yalniz_sabit.vcf: çıkmadı"));
+}
+
+TEST(PhoneFiles, LargeExportsAreReadWhole)
+{
+    // About 10 MB: 20,000 cards, each with a folded photo of about 500 bytes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("buyuk.vcf"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QByteArray photo = " " + QByteArray(74, 'A') + "\r\n";
+        for (int i = 0; i < 20000; ++i) {
+            QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Veli " + QByteArray::number(i) +
+                              "\r\nTEL;type=CELL:0532 " + QByteArray::number(1000000 + i) +
+                              "\r\nPHOTO;ENCODING=b;TYPE=JPEG:AAAA\r\n";
+            for (int k = 0; k < 7; ++k)
+                card += photo;
+            f.write(card + "END:VCARD\r\n");
+        }
+    }
+    ASSERT_GT(QFile(path).size(), 10'000'000 - 2'000'000);
+    TestPrompter prompter;
+    const PhoneFileExtract e = extractMobileNumbers({path}, prompter);
+    EXPECT_EQ(e.count, 20000);
+    EXPECT_EQ(e.lines.first(), QStringLiteral("05321000000 \"Veli 0\""));
+    EXPECT_EQ(e.lines.last(), QStringLiteral("05321019999 \"Veli 19999\""));
+    EXPECT_TRUE(prompter.infos().isEmpty());
+}
+
+#ifdef LUMO_CLI_PATH
+TEST(PhoneFiles, CommandLineWritesWhatTheWindowWrites)
+{
+    QTemporaryDir home;
+    const ProcessResult r = runIsolated(QStringLiteral(LUMO_CLI_PATH),
+                                        {QStringLiteral("--home"), home.filePath(QStringLiteral("program")),
+                                         QStringLiteral("vcf"), fixture("google_v4.vcf"), fixture("ios_kisiler.vcf")},
+                                        home.path());
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.outLines(), (QStringList{"+905321112300 \"Zeynep Şahin\"", "+905321112288 \"Elif Çelik\"",
+                                         "05551112299 \"Elif Çelik\"", "+905321112345 \"Ömer Işık\"",
+                                         "05321112200 \"Hatice Nur Doğan\"", "5"}));
+
+    // A folder: its .vcf files in name order; the files without numbers are told.
+    const ProcessResult folder = runIsolated(QStringLiteral(LUMO_CLI_PATH),
+                                             {QStringLiteral("--home"), home.filePath(QStringLiteral("program")),
+                                              QStringLiteral("vcf"), fixture("")},
+                                             home.path());
+    EXPECT_EQ(folder.code, 0);
+    EXPECT_EQ(folder.outLines().size(), 4 + 1 + 4 + 1 + 1);
+    EXPECT_TRUE(folder.err.contains(QStringLiteral("yalniz_sabit.vcf: çıkmadı"))) << folder.err.toStdString();
+    EXPECT_TRUE(folder.err.contains(vcard::notVCardText(QStringLiteral("notlar.vcf")).left(40)));
+
+    const ProcessResult empty = runIsolated(QStringLiteral(LUMO_CLI_PATH),
+                                            {QStringLiteral("--home"), home.filePath(QStringLiteral("program")),
+                                             QStringLiteral("vcf"), home.filePath(QStringLiteral("yok"))},
+                                            home.path());
+    EXPECT_EQ(empty.code, 2);
+    EXPECT_TRUE(empty.err.contains(QStringLiteral("dosyası okunamadı"))) << empty.err.toStdString();
+}
+#endif
