@@ -31,6 +31,11 @@ const QList<Known> &known()
         {KkFactor, {}, QStringLiteral("k_k çarpanı")},
         {KkOffset, {}, QStringLiteral("k_k farkı")},
         {TransportTimeout, QStringLiteral("60"), QStringLiteral("sunucu zaman aşımı (saniye)")},
+        {PdfPrinterPage, QStringLiteral("https://www.rarefind.com/paperlessprinter/"),
+         QStringLiteral("PDF yazıcısının (Paperless Printer) indirme sayfası")},
+        {PdfReaderPage, QStringLiteral("https://www.foxit.com/pdf-reader/"),
+         QStringLiteral("PDF okuyucusunun (Foxit Reader) indirme sayfası")},
+        {PdfVideoPage, {}, QStringLiteral("PDF'ten aktarmanın görüntülü anlatım sayfası")},
     };
     return list;
 }

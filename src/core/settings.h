@@ -31,6 +31,10 @@ inline const QString DownloadPage = QStringLiteral("indirmeSayfasi");  // where 
 inline const QString KkFactor = QStringLiteral("kkCarpani");
 inline const QString KkOffset = QStringLiteral("kkFarki");
 inline const QString TransportTimeout = QStringLiteral("zamanAsimi"); // seconds
+// The pasted-report window's instructions: where to get a PDF printer and reader, the video guide.
+inline const QString PdfPrinterPage = QStringLiteral("pdfYaziciSayfasi");
+inline const QString PdfReaderPage = QStringLiteral("pdfOkuyucuSayfasi");
+inline const QString PdfVideoPage = QStringLiteral("pdfVideoSayfasi");
 
 struct Known {
     QString name;

@@ -500,3 +500,56 @@ TEST(PastedTotals, BothButtons)
     EXPECT_TRUE(r.lines[2].unreadable);
     EXPECT_TRUE(r.lines[3].unreadable);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Bad input
+
+TEST(PastedBadInput, EveryReaderTakesAnyText)
+{
+    // A megabyte of everything a PDF viewer can put on the clipboard, one very long line included.
+    QString junk;
+    const QString pieces[] = {S("\xEF\xBB\xBF"), S("(cid:12)"), S("\xEE\x80\x81"), S("\t"), S("\xC2\xA0"), S("\r"),
+                              S("\n"), S("\r\n"), S("ASI AD TAR"), S("NUMARASI ADI TARİHİ"), S("15/12/2026 "),
+                              S("Dönem"), S("T.C."), S("9. Sınıf / A Şubesi"), S("ANNE"), S("BABA"), S("ERKEK"),
+                              S("KIZ"), S("2147483648 "), S("-1 "), S("0,5 "), S("1.5 "), S("       "), S("Yatılı "),
+                              QString(QChar(0xD800)), S("\xF0\x9F\x98\x80")};
+    quint32 seed = 7;
+    while (junk.size() < 1024 * 1024) {
+        seed = seed * 1103515245u + 12345u;
+        junk += pieces[(seed >> 16) % std::size(pieces)];
+        junk += QString::number(seed % 1000) + u' ';
+    }
+    junk += QString(200000, u'x'); // a line as long as a page of text
+    QList<int> glyphs;
+    const QString text = fromClipboard(junk, &glyphs);
+    EXPECT_FALSE(glyphs.isEmpty());
+    EXPECT_FALSE(text.contains(QStringLiteral("(cid:")));
+    const QStringList lines = splitLines(normaliseSpaces(text));
+    for (Layout l : {Layout::A, Layout::B, Layout::C}) {
+        const AbsenceRead r = readAbsences(lines, l, Day);
+        for (const AbsenceLine &row : r.rows)
+            EXPECT_EQ(row.row.tarihi, S("15/12/2026"));
+    }
+    (void)readClassLists(lines);
+    (void)readManualList(lines, S("9A"));
+    (void)readTotals(lines, TotalsKind::Full, 2026);
+    (void)readTotals(lines, TotalsKind::TwoNumbers, 2026);
+    const ParentMarks marks{S("Şubesi"), lines.value(3).left(15), S("T.C.")};
+    for (ParentMethod m : {ParentMethod::M1, ParentMethod::M2, ParentMethod::M3, ParentMethod::M4,
+                           ParentMethod::M2004})
+        walk(lines, m, marks);
+}
+
+TEST(PastedBadInput, TheWrongReportReadsNothing)
+{
+    // A totals report pasted into the absence buttons, an absence report into the class lists.
+    const QStringList totals = L({"T.C.", "TOPLAM DEVAMSIZLIK RAPORU", "NO ADI SOYADI ÖZÜRSÜZ ÖZÜRLÜ TOPLAM",
+                                  "101 ALİ YILMAZ 3 2 0 0 0 5 9A", "102 AYŞE KAYA 1 0 0 0 0 1 9A", "Sayfa 1"});
+    for (Layout l : {Layout::A, Layout::B, Layout::C})
+        EXPECT_TRUE(readAbsences(totals, l, Day).rows.isEmpty());
+    const QStringList absences = L({"T.C.", "NUMARASI ADI SOYADI TARİHİ", "101 15/12/2026 1 D ALİ YILMAZ", "x"});
+    EXPECT_TRUE(readClassLists(absences).students.isEmpty());
+    EXPECT_FALSE(checkPick(absences, LinePick{}).allGreen());
+    // An absence line is no totals line: its numbers cannot be read, and that is told.
+    EXPECT_TRUE(readTotals(absences, TotalsKind::TwoNumbers, 2025).lines.value(0).unreadable);
+}
