@@ -138,7 +138,7 @@ NoticeStep::NoticeStep(AppContext &ctx, const Features &f, QWidget *parent) : QW
     memoRow->addWidget(save);
     right->addLayout(memoRow);
     m_memo1 = new QPlainTextEdit(this);
-    m_memo1->setObjectName(QStringLiteral("Memo1"));
+    m_memo1->setObjectName(f.templateName);
     m_memo1->setPlainText(QString(absence::DefaultTemplate).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     memoLabel->setBuddy(m_memo1);
     right->addWidget(m_memo1, 1);

@@ -51,6 +51,7 @@ public:
         bool sendTime = false;      // DateTimePicker2 and DateTimePicker3
         QString saveCaption;        // empty: the unlabelled save button
         QString sendCaption;
+        QString templateName = QStringLiteral("Memo1"); // the pasted-report window's is "Memo2"
     };
     NoticeStep(AppContext &ctx, const Features &features, QWidget *parent = nullptr);
 

@@ -6,6 +6,7 @@
 #include "tform1.h"
 #include "tfserbestex.h"
 #include "tform2.h"
+#include "tform32.h"
 #include "tform64.h"
 #include "tsmsform.h"
 
@@ -105,7 +106,6 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent)
     auto *s26 = menuButton(QStringLiteral("CEPten başlıklı sms gönderin?"), QStringLiteral("SpeedButton26"));
     auto *c5 = menuButton(QStringLiteral("ABONE/SMS/FATURA/satın alma>>"), QStringLiteral("ColorButton5"));
     auto *s15 = menuButton(QStringLiteral("Bize Ulaşın( DESTEK )"), QStringLiteral("SpeedButton15"));
-    notYet(s3);
 
     auto *creditTitle = new QLabel(QStringLiteral("Kalan SMS"), this);
     creditTitle->setToolTip(QStringLiteral("Kalan sms adedinizde yanlışlık oldugunu düşünüyorsanız, herhangi bir sms "
@@ -169,6 +169,7 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent)
         if (m_main)
             m_main->eokuldanBilgiAktar();
     });
+    afterHidingTray(s3, [this] { openPastedReport(TForm32::Flow::Students); });
     afterHidingTray(b13, [this] {
         showMainWindow(1);
         m_ctx.store.personel().setFiltered(false);
@@ -307,7 +308,8 @@ void TFAnaMenu::buildFlyOuts()
 
     // Fly-out 2: absence.
     m_fly2 = flyOut(QStringLiteral("Panel_Devam"));
-    notYet(add(m_fly2, QStringLiteral("Günlük Devamsızlık Bildir GEÇMİŞ+BUGÜN(E-okuldan)"), QStringLiteral("Button7")));
+    connect(add(m_fly2, QStringLiteral("Günlük Devamsızlık Bildir GEÇMİŞ+BUGÜN(E-okuldan)"), QStringLiteral("Button7")),
+            &QPushButton::clicked, this, [this] { openPastedReport(TForm32::Flow::Absence); });
     connect(add(m_fly2, QStringLiteral("Günlük devamsızlıkları bildir(Ayrntlı)"), QStringLiteral("Button_Ayrintili")),
             &QPushButton::clicked, this, [this] {
                 hideTray();
@@ -326,7 +328,8 @@ void TFAnaMenu::buildFlyOuts()
                     "deyiniz, ve ardından burda açılacak pencereye sağ tıklayıp YAPIŞTIR deyin, sms gönderin"));
                 m_main->openCollectorByNumber();
             });
-    notYet(add(m_fly2, QStringLiteral("Devamsızlık Toplamlarını Güncelle(e-okuldan)"), QStringLiteral("Button8")));
+    connect(add(m_fly2, QStringLiteral("Devamsızlık Toplamlarını Güncelle(e-okuldan)"), QStringLiteral("Button8")),
+            &QPushButton::clicked, this, [this] { openPastedReport(TForm32::Flow::Totals); });
     connect(add(m_fly2, QStringLiteral("Yazılı,NOT,Sınav vs.. Excel dosyasından bildirim"), QStringLiteral("Button5")),
             &QPushButton::clicked, this, &TFAnaMenu::openSerbestEx);
 
@@ -461,6 +464,19 @@ void TFAnaMenu::hideTray()
     if (m_main) {
         m_main->checkListPanel()->hide();
     }
+}
+
+void TFAnaMenu::openPastedReport(TForm32::Flow flow)
+{
+    hideTray();
+    if (!m_sms)
+        return;
+    // Made anew for each opening and gone when closed.
+    TForm32 w(m_ctx, m_sms->sendRun(), m_main, flow, this);
+    w.setCreditQuery([this] { creditQuery(false); });
+    w.exec();
+    if (w.studentListWanted())
+        showMainWindow(0);
 }
 
 void TFAnaMenu::showMainWindow(int tab, bool modal)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tform32.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -47,6 +49,8 @@ public:
 
     // The credit query; `pressed` when the refresh button itself asked.
     void creditQuery(bool pressed);
+    // The pasted-report window in one of its flows, made for this opening (the three commands).
+    void openPastedReport(TForm32::Flow flow);
 
 protected:
     void showEvent(QShowEvent *event) override;
