@@ -160,13 +160,6 @@ PasteOutcome importPastedAbsences(const QString &boxText, Layout layout, const Q
 // ---------------------------------------------------------------------------------------------
 // The phone book
 
-namespace {
-QVariant textOrNull(const QString &s)
-{
-    return s.isEmpty() ? QVariant() : QVariant(s);
-}
-} // namespace
-
 PhoneBookWriter::PhoneBookWriter(Store &store)
     : m_store(store), m_tx(std::make_unique<Database::Transaction>(store.contacts()))
 {
@@ -183,20 +176,33 @@ PhoneBookWriter::~PhoneBookWriter()
 
 bool PhoneBookWriter::add(const StudentLine &s, bool needNumber)
 {
-    Database &db = m_store.contacts();
     const auto no = wholeNumber(s.ogrencino);
     if (!no && needNumber)
         return false;
-    // A taken school number is refused by the table's key; the insert then changes nothing.
-    static const QString columns = QStringLiteral(
-        " teldefteri (\"ogrencino\",\"AdiSoyadi\",\"Sinifi\",\"Cinsiyeti\",\"Aciklama\",\"Telefon1\",\"Telefon2\","
-        "\"Telefon3\",\"sec\") VALUES (?,?,?,?,?,?,?,?,?)");
-    static const QString sqlite = QStringLiteral("INSERT OR IGNORE INTO") + columns;
-    static const QString postgres = QStringLiteral("INSERT INTO") + columns + QStringLiteral(" ON CONFLICT DO NOTHING");
-    return db.exec(db.dialect() == Dialect::Sqlite ? sqlite : postgres,
-                   {no ? QVariant(qlonglong(*no)) : QVariant(), textOrNull(s.adiSoyadi), textOrNull(s.sinifi),
-                    textOrNull(s.cinsiyeti), textOrNull(s.aciklama), textOrNull(s.phones.value(0)),
-                    textOrNull(s.phones.value(1)), textOrNull(s.phones.value(2)), QVariant(0)}) > 0;
+    if (!m_insert) {
+        Database &db = m_store.contacts();
+        // A taken school number is refused by the table's key; the insert then changes nothing.
+        const QString columns = QStringLiteral(
+            " teldefteri (\"ogrencino\",\"AdiSoyadi\",\"Sinifi\",\"Cinsiyeti\",\"Aciklama\",\"Telefon1\","
+            "\"Telefon2\",\"Telefon3\",\"sec\") VALUES (?,?,?,?,?,?,?,?,0)");
+        m_insert = std::make_unique<Database::Repeated>(
+            db, db.dialect() == Dialect::Sqlite ? QStringLiteral("INSERT OR IGNORE INTO") + columns
+                                                : QStringLiteral("INSERT INTO") + columns +
+                                                      QStringLiteral(" ON CONFLICT DO NOTHING"));
+    }
+    auto text = [](const QString &t) { return t.isEmpty() ? QString() : t; };
+    Database::Repeated &q = *m_insert;
+    if (no)
+        q.bind(1, *no);
+    else
+        q.bind(1, QString());
+    q.bind(2, text(s.adiSoyadi));
+    q.bind(3, text(s.sinifi));
+    q.bind(4, text(s.cinsiyeti));
+    q.bind(5, text(s.aciklama));
+    for (int k = 0; k < 3; ++k)
+        q.bind(6 + k, text(s.phones.value(k)));
+    return q.run() > 0;
 }
 
 bool PhoneBookWriter::setTotals(qint64 ogrencino, double excused, double unexcused, double overall)
@@ -211,6 +217,7 @@ void PhoneBookWriter::finish()
 {
     if (!m_tx)
         return;
+    m_insert.reset();
     auto tx = std::move(m_tx);
     tx->commit();
     TableView &v = m_store.teldefteri();

@@ -95,6 +95,7 @@ public:
 private:
     Store &m_store;
     std::unique_ptr<Database::Transaction> m_tx;
+    std::unique_ptr<Database::Repeated> m_insert;
 };
 
 // The students the phone book shows (its view, as filtered), or all of them when it is not open.
