@@ -69,7 +69,7 @@ int position(const SheetRows &sheet, const QString &heading)
 
 template <typename ReadRow>
 ImportCounts walk(SheetRows &sheet, AbsenceList &list, const StudentDirectory &students, Prompter &prompter,
-                  const ImportProgress &progress, ReadRow readRow)
+                  const DayImportProgress &progress, ReadRow readRow)
 {
     ImportCounts counts;
     counts.sheetRows = sheet.rowCount();
@@ -91,7 +91,7 @@ ImportCounts walk(SheetRows &sheet, AbsenceList &list, const StudentDirectory &s
 } // namespace
 
 ImportCounts importDetailedReport(SheetRows &sheet, const QDate &day, AbsenceList &list,
-                                  const StudentDirectory &students, Prompter &prompter, const ImportProgress &progress)
+                                  const StudentDirectory &students, Prompter &prompter, const DayImportProgress &progress)
 {
     sheet.restrictToDay(absence::DateColumn, day);
     prompter.info(QString::number(sheet.rowCount()) + absence::MsgRowsFound);
@@ -138,7 +138,7 @@ std::optional<QDate> firstRowDay(SheetRows &sheet)
 }
 
 ImportCounts importInDayReport(SheetRows &sheet, const std::optional<QDate> &day, AbsenceList &list,
-                               const StudentDirectory &students, Prompter &prompter, const ImportProgress &progress)
+                               const StudentDirectory &students, Prompter &prompter, const DayImportProgress &progress)
 {
     if (day)
         sheet.restrictToDay(absence::InDayDate, *day);

@@ -59,7 +59,7 @@ struct ImportCounts {
 };
 
 // Progress while rows are stored: rows done, rows in all.
-using ImportProgress = std::function<void(int, int)>;
+using DayImportProgress = std::function<void(int, int)>;
 
 // The detailed report of one day into the absence list: the day's rows are told as a count,
 // the list is emptied whatever its filter, and each row with a school number above 0 is stored
@@ -69,7 +69,7 @@ using ImportProgress = std::function<void(int, int)>;
 // rows stored before stay. A refused row is told and skipped.
 ImportCounts importDetailedReport(SheetRows &sheet, const QDate &day, AbsenceList &list,
                                   const StudentDirectory &students, Prompter &prompter,
-                                  const ImportProgress &progress = {});
+                                  const DayImportProgress &progress = {});
 
 // The in-day report's first column heading is "Öğr# No".
 bool isInDayReport(const SheetRows &sheet);
@@ -81,6 +81,6 @@ std::optional<QDate> firstRowDay(SheetRows &sheet);
 // `day`, only the rows of that day. Refused rows are told and skipped.
 ImportCounts importInDayReport(SheetRows &sheet, const std::optional<QDate> &day, AbsenceList &list,
                                const StudentDirectory &students, Prompter &prompter,
-                               const ImportProgress &progress = {});
+                               const DayImportProgress &progress = {});
 
 } // namespace lumo

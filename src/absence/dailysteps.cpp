@@ -51,7 +51,7 @@ std::optional<int> DetailedReportSteps::open(const QString &path, const QDate &t
     return m_sheet->rowCount();
 }
 
-std::optional<ImportCounts> DetailedReportSteps::confirm(const QDate &day, const ImportProgress &progress)
+std::optional<ImportCounts> DetailedReportSteps::confirm(const QDate &day, const DayImportProgress &progress)
 {
     if (!m_sheet || !m_list.connect(m_prompter))
         return std::nullopt;

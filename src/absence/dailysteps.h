@@ -27,7 +27,7 @@ public:
     std::optional<int> open(const QString &path, const QDate &today);
     // "2/4 Tarihi Onaylıyorum >> >>": imports `day`. Empty when no report is open or the import
     // stopped with the reader's message (the rows stored before it stay in the list).
-    std::optional<ImportCounts> confirm(const QDate &day, const ImportProgress &progress = {});
+    std::optional<ImportCounts> confirm(const QDate &day, const DayImportProgress &progress = {});
 
     SheetRows *sheet() const { return m_sheet.get(); }
 

@@ -358,11 +358,6 @@ private:
     bool m_finished = false;
 };
 
-bool sameTargetName(const QString &a, const QString &b)
-{
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

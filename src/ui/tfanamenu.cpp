@@ -32,11 +32,6 @@ namespace lumo {
 
 namespace {
 const QString FlyStyle = QStringLiteral("QPushButton { text-align: left; padding: 6px; }");
-
-void notYet(QWidget *w)
-{
-    w->setEnabled(false);
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

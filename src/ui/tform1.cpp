@@ -71,10 +71,6 @@ void notYet(QWidget *w)
 {
     w->setEnabled(false);
 }
-void notYet(QAction *a)
-{
-    a->setEnabled(false);
-}
 
 // The delete, new and change buttons of the staff, groups and others tabs.
 std::tuple<QPushButton *, QPushButton *, QPushButton *> recordButtons(TForm1 *w, QWidget *page, ContactTab tab)
