@@ -351,13 +351,15 @@ TEST_F(RecordsWindowTest, ExportEmptyReimportRestoresEveryFieldInEachEncoding)
 
 TEST_F(RecordsWindowTest, RegistrationFormOpensWithTheDesktopsProgram)
 {
+    // The installation brings the form; a folder that lost it is told so instead.
+    const QString form = ui.fx.folder().dataFile(QStringLiteral("SMSKayit.xls"));
+    QFile::remove(form);
     action(QStringLiteral("Öğrenci/Kişi Kayıtlarını Excel dosyasına girerek içeri aktarmak istiyorum"))->trigger();
     ASSERT_EQ(ui.prompter().infos().size(), 2);
     EXPECT_TRUE(ui.prompter().infos()[0].startsWith(QStringLiteral("Excel dosyası açılacak!!!")));
     EXPECT_TRUE(ui.prompter().infos()[1].contains(QStringLiteral("SMSKayit.xls")));
     EXPECT_TRUE(ui.fx.shell.opened.isEmpty());
 
-    const QString form = ui.fx.folder().dataFile(QStringLiteral("SMSKayit.xls"));
     QFile f(form);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
