@@ -297,6 +297,17 @@ qint64 TableView::currentKey() const
     return m_keys[size_t(m_index)];
 }
 
+bool TableView::locateKey(qint64 key)
+{
+    requireOpen();
+    postIfEditing();
+    const auto it = std::find(m_keys.begin(), m_keys.end(), key);
+    if (key < 0 || it == m_keys.end())
+        return false;
+    setCurrentIndex(int(it - m_keys.begin()));
+    return true;
+}
+
 bool TableView::locate(const QString &column, const QVariant &value)
 {
     requireOpen();

@@ -57,6 +57,8 @@ public:
     // Finds the first row (in view order) whose column equals `value`: texts without regard to
     // letter case, whole value only. Makes it current.
     bool locate(const QString &column, const QVariant &value);
+    // Makes the row with this key current when the view shows it.
+    bool locateKey(qint64 key);
 
     // The current row's values (the pending values while editing).
     QVariant value(QStringView column) const; // null stays null
