@@ -4,7 +4,7 @@
 #include "messaging/gateway.h"
 #include "messaging/numbers.h"
 #include "messaging/textrules.h"
-#include "simprocess.h"
+#include "support/gatewaysim.h"
 
 #include "core/seams.h"
 
@@ -111,8 +111,7 @@ struct SimFixture {
 
 SimFixture &sim()
 {
-    static SimFixture f;
-    return f;
+    return bench::shared<SimFixture>();
 }
 
 void parse(const QString &a)
@@ -125,7 +124,7 @@ void parse(const QString &a)
 void PersonalisedPost5000(benchmark::State &state)
 {
     if (!sim().up) {
-        state.SkipWithError("gateway-sim did not start");
+        bench::fail(state, "gateway-sim did not start");
         return;
     }
     SystemClock clock;
@@ -145,7 +144,7 @@ void PersonalisedPost5000_baseline(benchmark::State &state)
 {
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
     if (!sim().up || curl.isEmpty()) {
-        state.SkipWithError("gateway-sim or curl missing");
+        bench::fail(state, "gateway-sim or curl missing");
         return;
     }
     SystemClock clock;

@@ -1,5 +1,6 @@
 // Window figures on a 50,000-student school, each beside its baseline in the same run: the raw
 // SQLite statements that do the same work, or the same request bytes posted by curl.
+#include "benchmain.h"
 #include "benchschool.h"
 #include "uiharness.h"
 
@@ -68,8 +69,7 @@ struct Fixture {
 
 Fixture &fx()
 {
-    static Fixture f;
-    return f;
+    return lumo::bench::shared<Fixture>();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,7 +239,7 @@ void CurlSameBytes(benchmark::State &state, bool personalised, const QList<QByte
 {
     const QString curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
     if (curl.isEmpty() || bodies.isEmpty()) {
-        state.SkipWithError("curl or captured bodies missing");
+        lumo::bench::fail(state, "curl or captured bodies missing");
         return;
     }
     QTemporaryDir dir;
@@ -283,12 +283,4 @@ BENCHMARK(PlainSend5000_baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(PersonalisedSend5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(PersonalisedSend5000_baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMO_BENCHMARK_MAIN(QApplication)

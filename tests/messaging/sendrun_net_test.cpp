@@ -1,5 +1,5 @@
 #include "messaging/sendrun.h"
-#include "simprocess.h"
+#include "support/gatewaysim.h"
 
 #include "core/database.h"
 #include "core/tableview.h"
@@ -19,8 +19,7 @@ class SendRunNet : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!sim.start())
-            GTEST_SKIP() << sim.error().toStdString();
+        ASSERT_TRUE(sim.start()) << sim.error().toStdString();
         fx.openContacts();
         gateway = std::make_unique<Gateway>(http, sim.baseUrl(), sim.statusUrl());
         run = std::make_unique<SendRun>(*gateway, fx.store->mesajlar(), fx.clock, fx.prompter);

@@ -2,7 +2,7 @@
 
 #include "core/context.h"
 #include "messaging/gateway.h"
-#include "simprocess.h"
+#include "support/gatewaysim.h"
 #include "support/programfixture.h"
 #include "ui/tfanamenu.h"
 #include "ui/tfara.h"
@@ -11,6 +11,7 @@
 #include "ui/tform64.h"
 #include "ui/tsmsform.h"
 
+#include <QAbstractItemModelTester>
 #include <QDialog>
 #include <QTimer>
 #include <functional>
@@ -27,6 +28,8 @@ public:
         // Rows put into the contact database before the windows are made.
         std::function<void(Database &)> seed;
         bool account = true; // the gateway account in the first users row
+        // Runs on the program folder after seeding, before the windows are made.
+        std::function<void(const ProgramFolder &)> beforeWindows = {};
     };
     UiHarness();
     explicit UiHarness(Options options);
@@ -46,6 +49,18 @@ public:
 
     TestPrompter &prompter() { return fx.prompter; }
     Store &store() { return ctx->store; }
+};
+
+// Qt's model checker on `model` for as long as it lives; what it finds is collected (not only
+// printed), so a test can fail on it.
+class ModelCheck {
+public:
+    explicit ModelCheck(QAbstractItemModel *model);
+    ~ModelCheck();
+    const QStringList &findings() const;
+
+private:
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
 // Runs `inside` once `dialog` runs modally, then closes it; `open` starts the modal call.
