@@ -46,7 +46,8 @@ void pointDemoSitesAt(DegerDeposu &settings, const QString &gatewayUrl)
 }
 } // namespace
 
-int main(int argc, char **argv)
+namespace {
+int runProgram(int argc, char **argv)
 {
     // Answered before any window system is needed.
     for (int i = 1; i < argc; ++i) {
@@ -173,4 +174,20 @@ int main(int argc, char **argv)
     anaMenu.setSerbestExWindow(&serbestEx);
 
     return app.exec();
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The last net: whatever a step lets through ends the program with a message, never with an
+    // abort.
+    try {
+        return runProgram(argc, argv);
+    } catch (const std::exception &e) {
+        const QString what = QString::fromUtf8(e.what());
+        std::fprintf(stderr, "%s\n", e.what());
+        QApplication app(argc, argv);
+        QtPrompter().info(QStringLiteral("Program beklenmeyen bir hata yüzünden kapanıyor:\r") + what);
+        return 1;
+    }
 }

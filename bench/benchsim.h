@@ -1,51 +1,62 @@
 #pragma once
 
-#include "simprocess.h"
+// The gateway side of the sending figures: one gateway-sim for the whole benchmark program, and
+// the baseline of every sending figure, the same request bytes that HttpClient sends posted by
+// curl, one process a request.
+
+#include "benchmain.h"
+#include "messaging/pieces.h"
+#include "support/gatewaysim.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-// gateway-sim for the sending figures: one for the whole program, started on first use, with
-// credit enough for every run and no journal.
+namespace lumo::bench {
+
+// Started on first use, with credit enough for every run and no journal; stopped by the
+// program's main before Qt goes.
 struct BenchSim {
-    static lumo::test::GatewaySim::Options options()
+    static test::GatewaySim::Options options()
     {
-        lumo::test::GatewaySim::Options o;
+        test::GatewaySim::Options o;
         o.credit = 1'000'000'000'000LL;
         o.journal = false;
         return o;
     }
-    lumo::test::GatewaySim sim{options()};
+    test::GatewaySim sim{options()};
     bool up = sim.start();
 };
 
 inline BenchSim &sim()
 {
-    static BenchSim s;
-    return s;
+    return shared<BenchSim>();
 }
 
-// The curl baseline of the sending figures: request bodies captured from the program's own HTTP
-// client, each posted to the same address by its own curl process.
 class CurlPosts {
 public:
-    explicit CurlPosts(QString url) : m_url(std::move(url)), m_curl(QStandardPaths::findExecutable(QStringLiteral("curl"))) {}
-
     bool available() const { return !m_curl.isEmpty(); }
-    void add(const lumo::test::GatewaySim::Captured &c)
+
+    // A request made of `pieces`, encoded as HttpClient encodes it.
+    void add(const Pieces &pieces, const QString &url)
     {
-        const QString bodyFile = m_dir.filePath(QStringLiteral("body%1.bin").arg(m_calls.size()));
-        QFile f(bodyFile);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(c.body);
-        m_bytes += c.body.size();
-        m_calls.append({QStringLiteral("-s"), QStringLiteral("-H"),
-                        QStringLiteral("Content-Type: ") + QString::fromLatin1(c.contentType), QStringLiteral("-H"),
-                        QStringLiteral("Expect:"), QStringLiteral("--data-binary"), QLatin1Char('@') + bodyFile, m_url});
+        const auto c = test::GatewaySim::captureRequest(pieces);
+        addBody(c.body, c.contentType, url);
     }
-    // Posts every body once; the last answer.
+    void addBody(const QByteArray &body, const QByteArray &contentType, const QString &url)
+    {
+        const QString file = m_dir.filePath(QStringLiteral("body%1.bin").arg(m_calls.size()));
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(body);
+        m_bytes += body.size();
+        m_calls.append({QStringLiteral("-s"), QStringLiteral("-H"),
+                        QStringLiteral("Content-Type: ") + QString::fromLatin1(contentType), QStringLiteral("-H"),
+                        QStringLiteral("Expect:"), QStringLiteral("--data-binary"), u'@' + file, url});
+    }
+
+    // Posts every request in order; returns the last answer.
     QString postAll() const
     {
         QString last;
@@ -57,13 +68,15 @@ public:
         }
         return last;
     }
+
     int count() const { return int(m_calls.size()); }
     qsizetype bytes() const { return m_bytes; }
 
 private:
-    QString m_url;
-    QString m_curl;
+    QString m_curl = QStandardPaths::findExecutable(QStringLiteral("curl"));
     QTemporaryDir m_dir;
     QList<QStringList> m_calls;
     qsizetype m_bytes = 0;
 };
+
+} // namespace lumo::bench

@@ -31,10 +31,20 @@ function(lumo_test_code target gui)
   endif()
 endfunction()
 
-# lumo_add_test(NAME [GUI] SOURCES ... LIBS ... [TIMEOUT s])
-# One GoogleTest executable; every test case becomes a CTest test that runs offscreen.
+if(WIN32)
+  set(LUMO_TEST_POSTGRES_DEFAULT OFF)
+else()
+  set(LUMO_TEST_POSTGRES_DEFAULT ON)
+endif()
+option(LUMO_TEST_POSTGRES "Run the database tests on PostgreSQL too (a cluster the tests start)"
+       ${LUMO_TEST_POSTGRES_DEFAULT})
+
+# lumo_add_test(NAME [GUI] SOURCES ... LIBS ... [TIMEOUT s] [POSTGRES gtest-filter])
+# One GoogleTest executable; every test case becomes a CTest test that runs offscreen. POSTGRES
+# adds one more CTest test, NAME_postgres, that runs the filtered cases again on PostgreSQL
+# (tests/support/pgcluster.h).
 function(lumo_add_test name)
-  cmake_parse_arguments(ARG "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "TIMEOUT;POSTGRES" "SOURCES;LIBS" ${ARGN})
   if(ARG_GUI)
     set(main lumo_testmain_gui)
   else()
@@ -56,4 +66,10 @@ function(lumo_add_test name)
     PROPERTIES
       TIMEOUT ${ARG_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+  if(ARG_POSTGRES AND LUMO_TEST_POSTGRES)
+    add_test(NAME ${name}_postgres COMMAND ${name} --gtest_filter=${ARG_POSTGRES})
+    set_tests_properties(${name}_postgres PROPERTIES
+      TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LUMO_TEST_ENGINE=postgres")
+  endif()
 endfunction()

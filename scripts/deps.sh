@@ -11,7 +11,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libxlsxwriter-dev libspreadsheet-writeexcel-perl xlsx2csv
   clang libclang-rt-14-dev
-  curl xvfb xauth fonts-dejavu-core
+  curl openssl xvfb xauth fonts-dejavu-core
   postgresql
 )
 

@@ -6,7 +6,6 @@
 
 #include "benchmain.h"
 #include "benchsim.h"
-#include "simprocess.h"
 
 #include "absence/absencelist.h"
 #include "absence/dailyimport.h"
@@ -174,16 +173,16 @@ NoticeOptions noticeOptions()
 void NoticeRun(benchmark::State &state)
 {
     School &s = school(int(state.range(0)));
-    if (!sim().up) {
-        state.SkipWithError("gateway-sim did not start");
+    if (!bench::sim().up) {
+        bench::fail(state, "gateway-sim did not start");
         return;
     }
     HttpClient http(std::chrono::seconds(120));
-    Gateway g(http, sim().sim.baseUrl(), sim().sim.statusUrl());
+    Gateway g(http, bench::sim().sim.baseUrl(), bench::sim().sim.statusUrl());
     SendRun run(g, s.fx.store->mesajlar(), s.fx.clock, s.prompter);
     AccountValues account;
-    account.kullaniciAdi = sim().sim.options().user;
-    account.sifre = sim().sim.options().password;
+    account.kullaniciAdi = bench::sim().sim.options().user;
+    account.sifre = bench::sim().sim.options().password;
     NoticeSender sender(*s.fx.store, *s.fx.settings, s.prompter, s.fx.clock, account, run);
     NoticeSender::Request r;
     r.options = noticeOptions();
@@ -199,9 +198,9 @@ void NoticeRun(benchmark::State &state)
 void NoticeRun_baseline(benchmark::State &state)
 {
     School &s = school(int(state.range(0)));
-    CurlPosts curl(gateway::join(sim().sim.baseUrl(), gateway::PersonalisedSendPath));
-    if (!sim().up || !curl.available()) {
-        state.SkipWithError("gateway-sim or curl missing");
+    bench::CurlPosts curl;
+    if (!bench::sim().up || !curl.available()) {
+        bench::fail(state, "gateway-sim or curl missing");
         return;
     }
     ListNoticeSource source(s.list->view());
@@ -210,13 +209,13 @@ void NoticeRun_baseline(benchmark::State &state)
     for (const NoticeLists::Entry &e : build.lists.entries())
         entries.append({e.recipient, e.notice});
     for (const QList<ListEntry> &part : splitListEntries(entries, gateway::MaxValueLength)) {
-        gateway::ListSend r{sim().sim.options().user, sim().sim.options().password, QString(), absence::AckDetailed,
+        gateway::ListSend r{bench::sim().sim.options().user, bench::sim().sim.options().password, QString(), absence::AckDetailed,
                             QString(), QString(), QStringLiteral("nn"), QString()};
         for (const ListEntry &e : part) {
             r.to += u'#' + e.number;
             r.msjj += e.message + u'|';
         }
-        curl.add(test::GatewaySim::captureRequest(gateway::listSendRequest(r)));
+        curl.add(gateway::listSendRequest(r), gateway::join(bench::sim().sim.baseUrl(), gateway::PersonalisedSendPath));
     }
     QString last;
     for (auto _ : state)

@@ -31,8 +31,7 @@ struct Fixture {
 
 Fixture &fx()
 {
-    static Fixture f;
-    return f;
+    return lumo::bench::shared<Fixture>();
 }
 
 const char *const kTwoClasses = "(sinifi='9A') or (sinifi='10B')";

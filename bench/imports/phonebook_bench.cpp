@@ -70,7 +70,11 @@ std::unique_ptr<SheetRows> writeSheet(const QString &dir, const char *file, cons
             }
     }
     const std::string path = (dir + u'/' + QString::fromLatin1(file)).toStdString();
-    const std::string shell = std::string("'") + LUMO_XLSXWRITE + "' '" + path + "' < '" + commands + "'";
+    // Built as a QString: GCC 12 warns falsely on this chain of std::string additions.
+    const std::string shell = QStringLiteral("'%1' '%2' < '%3'")
+                                  .arg(QString::fromUtf8(LUMO_XLSXWRITE), QString::fromStdString(path),
+                                       QString::fromStdString(commands))
+                                  .toStdString();
     if (std::system(shell.c_str()) != 0)
         std::fprintf(stderr, "cannot write %s\n", file);
     return Workbook::open(QString::fromStdString(path))->sheet(QStringLiteral("Sayfa1"));

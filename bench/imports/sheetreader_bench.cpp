@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <malloc.h>
@@ -70,14 +71,20 @@ struct Files {
     double cellBytes = 0;
 };
 
-int run(const std::vector<std::string> &args, long *maxRssKb = nullptr)
+int run(const std::vector<std::string> &args, long *maxRssKb = nullptr, const std::string &input = {})
 {
     std::vector<char *> argv;
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!input.empty())
+        posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
     struct rusage usage {};
@@ -109,9 +116,7 @@ QString writeCommands(const QString &dir)
 
 bool writeXlsx(const QString &path, const QString &commands)
 {
-    const std::string shell = std::string("'") + LUMO_XLSXWRITE + "' '" + path.toStdString() + "' < '"
-                              + commands.toStdString() + "'";
-    return run({"sh", "-c", shell}) == 0;
+    return run({LUMO_XLSXWRITE, path.toStdString()}, nullptr, commands.toStdString()) == 0;
 }
 
 bool writeXls(const QString &path, const QString &commands, const QString &dir)

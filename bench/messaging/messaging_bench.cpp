@@ -106,13 +106,13 @@ void parse(const QString &a)
 
 void PersonalisedPost5000(benchmark::State &state)
 {
-    if (!sim().up) {
-        state.SkipWithError("gateway-sim did not start");
+    if (!bench::sim().up) {
+        bench::fail(state, "gateway-sim did not start");
         return;
     }
     SystemClock clock;
     HttpClient http(std::chrono::seconds(60));
-    Gateway g(http, sim().sim.baseUrl(), sim().sim.statusUrl());
+    Gateway g(http, bench::sim().sim.baseUrl(), bench::sim().sim.statusUrl());
     QString last;
     for (auto _ : state) {
         for (const gateway::PersonalisedSend &r : personalised(clock)) {
@@ -125,14 +125,14 @@ void PersonalisedPost5000(benchmark::State &state)
 
 void PersonalisedPost5000_baseline(benchmark::State &state)
 {
-    CurlPosts curl(gateway::join(sim().sim.baseUrl(), gateway::PersonalisedSendPath));
-    if (!sim().up || !curl.available()) {
-        state.SkipWithError("gateway-sim or curl missing");
+    bench::CurlPosts curl;
+    if (!bench::sim().up || !curl.available()) {
+        bench::fail(state, "gateway-sim or curl missing");
         return;
     }
     SystemClock clock;
     for (const gateway::PersonalisedSend &r : personalised(clock))
-        curl.add(test::GatewaySim::captureRequest(gateway::personalisedSendRequest(r)));
+        curl.add(gateway::personalisedSendRequest(r), gateway::join(bench::sim().sim.baseUrl(), gateway::PersonalisedSendPath));
     QString last;
     for (auto _ : state) {
         last = curl.postAll();

@@ -1,8 +1,7 @@
 // Spreadsheet messages, each figure beside its baseline measured in the same run.
 #include "benchmain.h"
 #include "benchschool.h"
-#include "curlposts.h"
-#include "simprocess.h"
+#include "benchsim.h"
 #include "tablesheet.h"
 
 #include "core/database.h"
@@ -101,7 +100,7 @@ void SerbestSend5000(benchmark::State &state)
 {
     Setup &s = setup();
     if (!s.up) {
-        state.SkipWithError("gateway-sim did not start");
+        bench::fail(state, "gateway-sim did not start");
         return;
     }
     SilentPrompter p;
@@ -126,7 +125,7 @@ void SerbestSend5000_baseline(benchmark::State &state)
     Setup &s = setup();
     bench::CurlPosts curl;
     if (!s.up || !curl.available()) {
-        state.SkipWithError("gateway-sim or curl missing");
+        bench::fail(state, "gateway-sim or curl missing");
         return;
     }
     SilentPrompter p;

@@ -1,7 +1,8 @@
 // Window figures on a 50,000-student school, each beside its baseline in the same run: the raw
 // SQLite statements that do the same work, or the same request bytes posted by curl.
+#include "benchmain.h"
 #include "benchschool.h"
-#include "curlposts.h"
+#include "benchsim.h"
 #include "uiharness.h"
 
 #include "core/database.h"
@@ -69,8 +70,7 @@ struct Fixture {
 
 Fixture &fx()
 {
-    static Fixture f;
-    return f;
+    return lumo::bench::shared<Fixture>();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -240,7 +240,7 @@ void CurlSameBytes(benchmark::State &state, bool personalised, const QList<QByte
 {
     bench::CurlPosts curl;
     if (!curl.available() || bodies.isEmpty()) {
-        state.SkipWithError("curl or captured bodies missing");
+        lumo::bench::fail(state, "curl or captured bodies missing");
         return;
     }
     const QString url = fx().ui.sim->baseUrl() + (personalised ? QStringLiteral("/zzz_get62.php") : QStringLiteral("/zzz_get60.php"));
@@ -270,12 +270,4 @@ BENCHMARK(PlainSend5000_baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(PersonalisedSend5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(PersonalisedSend5000_baseline)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+LUMO_BENCHMARK_MAIN(QApplication)

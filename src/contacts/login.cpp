@@ -9,6 +9,8 @@
 #include "core/startup.h"
 #include "core/store.h"
 #include "core/tableview.h"
+#include "core/schema.h"
+#include "core/database.h"
 
 namespace lumo {
 
@@ -19,47 +21,68 @@ Login::Login(Store &store, DegerDeposu &settings, Prompter &prompter)
 
 bool Login::required()
 {
+    // Without a connection there is no users row and no student to protect: start-up has
+    // already said why, and the program goes on without the login.
+    if (!m_store.contacts().isOpen())
+        return false;
     TableView &k = m_store.kullanicilar();
-    if (!k.isOpen())
-        k.open();
-    k.first();
-    return !k.isEmpty() && !k.text(u"sifre").isEmpty();
+    try {
+        if (!k.isOpen())
+            k.open();
+        k.first();
+        return !k.isEmpty() && !k.text(u"sifre").isEmpty();
+    } catch (const DataError &e) {
+        // The data can be reached but the lock cannot be read: ask rather than open it.
+        m_prompter.info(e.message());
+        return true;
+    }
 }
 
 Login::Result Login::tamam(const QString &user, const QString &password, AccountValues &account)
 {
-    TableView &k = m_store.kullanicilar();
-    if (!k.isOpen())
-        k.open();
-    k.setFiltered(false);
-    if (!k.locate(QStringLiteral("KAdi"), user)) {
-        m_prompter.info(login::MsgUnknownUser);
-        return Result::Stay;
-    }
-    const QString stored = k.text(u"sifre");
-    if (!password::verify(stored, password)) {
-        ++m_wrong;
-        m_prompter.info(login::MsgWrongPassword);
-        return m_wrong > 3 ? Result::EndProgram : Result::Stay;
-    }
-    m_loggedIn = true;
-    if (!password::isHashed(stored)) { // an older database: keep the digest from now on
-        k.edit();
-        k.setValue(u"sifre", password::hash(password));
-        k.post();
-    }
-    m_settings.writeRegistry(QStringLiteral("kadi"), user);
-    account.kadi = user;
-    account.gonderen = k.text(u"Gonderen");
-    account.kullaniciAdi = k.text(u"nilosms_kullaniciAdi");
-    account.sifre = k.text(u"nilosms_sifresi");
-    account.weburl = k.text(u"weburl");
     try {
-        hideClasses(k.text(u"yasak"));
+        TableView &k = m_store.kullanicilar();
+        if (!k.isOpen())
+            k.open();
+        k.setFiltered(false);
+        if (!k.locate(QStringLiteral("KAdi"), user)) {
+            m_prompter.info(login::MsgUnknownUser);
+            return Result::Stay;
+        }
+        const QString stored = k.text(u"sifre");
+        if (!password::verify(stored, password)) {
+            ++m_wrong;
+            m_prompter.info(login::MsgWrongPassword);
+            return m_wrong > 3 ? Result::EndProgram : Result::Stay;
+        }
+        if (!password::isHashed(stored)) { // an older database: keep the digest from now on
+            k.edit();
+            k.setValue(u"sifre", password::hash(password));
+            k.post();
+        }
+        const qint64 row = k.currentKey();
+        AccountValues a;
+        a.kadi = user;
+        a.gonderen = k.text(u"Gonderen");
+        a.kullaniciAdi = k.text(u"nilosms_kullaniciAdi");
+        a.sifre = k.text(u"nilosms_sifresi");
+        a.weburl = k.text(u"weburl");
+        a.satir = row;
+        // The user's classes are hidden before the user gets in, or the user does not get in.
+        try {
+            hideClasses(k.text(u"yasak"));
+        } catch (const DataError &e) {
+            m_prompter.info(login::MsgNotHidden + e.message());
+            return Result::Stay;
+        }
+        m_loggedIn = true;
+        m_settings.writeRegistry(QStringLiteral("kadi"), user);
+        account = a;
+        return Result::LoggedIn;
     } catch (const DataError &e) {
         m_prompter.info(e.message());
+        return Result::Stay;
     }
-    return Result::LoggedIn;
 }
 
 namespace {
@@ -87,6 +110,81 @@ void moveAll(TableView &from, TableView &to)
         from.remove();
     }
 }
+
+bool isEmptyValue(const QVariant &v)
+{
+    return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// The waiting row of a student who is in `teldefteri` again (imported while the class was
+// hidden) yields to the present row, which is the newer one; only the columns that the present
+// row leaves empty take the waiting row's values, so nothing typed by hand is lost.
+void yieldToPresent(Database &db, qint64 presentKey, const TableView &waiting)
+{
+    const TableDef &t = schema::teldefteri;
+    const QString key = db.rowKey(t);
+    QStringList cols;
+    for (const ColumnDef &c : t.columns)
+        cols << Database::quoteIdentifier(c.qname());
+    QVariantList present;
+    db.query(QStringLiteral("SELECT ") + cols.join(u',') + QStringLiteral(" FROM teldefteri WHERE ") + key +
+                 QStringLiteral("=?"),
+             {presentKey}, [&](const SqlRow &r) {
+                 for (int i = 0; i < r.count(); ++i)
+                     present << r.value(i);
+                 return false;
+             });
+    QStringList sets;
+    QVariantList params;
+    for (size_t i = 0; i < t.columns.size() && int(i) < present.size(); ++i) {
+        const ColumnDef &c = t.columns[i];
+        if (c.qname() == u"sec" || waiting.columnIndex(c.qname()) < 0)
+            continue;
+        const QVariant mine = waiting.value(c.qname());
+        if (!isEmptyValue(present[int(i)]) || isEmptyValue(mine))
+            continue;
+        sets << Database::quoteIdentifier(c.qname()) + QStringLiteral("=?");
+        params << db.toStorage(c, mine);
+    }
+    if (sets.isEmpty())
+        return;
+    params << presentKey;
+    db.exec(QStringLiteral("UPDATE teldefteri SET ") + sets.join(u',') + QStringLiteral(" WHERE ") + key +
+                QStringLiteral("=?"),
+            params);
+}
+
+// Step 2 of the login: the waiting rows of every class the user may see go back to the students.
+void returnWaiting(Database &db, TableView &side, TableView &students)
+{
+    const QString key = db.rowKey(schema::teldefteri);
+    bool updated = false;
+    side.first();
+    while (!side.isEmpty()) {
+        const QVariant no = side.value(u"ogrencino");
+        QVariant present;
+        if (!no.isNull())
+            present = db.scalar(QStringLiteral("SELECT ") + key + QStringLiteral(" FROM teldefteri WHERE \"ogrencino\"=?"),
+                                {no});
+        if (!present.isNull()) {
+            yieldToPresent(db, present.toLongLong(), side);
+            updated = true;
+        } else {
+            students.append();
+            try {
+                copyRow(side, students);
+                students.post();
+            } catch (...) {
+                students.cancel();
+                throw;
+            }
+        }
+        side.first();
+        side.remove();
+    }
+    if (updated)
+        students.refresh();
+}
 } // namespace
 
 void Login::hideClasses(const QString &yasak)
@@ -98,11 +196,11 @@ void Login::hideClasses(const QString &yasak)
         hidden << QStringLiteral("(sinifi=") + filter::quote(name) + u')';
         shown << QStringLiteral("(sinifi<>") + filter::quote(name) + u')';
     }
+    Database &db = m_store.contacts();
     TableView &students = m_store.teldefteri();
     TableView &side = m_store.teldefteri2();
     if (!students.isOpen())
         students.open();
-    Database::Transaction tx(m_store.contacts());
     struct Finish {
         TableView &side, &students;
         ~Finish()
@@ -115,18 +213,44 @@ void Login::hideClasses(const QString &yasak)
             }
         }
     } finish{side, students};
-    side.open();
-    if (!shown.isEmpty())
-        side.applyFilter(u'(' + shown.join(QStringLiteral(" and ")) + u')');
-    else
-        side.setFiltered(false);
-    moveAll(side, students);
-    if (!hidden.isEmpty()) {
+    // After a rollback the views drop the rows that never came to be.
+    auto reread = [&] {
+        try {
+            students.setFiltered(false);
+            students.refresh();
+        } catch (...) {
+        }
+        side.close();
+    };
+
+    // The two moves are separate: when the return fails those students stay hidden, which is
+    // safe; when the hiding fails the caller refuses the login.
+    try {
+        Database::Transaction tx(db);
+        side.open();
+        if (!shown.isEmpty())
+            side.applyFilter(u'(' + shown.join(QStringLiteral(" and ")) + u')');
+        else
+            side.setFiltered(false);
+        returnWaiting(db, side, students);
+        tx.commit();
+    } catch (const DataError &e) {
+        reread();
+        m_prompter.info(login::MsgNotReturned + e.message());
+    }
+    if (hidden.isEmpty())
+        return;
+    try {
+        Database::Transaction tx(db);
+        side.open();
         side.setFiltered(false);
         students.applyFilter(hidden.join(QStringLiteral(" or ")));
         moveAll(students, side);
+        tx.commit();
+    } catch (const DataError &) {
+        reread();
+        throw;
     }
-    tx.commit();
 }
 
 Login::ChangeResult Login::changePassword(const QString &loggedInUser, const QString &newUser, const QString &password,

@@ -16,6 +16,10 @@ inline const QString MsgPasswordsDiffer = QStringLiteral("Yeni şifre ile tekrar
 inline const QString MsgPasswordChanged = QStringLiteral(
     "Kullanıcı adını ve şifreniz değiştirildi, Bir sonraki açılışta sizden bu kullanıcı adı ve şifreyle açmanız "
     "istenecektir.");
+inline const QString MsgNotHidden =
+    QStringLiteral("Size kapalı sınıfların öğrencileri gizlenemediği için giriş yapılmadı.\r");
+inline const QString MsgNotReturned = QStringLiteral(
+    "Gizlenmiş öğrencilerin bir kısmı geri getirilemedi, bu öğrenciler şimdilik gizli kalıyor.\r");
 } // namespace login
 
 // The opening password: users are rows of `kullanicilar`; the first row decides whether it is
@@ -43,7 +47,10 @@ public:
     int wrongPasswords() const { return m_wrong; }
 
     // Moves students between `teldefteri` and `teldefteri2` so that none of the classes in
-    // `yasak` (class names separated by ";") shows, and every other hidden one comes back.
+    // `yasak` (class names separated by ";") shows, and every other hidden one comes back. A
+    // waiting student who is in `teldefteri` again yields to that row (filling only its empty
+    // columns). A failed return is reported and leaves those students hidden; a failed hiding
+    // rolls back and throws DataError.
     void hideClasses(const QString &yasak);
 
 private:

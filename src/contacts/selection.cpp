@@ -323,6 +323,7 @@ void Secim::dizeyiHazirla(const QString &column, const ComposeOpener &openCompos
         {
             try {
                 s->filtreyiGeriGetir();
+                s->label1iYenile(); // the label counts the rows shown again
             } catch (...) {
             }
         }

@@ -146,12 +146,24 @@ ConnectionSettings ConnectionSettings::parse(const QString &text)
         const QString key = text.mid(i, eq - i).trimmed();
         QString value;
         qsizetype j = eq + 1;
-        if (j < n && text.at(j) == u'{') { // {value; with separators}
-            const qsizetype close = text.indexOf(u'}', j + 1);
-            if (close < 0)
+        if (j < n && text.at(j) == u'{') { // {value; with separators}, "}}" standing for "}"
+            qsizetype k = j + 1;
+            bool closed = false;
+            while (k < n) {
+                if (text.at(k) == u'}') {
+                    if (k + 1 < n && text.at(k + 1) == u'}') {
+                        value += u'}';
+                        k += 2;
+                        continue;
+                    }
+                    closed = true;
+                    break;
+                }
+                value += text.at(k++);
+            }
+            if (!closed)
                 throw DataError(QStringLiteral("Bağlantı metninde kapanmayan { var: \"%1\"").arg(key));
-            value = text.mid(j + 1, close - j - 1);
-            j = close + 1;
+            j = k + 1;
             const qsizetype semi = text.indexOf(u';', j);
             j = semi < 0 ? n : semi + 1;
         } else {
@@ -185,14 +197,47 @@ ConnectionSettings ConnectionSettings::parse(const QString &text)
     return s;
 }
 
+namespace {
+// A value holding ";", a brace or edge spaces goes between braces with "}" doubled, so that a
+// folder such as "okul;2024" is read back whole.
+QString connectionValue(const QString &value, bool alreadyInBraces)
+{
+    QString v = value;
+    v.replace(u'}', QStringLiteral("}}"));
+    if (alreadyInBraces)
+        return v;
+    const bool plain = !value.contains(u';') && !value.contains(u'{') && !value.contains(u'}') && value.trimmed() == value;
+    return plain ? value : u'{' + v + u'}';
+}
+} // namespace
+
 QString connection::fill(const QString &templateText, const QString &databasePath, const QString &dsnPath,
                          const QString &password)
 {
-    QString t = templateText;
-    t.replace(QStringLiteral("#MDBYERI#"), databasePath, Qt::CaseSensitive);
-    t.replace(QStringLiteral("#DSNYERI#"), dsnPath, Qt::CaseSensitive);
-    t.replace(QStringLiteral("#SIFRE#"), password, Qt::CaseSensitive);
-    return t;
+    const std::pair<QString, const QString *> placeholders[] = {
+        {QStringLiteral("#MDBYERI#"), &databasePath},
+        {QStringLiteral("#DSNYERI#"), &dsnPath},
+        {QStringLiteral("#SIFRE#"), &password}};
+    // One pass over the template, so a value is never searched for placeholders itself.
+    QString out;
+    qsizetype i = 0;
+    const qsizetype n = templateText.size();
+    while (i < n) {
+        bool matched = false;
+        for (const auto &[name, value] : placeholders) {
+            if (!QStringView(templateText).mid(i).startsWith(name))
+                continue;
+            const qsizetype end = i + name.size();
+            const bool wrapped = i > 0 && templateText.at(i - 1) == u'{' && end < n && templateText.at(end) == u'}';
+            out += connectionValue(*value, wrapped);
+            i = end;
+            matched = true;
+            break;
+        }
+        if (!matched)
+            out += templateText.at(i++);
+    }
+    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -475,6 +520,13 @@ QSqlQuery runQt(const QSqlDatabase &db, const QString &sql, const QVariantList &
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
+    // PostgreSQL prepares only queries and row changes: a statement without parameters (schema
+    // changes among them) runs as it is.
+    if (params.isEmpty() && db.driverName() == u"QPSQL") {
+        if (!q.exec(sql))
+            throw DataError(q.lastError().text());
+        return q;
+    }
     if (!q.prepare(sql))
         throw engineError(q.lastError(), db.driverName(), db.databaseName());
     for (const QVariant &p : params)

@@ -52,10 +52,10 @@ void createDatabaseFile(const QString &path, bool absence)
         s.driver = QStringLiteral("QSQLITE");
         s.database = path;
         db.open(s);
-        createMissingTables(db, absence);
-        if (!absence)
-            // The first row of the users table is the main account.
-            db.exec(QStringLiteral("INSERT INTO kullanicilar (\"KAdi\") VALUES ('admin')"));
+        if (absence)
+            createMissingTables(db, true);
+        else
+            initialiseContactDatabase(db);
         db.close();
     } catch (...) {
         db.close();
@@ -76,6 +76,15 @@ void createMissingTables(Database &db, bool absenceFile)
             if (!db.tableExists(t->qname()))
                 db.createTable(*t);
     }
+    tx.commit();
+}
+
+void initialiseContactDatabase(Database &db)
+{
+    Database::Transaction tx(db);
+    createMissingTables(db, false);
+    // The first row of the users table is the main account.
+    db.exec(QStringLiteral("INSERT INTO kullanicilar (\"KAdi\") VALUES ('admin')"));
     tx.commit();
 }
 

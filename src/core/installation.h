@@ -28,5 +28,7 @@ void prepareProgramFolder(const ProgramFolder &folder, const QString &dataDir = 
 
 // Creates the missing tables of an open database (the contact database or the absence list).
 void createMissingTables(Database &db, bool absenceFile);
+// A new, empty contact database: every table, and the main account as the first users row.
+void initialiseContactDatabase(Database &db);
 
 } // namespace lumo

@@ -26,6 +26,7 @@ AccountValues accountFromRow(const TableView &k)
     a.sifre = k.text(u"nilosms_sifresi");
     a.weburl = k.text(u"weburl");
     a.kadi = k.text(u"KAdi");
+    a.satir = k.currentKey();
     return a;
 }
 

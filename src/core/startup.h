@@ -18,6 +18,7 @@ struct AccountValues {
     QString sifre;         // gateway password
     QString weburl;
     QString kadi;          // program user name
+    qint64 satir = -1;     // key of that user's own row of `kullanicilar` (-1: none yet)
 };
 // From the current row of `kullanicilar`.
 AccountValues accountFromRow(const TableView &kullanicilar);

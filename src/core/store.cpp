@@ -59,6 +59,12 @@ QStringList distinctValues(Database &db, const TableDef &table, const QString &c
                  }
                  return true;
              });
+    // Class names as a school reads them: "9A" before "10A".
+    if (c.qname().compare(QStringLiteral("sinifi"), Qt::CaseInsensitive) == 0)
+        sortSchoolOrder(out);
+    // The empty value first on every engine (PostgreSQL sorts nulls last).
+    if (const qsizetype empty = out.indexOf(QString()); empty > 0)
+        out.move(empty, 0);
     return out;
 }
 

@@ -44,7 +44,7 @@ private:
 // The program's fixed statements, each a named operation over bound parameters.
 namespace statements {
 // "select distinct(column) from table": each value once, as text, one empty value standing for
-// every empty (null or "") row.
+// every empty (null or "") row; class names in school order (9A before 10A).
 QStringList distinctValues(Database &db, const TableDef &table, const QString &column);
 // "select count(*) from table where (sec=1)"
 int countMarked(Database &db, const TableDef &table);

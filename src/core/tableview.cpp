@@ -315,6 +315,17 @@ qint64 TableView::keyAt(int index) const
     return m_keys[size_t(index)];
 }
 
+bool TableView::locateKey(qint64 key)
+{
+    requireOpen();
+    postIfEditing();
+    const auto it = std::find(m_keys.begin(), m_keys.end(), key);
+    if (key < 0 || it == m_keys.end())
+        return false;
+    setCurrentIndex(int(it - m_keys.begin()));
+    return true;
+}
+
 bool TableView::locate(const QString &column, const QVariant &value)
 {
     requireOpen();
@@ -379,16 +390,6 @@ bool TableView::locate(const QString &column, const QVariant &value)
         }
     }
     return false;
-}
-
-bool TableView::locateKey(qint64 key)
-{
-    requireOpen();
-    const auto it = std::find(m_keys.begin(), m_keys.end(), key);
-    if (key < 0 || it == m_keys.end())
-        return false;
-    setCurrentIndex(int(it - m_keys.begin()));
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

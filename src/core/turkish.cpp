@@ -166,6 +166,11 @@ QString foldText(QStringView text)
     return out;
 }
 
+char32_t sortWeightOf(char32_t c)
+{
+    return sortWeight(c);
+}
+
 int compareForSort(std::string_view a, std::string_view b)
 {
     const int primary = compareBy(a, b, [](char32_t c) { return c == DotAbove ? char32_t(0) : sortWeight(c) + 1; });

@@ -22,6 +22,9 @@ QString foldText(QStringView text);
 // capitals and small letters together; texts equal in that order fall back to their code points
 // so that the order is total.
 int compareForSort(std::string_view utf8a, std::string_view utf8b);
+// The weight of one character in the order of compareForSort (the Turkish alphabet, capitals
+// and small letters alike; signs and digits before letters).
+char32_t sortWeightOf(char32_t c);
 // Order for comparisons (=, <, >): folded letters in alphabet order; texts that differ only in
 // letter case compare equal.
 int compareFolded(std::string_view utf8a, std::string_view utf8b);

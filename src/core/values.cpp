@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace lumo {
@@ -45,6 +46,58 @@ QString foldCase(const QString &text)
 bool sameText(const QString &a, const QString &b)
 {
     return foldCase(a) == foldCase(b);
+}
+
+namespace {
+int compareSchoolOrder(const QString &a, const QString &b)
+{
+    qsizetype i = 0, j = 0;
+    const qsizetype n = a.size(), m = b.size();
+    while (i < n && j < m) {
+        const bool da = a.at(i).isDigit() && a.at(i).unicode() < 128, db = b.at(j).isDigit() && b.at(j).unicode() < 128;
+        if (da && db) {
+            qsizetype ei = i, ej = j;
+            while (ei < n && a.at(ei).isDigit() && a.at(ei).unicode() < 128)
+                ++ei;
+            while (ej < m && b.at(ej).isDigit() && b.at(ej).unicode() < 128)
+                ++ej;
+            // By value: skip leading zeros, then the longer run is the larger number.
+            qsizetype zi = i, zj = j;
+            while (zi + 1 < ei && a.at(zi) == u'0')
+                ++zi;
+            while (zj + 1 < ej && b.at(zj) == u'0')
+                ++zj;
+            if (ei - zi != ej - zj)
+                return ei - zi < ej - zj ? -1 : 1;
+            for (qsizetype k = 0; k < ei - zi; ++k)
+                if (a.at(zi + k) != b.at(zj + k))
+                    return a.at(zi + k) < b.at(zj + k) ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        if (da != db)
+            return da ? -1 : 1; // a number before a letter
+        const char32_t ra = turkish::sortWeightOf(a.at(i).unicode()), rb = turkish::sortWeightOf(b.at(j).unicode());
+        if (ra != rb)
+            return ra < rb ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < n || j < m)
+        return i < n ? 1 : -1;
+    return a.compare(b); // equal to the reader ("9a", "9A", "09A"): a fixed order all the same
+}
+} // namespace
+
+bool schoolOrderLess(const QString &a, const QString &b)
+{
+    return compareSchoolOrder(a, b) < 0;
+}
+
+void sortSchoolOrder(QStringList &list)
+{
+    std::stable_sort(list.begin(), list.end(), schoolOrderLess);
 }
 
 QString shortDate(const QDate &date)

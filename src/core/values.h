@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 namespace lumo {
@@ -14,6 +15,12 @@ QString displayText(const QVariant &value);
 // dotless i are taken as one letter, so "IŞIK", "Işık" and "işik" are the same text.
 QString foldCase(const QString &text);
 bool sameText(const QString &a, const QString &b);
+
+// The order in which a school reads class names and other short labels: runs of digits by their
+// value ("9A" before "10A"), letters in Turkish alphabetical order without regard to case
+// ("Ç" after "C", "ı" before "i"); texts that still tie keep a fixed order. Empty comes first.
+bool schoolOrderLess(const QString &a, const QString &b);
+void sortSchoolOrder(QStringList &list);
 
 // Today's date and the like in the Turkish short date form (dd.mm.yyyy).
 QString shortDate(const QDate &date);

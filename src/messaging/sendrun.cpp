@@ -169,8 +169,10 @@ PartResult SendRun::sendPart(const Part &part, const QString &logMessage, Answer
 {
     PartResult r;
     r.recipients = part.recipients;
-    r.logId = raporekle(m_mesajlar, m_clock, logMessage, part.kime, part.mesajadedi, m_prompter,
-                        style == AnswerStyle::Window ? durum::NotSent : QString());
+    // No state until the answer: a row the program leaves behind mid-request (killed, power cut)
+    // then reads as unclear in the sent log, never as "not sent" while the gateway may have
+    // taken it. A refusal or a request that never left writes the failure state below.
+    r.logId = raporekle(m_mesajlar, m_clock, logMessage, part.kime, part.mesajadedi, m_prompter);
     struct Timeout {
         HttpClient &http;
         std::chrono::milliseconds usual;

@@ -18,7 +18,7 @@ namespace durum {
 inline const QString Accepted = QStringLiteral("iletildi(Beklemede)");         // compose window, < 4 recipients
 inline const QString AcceptedByHand = QStringLiteral("iletildi(Elle Takip)");  // compose window, 4 or more
 inline const QString Refused = QStringLiteral("HATA:iletilemedi");             // compose window
-inline const QString NotSent = QStringLiteral("GönderilEMEDİİİ");              // other windows, before the answer
+inline const QString NotSent = QStringLiteral("GönderilEMEDİİİ");              // other windows, refused or not sent
 inline const QString Waiting = QStringLiteral("Beklemede");                    // other windows, < 4 recipients
 inline const QString ByHand = QStringLiteral("Elle Takip");                    // other windows, 4 or more
 inline const QString Closed = QStringLiteral("Kapandı");                       // delivery-state check

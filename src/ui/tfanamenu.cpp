@@ -45,9 +45,12 @@ TrayWindow::TrayWindow(QWidget *parent) : QWidget(parent, Qt::Tool | Qt::Framele
 void TrayWindow::popupForm(QWidget *panel, QWidget *anchor, int mesafe, int ftipi, int ustmesafe)
 {
     if (m_shown && m_shown != panel)
-        m_shown->hide();
-    if (panel->parentWidget() != this)
+        letGo();
+    if (panel->parentWidget() != this) {
+        m_owner = panel->parentWidget();
+        m_ownerPos = panel->pos();
         panel->setParent(this);
+    }
     panel->move(0, 0);
     panel->show();
     m_shown = panel;
@@ -59,11 +62,22 @@ void TrayWindow::popupForm(QWidget *panel, QWidget *anchor, int mesafe, int ftip
     raise();
 }
 
+void TrayWindow::letGo()
+{
+    if (m_shown) {
+        m_shown->hide();
+        if (m_owner && m_shown->parentWidget() == this) {
+            m_shown->setParent(m_owner);
+            m_shown->move(m_ownerPos);
+        }
+    }
+    m_shown = nullptr;
+    m_owner = nullptr;
+}
+
 void TrayWindow::hideAll()
 {
-    if (m_shown)
-        m_shown->hide();
-    m_shown = nullptr;
+    letGo();
     hide();
 }
 

@@ -2,6 +2,7 @@
 
 #include "tform32.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -23,13 +24,18 @@ class TrayWindow : public QWidget {
     Q_OBJECT
 public:
     explicit TrayWindow(QWidget *parent = nullptr);
-    // `popupForm`: shows `panel` beside `anchor`.
+    // `popupForm`: shows `panel` beside `anchor`. A panel that belongs to another window (the
+    // main window's chooser) is borrowed and goes back to it when the tray lets it go.
     void popupForm(QWidget *panel, QWidget *anchor, int mesafe, int ftipi, int ustmesafe);
     void hideAll();
     QWidget *shownPanel() const { return m_shown; }
 
 private:
-    QWidget *m_shown = nullptr;
+    void letGo();
+
+    QPointer<QWidget> m_shown;
+    QPointer<QWidget> m_owner; // where a borrowed panel came from
+    QPoint m_ownerPos;
 };
 
 // The main menu: the first window, a column of buttons at the left edge, with the credit left.

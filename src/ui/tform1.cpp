@@ -1034,6 +1034,11 @@ void TForm1::setStudentSelectAll(bool ticked, bool runAction)
 
 void TForm1::openCheckList(CheckListKind kind, QWidget *opener)
 {
+    // The main menu's tray may still hold the panel from a fly-out chooser.
+    if (m_checkList->parentWidget() != this && m_anaMenu)
+        m_anaMenu->hideTray();
+    if (m_checkList->parentWidget() != this)
+        m_checkList->setParent(this);
     m_checkKind = kind;
     m_checkListReadOnly = false;
     const CheckListOpener &o = checkListOpener(kind);

@@ -166,18 +166,20 @@ void TForm2::AYARLARIKAYDETClick()
     try {
         if (!k.isOpen())
             k.open();
-        // The row of the user who logged in, else the first (main) row.
-        if (a.kadi.isEmpty() || !k.locate(QStringLiteral("KAdi"), a.kadi))
-            k.first();
-        if (k.isEmpty())
-            k.append();
-        else
+        // The user's own row, found by its key: a renamed user never writes over another row.
+        k.setFiltered(false);
+        if (k.locateKey(a.satir)) {
             k.edit();
+        } else {
+            k.append();
+            k.setValue(u"KAdi", a.kadi);
+        }
         k.setValue(u"Gonderen", a.gonderen);
         k.setValue(u"nilosms_kullaniciAdi", a.kullaniciAdi);
         k.setValue(u"nilosms_sifresi", a.sifre);
         k.setValue(u"weburl", a.weburl);
         k.post();
+        a.satir = k.currentKey();
     } catch (const DataError &e) {
         k.cancel();
         m_ctx.prompter.info(e.message());

@@ -28,17 +28,17 @@ protected:
             {105, "Elif Çelik", "11C", "905551112233", "", 1, "2010-06-30 00:00:00"},
         };
         for (const auto &s : students)
-            fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1, Telefon2, "
-                                   "toplamDevamsizlik, dogumgunu) VALUES (?,?,?,?,?,?,?)"),
+            fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\", "
+                                   "\"Telefon2\", \"toplamDevamsizlik\", dogumgunu) VALUES (?,?,?,?,?,?,?)"),
                     {s.no, QString::fromUtf8(s.name), QString::fromUtf8(s.cls),
                      *s.t1 ? QVariant(QString::fromUtf8(s.t1)) : QVariant(),
                      *s.t2 ? QVariant(QString::fromUtf8(s.t2)) : QVariant(), s.total,
                      s.born ? QVariant(QString::fromUtf8(s.born)) : QVariant()});
-        fx.exec(QStringLiteral("INSERT INTO personel (AdiSoyadi, Bransi, Gorevi, Telefonlar) VALUES "
+        fx.exec(QStringLiteral("INSERT INTO personel (\"AdiSoyadi\", \"Bransi\", \"Gorevi\", \"Telefonlar\") VALUES "
                                "('Veli Hoca', 'Matematik', 'Öğretmen', '05321110000;05441110000'),"
                                "('Nur Hoca', 'Fizik', 'Öğretmen', '05051110000;'),"
                                "('Can Bey', 'Fizik', 'Müdür', '')"));
-        fx.exec(QStringLiteral("INSERT INTO diger (adisoyadi, grubu, Telefonlar) VALUES "
+        fx.exec(QStringLiteral("INSERT INTO diger (adisoyadi, grubu, \"Telefonlar\") VALUES "
                                "('Servisçi Ahmet', 'Servis', '05321119999'), ('Kantin', 'Kantin', '')"));
         for (TableView *v : {&fx.store->teldefteri(), &fx.store->personel(), &fx.store->diger()})
             v->open();
@@ -47,7 +47,8 @@ protected:
     QVariantList marked(const QString &table)
     {
         return fx.store->contacts().firstColumn(QStringLiteral("SELECT ") +
-                                                (table == u"teldefteri" ? QStringLiteral("ogrencino") : QStringLiteral("rowid")) +
+                                                (table == u"teldefteri" ? QStringLiteral("ogrencino")
+                                                                         : fx.store->contacts().rowKey(*schema::find(table))) +
                                                 QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE sec=1 ORDER BY 1"));
     }
     // The list the compose window would receive.

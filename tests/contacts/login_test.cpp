@@ -6,6 +6,7 @@
 
 using namespace lumo;
 using lumo::test::ContactsTest;
+using lumo::test::ProgramFixture;
 
 namespace {
 class LoginTest : public ContactsTest {
@@ -13,15 +14,15 @@ protected:
     void SetUp() override
     {
         ContactsTest::SetUp();
-        fx.exec(QStringLiteral("UPDATE kullanicilar SET KAdi='Mudur', sifre='Gizli1', Gonderen='OKUL', "
-                               "nilosms_kullaniciAdi='okul1', nilosms_sifresi='p1'"));
-        fx.exec(QStringLiteral("INSERT INTO kullanicilar (KAdi, sifre, Gonderen, nilosms_kullaniciAdi, yasak) VALUES "
+        fx.exec(QStringLiteral("UPDATE kullanicilar SET \"KAdi\"='Mudur', sifre='Gizli1', \"Gonderen\"='OKUL', "
+                               "\"nilosms_kullaniciAdi\"='okul1', nilosms_sifresi='p1'"));
+        fx.exec(QStringLiteral("INSERT INTO kullanicilar (\"KAdi\", sifre, \"Gonderen\", \"nilosms_kullaniciAdi\", yasak) VALUES "
                                "('ogretmen', 'x', 'OGR', 'okul2', '9A;10B;')"));
         fx.store->kullanicilar().open();
     }
     QVariantList classes(const char *table)
     {
-        return fx.store->contacts().firstColumn(QStringLiteral("SELECT DISTINCT Sinifi FROM %1 ORDER BY 1")
+        return fx.store->contacts().firstColumn(QStringLiteral("SELECT DISTINCT \"Sinifi\" FROM %1 ORDER BY 1")
                                                     .arg(QString::fromLatin1(table)));
     }
     Login login{*fx.store, *fx.settings, fx.prompter};
@@ -70,8 +71,73 @@ TEST_F(LoginTest, HiddenClassesMoveAndComeBack)
     EXPECT_EQ(other.tamam(QStringLiteral("Mudur"), QStringLiteral("Gizli1"), account), Login::Result::LoggedIn);
     EXPECT_EQ(fx.store->teldefteri().rowCount(), 5);
     EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM teldefteri2")).toInt(), 0);
-    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT Telefon2 FROM teldefteri WHERE ogrencino=102")).toString(),
+    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT \"Telefon2\" FROM teldefteri WHERE ogrencino=102")).toString(),
               QStringLiteral("05051112233"));
+}
+
+TEST_F(LoginTest, AWaitingStudentWhoIsBackAgainYieldsAndTheClassesStayHidden)
+{
+    ASSERT_EQ(login.tamam(QStringLiteral("ogretmen"), QStringLiteral("x"), account), Login::Result::LoggedIn);
+    // While 9A was hidden, student 101 was imported again with a new number and no remark.
+    fx.exec(QStringLiteral("UPDATE teldefteri2 SET \"Aciklama\"='veli ayrı' WHERE ogrencino=101"));
+    fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") "
+                           "VALUES (101, 'Ali Yılmaz', '9A', '05329998877')"));
+    fx.store->teldefteri().refresh();
+    // A user who hides 10B and 11C sees 9A again: one row for 101, the imported one, keeping
+    // the remark typed while it waited.
+    fx.exec(QStringLiteral("UPDATE kullanicilar SET yasak='10B;11C' WHERE \"KAdi\"='Mudur'"));
+    fx.prompter.clear();
+    Login other(*fx.store, *fx.settings, fx.prompter);
+    ASSERT_EQ(other.tamam(QStringLiteral("Mudur"), QStringLiteral("Gizli1"), account), Login::Result::LoggedIn);
+    EXPECT_TRUE(fx.prompter.records().empty()) << fx.prompter.texts().join(u'|').toStdString();
+    EXPECT_EQ(classes("teldefteri"), QVariantList{QStringLiteral("9A")});
+    EXPECT_EQ(fx.store->contacts().firstColumn(QStringLiteral("SELECT \"Telefon1\" || '/' || \"Aciklama\" FROM "
+                                                              "teldefteri WHERE ogrencino=101")),
+              QVariantList{QStringLiteral("05329998877/veli ayrı")});
+    EXPECT_EQ(fx.store->teldefteri().rowCount(), 2);
+    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM teldefteri2 WHERE ogrencino=101")).toInt(), 0);
+}
+
+namespace {
+// Makes the engine refuse every new row of `table` from now on.
+void refuseInserts(ProgramFixture &fx, const QString &table)
+{
+    if (fx.store->contacts().dialect() == Dialect::Sqlite) {
+        fx.exec(QStringLiteral("CREATE TRIGGER dolu BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'tablo dolu'); END")
+                    .arg(table));
+    } else {
+        fx.exec(QStringLiteral("CREATE FUNCTION dolu() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'tablo dolu'; END $$ "
+                               "LANGUAGE plpgsql"));
+        fx.exec(QStringLiteral("CREATE TRIGGER dolu BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION dolu()").arg(table));
+    }
+}
+} // namespace
+
+TEST_F(LoginTest, WhenTheClassesCannotBeHiddenTheUserDoesNotGetIn)
+{
+    refuseInserts(fx, QStringLiteral("teldefteri2"));
+    EXPECT_EQ(login.tamam(QStringLiteral("ogretmen"), QStringLiteral("x"), account), Login::Result::Stay);
+    EXPECT_FALSE(login.loggedIn());
+    ASSERT_EQ(fx.prompter.infos().size(), 1);
+    EXPECT_TRUE(fx.prompter.infos().front().startsWith(login::MsgNotHidden));
+    EXPECT_TRUE(account.kadi.isEmpty());
+    // Nothing moved, and the view holds no row that is not in the table.
+    EXPECT_EQ(fx.store->teldefteri().rowCount(), 5);
+    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM teldefteri2")).toInt(), 0);
+}
+
+TEST_F(LoginTest, AFailedReturnLeavesThoseStudentsHiddenAndStillHidesTheUsersClasses)
+{
+    ASSERT_EQ(login.tamam(QStringLiteral("ogretmen"), QStringLiteral("x"), account), Login::Result::LoggedIn);
+    fx.exec(QStringLiteral("UPDATE kullanicilar SET yasak='11C' WHERE \"KAdi\"='Mudur'"));
+    refuseInserts(fx, QStringLiteral("teldefteri"));
+    fx.prompter.clear();
+    Login other(*fx.store, *fx.settings, fx.prompter);
+    EXPECT_EQ(other.tamam(QStringLiteral("Mudur"), QStringLiteral("Gizli1"), account), Login::Result::LoggedIn);
+    ASSERT_EQ(fx.prompter.infos().size(), 1);
+    EXPECT_TRUE(fx.prompter.infos().front().startsWith(login::MsgNotReturned));
+    EXPECT_EQ(fx.store->teldefteri().rowCount(), 0);
+    EXPECT_EQ(classes("teldefteri2"), (QVariantList{QStringLiteral("10B"), QStringLiteral("11C"), QStringLiteral("9A")}));
 }
 
 #include "contacts/password.h"
@@ -96,7 +162,7 @@ TEST_F(LoginTest, APlainPasswordIsKeptAsADigestAfterTheLogin)
 {
     ASSERT_EQ(login.tamam(QStringLiteral("Mudur"), QStringLiteral("Gizli1"), account), Login::Result::LoggedIn);
     const QString stored =
-        fx.store->contacts().scalar(QStringLiteral("SELECT sifre FROM kullanicilar WHERE KAdi='Mudur'")).toString();
+        fx.store->contacts().scalar(QStringLiteral("SELECT sifre FROM kullanicilar WHERE \"KAdi\"='Mudur'")).toString();
     EXPECT_TRUE(password::isHashed(stored));
     Login again(*fx.store, *fx.settings, fx.prompter);
     EXPECT_EQ(again.tamam(QStringLiteral("Mudur"), QStringLiteral("Gizli1"), account), Login::Result::LoggedIn);

@@ -20,7 +20,7 @@ Slots slotsOf(std::initializer_list<const char *> names)
 
 TEST_F(ContactsTest, StudentWalkMatchesTheHandedOverList)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE Sinifi='9A' OR Sinifi='10B'"));
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE \"Sinifi\"='9A' OR \"Sinifi\"='10B'"));
     const QString handed = composeList([&](auto open) { secim.dizeyiHazirla(QStringLiteral("telefon1"), open); });
     fx.store->teldefteri().applyFilter(QStringLiteral("sec=1"));
     const PersonalisedWalk w = walkStudents(fx.store->teldefteri(), QStringLiteral("telefon1"),
@@ -45,8 +45,8 @@ TEST_F(ContactsTest, StaffWalkMatchesTheHandedOverList)
 
 TEST_F(ContactsTest, WalkStopsAtAValueHoldingAHash)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1, Aciklama='a' WHERE ogrencino=101"));
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1, Aciklama='b#c' WHERE ogrencino=102"));
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1, \"Aciklama\"='a' WHERE ogrencino=101"));
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1, \"Aciklama\"='b#c' WHERE ogrencino=102"));
     const PersonalisedWalk w = walkStudents(fx.store->teldefteri(), QStringLiteral("telefon1"), QStringLiteral("#a1#"),
                                             slotsOf({"Aciklama"}), fx.prompter);
     EXPECT_TRUE(w.stopped);
@@ -57,7 +57,7 @@ TEST_F(ContactsTest, WalkStopsAtAValueHoldingAHash)
 
 TEST_F(ContactsTest, WalkCutsALongTextOnceAndRefusesAnUnknownField)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE Sinifi='9A'"));
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE \"Sinifi\"='9A'"));
     const QString longText(170, u'x');
     const PersonalisedWalk w =
         walkStudents(fx.store->teldefteri(), QStringLiteral("telefon1"), longText, {}, fx.prompter);

@@ -62,7 +62,7 @@ TEST_F(ContactsTest, CheckListConditionsPerOpener)
 
 TEST_F(ContactsTest, StaffSelectAllKeepsMarksOutsideTheFilter)
 {
-    fx.exec(QStringLiteral("UPDATE personel SET sec=1 WHERE Bransi='Matematik'"));
+    fx.exec(QStringLiteral("UPDATE personel SET sec=1 WHERE \"Bransi\"='Matematik'"));
     fx.store->personel().applyFilter(QStringLiteral("(bransi='Fizik')"));
     secim.staffSelectAll(true);
     EXPECT_EQ(statements::countMarked(fx.store->contacts(), schema::personel), 3);
@@ -117,6 +117,14 @@ TEST_F(ContactsTest, StudentListTagsValidNumbersAndCountsTheBadOnes)
     const QString list2 = composeList([&](auto open) { secim.dizeyiHazirla(QStringLiteral("telefon2"), open); });
     EXPECT_EQ(list2, QStringLiteral("05051112233\"102_Ayşe Kaya\";05331112233\"104_Mehmet Öz\";"));
     EXPECT_EQ(fx.prompter.infos(), QStringList{secim::MsgBadNumbers.arg(3)});
+}
+
+TEST_F(ContactsTest, AfterAStudentSendingTheLabelCountsTheRowsShownAgain)
+{
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (101, 105)"));
+    composeList([&](auto open) { secim.dizeyiHazirla(QStringLiteral("telefon1"), open); });
+    EXPECT_EQ(fx.store->teldefteri().rowCount(), 5);
+    EXPECT_EQ(labels[int(ContactTab::Students)], Secim::countLabel(2, 5));
 }
 
 TEST_F(ContactsTest, StudentListWithoutMarksIsEmptyAndRestoresAfterAFailure)

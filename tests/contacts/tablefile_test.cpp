@@ -98,7 +98,7 @@ TEST_F(TableFileTest, RoundTripRestoresEveryFieldInEachEncoding)
     fx.exec(QStringLiteral("UPDATE teldefteri SET dogumgunu='2011-03-01 07:45:00', ozursuzDevamsizlik=0 WHERE "
                            "ogrencino=102"));
     fx.exec(QStringLiteral("UPDATE teldefteri SET EkNot='not' WHERE ogrencino=103"));
-    for (const QString table : {QStringLiteral("teldefteri"), QStringLiteral("personel")}) {
+    for (const QString &table : {QStringLiteral("teldefteri"), QStringLiteral("personel")}) {
         TableView &view = fx.store->view(*schema::find(table));
         view.refresh();
         const QStringList before = dump(table);

@@ -76,6 +76,34 @@ TEST(Connection, TemplatePlaceholdersAreReplacedEverywhereWithExactCase)
     EXPECT_EQ(filled, QStringLiteral("A=/p/vt.db;B=/p/vt.db;C=/p/a.dsn;P=gizli;x=#sifre#"));
 }
 
+TEST(Connection, AnyFolderNameOrPasswordIsReadBackWhole)
+{
+    const QString values[] = {QStringLiteral("/okul;2024/vt.db"), QStringLiteral("/a{b}c/vt.db"), QStringLiteral(" /boşluk /vt.db"),
+                              QStringLiteral("/}}/;{"), QStringLiteral("/düz/vt.db"), QStringLiteral("p=a;b}")};
+    for (const QString &v : values) {
+        for (const QString &t : {QStringLiteral("Driver=QSQLITE;Database=#MDBYERI#;Password=#SIFRE#;"),
+                                 QStringLiteral("Driver=QSQLITE;Database={#MDBYERI#};Password={#SIFRE#};")}) {
+            const auto s = ConnectionSettings::parse(connection::fill(t, v, QStringLiteral("#SIFRE#"), v));
+            EXPECT_EQ(s.database, v) << t.toStdString();
+            EXPECT_EQ(s.password, v) << t.toStdString();
+        }
+    }
+    // A value is never searched for placeholders itself.
+    EXPECT_EQ(connection::fill(QStringLiteral("A=#MDBYERI#;B=#DSNYERI#"), QStringLiteral("/#DSNYERI#"), QStringLiteral("/d"),
+                               QString()),
+              QStringLiteral("A=/#DSNYERI#;B=/d"));
+}
+
+TEST(Startup, FolderWithSeparatorsInItsNameOpens)
+{
+    ProgramFixture fx(true, QStringLiteral("okul;2024 {yedek}"));
+    EXPECT_EQ(startup::openContactDatabase(*fx.store, *fx.settings, fx.prompter, fx.shell), startup::Outcome::Ready);
+    EXPECT_TRUE(fx.prompter.records().empty()) << fx.prompter.texts().join(u'|').toStdString();
+    EXPECT_TRUE(fx.store->contacts().isOpen());
+    EXPECT_TRUE(fx.store->kullanicilar().isOpen());
+    EXPECT_EQ(fx.store->contacts().databaseName(), fx.folder().contactDatabase());
+}
+
 TEST(Connection, ParsesTheDriverPairs)
 {
     const auto s = ConnectionSettings::parse(

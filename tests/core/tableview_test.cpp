@@ -1,6 +1,7 @@
 #include "core/errors.h"
 #include "core/store.h"
 #include "core/tableview.h"
+#include "core/values.h"
 #include "support/programfixture.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ protected:
             {105, "Elif Çelik", "11C", "905551112233"},  {106, "İsmail Işık", "9A", "05331112233"},
         };
         for (const auto &s : students)
-            fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1) VALUES (?,?,?,?)"),
+            fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") VALUES (?,?,?,?)"),
                     {s.no, QString::fromUtf8(s.name), QString::fromUtf8(s.cls),
                      *s.phone ? QVariant(QString::fromUtf8(s.phone)) : QVariant()});
         view().open();
@@ -116,7 +117,7 @@ TEST_F(TableViewTest, PostedRowThatLeavesTheFilterMakesTheNextCurrent)
     view().setValue(u"Aciklama", QStringLiteral("not"));
     view().next();
     EXPECT_EQ(view().state(), TableView::State::Browse);
-    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT Aciklama FROM teldefteri WHERE ogrencino=102")).toString(),
+    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT \"Aciklama\" FROM teldefteri WHERE ogrencino=102")).toString(),
               QStringLiteral("not"));
 }
 
@@ -166,7 +167,7 @@ TEST_F(TableViewTest, EngineRefusesWhatTheColumnCannotTake)
     // Raw statements meet the same checks in the engine.
     EXPECT_THROW(fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino) VALUES ('abc')")), DataError);
     EXPECT_THROW(fx.exec(QStringLiteral("INSERT INTO teldefteri (dogumgunu) VALUES ('abc')")), DataError);
-    EXPECT_THROW(fx.exec(QStringLiteral("INSERT INTO gruplar (telAdedi) VALUES (40000)")), DataError);
+    EXPECT_THROW(fx.exec(QStringLiteral("INSERT INTO gruplar (\"telAdedi\") VALUES (40000)")), DataError);
 }
 
 TEST_F(TableViewTest, LocateIsCaseInsensitiveWholeValueInViewOrder)
@@ -233,11 +234,12 @@ TEST_F(TableViewTest, MarkViewUsesTheFilterOnlyWhenOn)
 
 TEST_F(TableViewTest, DistinctValuesListOneEmptyValue)
 {
-    fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, Sinifi) VALUES (107, '')"));
+    fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"Sinifi\") VALUES (107, '')"));
     fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino) VALUES (108)"));
-    fx.exec(QStringLiteral("UPDATE teldefteri SET ozursuzDevamsizlik=2.5 WHERE ogrencino=101"));
+    fx.exec(QStringLiteral("UPDATE teldefteri SET \"ozursuzDevamsizlik\"=2.5 WHERE ogrencino=101"));
+    // Classes in the order a school reads them.
     EXPECT_EQ(statements::distinctValues(fx.store->contacts(), schema::teldefteri, QStringLiteral("sinifi")),
-              (QStringList{"", "10B", "11C", "9A"}));
+              (QStringList{"", "9A", "10B", "11C"}));
     EXPECT_EQ(statements::distinctValues(fx.store->contacts(), schema::teldefteri, QStringLiteral("ozursuzdevamsizlik")),
               (QStringList{"", "2,5"}));
 }
@@ -279,6 +281,66 @@ TEST_F(TableViewTest, AbsenceListRefusesTheSameStudentTwiceADay)
     EXPECT_TRUE(d.boolean(u"sec") == false);
 }
 
+// Every form of the filter grammar, run by the engine (SQLite here, PostgreSQL in the
+// "_postgres" run): the same rows on both.
+TEST_F(TableViewTest, EveryFilterFormSelectsTheSameRowsOnEveryEngine)
+{
+    fx.exec(QStringLiteral("UPDATE teldefteri SET dogumgunu='2010-12-15 00:00:00', \"ozursuzDevamsizlik\"=2.5, "
+                           "\"Aciklama\"='Ali''nin velisi', sec=1 WHERE ogrencino=101"));
+    fx.exec(QStringLiteral("UPDATE teldefteri SET dogumgunu='2011-03-01 00:00:00', \"ozursuzDevamsizlik\"=1 WHERE ogrencino=102"));
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino=105"));
+    struct Case {
+        const char *filter;
+        QList<qint64> rows;
+    } cases[] = {
+        {"(sinifi='9A')", {101, 102, 106}},
+        {"sinifi<>'9A'", {103, 104, 105}},
+        {"ogrencino>=104", {104, 105, 106}},
+        {"ogrencino<103", {101, 102}},
+        {"ogrencino<=102", {101, 102}},
+        {"ogrencino>105", {106}},
+        {"telefon1=NULL", {102}},
+        {"telefon1=''", {102}},
+        {"AdiSoyadi like 'A%'", {101, 102}},
+        {"adisoyadi like '%k'", {105, 106}},
+        {"adisoyadi like '%ey%'", {103}},
+        {"adisoyadi like 'ali yılmaz'", {101}},
+        {"adisoyadi like 'İsmail%'", {106}},
+        {"aciklama like '%Ali''nin%'", {101}},
+        {"telefon1 like '%2233'", {101, 103, 104, 105, 106}},
+        {"dogumgunu=#15.12.2010#", {101}},
+        {"dogumgunu>=#01.01.2011#", {102}},
+        {"ozursuzDevamsizlik>2", {101}},
+        {"ozursuzDevamsizlik=1", {102}},
+        {"sec=1", {101, 105}},
+        {"sec=0", {102, 103, 104, 106}},
+        {"((sinifi='9A') or (sinifi='10B')) and (ogrencino>101)", {102, 103, 104, 106}},
+        {"(sinifi='11C') or (telefon1=NULL) or (adisoyadi like 'Z%')", {102, 103, 105}},
+    };
+    for (const auto &c : cases) {
+        view().applyFilter(QString::fromUtf8(c.filter));
+        EXPECT_EQ(numbers(), c.rows) << c.filter;
+        // The bulk statements put the same filter into their where clause (rolled back, so the
+        // marks stay as the cases expect them).
+        if (QByteArray(c.filter).startsWith("sec"))
+            continue;
+        Database::Transaction tx(fx.store->contacts());
+        statements::clearMarks(fx.store->contacts(), schema::teldefteri);
+        EXPECT_EQ(statements::markView(view()), int(c.rows.size())) << c.filter;
+    }
+}
+
+TEST(SchoolOrder, ClassesAsASchoolReadsThem)
+{
+    QStringList classes = {"12F", "10A", "9B", "", "Hazırlık", "9A", "11C", "ANA", "10a", "Çalışma", "Cuma", "9İ",
+                           "9I", "9-A", "09A", "100A"};
+    sortSchoolOrder(classes);
+    EXPECT_EQ(classes, (QStringList{"", "9-A", "09A", "9A", "9B", "9I", "9İ", "10A", "10a", "11C", "12F", "100A", "ANA",
+                                    "Cuma", "Çalışma", "Hazırlık"}));
+    EXPECT_TRUE(schoolOrderLess(QStringLiteral("9A"), QStringLiteral("10A")));
+    EXPECT_FALSE(schoolOrderLess(QStringLiteral("10A"), QStringLiteral("9A")));
+}
+
 TEST(TelAdedi, CountsEntries)
 {
     struct Case {
@@ -305,9 +367,12 @@ TEST_F(TableViewTest, LocateFindsARowInsertedBeforeOthers)
 
 TEST_F(TableViewTest, FiltersIgnoreLetterCaseTheTurkishWay)
 {
-    ASSERT_EQ(fx.store->contacts().textRule(), Database::TextRule::Turkish);
-    fx.exec(QStringLiteral("UPDATE teldefteri SET Telefon1='+90 (505) 111-22-33' WHERE ogrencino=104"));
-    fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi) VALUES (107, 'Yüzde_50% Test', '9b')"));
+    // SQLite folds with the program's own functions, PostgreSQL in the statement itself.
+    ASSERT_EQ(fx.store->contacts().textRule(), fx.store->contacts().dialect() == Dialect::Sqlite
+                                                   ? Database::TextRule::Turkish
+                                                   : Database::TextRule::FoldInSql);
+    fx.exec(QStringLiteral("UPDATE teldefteri SET \"Telefon1\"='+90 (505) 111-22-33' WHERE ogrencino=104"));
+    fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\") VALUES (107, 'Yüzde_50% Test', '9b')"));
     struct Case {
         const char *filter;
         QList<qint64> rows;

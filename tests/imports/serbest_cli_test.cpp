@@ -2,7 +2,7 @@
 #include "cli.h"
 #include "core/database.h"
 #include "imports/serbestexcel.h"
-#include "simprocess.h"
+#include "support/gatewaysim.h"
 #include "support/cliprocess.h"
 #include "support/programfixture.h"
 #include "tablesheet.h"

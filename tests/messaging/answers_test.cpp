@@ -126,7 +126,7 @@ TEST(SendAnswer, HugeAndBinaryAnswersParse)
 TEST(Requests, PlainSendFieldsInOrder)
 {
     gateway::PlainSend r{u"okul"_qs, u"s&f=1"_qs, u"OKULUM"_qs, u"Sınıfa Sms"_qs, false,
-                         u"Yarın 09:00 & veli=toplantı #1 | çay"_qs, u"5321234567\"1_Ali\";"_qs};
+                         u"Yarın 09:00 & veli=toplantı #1 | çay"_qs, u"5321234567\"1_Ali\";"_qs, {}};
     using P = Pieces;
     EXPECT_EQ(gateway::plainSendRequest(r),
               (P{{u"kadi"_qs, u"okul"_qs},

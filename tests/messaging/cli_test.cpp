@@ -1,5 +1,5 @@
 // lumosms-cli end to end: the real program against gateway-sim, on a program folder of its own.
-#include "simprocess.h"
+#include "support/gatewaysim.h"
 
 #include "messaging/textrules.h"
 
@@ -25,11 +25,7 @@ class Cli : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#ifndef LUMO_CLI_PATH
-        GTEST_SKIP() << "lumosms-cli is not built";
-#endif
-        if (!sim.start())
-            GTEST_SKIP() << sim.error().toStdString();
+        ASSERT_TRUE(sim.start()) << sim.error().toStdString();
     }
 
     QString home() const { return dir.filePath(QStringLiteral("program")); }
@@ -48,9 +44,7 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("home/.local/share")));
         env.remove(QStringLiteral("LUMOSMS_HOME"));
         p.setProcessEnvironment(env);
-#ifdef LUMO_CLI_PATH
         p.start(QStringLiteral(LUMO_CLI_PATH), full);
-#endif
         p.waitForStarted();
         if (!input.isEmpty())
             p.write(input);
@@ -232,8 +226,9 @@ TEST_F(Cli, InvalidInputSendsNothing)
     for (const auto &c : cases) {
         const Result r = run(c.args);
         EXPECT_EQ(r.code, 2) << c.args.join(u' ').toStdString();
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(r.err, c.message) << c.args.join(u' ').toStdString();
+        }
     }
     EXPECT_TRUE(sends().isEmpty());
     EXPECT_TRUE(logRows().isEmpty());
@@ -355,8 +350,7 @@ TEST_F(Cli, SheetCommandShowsAWorkbookAsTheProgramReadsIt)
     EXPECT_EQ(run({u"sheet"_qs}, false).code, 2);
 
     const QString fixture = QStringLiteral(LUMO_TEST_SOURCE_DIR) + u"/tests/fixtures/devamsizlik_toplam.xlsx"_qs;
-    if (!QFile::exists(fixture))
-        GTEST_SKIP() << "no workbook fixture";
+    ASSERT_TRUE(QFile::exists(fixture)) << fixture.toStdString();
     const Result r = run({u"sheet"_qs, fixture}, false);
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(u"Sayfalar: "_qs)) << r.out.toStdString();

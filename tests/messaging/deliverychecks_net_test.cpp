@@ -1,7 +1,7 @@
 #include "messaging/answers.h"
 #include "messaging/gateway.h"
 #include "messaging/sentlog.h"
-#include "simprocess.h"
+#include "support/gatewaysim.h"
 
 #include "core/tableview.h"
 #include "support/programfixture.h"
@@ -19,8 +19,7 @@ protected:
     void start(GatewaySim::Options o = {})
     {
         sim = std::make_unique<GatewaySim>(o);
-        if (!sim->start())
-            GTEST_SKIP() << sim->error().toStdString();
+        ASSERT_TRUE(sim->start()) << sim->error().toStdString();
         gateway = std::make_unique<Gateway>(http, sim->baseUrl(), sim->statusUrl());
         fx.openContacts();
         checks = std::make_unique<DeliveryChecks>(*gateway, fx.store->mesajlar());
@@ -30,7 +29,7 @@ protected:
     QString sendTo(const QString &to)
     {
         const QString a = gateway->send({sim->options().user, sim->options().password, u"LUMOOKUL"_qs, u"test"_qs,
-                                         false, u"mesaj"_qs, to});
+                                         false, u"mesaj"_qs, to, {}});
         EXPECT_TRUE(answer::isAccepted(a)) << a.toStdString();
         return answer::gatewayId(a);
     }
@@ -63,7 +62,7 @@ protected:
 
 TEST_F(DeliveryNet, DurumuYenileChecksTodaysWaitingRowsOnly)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const QDateTime now = fx.clock.current;
     const QString delivered = sendTo(u"5321234567;5331234567;"_qs);
     const QString closed = sendTo(u"5321234500;"_qs);
@@ -114,7 +113,7 @@ TEST_F(DeliveryNet, SingleChecksOnTheCurrentRow)
 {
     GatewaySim::Options o;
     o.deliveryDelay = 3600; // others stay waiting
-    start(o);
+    ASSERT_NO_FATAL_FAILURE(start(o));
     const QString id = sendTo(u"5321234567;5331234567;5341234567;"_qs);
     const qint64 r = row(fx.clock.current, u"Beklemede"_qs, id);
     TableView &v = fx.store->mesajlar();
@@ -146,7 +145,7 @@ TEST_F(DeliveryNet, SingleChecksOnTheCurrentRow)
 
 TEST_F(DeliveryNet, ACheckAskedForWhileOneRunsWaitsForIt)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const QString id = sendTo(u"5321234567;"_qs);
     row(fx.clock.current, u"Beklemede"_qs, id);
     fx.store->mesajlar().open();
@@ -180,7 +179,7 @@ TEST_F(DeliveryNet, ACheckAskedForWhileOneRunsWaitsForIt)
 
 TEST_F(DeliveryNet, TransportFailureClearsTheRunningMark)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     row(fx.clock.current, u"Beklemede"_qs, u"1"_qs);
     fx.store->mesajlar().open();
     QTcpServer probe;

@@ -1,7 +1,7 @@
 #include "messaging/answers.h"
 #include "messaging/gateway.h"
 #include "messaging/textrules.h"
-#include "simprocess.h"
+#include "support/gatewaysim.h"
 
 #include "support/testseams.h"
 
@@ -25,8 +25,7 @@ class GatewayNet : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!sim.start())
-            GTEST_SKIP() << sim.error().toStdString();
+        ASSERT_TRUE(sim.start()) << sim.error().toStdString();
     }
     GatewaySim sim;
     HttpClient http{std::chrono::seconds(30)};
@@ -103,7 +102,7 @@ TEST_F(GatewayNet, SendAnswerAndCreditDrop)
     Gateway g = live();
     const qint64 before = sim.credit();
     gateway::PlainSend r{sim.options().user, sim.options().password, u"LUMOOKUL"_qs, u"deneme"_qs, false,
-                         QString(160, u'a'), u"5321234567;5331234567;"_qs};
+                         QString(160, u'a'), u"5321234567;5331234567;"_qs, {}};
     const QString answer = g.send(r);
     ASSERT_TRUE(answer::isAccepted(answer)) << answer.toStdString();
     EXPECT_FALSE(answer::gatewayId(answer).isEmpty());
@@ -165,7 +164,7 @@ TEST_F(GatewayNet, ValuesAreCutAt32000Characters)
 {
     Gateway g = live();
     const QString text = QString(31999, u'x') + u"ğfazlası"_qs;
-    g.send({sim.options().user, sim.options().password, u"LUMOOKUL"_qs, QString(), false, text, u"5321234567;"_qs});
+    g.send({sim.options().user, sim.options().password, u"LUMOOKUL"_qs, QString(), false, text, u"5321234567;"_qs, {}});
     const auto req = sim.last(u"/zzz_get60.php"_qs);
     ASSERT_EQ(req.fields.size(), 7);
     EXPECT_EQ(req.fields[5].second, text.left(32000));
@@ -241,8 +240,9 @@ TEST(HttpTransport, OddAnswersAreDecodedWithoutFailing)
         RawServer server{httpAnswer(c.body)};
         HttpClient http(std::chrono::seconds(30));
         const QString a = http.httpGetData(server.url());
-        if (!c.expected.isEmpty() || c.body.isEmpty())
+        if (!c.expected.isEmpty() || c.body.isEmpty()) {
             EXPECT_EQ(a, c.expected);
+        }
         answer::gatewayId(a);
         answer::closingLine(a);
         answer::deliveryState(a);
@@ -251,11 +251,9 @@ TEST(HttpTransport, OddAnswersAreDecodedWithoutFailing)
 
 TEST(HttpTransport, HttpsWithAnUntrustedCertificateIsAnError)
 {
-    if (!QSslSocket::supportsSsl())
-        GTEST_SKIP() << "no TLS backend";
+    ASSERT_TRUE(QSslSocket::supportsSsl()) << "no TLS backend";
     const QString openssl = QStandardPaths::findExecutable(u"openssl"_qs);
-    if (openssl.isEmpty())
-        GTEST_SKIP() << "openssl not found";
+    ASSERT_FALSE(openssl.isEmpty()) << "openssl not found";
     QTemporaryDir dir;
     const QString key = dir.filePath(u"key.pem"_qs), cert = dir.filePath(u"cert.pem"_qs);
     QProcess p;
@@ -401,7 +399,7 @@ TEST(HttpTransport, ARedirectToAnotherOriginCarriesNoForm)
     HttpClient http(std::chrono::seconds(30));
     Gateway g(http, u"http://127.0.0.1:%1"_qs.arg(first.port()), QString());
     const QString m = failureOf([&] {
-        g.send({u"okul"_qs, u"gizli"_qs, u"LUMOOKUL"_qs, QString(), false, u"x"_qs, u"5321234567;"_qs});
+        g.send({u"okul"_qs, u"gizli"_qs, u"LUMOOKUL"_qs, QString(), false, u"x"_qs, u"5321234567;"_qs, {}});
     });
     EXPECT_TRUE(m.startsWith(gateway::MsgRedirectElsewhere + u"\rAyrıntı: "_qs)) << m.toStdString();
     EXPECT_TRUE(first.received().contains("gizli")); // the gateway's own address got the form

@@ -1,5 +1,5 @@
 #include "messaging/sendrun.h"
-#include "simprocess.h"
+#include "support/gatewaysim.h"
 
 #include "core/database.h"
 #include "core/tableview.h"
@@ -8,7 +8,9 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace lumo;
 using namespace std::chrono_literals;
@@ -19,8 +21,7 @@ class SendRunNet : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!sim.start())
-            GTEST_SKIP() << sim.error().toStdString();
+        ASSERT_TRUE(sim.start()) << sim.error().toStdString();
         fx.openContacts();
         gateway = std::make_unique<Gateway>(http, sim.baseUrl(), sim.statusUrl());
         run = std::make_unique<SendRun>(*gateway, fx.store->mesajlar(), fx.clock, fx.prompter);
@@ -240,6 +241,48 @@ TEST_F(SendRunNet, ListFormsOfTheWindows)
         EXPECT_EQ(r.credit->size(), 12);
         EXPECT_TRUE(r.summary.startsWith(sentlog::MsgSent));
     }
+}
+
+// While a window's request is out, its row claims nothing: were the program stopped then, the
+// sent-messages window shows it as unclear. Only a certain failure writes "not sent".
+TEST_F(SendRunNet, ListFormRowHasNoStateWhileItsRequestIsOut)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const QString deadUrl = u"http://127.0.0.1:"_qs + QString::number(probe.serverPort());
+    probe.close();
+    struct Case {
+        const char *name;
+        bool reachable;
+        int answerDelay;
+        QString state;
+    } cases[] = {
+        {"accepted", true, 600, durum::Waiting},
+        {"timed out", true, 1500, durum::Unknown},
+        {"unreachable", false, 0, durum::NotSent},
+    };
+    http.setTimeout(1000ms);
+    run->setPerRecipient(100ms);
+    for (const Case &c : cases) {
+        fx.exec(u"DELETE FROM mesajlar"_qs);
+        sim.setAnswerDelay(c.answerDelay);
+        Gateway dead(http, deadUrl, QString());
+        SendRun deadRun(dead, fx.store->mesajlar(), fx.clock, fx.prompter);
+        SendRun &r = c.reachable ? *run : deadRun;
+        std::optional<QList<QStringList>> whileOut;
+        if (c.reachable)
+            QTimer::singleShot(300, [&] { whileOut = rows(); });
+        const SendResult result = r.list(listSending({{u"5321112233"_qs, u"Ali bugün yok"_qs}}, ListSending::Form::Notices));
+        if (c.reachable) {
+            ASSERT_TRUE(whileOut.has_value()) << c.name;
+            ASSERT_EQ(whileOut->size(), 1) << c.name;
+            EXPECT_EQ(whileOut->at(0).at(0), QString()) << c.name;
+            EXPECT_TRUE(outcomeUnknown(whileOut->at(0).at(0), whileOut->at(0).at(3))) << c.name;
+        }
+        ASSERT_EQ(rows().size(), 1) << c.name;
+        EXPECT_EQ(rows().at(0).at(0), c.state) << c.name << ": " << result.summary.toStdString();
+    }
+    sim.setAnswerDelay(0);
 }
 
 TEST_F(SendRunNet, LongListFormGoesInPartsWithEveryMessageBesideItsNumber)

@@ -1,12 +1,14 @@
 #include "programfixture.h"
 
+#include "pgcluster.h"
+
 #include "core/database.h"
 
 #include <QDir>
 
 namespace lumo::test {
 
-ProgramFixture::ProgramFixture(bool prepare)
+ProgramFixture::ProgramFixture(bool prepare, const QString &folderName) : m_folderName(folderName)
 {
     QDir().mkpath(root());
     m_folder = ProgramFolder(root());
@@ -23,10 +25,24 @@ ProgramFixture::ProgramFixture(bool prepare)
 ProgramFixture::~ProgramFixture()
 {
     store.reset();
+    if (!m_pgDatabase.isEmpty()) {
+        try {
+            PgCluster::instance().dropDatabase(m_pgDatabase);
+        } catch (const std::exception &) {
+            // The cluster and its folder go at the end of the run anyway.
+        }
+    }
 }
 
 void ProgramFixture::openContacts()
 {
+    if (testEngine() == Engine::Postgres) {
+        const ConnectionSettings s = PgCluster::instance().createDatabase();
+        m_pgDatabase = s.database;
+        store->contacts().open(s);
+        initialiseContactDatabase(store->contacts());
+        return;
+    }
     ConnectionSettings s;
     s.driver = QStringLiteral("QSQLITE");
     s.database = m_folder.contactDatabase();

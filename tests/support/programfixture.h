@@ -15,14 +15,16 @@ namespace lumo::test {
 // temporary folders and its own registry file, so no test touches the user's settings.
 class ProgramFixture {
 public:
-    explicit ProgramFixture(bool prepare = true);
+    // `folderName`: the program folder's name inside the temporary directory.
+    explicit ProgramFixture(bool prepare = true, const QString &folderName = QStringLiteral("program"));
     ~ProgramFixture();
 
-    QString root() const { return m_dir.path() + QStringLiteral("/program"); }
+    QString root() const { return m_dir.path() + u'/' + m_folderName; }
     QString path(const QString &relative) const { return m_dir.path() + u'/' + relative; }
     const ProgramFolder &folder() const { return m_folder; }
 
-    // Opens the contact database directly (no start-up messages).
+    // Opens the contact database directly (no start-up messages): the folder's SQLite file, or a
+    // fresh database of the test cluster when the tests run on PostgreSQL (see pgcluster.h).
     void openContacts();
     // Runs a statement on the contact database.
     void exec(const QString &sql, const QVariantList &params = {});
@@ -36,7 +38,9 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_folderName;
     ProgramFolder m_folder;
+    QString m_pgDatabase;
 };
 
 } // namespace lumo::test

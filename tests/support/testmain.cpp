@@ -1,4 +1,6 @@
 // Test entry point: a QApplication when the tests link QtWidgets, else a QCoreApplication.
+#include "pgcluster.h"
+
 #include <QCoreApplication>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -16,5 +18,10 @@ int main(int argc, char **argv)
     QStandardPaths::setTestModeEnabled(true);
     App app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // The PostgreSQL cluster, when a test started one, stops with the tests.
+    struct StopCluster : ::testing::Environment {
+        void TearDown() override { lumo::test::PgCluster::shutdown(); }
+    };
+    ::testing::AddGlobalTestEnvironment(new StopCluster);
     return RUN_ALL_TESTS();
 }

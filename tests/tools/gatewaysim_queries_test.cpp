@@ -53,12 +53,12 @@ TEST_F(QueryTest, OriginatorListHasOneLinePerNameAndRefusalsNeverLookLikeOne)
 
 TEST_F(QueryTest, CreditQueryAnswersKalanAndAlsoTakesAFormOrAQueryString)
 {
-    EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:1000"));
+    EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:1000"));
     EXPECT_EQ(sim->postUrlEncoded(QStringLiteral("/zzz_kln.php"), {{QStringLiteral("kadi"), User}}).text(), QStringLiteral("kalan:1000"));
     EXPECT_EQ(sim->get(QStringLiteral("/zzz_kln.php?kadi=") + User).text(), QStringLiteral("kalan:1000"));
     for (const QString &user : {QStringLiteral("yok"), QStringLiteral("OKUL"), QString()}) {
         SCOPED_TRACE(user.toStdString());
-        EXPECT_FALSE(sim->credit(user).startsWith(QStringLiteral("kalan:")));
+        EXPECT_FALSE(sim->creditAnswer(user).startsWith(QStringLiteral("kalan:")));
     }
     EXPECT_EQ(sim->post(QStringLiteral("/zzz_kln.php"), {}).text(), QStringLiteral("3402 Eksik alan: kadi"));
 }
@@ -76,11 +76,11 @@ protected:
         f.write(R"([{"user":"okul","password":"gizli+1","credit":500,"originators":["MERKEZ","ŞUBE 2"]},
                     {"user":"lise","password":"başka","credit":3}])");
         f.close();
-        sim = std::make_unique<SimProcess>(QStringList{QStringLiteral("--accounts"), m_path, QStringLiteral("--user"),
-                                                       QStringLiteral("hizli"), QStringLiteral("--password"), QString(),
-                                                       QStringLiteral("--credit"), QStringLiteral("0"),
-                                                       QStringLiteral("--originators"), QStringLiteral("TEK")});
-        ASSERT_TRUE(sim->started()) << sim->failure().toStdString();
+        sim = std::make_unique<GatewaySim>(simArguments({QStringLiteral("--accounts"), m_path, QStringLiteral("--user"),
+                                                         QStringLiteral("hizli"), QStringLiteral("--password"), QString(),
+                                                         QStringLiteral("--credit"), QStringLiteral("0"),
+                                                         QStringLiteral("--originators"), QStringLiteral("TEK")}));
+        ASSERT_TRUE(sim->start()) << sim->error().toStdString();
     }
     QTemporaryDir m_dir;
     QString m_path;
@@ -88,9 +88,9 @@ protected:
 
 TEST_F(AccountsFileTest, EveryAccountHasItsOwnPasswordCreditAndOriginators)
 {
-    EXPECT_EQ(sim->credit(QStringLiteral("okul")), QStringLiteral("kalan:500"));
-    EXPECT_EQ(sim->credit(QStringLiteral("lise")), QStringLiteral("kalan:3"));
-    EXPECT_EQ(sim->credit(QStringLiteral("hizli")), QStringLiteral("kalan:0"));
+    EXPECT_EQ(sim->creditAnswer(QStringLiteral("okul")), QStringLiteral("kalan:500"));
+    EXPECT_EQ(sim->creditAnswer(QStringLiteral("lise")), QStringLiteral("kalan:3"));
+    EXPECT_EQ(sim->creditAnswer(QStringLiteral("hizli")), QStringLiteral("kalan:0"));
     EXPECT_EQ(sim->post(QStringLiteral("/orgsms.php"), originatorRequest(QStringLiteral("okul"), QStringLiteral("gizli+1"))).text(),
               QStringLiteral("3421 MERKEZ\r\n3421 ŞUBE 2"));
     EXPECT_EQ(sim->post(QStringLiteral("/orgsms.php"), originatorRequest(QStringLiteral("lise"), QStringLiteral("başka"))).text(),
@@ -108,8 +108,8 @@ TEST_F(AccountsFileTest, EveryAccountHasItsOwnPasswordCreditAndOriginators)
                                                              {QStringLiteral("sf"), QStringLiteral("başka")}}))
                                             .text());
     ASSERT_TRUE(a.accepted);
-    EXPECT_EQ(sim->credit(QStringLiteral("lise")), QStringLiteral("kalan:2"));
-    EXPECT_EQ(sim->credit(QStringLiteral("okul")), QStringLiteral("kalan:500"));
+    EXPECT_EQ(sim->creditAnswer(QStringLiteral("lise")), QStringLiteral("kalan:2"));
+    EXPECT_EQ(sim->creditAnswer(QStringLiteral("okul")), QStringLiteral("kalan:500"));
     // Another account cannot ask about it.
     EXPECT_EQ(sim->state(QStringLiteral("okul"), QStringLiteral("gizli+1"), a.id, QStringLiteral("3491")).left(4), QStringLiteral("3442"));
     EXPECT_EQ(sim->state(QStringLiteral("lise"), QStringLiteral("başka"), a.id, QStringLiteral("3491")), QStringLiteral("5321234567"));
@@ -268,7 +268,7 @@ TEST_F(ClockTest, DeliveryTimesAreJudgedByTheSimulatorsOwnClock)
 TEST_F(QueryTest, CreditCanBeSetForATest)
 {
     EXPECT_EQ(sim->get(QStringLiteral("/_sim/credit?user=okul&credit=2")).status, 200);
-    EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:2"));
+    EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:2"));
     EXPECT_TRUE(sendPlain(QStringLiteral("x"), QStringLiteral("5321234567;5331234567;5341234567;")).startsWith(QStringLiteral("3404")));
     EXPECT_EQ(sim->get(QStringLiteral("/_sim/credit?user=yok&credit=2")).status, 404);
     EXPECT_EQ(sim->get(QStringLiteral("/_sim/credit?user=okul&credit=-1")).status, 400);

@@ -82,10 +82,10 @@ TEST_F(RobustnessTest, MalformedRequestsGetAClearStatusAndTheServerGoesOn)
         EXPECT_TRUE(r.closedByServer);
         EXPECT_EQ(r.status(), c.status) << r.bytes.left(200).toStdString();
         EXPECT_TRUE(r.text().contains(c.text)) << r.text().toStdString();
-        EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:1000"));
+        EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:1000"));
     }
     // Every request, bad ones included, is in the journal with its answer.
-    const QList<QJsonObject> journal = sim->journal();
+    const QList<QJsonObject> journal = sim->journalObjects();
     ASSERT_EQ(journal.size(), 2 * cases.size());
     EXPECT_EQ(journal[0].value(QStringLiteral("status")).toInt(), 405);
 }
@@ -168,7 +168,7 @@ TEST_F(RobustnessTest, AClientThatStopsHalfwayDoesNotKeepOthersWaiting)
     leaving.disconnectFromHost();
 
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:1000"));
+        EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:1000"));
     EXPECT_TRUE(readAcceptance(sendPlain(QStringLiteral("x"), QStringLiteral("5321234567;"))).accepted);
     EXPECT_EQ(staying.state(), QAbstractSocket::ConnectedState);
     EXPECT_EQ(silent.state(), QAbstractSocket::ConnectedState);
@@ -205,7 +205,7 @@ TEST_F(ShortTimeoutTest, SilentAndStalledClientsAreDropped)
     EXPECT_TRUE(fromStalled.text().contains(QStringLiteral("zaman aşımı")));
     EXPECT_EQ(readUntilClosed(silent), QByteArray());
     EXPECT_EQ(silent.state(), QAbstractSocket::UnconnectedState);
-    EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:1000"));
+    EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:1000"));
 }
 
 TEST_F(ShortTimeoutTest, ABodyOverTheCapIsRefusedEvenWhenItComesInChunks)
@@ -216,7 +216,7 @@ TEST_F(ShortTimeoutTest, ABodyOverTheCapIsRefusedEvenWhenItComesInChunks)
     request += "0\r\n\r\n";
     const RawResult r = sim->raw(request);
     EXPECT_EQ(r.status(), 413);
-    EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:1000"));
+    EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:1000"));
 }
 
 // Clients that send a header line now and then, never finishing their request.
@@ -269,7 +269,7 @@ TEST_F(RobustnessTest, SlowClientsInEverySlotDoNotKeepANewClientOut)
     ASSERT_EQ(slow.size(), 256);
     slow.trickleFor(1300);
     ASSERT_GT(slow.connected(), 200);
-    EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:1000"));
+    EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:1000"));
     EXPECT_TRUE(readAcceptance(sendPlain(QStringLiteral("x"), QStringLiteral("5321234567;"))).accepted);
 }
 
@@ -294,7 +294,7 @@ TEST_F(DeadlineTest, ARequestThatTricklesPastItsDeadlineIsAnswered408)
     const RawResult r{got + slow.at(0).readAll(), true};
     EXPECT_EQ(r.status(), 408);
     EXPECT_EQ(slow.at(0).state(), QAbstractSocket::UnconnectedState);
-    EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:1000"));
+    EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:1000"));
 }
 
 TEST(GatewaySimProcess, CommandLineMistakesStopItWithAMessage)
@@ -321,13 +321,13 @@ TEST(GatewaySimProcess, CommandLineMistakesStopItWithAMessage)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        const RunResult r = runSim(c.args);
+        const RunResult r = GatewaySim::runOnce(c.args);
         EXPECT_TRUE(r.normalExit);
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
         EXPECT_FALSE(r.out.contains(QStringLiteral("PORT")));
     }
-    const RunResult help = runSim({QStringLiteral("--help")});
+    const RunResult help = GatewaySim::runOnce({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     for (const char *option : {"--port", "--accounts", "--journal", "--delivery-delay", "--status-path", "--originators"})
         EXPECT_TRUE(help.out.contains(QLatin1String(option))) << option;
@@ -335,24 +335,24 @@ TEST(GatewaySimProcess, CommandLineMistakesStopItWithAMessage)
 
 TEST(GatewaySimProcess, TerminationEndsItCleanlyAndABusyPortIsReported)
 {
-    SimProcess first({QStringLiteral("--user"), User, QStringLiteral("--password"), Password});
-    ASSERT_TRUE(first.started()) << first.failure().toStdString();
+    GatewaySim first(simArguments({QStringLiteral("--user"), User, QStringLiteral("--password"), Password}));
+    ASSERT_TRUE(first.start()) << first.error().toStdString();
 
-    const RunResult second = runSim({QStringLiteral("--port"), QString::number(first.port())});
+    const RunResult second = GatewaySim::runOnce({QStringLiteral("--port"), QString::number(first.port())});
     EXPECT_EQ(second.exitCode, 1);
     EXPECT_TRUE(second.err.contains(QStringLiteral("cannot listen"))) << second.err.toStdString();
 
-    first.process().terminate();
-    ASSERT_TRUE(first.process().waitForFinished(10000));
-    EXPECT_EQ(first.process().exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(first.process().exitCode(), 0);
+    first.process()->terminate();
+    ASSERT_TRUE(first.process()->waitForFinished(10000));
+    EXPECT_EQ(first.process()->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.process()->exitCode(), 0);
 }
 
 TEST(GatewaySimProcess, StatusPathCanBeMoved)
 {
-    SimProcess sim({QStringLiteral("--user"), User, QStringLiteral("--password"), Password, QStringLiteral("--status-path"),
-                    QStringLiteral("/api/durum")});
-    ASSERT_TRUE(sim.started()) << sim.failure().toStdString();
+    GatewaySim sim(simArguments({QStringLiteral("--user"), User, QStringLiteral("--password"), Password,
+                                 QStringLiteral("--status-path"), QStringLiteral("/api/durum")}));
+    ASSERT_TRUE(sim.start()) << sim.error().toStdString();
     EXPECT_EQ(sim.get(QStringLiteral("/durum.php?kullanici=okul")).status, 404);
     EXPECT_TRUE(sim.get(QStringLiteral("/api/durum?kullanici=okul")).text().startsWith(QStringLiteral("3442")));
 }

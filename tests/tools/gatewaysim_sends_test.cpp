@@ -61,7 +61,7 @@ TEST_F(SendTest, PlainSendIsAcceptedWithIdAndClosingLineBothReadersUnderstand)
     EXPECT_EQ(a.closingLine, QStringLiteral("Mesajınız kabul edildi, 997 adet kontörünüz kaldı. kalan sms adedi: 997         "));
     EXPECT_EQ(a.composeCredit(), QStringLiteral("997"));
     EXPECT_EQ(a.absenceCredit(), QStringLiteral("997         "));
-    EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:997"));
+    EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:997"));
 
     const QJsonObject s = sim->sending(a.id);
     EXPECT_EQ(s.value(QStringLiteral("id")).toString(), a.id);
@@ -106,7 +106,7 @@ TEST_F(SendTest, EachRecipientIsChargedOneUnitPerStartedBlockOf153Characters)
         EXPECT_EQ(s.value(QStringLiteral("units")).toInt(), 2 * c.units);
         EXPECT_EQ(s.value(QStringLiteral("recipients")).toArray().at(1).toObject().value(QStringLiteral("units")).toInt(), c.units);
     }
-    EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:") + QString::number(credit));
+    EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:") + QString::number(credit));
 }
 
 TEST_F(SendTest, PersonalisedSendFillsEveryTokenWithThatRecipientsValues)
@@ -139,7 +139,7 @@ TEST_F(SendTest, PersonalisedSendFillsEveryTokenWithThatRecipientsValues)
     // The third text is 307 characters once filled, so three units: charges follow each filled text.
     ASSERT_EQ(expected[2].size(), 307);
     EXPECT_EQ(s.value(QStringLiteral("units")).toInt(), 1 + 1 + 3);
-    EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:995"));
+    EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:995"));
 }
 
 TEST_F(SendTest, ListFormSendsTheIthMessageToTheIthNumber)
@@ -308,13 +308,13 @@ TEST_F(RefusalTest, RefusedSendsNameTheirReasonAndChargeNothing)
         EXPECT_FALSE(answer.startsWith(QStringLiteral("3409")));
         EXPECT_TRUE(answer.startsWith(c.code + u' ')) << answer.toStdString();
         EXPECT_TRUE(answer.contains(c.reason)) << answer.toStdString();
-        EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:5"));
+        EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:5"));
     }
     EXPECT_TRUE(sim->sendings().isEmpty());
 
     // The account itself is fine: a send within the credit goes through.
     EXPECT_TRUE(readAcceptance(sendPlain(QStringLiteral("x"), two)).accepted);
-    EXPECT_EQ(sim->credit(User), QStringLiteral("kalan:3"));
+    EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:3"));
 }
 
 TEST_F(SendTest, JournalRecordsFieldsInTheOrderTheyArrivedWithSecretsHidden)
@@ -328,7 +328,7 @@ TEST_F(SendTest, JournalRecordsFieldsInTheOrderTheyArrivedWithSecretsHidden)
     ASSERT_TRUE(readAcceptance(answer).accepted) << answer.toStdString();
     sim->state(User, Password, readAcceptance(answer).id, QStringLiteral("3490"));
 
-    const QList<QJsonObject> journal = sim->journal();
+    const QList<QJsonObject> journal = sim->journalObjects();
     ASSERT_EQ(journal.size(), 2);
     const QJsonObject send = journal[0];
     EXPECT_EQ(send.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "simprocess.h"
+#include "simtools.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -26,8 +26,8 @@ protected:
     }
     void SetUp() override
     {
-        sim = std::make_unique<SimProcess>(simArgs());
-        ASSERT_TRUE(sim->started()) << sim->failure().toStdString();
+        sim = std::make_unique<GatewaySim>(simArguments(simArgs()));
+        ASSERT_TRUE(sim->start()) << sim->error().toStdString();
     }
     void TearDown() override { sim.reset(); }
 
@@ -37,7 +37,7 @@ protected:
         return sim->post(QStringLiteral("/zzz_get60.php"), plainSend(msjj, to, overrides)).text();
     }
 
-    std::unique_ptr<SimProcess> sim;
+    std::unique_ptr<GatewaySim> sim;
 };
 
 } // namespace lumo::test

@@ -5,12 +5,14 @@
 #include "core/textfile.h"
 #include "ui/checklistpanel.h"
 #include "ui/gridmodel.h"
+#include "ui/tflogin.h"
 #include "ui/tfsabit.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,7 +35,15 @@ protected:
     {
         ui.form1->show();
         QApplication::setActiveWindow(ui.form1.get());
-        QTest::qWaitForWindowExposed(ui.form1.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.form1.get()));
+        // Qt's model checker watches the student grid through every test.
+        modelCheck = std::make_unique<ModelCheck>(grid("DBGrid1")->model());
+    }
+    void TearDown() override
+    {
+        const QStringList findings = modelCheck->findings();
+        modelCheck.reset();
+        EXPECT_TRUE(findings.isEmpty()) << findings.join(u'\n').toStdString();
     }
     QTableView *grid(const char *name) { return child<QTableView>(ui.form1.get(), QString::fromLatin1(name)); }
     void clickCell(QTableView *g, int row, int column)
@@ -47,6 +57,7 @@ protected:
         return ui.store().contacts().firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE sec=1 ORDER BY 1"));
     }
     UiHarness ui;
+    std::unique_ptr<ModelCheck> modelCheck;
 };
 } // namespace
 
@@ -59,8 +70,7 @@ TEST_F(MainWindowTest, StartsWithMarksClearedAndTheCountShown)
     QStringList items;
     for (QAction *a : classMenu->actions())
         items << a->text();
-    EXPECT_EQ(items, (QStringList{"10B", "11C", "9A", "Tüm Sınıflar"}));
-    QAbstractItemModelTester tester(grid("DBGrid1")->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    EXPECT_EQ(items, (QStringList{"9A", "10B", "11C", "Tüm Sınıflar"}));
 }
 
 TEST_F(MainWindowTest, ClickingTheTickCellTogglesTheMarkAndCounts)
@@ -95,9 +105,9 @@ TEST_F(MainWindowTest, ClassCheckListFiltersAndSendsToTheClass)
     QTest::mouseClick(child<QPushButton>(ui.form1.get(), QStringLiteral("SpeedButton_Sinif")), Qt::LeftButton);
     CheckListPanel *panel = ui.form1->checkListPanel();
     ASSERT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->items(), (QStringList{"10B", "11C", "9A"}));
+    EXPECT_EQ(panel->items(), (QStringList{"9A", "10B", "11C"}));
     EXPECT_EQ(ui.sms->aciklama(), QStringLiteral("Sınıfa Sms"));
-    panel->list()->item(2)->setCheckState(Qt::Checked);
+    panel->list()->item(0)->setCheckState(Qt::Checked);
     EXPECT_EQ(ui.store().teldefteri().rowCount(), 3);
     EXPECT_EQ(label("Label1"), QStringLiteral("0 adet kayıt seçildi(3)..."));
 
@@ -112,6 +122,34 @@ TEST_F(MainWindowTest, ClassCheckListFiltersAndSendsToTheClass)
     // The filter of before the sending is back.
     EXPECT_EQ(ui.store().teldefteri().filter(), QStringLiteral("((sinifi='9A'))"));
     EXPECT_TRUE(ui.form1->TimerYenile()->isActive());
+}
+
+TEST_F(MainWindowTest, TheMainWindowsChoosersWorkAfterTheMenusFlyOutChooser)
+{
+    // "SINIFA SMS Gönder >> >" shows the main window's chooser in the menu's tray...
+    auto *toClass = child<QPushButton>(ui.menu.get(), QStringLiteral("Button3"));
+    ASSERT_NE(toClass, nullptr);
+    toClass->click();
+    CheckListPanel *panel = ui.form1->checkListPanel();
+    EXPECT_EQ(panel->window(), ui.menu->tray());
+    EXPECT_EQ(panel->items(), (QStringList{"9A", "10B", "11C"}));
+    // ...and the menu puts it away (a click on its background).
+    ui.menu->hideTray();
+    EXPECT_FALSE(ui.menu->tray()->isVisible());
+    // Every chooser of the main window shows in the main window again.
+    for (const char *opener : {"SpeedButton_Sinif", "SpeedButton_Devam"}) {
+        QTest::mouseClick(child<QPushButton>(ui.form1.get(), QString::fromLatin1(opener)), Qt::LeftButton);
+        EXPECT_EQ(panel->window(), ui.form1.get()) << opener;
+        EXPECT_TRUE(panel->isVisible()) << opener;
+        EXPECT_FALSE(panel->items().isEmpty()) << opener;
+    }
+    // Also while the tray still shows it.
+    toClass->click();
+    ui.form1->showTab(1);
+    ui.form1->openCheckList(CheckListKind::StaffBranch, nullptr);
+    EXPECT_EQ(panel->window(), ui.form1.get());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(ui.menu->tray()->isVisible());
 }
 
 TEST_F(MainWindowTest, CheckListSendOnTheOthersTabIsAnInternalError)
@@ -243,4 +281,73 @@ TEST(SettingsWindow, SavesTheAccountIntoTheUsersRow)
                   .toString(),
               QStringLiteral("okul9/s9/LİSE/"));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM kullanicilar")).toInt(), 1);
+}
+
+TEST(SettingsWindow, SavesIntoTheLoggedInUsersOwnRowAfterARename)
+{
+    UiHarness ui(UiHarness::Options{false, {}, [](Database &db) {
+                                        db.exec(QStringLiteral("INSERT INTO kullanicilar (\"KAdi\", \"nilosms_kullaniciAdi\") "
+                                                               "VALUES ('ogretmen', 'okul2')"));
+                                    },
+                                    true});
+    // The second user logs in, then renames themselves on the password page.
+    Login login(ui.store(), *ui.ctx->settings, ui.prompter());
+    ui.store().kullanicilar().refresh();
+    ASSERT_EQ(login.tamam(QStringLiteral("ogretmen"), QString(), ui.ctx->account), Login::Result::LoggedIn);
+    ui.form2->newUserBox()->setText(QStringLiteral("müdür yardımcısı"));
+    ui.form2->newPasswordBox()->setText(QStringLiteral("y1"));
+    ui.form2->repeatBox()->setText(QStringLiteral("y1"));
+    ui.form2->DegistirClick();
+    whileModal(
+        ui.form2.get(),
+        [&] {
+            ui.form2->userBox()->setText(QStringLiteral("okul7"));
+            ui.form2->AYARLARIKAYDETClick();
+        },
+        [&] { ui.form2->showSmsTab(); });
+    EXPECT_EQ(ui.store().contacts().firstColumn(QStringLiteral("SELECT \"KAdi\" || '/' || \"nilosms_kullaniciAdi\" FROM "
+                                                                "kullanicilar ORDER BY rowid")),
+              (QVariantList{QStringLiteral("mudur/okul"), QStringLiteral("müdür yardımcısı/okul7")}));
+}
+
+TEST(StartUp, ACorruptDatabaseIsReportedAndTheProgramGoesOn)
+{
+    UiHarness::Options o{false, {}, {}, true};
+    o.beforeWindows = [](const ProgramFolder &folder) {
+        QFile f(folder.contactDatabase());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'x'));
+    };
+    std::unique_ptr<UiHarness> ui;
+    ASSERT_NO_THROW(ui = std::make_unique<UiHarness>(o));
+    const QStringList infos = ui->prompter().infos();
+    ASSERT_FALSE(infos.isEmpty());
+    EXPECT_EQ(infos.first(), startup::MsgCannotOpen);
+    EXPECT_TRUE(infos.contains(startup::MsgStillClosed));
+    // No login without a database; the main menu and the main window open and say what fails.
+    TFLogin login(*ui->ctx);
+    bool required = true;
+    EXPECT_NO_THROW(required = login.login().required());
+    EXPECT_FALSE(required);
+    ui->prompter().clear();
+    EXPECT_NO_THROW(ui->menu->show());
+    EXPECT_NO_THROW(ui->form1->show());
+    EXPECT_NO_THROW(ui->form1->showTab(1));
+    QApplication::processEvents();
+}
+
+TEST(ModelCheck, WhatQtsCheckerFindsIsCollected)
+{
+    // A model that gives a different parent than the one it was asked under.
+    class Broken : public QAbstractListModel {
+    public:
+        int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : 2; }
+        QVariant data(const QModelIndex &, int) const override { return {}; }
+        QModelIndex sibling(int row, int column, const QModelIndex &) const override
+        {
+            return createIndex(row + 1, column);
+        }
+    } broken;
+    ModelCheck check(&broken);
+    EXPECT_FALSE(check.findings().isEmpty());
 }

@@ -33,7 +33,7 @@ protected:
     {
         ui.form1->show();
         QApplication::setActiveWindow(ui.form1.get());
-        QTest::qWaitForWindowExposed(ui.form1.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.form1.get()));
         ui.prompter().clear();
     }
     QAction *action(const QString &text)
@@ -75,12 +75,15 @@ TEST_F(RecordsWindowTest, EveryCommandOfRecordEditingIsEnabled)
           "Öğrenci/Kişi Kayıtlarını Excel dosyasına girerek içeri aktarmak istiyorum",
           "Telefon numaralarının tekrarlarını kontrol et", "Değiştir/Güncelle", "Yeni Öğrenci Ekle"})
         EXPECT_TRUE(action(QString::fromUtf8(text))->isEnabled()) << text;
-    for (QPushButton *b : ui.form1->findChildren<QPushButton *>())
+    for (QPushButton *b : ui.form1->findChildren<QPushButton *>()) {
         for (const QString &t : {QStringLiteral("Sil"), QStringLiteral("Yeni Ekle"), QStringLiteral("Düzelt/Değiştir"),
                                  QStringLiteral("Seçilenleri Sil"), QStringLiteral("Yeni Öğrenci Kişi Ekle"),
-                                 QStringLiteral("Bilgi Değiştir/Düzelt"), QStringLiteral("Numaraları düzenle")})
-            if (b->text() == t)
+                                 QStringLiteral("Bilgi Değiştir/Düzelt"), QStringLiteral("Numaraları düzenle")}) {
+            if (b->text() == t) {
                 EXPECT_TRUE(b->isEnabled()) << t.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(RecordsWindowTest, NewStudentsWithF12TakeThePresetClass)

@@ -80,9 +80,11 @@ protected:
 TEST_F(SearchWindowTest, EveryCommandThatOpensTheseIsEnabled)
 {
     for (const char *text : {"Adına göre Ara...", "Numarasına Göre Ara", "Gelişmiş kayıt süzme", "Ada Göre Ara",
-                             "Öğrenci Numarası ile Ara", "Telefon Numarası Ara", "Gelişmiş Arama(Süzgeç)"})
-        if (QAction *a = action(QString::fromUtf8(text)))
+                             "Öğrenci Numarası ile Ara", "Telefon Numarası Ara", "Gelişmiş Arama(Süzgeç)"}) {
+        if (QAction *a = action(QString::fromUtf8(text))) {
             EXPECT_TRUE(a->isEnabled()) << text;
+        }
+    }
     EXPECT_EQ(action(QStringLiteral("Adına göre Ara..."))->shortcut(), QKeySequence(Qt::Key_F3));
     EXPECT_EQ(action(QStringLiteral("Numarasına Göre Ara"))->shortcut(), QKeySequence(Qt::Key_F4));
     EXPECT_TRUE(in<QPushButton>(ui.form1.get(), "SpeedButton_Suzgec")->isEnabled());
@@ -148,7 +150,7 @@ TEST_F(SearchWindowTest, DistinctValuesAreShownForReadingOnly)
     in<QComboBox>(b, "ComboBox_Alan1")->setCurrentIndex(2); // Sinifi
     QTest::mouseClick(in<QToolButton>(b, "SpeedButton_Farkli1"), Qt::LeftButton);
     ASSERT_TRUE(panel->isVisible());
-    EXPECT_EQ(panel->items(), (QStringList{"10B", "11C", "9A"}));
+    EXPECT_EQ(panel->items(), (QStringList{"9A", "10B", "11C"}));
     EXPECT_TRUE(panel->findChild<QLabel *>()->text().contains(QStringLiteral("Sinifi alanı farklı değerleri")));
     panel->list()->item(0)->setCheckState(Qt::Checked);
     EXPECT_EQ(students().rowCount(), 6); // ticking filters nothing

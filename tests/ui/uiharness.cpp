@@ -25,6 +25,8 @@ UiHarness::UiHarness(Options options)
             options.seed(db);
         db.close();
     }
+    if (options.beforeWindows)
+        options.beforeWindows(fx.folder());
     if (options.withSimulator) {
         sim = std::make_unique<GatewaySim>(options.sim);
         if (!sim->start())
@@ -101,6 +103,43 @@ TableView &UiHarness::lastLog()
     m.refresh();
     m.last();
     return m;
+}
+
+namespace {
+QStringList g_modelFindings;
+QtMessageHandler g_previousHandler = nullptr;
+int g_modelChecks = 0;
+
+void collectModelFindings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (context.category && qstrcmp(context.category, "qt.modeltest") == 0) {
+        g_modelFindings << message;
+        return;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+}
+} // namespace
+
+ModelCheck::ModelCheck(QAbstractItemModel *model)
+{
+    if (g_modelChecks++ == 0) {
+        g_modelFindings.clear();
+        g_previousHandler = qInstallMessageHandler(collectModelFindings);
+    }
+    m_tester = std::make_unique<QAbstractItemModelTester>(model, QAbstractItemModelTester::FailureReportingMode::Warning);
+}
+
+ModelCheck::~ModelCheck()
+{
+    m_tester.reset();
+    if (--g_modelChecks == 0)
+        qInstallMessageHandler(g_previousHandler);
+}
+
+const QStringList &ModelCheck::findings() const
+{
+    return g_modelFindings;
 }
 
 void whileModal(QDialog *dialog, const std::function<void()> &inside, const std::function<void()> &open)

@@ -2,7 +2,7 @@
 
 #include "core/context.h"
 #include "messaging/gateway.h"
-#include "simprocess.h"
+#include "support/gatewaysim.h"
 #include "support/programfixture.h"
 #include "ui/tfanamenu.h"
 #include "ui/tfara.h"
@@ -22,6 +22,7 @@
 #include "ui/tfserbestex.h"
 #include "ui/tsmsform.h"
 
+#include <QAbstractItemModelTester>
 #include <QDialog>
 #include <QTimer>
 #include <functional>
@@ -38,6 +39,8 @@ public:
         // Rows put into the contact database before the windows are made.
         std::function<void(Database &)> seed;
         bool account = true; // the gateway account in the first users row
+        // Runs on the program folder after seeding, before the windows are made.
+        std::function<void(const ProgramFolder &)> beforeWindows = {};
     };
     UiHarness();
     explicit UiHarness(Options options);
@@ -70,6 +73,18 @@ public:
     // The sent log read anew, on its last row.
     TableView &lastLog();
     Store &store() { return ctx->store; }
+};
+
+// Qt's model checker on `model` for as long as it lives; what it finds is collected (not only
+// printed), so a test can fail on it.
+class ModelCheck {
+public:
+    explicit ModelCheck(QAbstractItemModel *model);
+    ~ModelCheck();
+    const QStringList &findings() const;
+
+private:
+    std::unique_ptr<QAbstractItemModelTester> m_tester;
 };
 
 // Runs `inside` once `dialog` runs modally, then closes it; `open` starts the modal call.

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "core/database.h"
+
+#include <QString>
+#include <memory>
+
+namespace lumo::test {
+
+// The engine that the contact-database tests run on: SQLite unless LUMO_TEST_ENGINE=postgres
+// (the "_postgres" CTest entries set it).
+enum class Engine { Sqlite, Postgres };
+Engine testEngine();
+const char *engineName(Engine e);
+
+// A PostgreSQL cluster owned by this test process: initdb into a temporary folder and the
+// server on a free port of 127.0.0.1, with trust login for local connections only. It starts on
+// first use and stops when the tests end; should the process die first, the server is told to
+// shut down at once by the kernel (parent-death signal), so nothing is left running. Run as root
+// (CI), both programs run as the unprivileged user "nobody", since initdb refuses root.
+class PgCluster {
+public:
+    // The running cluster; throws std::runtime_error saying why it could not start.
+    static PgCluster &instance();
+    // Stops the cluster when one was started (the test program's end).
+    static void shutdown();
+
+    // A new, empty database; dropped again by dropDatabase().
+    ConnectionSettings createDatabase();
+    void dropDatabase(const QString &name);
+
+    int port() const { return m_port; }
+    ~PgCluster();
+
+private:
+    PgCluster() = default;
+    void start();
+    void stop();
+    void admin(const QString &sql);
+
+    QString m_dir;  // temporary folder holding data/ and the server log
+    QString m_bin;  // folder of initdb and postgres
+    int m_port = 0;
+    long m_pid = 0; // the server
+    int m_next = 0;
+};
+
+} // namespace lumo::test
