@@ -14,13 +14,23 @@ if(UNIX AND NOT APPLE)
   install(FILES ${pkg}/icons/lumosms.svg DESTINATION share/icons/hicolor/scalable/apps)
   install(DIRECTORY ${pkg}/icons/hicolor/ DESTINATION share/icons/hicolor FILES_MATCHING PATTERN "*.png")
   install(FILES ${pkg}/copyright DESTINATION share/doc/lumosms)
-  # Debian wants the changelog compressed at the highest level and without a time stamp.
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pkg}/changelog)
-  execute_process(COMMAND gzip -9 -n -c ${pkg}/changelog OUTPUT_FILE ${PROJECT_BINARY_DIR}/changelog.gz
-                  RESULT_VARIABLE gzip_result)
-  if(gzip_result EQUAL 0)
-    install(FILES ${PROJECT_BINARY_DIR}/changelog.gz DESTINATION share/doc/lumosms)
-  endif()
+  # Debian wants the changelog and the manual pages compressed at the highest level and without
+  # a time stamp.
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+  foreach(f changelog man/lumosms.1 man/lumosms-cli.1 man/gateway-sim.1)
+    get_filename_component(name ${f} NAME)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${pkg}/${f})
+    execute_process(COMMAND gzip -9 -n -c ${pkg}/${f} OUTPUT_FILE ${PROJECT_BINARY_DIR}/packaging/${name}.gz
+                    RESULT_VARIABLE gzip_result)
+    if(NOT gzip_result EQUAL 0)
+      message(FATAL_ERROR "gzip could not compress ${pkg}/${f}")
+    endif()
+    if(name STREQUAL "changelog")
+      install(FILES ${PROJECT_BINARY_DIR}/packaging/${name}.gz DESTINATION share/doc/lumosms)
+    else()
+      install(FILES ${PROJECT_BINARY_DIR}/packaging/${name}.gz DESTINATION share/man/man1)
+    endif()
+  endforeach()
 endif()
 
 if(UNIX AND NOT APPLE)

@@ -20,7 +20,7 @@ debs=("$work"/out/lumosms_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single package in $work/out"
 deb="${debs[0]}"
 
-lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
+lintian --fail-on error,warning --tag-display-limit 0 "$deb" || fail "lintian reports errors or warnings"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 for need in libqt6sql6-sqlite qt6-qpa-plugins libqt6widgets6 libquazip1-qt6 libfreexl1; do
