@@ -31,6 +31,7 @@ const QList<Known> &known()
         {KkFactor, {}, QStringLiteral("k_k çarpanı")},
         {KkOffset, {}, QStringLiteral("k_k farkı")},
         {TransportTimeout, QStringLiteral("60"), QStringLiteral("sunucu zaman aşımı (saniye)")},
+        {EokulTimeout, QStringLiteral("60"), QStringLiteral("e-Okul sayfalarının zaman aşımı (saniye)")},
     };
     return list;
 }

@@ -31,6 +31,7 @@ inline const QString DownloadPage = QStringLiteral("indirmeSayfasi");  // where 
 inline const QString KkFactor = QStringLiteral("kkCarpani");
 inline const QString KkOffset = QStringLiteral("kkFarki");
 inline const QString TransportTimeout = QStringLiteral("zamanAsimi"); // seconds
+inline const QString EokulTimeout = QStringLiteral("eokulZamanAsimi"); // seconds a page of e-Okul may take
 
 struct Known {
     QString name;
