@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +62,9 @@ int runProgram(int argc, char **argv)
     QApplication::setOrganizationName(DegerDeposu::MakerName);
     QApplication::setApplicationName(DegerDeposu::ProgramName);
     QApplication::setApplicationDisplayName(program::Title);
+    // The installed menu entry and icon (packaging/): task bars match windows to them.
+    QApplication::setDesktopFileName(QStringLiteral("tr.com.lumoyazilim.lumosms"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("lumosms")));
     QApplication::setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
 

@@ -13,6 +13,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   curl openssl xvfb xauth fonts-dejavu-core
   postgresql
+  dpkg-dev lintian appstream desktop-file-utils librsvg2-bin
 )
 
 missing=()

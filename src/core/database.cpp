@@ -520,11 +520,11 @@ QSqlQuery runQt(const QSqlDatabase &db, const QString &sql, const QVariantList &
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    // PostgreSQL prepares only queries and row changes: a statement without parameters (schema
-    // changes among them) runs as it is.
+    // PostgreSQL prepares only queries and row changes, not BEGIN/COMMIT or CREATE TABLE: a
+    // statement without parameters runs as it is.
     if (params.isEmpty() && db.driverName() == u"QPSQL") {
         if (!q.exec(sql))
-            throw DataError(q.lastError().text());
+            throw engineError(q.lastError(), db.driverName(), db.databaseName());
         return q;
     }
     if (!q.prepare(sql))

@@ -15,15 +15,26 @@ namespace lumo {
 
 QString installationDataDir()
 {
-    const QString exeDir = QCoreApplication::applicationDirPath();
-    const QStringList candidates = {
-        exeDir + QStringLiteral("/../share/lumosms/data"),
-        exeDir + QStringLiteral("/data"),
-#ifdef LUMO_SOURCE_DATA_DIR
-        QStringLiteral(LUMO_SOURCE_DATA_DIR),
-#endif
+    return installationDataDir(QCoreApplication::applicationDirPath());
+}
+
+QString installationDataDir(const QString &executableDir)
+{
+    QStringList candidates = {
+        // Installed: <prefix>/bin beside <prefix>/share/lumosms/data.
+        executableDir + QStringLiteral("/../share/lumosms/data"),
+        // Everything in one folder (a copied Windows installation).
+        executableDir + QStringLiteral("/data"),
     };
-    for (const QString &c : candidates)
+#if defined(LUMO_SOURCE_DATA_DIR) && defined(LUMO_BUILD_DIR)
+    // Only a program run from its own build tree may use the source tree's copy; an installed
+    // one must never pick up the build machine's folders.
+    const QString buildDir = QFileInfo(QStringLiteral(LUMO_BUILD_DIR)).canonicalFilePath();
+    const QString exeDir = QFileInfo(executableDir).canonicalFilePath();
+    if (!buildDir.isEmpty() && (exeDir == buildDir || exeDir.startsWith(buildDir + u'/')))
+        candidates << QStringLiteral(LUMO_SOURCE_DATA_DIR);
+#endif
+    for (const QString &c : std::as_const(candidates))
         if (QFileInfo(c + QStringLiteral("/bag0.vtb")).isFile())
             return QDir(c).absolutePath();
     return {};

@@ -17,8 +17,10 @@ inline const QString ShortcutName = QStringLiteral("LumoSmsGonder");
 } // namespace program
 
 // The installation data shipped with the program (connection template, line lists, ready
-// messages, mapping files, registration workbook).
+// messages, mapping files, registration workbook), found relative to the running executable.
 QString installationDataDir();
+// The same for an executable in `executableDir`; empty when no installation data is there.
+QString installationDataDir(const QString &executableDir);
 
 // Makes a program folder ready for a first start: creates the contact database and the
 // absence list database with their full schema when they do not exist, and copies every

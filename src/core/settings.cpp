@@ -36,6 +36,7 @@ const QList<Known> &known()
         {PdfReaderPage, QStringLiteral("https://www.foxit.com/pdf-reader/"),
          QStringLiteral("PDF okuyucusunun (Foxit Reader) indirme sayfası")},
         {PdfVideoPage, {}, QStringLiteral("PDF'ten aktarmanın görüntülü anlatım sayfası")},
+        {EokulTimeout, QStringLiteral("60"), QStringLiteral("e-Okul sayfalarının zaman aşımı (saniye)")},
     };
     return list;
 }

@@ -35,6 +35,7 @@ inline const QString TransportTimeout = QStringLiteral("zamanAsimi"); // seconds
 inline const QString PdfPrinterPage = QStringLiteral("pdfYaziciSayfasi");
 inline const QString PdfReaderPage = QStringLiteral("pdfOkuyucuSayfasi");
 inline const QString PdfVideoPage = QStringLiteral("pdfVideoSayfasi");
+inline const QString EokulTimeout = QStringLiteral("eokulZamanAsimi"); // seconds a page of e-Okul may take
 
 struct Known {
     QString name;

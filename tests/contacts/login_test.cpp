@@ -6,7 +6,6 @@
 
 using namespace lumo;
 using lumo::test::ContactsTest;
-using lumo::test::ProgramFixture;
 
 namespace {
 class LoginTest : public ContactsTest {
@@ -98,24 +97,9 @@ TEST_F(LoginTest, AWaitingStudentWhoIsBackAgainYieldsAndTheClassesStayHidden)
     EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM teldefteri2 WHERE ogrencino=101")).toInt(), 0);
 }
 
-namespace {
-// Makes the engine refuse every new row of `table` from now on.
-void refuseInserts(ProgramFixture &fx, const QString &table)
-{
-    if (fx.store->contacts().dialect() == Dialect::Sqlite) {
-        fx.exec(QStringLiteral("CREATE TRIGGER dolu BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, 'tablo dolu'); END")
-                    .arg(table));
-    } else {
-        fx.exec(QStringLiteral("CREATE FUNCTION dolu() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'tablo dolu'; END $$ "
-                               "LANGUAGE plpgsql"));
-        fx.exec(QStringLiteral("CREATE TRIGGER dolu BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION dolu()").arg(table));
-    }
-}
-} // namespace
-
 TEST_F(LoginTest, WhenTheClassesCannotBeHiddenTheUserDoesNotGetIn)
 {
-    refuseInserts(fx, QStringLiteral("teldefteri2"));
+    fx.refuse(QStringLiteral("INSERT"), QStringLiteral("teldefteri2"));
     EXPECT_EQ(login.tamam(QStringLiteral("ogretmen"), QStringLiteral("x"), account), Login::Result::Stay);
     EXPECT_FALSE(login.loggedIn());
     ASSERT_EQ(fx.prompter.infos().size(), 1);
@@ -130,7 +114,7 @@ TEST_F(LoginTest, AFailedReturnLeavesThoseStudentsHiddenAndStillHidesTheUsersCla
 {
     ASSERT_EQ(login.tamam(QStringLiteral("ogretmen"), QStringLiteral("x"), account), Login::Result::LoggedIn);
     fx.exec(QStringLiteral("UPDATE kullanicilar SET yasak='11C' WHERE \"KAdi\"='Mudur'"));
-    refuseInserts(fx, QStringLiteral("teldefteri"));
+    fx.refuse(QStringLiteral("INSERT"), QStringLiteral("teldefteri"));
     fx.prompter.clear();
     Login other(*fx.store, *fx.settings, fx.prompter);
     EXPECT_EQ(other.tamam(QStringLiteral("Mudur"), QStringLiteral("Gizli1"), account), Login::Result::LoggedIn);

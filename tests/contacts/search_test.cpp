@@ -21,7 +21,7 @@ protected:
         ContactsTest::SetUp();
         int no = 106;
         for (const char *name : kExtraNames)
-            fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi) VALUES (?,?,'12D')"),
+            fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\") VALUES (?,?,'12D')"),
                     {no++, QString::fromUtf8(name)});
         students().refresh();
     }
@@ -43,7 +43,7 @@ protected:
     QList<qint64> plainReading(const QString &text, bool startsOnly)
     {
         QList<qint64> out;
-        fx.store->contacts().query(QStringLiteral("SELECT ogrencino, AdiSoyadi FROM teldefteri ORDER BY ogrencino"), {},
+        fx.store->contacts().query(QStringLiteral("SELECT ogrencino, \"AdiSoyadi\" FROM teldefteri ORDER BY ogrencino"), {},
                                    [&](const SqlRow &r) {
                                        const QString name = foldCase(r.value(1).toString());
                                        const QString t = foldCase(text);

@@ -170,6 +170,21 @@ TEST_F(TableViewTest, EngineRefusesWhatTheColumnCannotTake)
     EXPECT_THROW(fx.exec(QStringLiteral("INSERT INTO gruplar (\"telAdedi\") VALUES (40000)")), DataError);
 }
 
+TEST_F(TableViewTest, ARefusedStatementSaysSoInTurkishOnEveryEngine)
+{
+    // With and without parameters (PostgreSQL runs the latter unprepared).
+    for (const QVariantList &params : {QVariantList{}, QVariantList{1}}) {
+        try {
+            fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, dogumgunu) VALUES (") +
+                        (params.isEmpty() ? QStringLiteral("1") : QStringLiteral("?")) + QStringLiteral(", 'abc')"),
+                    params);
+            ADD_FAILURE() << "accepted";
+        } catch (const DataError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Veri tabanı işlemi yapılamadı.\r"))) << e.message().toStdString();
+        }
+    }
+}
+
 TEST_F(TableViewTest, LocateIsCaseInsensitiveWholeValueInViewOrder)
 {
     EXPECT_TRUE(view().locate(QStringLiteral("AdiSoyadi"), QStringLiteral("zeynep şahin")));

@@ -231,7 +231,7 @@ TEST(CheckStudentNumbers, OneMessagePerInvalidRowInTableOrder)
         {104, u"Mehmet Öz", u"53212345"},
     };
     for (const auto &r : rows)
-        fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1, sec) VALUES (?,?,?,?,0)"),
+        fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\", sec) VALUES (?,?,?,?,0)"),
                 {r.no, QString::fromUtf16(r.name), QStringLiteral("9A"), QString::fromUtf16(r.phone)});
     TableView &v = fx.store->teldefteri();
     v.open();
@@ -244,6 +244,6 @@ TEST(CheckStudentNumbers, OneMessagePerInvalidRowInTableOrder)
                            u"4/4: lütfen not alın, 104 numaralı Mehmet Öz numarası geçersiz:53212345"_qs}));
     EXPECT_FALSE(v.isFiltered());
     EXPECT_EQ(v.filter(), QStringLiteral("ogrencino=101"));
-    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT Telefon1 FROM teldefteri WHERE ogrencino=102")).toString(),
+    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT \"Telefon1\" FROM teldefteri WHERE ogrencino=102")).toString(),
               QStringLiteral("0412 345 67 89"));
 }

@@ -91,7 +91,7 @@ TEST(MarkRow, NoRowNoChangeAndFailureMessage)
     EXPECT_TRUE(fx.prompter.infos().isEmpty());
 
     const qint64 id = raporekle(fx.mesajlar(), fx.clock, u"m"_qs, u"k"_qs, 1, fx.prompter);
-    fx.exec(u"CREATE TRIGGER engel BEFORE UPDATE ON mesajlar BEGIN SELECT RAISE(ABORT, 'kilitli'); END"_qs);
+    fx.refuse(u"UPDATE"_qs, u"mesajlar"_qs);
     EXPECT_FALSE(markRow(fx.mesajlar(), id, true, u"x"_qs, fx.prompter));
     EXPECT_EQ(fx.prompter.infos(), QStringList{NotChanged});
     EXPECT_EQ(fx.mesajlar().state(), TableView::State::Browse);

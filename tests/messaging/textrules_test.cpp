@@ -94,8 +94,8 @@ struct StudentRow : test::ProgramFixture {
     StudentRow()
     {
         openContacts();
-        exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1, dogumgunu, "
-                            "toplamDevamsizlik, sec) VALUES (?,?,?,?,?,?,1)"),
+        exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\", dogumgunu, "
+                            "\"toplamDevamsizlik\", sec) VALUES (?,?,?,?,?,?,1)"),
              {1234, QStringLiteral("Şule Işık"), QStringLiteral("10-B"), QStringLiteral("5321234567"),
               QStringLiteral("2010-03-07 00:00:00"), 4.5});
         store->teldefteri().open();

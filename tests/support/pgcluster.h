@@ -30,6 +30,8 @@ public:
     void dropDatabase(const QString &name);
 
     int port() const { return m_port; }
+    long serverPid() const { return m_pid; }
+    const QString &folder() const { return m_dir; }
     ~PgCluster();
 
 private:

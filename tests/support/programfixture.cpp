@@ -54,4 +54,18 @@ void ProgramFixture::exec(const QString &sql, const QVariantList &params)
     store->contacts().exec(sql, params);
 }
 
+void ProgramFixture::refuse(const QString &event, const QString &table)
+{
+    const QString name = QStringLiteral("lumo_refuse_") + event.toLower() + u'_' + table;
+    if (store->contacts().dialect() == Dialect::Sqlite) {
+        exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                 .arg(name, event, table));
+        return;
+    }
+    exec(QStringLiteral("CREATE OR REPLACE FUNCTION lumo_refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                        "'refused'; END $$ LANGUAGE plpgsql"));
+    exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION lumo_refuse()")
+             .arg(name, event, table));
+}
+
 } // namespace lumo::test

@@ -28,6 +28,9 @@ public:
     void openContacts();
     // Runs a statement on the contact database.
     void exec(const QString &sql, const QVariantList &params = {});
+    // From now on the engine refuses every `event` ("INSERT", "UPDATE", "DELETE") on `table` of
+    // the contact database with an error, on either engine.
+    void refuse(const QString &event, const QString &table);
 
     TestPrompter prompter;
     TestShell shell;

@@ -1,5 +1,6 @@
 // Bad input on the wire: the simulator answers with a clear status and keeps serving.
 #include "simtest.h"
+#include "support/childprocess.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -355,6 +356,36 @@ TEST(GatewaySimProcess, StatusPathCanBeMoved)
     ASSERT_TRUE(sim.start()) << sim.error().toStdString();
     EXPECT_EQ(sim.get(QStringLiteral("/durum.php?kullanici=okul")).status, 404);
     EXPECT_TRUE(sim.get(QStringLiteral("/api/durum?kullanici=okul")).text().startsWith(QStringLiteral("3442")));
+}
+
+// Run by the next test in a second copy of this program, which dies with the simulator up.
+TEST(GatewaySimProcess, ChildStartsASimulatorAndDies)
+{
+    if (!inChildRun())
+        return;
+    GatewaySim sim;
+    ASSERT_TRUE(sim.start()) << sim.error().toStdString();
+    QFile f(childReportPath());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray::number(sim.process()->processId()));
+    f.close();
+    dieNow();
+}
+
+TEST(GatewaySimProcess, NoSimulatorOutlivesTheProgramThatStartedIt)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "the simulator's parent-death signal is Linux only";
+#endif
+    const ChildRun child = runChild(QStringLiteral("GatewaySimProcess.ChildStartsASimulatorAndDies"));
+    ASSERT_TRUE(child.ended);
+    ASSERT_EQ(child.report.size(), 1);
+    const long pid = child.report.front().toLong();
+    ASSERT_GT(pid, 0);
+    const bool ended = processEnds(pid, 10000);
+    if (!ended)
+        QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-9"), QString::number(pid)});
+    EXPECT_TRUE(ended);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // lumosms-cli: the command-line companion of Lumo SMS, on the same program folder and rules as
 // the windows.
 #include "cli.h"
+#include "core/settings.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -9,7 +10,9 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("lumosms-cli"));
+    // The same names as the program: without --home both use the same per-user program folder.
+    QCoreApplication::setOrganizationName(lumo::DegerDeposu::MakerName);
+    QCoreApplication::setApplicationName(lumo::DegerDeposu::ProgramName);
     QTextStream out(stdout);
     QTextStream err(stderr);
     QStringList args = QCoreApplication::arguments();
