@@ -14,6 +14,7 @@
 #include "ui/tform2.h"
 #include "ui/tform64.h"
 #include "ui/tsmsform.h"
+#include "ui/web/tform5.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -47,6 +48,8 @@ int runProgram(int argc, char **argv)
         }
     }
 
+    // The e-Okul window's browser shares its graphics context with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(DegerDeposu::MakerName);
     QApplication::setApplicationName(DegerDeposu::ProgramName);
@@ -123,6 +126,8 @@ int runProgram(int argc, char **argv)
     form1.setSearchWindow(&ara);
     anaMenu.setWindows(&form1, nullptr, &form64);
     form1.setSentLogWindow(&form64);
+    TForm5 form5(ctx, &form1);
+    form1.setEokulWindow(&form5);
 
     // The opening password, when the first user has one; no login, no program.
     {

@@ -16,6 +16,7 @@
 #include "core/store.h"
 #include "core/tableview.h"
 #include "core/textfile.h"
+#include "imports/eokulphones.h"
 #include "messaging/numbers.h"
 #include "messaging/gateway.h"
 #include "tfsabit.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -383,7 +385,7 @@ QWidget *TForm1::buildStudentPage()
     connect(m_selectAllPicture, &QPushButton::clicked, this, [this] { setStudentSelectAll(!m_studentSelectAll, true); });
     auto *eokul = button(QStringLiteral("eokuldan Telefonları Al"), main, QStringLiteral("SpeedButton_Eokul"));
     eokul->setStyleSheet(QStringLiteral("color: red;"));
-    notYet(eokul);
+    connect(eokul, &QPushButton::clicked, this, [this] { guarded([&] { openEokulWindow(); }); });
     for (QWidget *w : std::initializer_list<QWidget *>{del, add, change, search, eokul})
         bar->addWidget(w);
     bar->addStretch();
@@ -846,6 +848,17 @@ void TForm1::startUpdate()
     m_ctx.shell.openUrl(page);
     m_ctx.prompter.info(QStringLiteral("Programın güncel sürümünün indirme sayfası tarayıcınızda açıldı.\rGüncel sürümü "
                                        "indirip kurduktan sonra programı yeniden başlatınız."));
+}
+
+void TForm1::openEokulWindow()
+{
+    if (m_ctx.store.teldefteri().rowCount() < eokul::MinStudents) {
+        m_ctx.prompter.info(eokul::MsgTooFewStudents);
+        return;
+    }
+    m_ctx.prompter.info(eokul::MsgOpenWindow);
+    if (m_eokulWindow)
+        m_eokulWindow->exec();
 }
 
 QString TForm1::pageUrl(const QString &siteSetting, const QString &path) const

@@ -9,6 +9,7 @@
 
 class QAction;
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -48,6 +49,8 @@ public:
     void setSentLogWindow(TForm64 *form) { m_sentLog = form; }
     void setSettingsWindow(TForm2 *form) { m_settingsWindow = form; }
     void setSearchWindow(TFAra *form) { m_searchWindow = form; }
+    // The e-Okul phones window ("TR"), shown modally.
+    void setEokulWindow(QDialog *form) { m_eokulWindow = form; }
 
     Secim &secim() { return *m_secim; }
     AppContext &context() { return m_ctx; }
@@ -81,6 +84,8 @@ public:
     void listeyihazirlaGoster(QWidget *button, int n);
     // "Telefon Numarası Ara".
     void phoneSearch();
+    // "eokuldan Telefonları Al".
+    void openEokulWindow();
 
     // Totals notice ("Toplam Devamsızlık Bilgilendirme").
     void totalAbsenceNotice();
@@ -129,6 +134,7 @@ private:
     TForm64 *m_sentLog = nullptr;
     TForm2 *m_settingsWindow = nullptr;
     TFAra *m_searchWindow = nullptr;
+    QDialog *m_eokulWindow = nullptr;
     FilterBuilderPanel *m_filterBuilder = nullptr;
     QuickSearchBox *m_quickBoxes[quicksearch::KindCount] = {};
     int m_builderRow = 0;
