@@ -25,6 +25,7 @@
 #include "ui/tftekrar.h"
 #include "ui/tfserbestex.h"
 #include "ui/tsmsform.h"
+#include "ui/web/tform5.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -58,6 +59,8 @@ int runProgram(int argc, char **argv)
         }
     }
 
+    // The e-Okul window's browser shares its graphics context with the widgets.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setOrganizationName(DegerDeposu::MakerName);
     QApplication::setApplicationName(DegerDeposu::ProgramName);
@@ -140,6 +143,8 @@ int runProgram(int argc, char **argv)
     form1.setCollectorWindow(&biriktir);
     Tfceptel ceptel(ctx, &form1);
     form1.setPhoneFileWindow(&ceptel);
+    TForm5 form5(ctx, &form1);
+    form1.setEokulWindow(&form5);
 
     // The opening password, when the first user has one; no login, no program.
     {

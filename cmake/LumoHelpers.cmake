@@ -39,12 +39,13 @@ endif()
 option(LUMO_TEST_POSTGRES "Run the database tests on PostgreSQL too (a cluster the tests start)"
        ${LUMO_TEST_POSTGRES_DEFAULT})
 
-# lumo_add_test(NAME [GUI] SOURCES ... LIBS ... [TIMEOUT s] [POSTGRES gtest-filter])
+# lumo_add_test(NAME [GUI] [ONE_PROCESS] SOURCES ... LIBS ... [TIMEOUT s] [POSTGRES gtest-filter])
 # One GoogleTest executable; every test case becomes a CTest test that runs offscreen. POSTGRES
 # adds one more CTest test, NAME_postgres, that runs the filtered cases again on PostgreSQL
-# (tests/support/pgcluster.h).
+# (tests/support/pgcluster.h). ONE_PROCESS: the whole executable is one CTest test (for a costly
+# start-up, e.g. a browser engine).
 function(lumo_add_test name)
-  cmake_parse_arguments(ARG "GUI" "TIMEOUT;POSTGRES" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;ONE_PROCESS" "TIMEOUT;POSTGRES" "SOURCES;LIBS" ${ARGN})
   if(ARG_GUI)
     set(main lumo_testmain_gui)
   else()
@@ -59,6 +60,12 @@ function(lumo_add_test name)
   lumo_test_code(${name} "${ARG_GUI}")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  if(ARG_ONE_PROCESS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+                         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1")
+    return()
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -8,6 +8,7 @@
 // The workbooks are written at start into a temporary folder from one list of cells: by the
 // fixtures' libxlsxwriter program for the .xlsx, by Perl's Spreadsheet::WriteExcel for the .xls.
 
+#include "benchmain.h"
 #include "imports/sheetreader.h"
 
 #include <QDir>
@@ -255,8 +256,10 @@ void XlsxRead_baseline(benchmark::State &state)
     long rssKb = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        if (run({"xlsx2csv", files().xlsx.toStdString(), out}, &rssKb) != 0)
-            state.SkipWithError("xlsx2csv failed");
+        if (run({"xlsx2csv", files().xlsx.toStdString(), out}, &rssKb) != 0) {
+            lumo::bench::fail(state, "xlsx2csv failed");
+            break;
+        }
         state.SetIterationTime(secondsSince(start));
     }
     state.counters["process_peak_MiB"] = rssKb / 1024.0; // the whole Python process
@@ -307,5 +310,5 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    return 0;
+    return lumo::bench::anyFailed() ? 1 : 0;
 }

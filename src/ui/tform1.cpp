@@ -24,6 +24,7 @@
 #include "core/tableview.h"
 #include "core/textfile.h"
 #include "imports/phonebookimport.h"
+#include "imports/eokulphones.h"
 #include "messaging/numbers.h"
 #include "messaging/gateway.h"
 #include "messaging/sentlog.h"
@@ -35,6 +36,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -66,11 +68,6 @@ QPushButton *button(const QString &caption, QWidget *parent, const QString &obje
     return b;
 }
 
-// A control of a command that a later part of the program brings; shown, not pretending.
-void notYet(QWidget *w)
-{
-    w->setEnabled(false);
-}
 
 // The delete, new and change buttons of the staff, groups and others tabs.
 std::tuple<QPushButton *, QPushButton *, QPushButton *> recordButtons(TForm1 *w, QWidget *page, ContactTab tab)
@@ -381,7 +378,7 @@ QWidget *TForm1::buildStudentPage()
     connect(m_selectAllPicture, &QPushButton::clicked, this, [this] { setStudentSelectAll(!m_studentSelectAll, true); });
     auto *eokul = button(QStringLiteral("eokuldan Telefonları Al"), main, QStringLiteral("SpeedButton_Eokul"));
     eokul->setStyleSheet(QStringLiteral("color: red;"));
-    notYet(eokul);
+    connect(eokul, &QPushButton::clicked, this, [this] { guarded([&] { openEokulWindow(); }); });
     for (QWidget *w : std::initializer_list<QWidget *>{del, add, change, search, eokul})
         bar->addWidget(w);
     bar->addStretch();
@@ -908,6 +905,17 @@ void TForm1::toplamDevamsizliklariGuncelle()
 void TForm1::showLastAbsenceDate()
 {
     m_lastAbsence->setText(m_ctx.settings->readRegistry(QStringLiteral("sondevam")));
+}
+
+void TForm1::openEokulWindow()
+{
+    if (m_ctx.store.teldefteri().rowCount() < eokul::MinStudents) {
+        m_ctx.prompter.info(eokul::MsgTooFewStudents);
+        return;
+    }
+    m_ctx.prompter.info(eokul::MsgOpenWindow);
+    if (m_eokulWindow)
+        m_eokulWindow->exec();
 }
 
 QString TForm1::pageUrl(const QString &siteSetting, const QString &path) const

@@ -10,6 +10,7 @@
 
 class QAction;
 class QCheckBox;
+class QDialog;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -83,6 +84,8 @@ public:
     void setSerbestExWindow(TFSerbestEx *form) { m_serbestEx = form; }
     void setCollectorWindow(TfBiriktir *form) { m_collector = form; }
     void setPhoneFileWindow(Tfceptel *form) { m_phoneFiles = form; }
+    // The e-Okul phones window ("TR"), shown modally.
+    void setEokulWindow(QDialog *form) { m_eokulWindow = form; }
 
     Secim &secim() { return *m_secim; }
     AppContext &context() { return m_ctx; }
@@ -119,6 +122,8 @@ public:
     void listeyihazirlaGoster(QWidget *button, int n);
     // "Telefon Numarası Ara".
     void phoneSearch();
+    // "eokuldan Telefonları Al".
+    void openEokulWindow();
 
     // The import window's openers, and the date of the last absence update.
     void eokuldanBilgiAktar();
@@ -199,6 +204,7 @@ private:
     TFAra *m_searchWindow = nullptr;
     TfBiriktir *m_collector = nullptr;
     Tfceptel *m_phoneFiles = nullptr;
+    QDialog *m_eokulWindow = nullptr;
     FilterBuilderPanel *m_filterBuilder = nullptr;
     QuickSearchBox *m_quickBoxes[quicksearch::KindCount] = {};
     int m_builderRow = 0;

@@ -3,7 +3,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace lumo::test;
@@ -30,10 +29,7 @@ TEST(PgCluster, TheServerEndsWithTheProgramThatStartedIt)
     ASSERT_EQ(child.report.size(), 2);
     const long pid = child.report.front().toLong();
     ASSERT_GT(pid, 0);
-    const bool ended = processEnds(pid, 30000);
-    if (!ended)
-        QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-9"), QString::number(pid)});
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(processEnds(pid, 30000));
     // The folder stays behind after such a death; this test removes it.
     QDir(child.report.back()).removeRecursively();
 }

@@ -73,8 +73,10 @@ bool processEnds(long pid, int ms)
         const qsizetype close = line.lastIndexOf(')');
         if (close < 0 || line.mid(close + 2, 1) == "Z" || line.mid(close + 2, 1) == "X")
             return true;
-        if (deadline.hasExpired())
+        if (deadline.hasExpired()) {
+            ::kill(pid_t(pid), SIGKILL);
             return false;
+        }
         QThread::msleep(50);
     }
 #else

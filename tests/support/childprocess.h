@@ -19,7 +19,7 @@ struct ChildRun {
 ChildRun runChild(const QString &filter);
 
 // True once `pid` is no longer running (gone, or a zombie nobody has reaped yet); waits up to
-// `ms` for it.
+// `ms` for it. A process still running then is killed, so a failing test leaves nothing behind.
 bool processEnds(long pid, int ms);
 
 } // namespace lumo::test

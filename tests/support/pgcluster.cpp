@@ -258,13 +258,7 @@ void PgCluster::start()
                 break; // ended: most likely the port
             Database probe(QStringLiteral("lumo_pg_probe"));
             try {
-                ConnectionSettings s;
-                s.driver = QStringLiteral("QPSQL");
-                s.host = QStringLiteral("127.0.0.1");
-                s.port = m_port;
-                s.user = QStringLiteral("lumo");
-                s.database = QStringLiteral("postgres");
-                probe.open(s);
+                probe.open(connection(QStringLiteral("postgres")));
                 m_pid = server;
                 break;
             } catch (const DataError &) {
@@ -304,16 +298,21 @@ void PgCluster::start()
 void PgCluster::stop() {}
 #endif
 
-void PgCluster::admin(const QString &sql)
+ConnectionSettings PgCluster::connection(const QString &database) const
 {
-    Database db(QStringLiteral("lumo_pg_admin"));
     ConnectionSettings s;
     s.driver = QStringLiteral("QPSQL");
     s.host = QStringLiteral("127.0.0.1");
     s.port = m_port;
     s.user = QStringLiteral("lumo");
-    s.database = QStringLiteral("postgres");
-    db.open(s);
+    s.database = database;
+    return s;
+}
+
+void PgCluster::admin(const QString &sql)
+{
+    Database db(QStringLiteral("lumo_pg_admin"));
+    db.open(connection(QStringLiteral("postgres")));
     db.exec(sql);
 }
 
@@ -321,13 +320,7 @@ ConnectionSettings PgCluster::createDatabase()
 {
     const QString name = QStringLiteral("lumo_%1").arg(++m_next);
     admin(QStringLiteral("CREATE DATABASE ") + name);
-    ConnectionSettings s;
-    s.driver = QStringLiteral("QPSQL");
-    s.host = QStringLiteral("127.0.0.1");
-    s.port = m_port;
-    s.user = QStringLiteral("lumo");
-    s.database = name;
-    return s;
+    return connection(name);
 }
 
 void PgCluster::dropDatabase(const QString &name)

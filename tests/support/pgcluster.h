@@ -39,6 +39,7 @@ private:
     void start();
     void stop();
     void admin(const QString &sql);
+    ConnectionSettings connection(const QString &database) const;
 
     QString m_dir;  // temporary folder holding data/ and the server log
     QString m_bin;  // folder of initdb and postgres

@@ -16,6 +16,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QStandardPaths::setTestModeEnabled(true);
+#ifdef LUMO_TEST_GUI
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts); // as the program does, for its browser
+#endif
     App app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     // The PostgreSQL cluster, when a test started one, stops with the tests.

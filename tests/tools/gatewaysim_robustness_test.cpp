@@ -382,10 +382,7 @@ TEST(GatewaySimProcess, NoSimulatorOutlivesTheProgramThatStartedIt)
     ASSERT_EQ(child.report.size(), 1);
     const long pid = child.report.front().toLong();
     ASSERT_GT(pid, 0);
-    const bool ended = processEnds(pid, 10000);
-    if (!ended)
-        QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-9"), QString::number(pid)});
-    EXPECT_TRUE(ended);
+    EXPECT_TRUE(processEnds(pid, 10000));
 }
 
 } // namespace
