@@ -96,6 +96,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return panel2->isVisible(); }, 15000));
         EXPECT_EQ(form5->steps().lastStep(), PhoneSteps::Step::Open);
         ASSERT_TRUE(QTest::qWaitFor([&] { return site.codeImageLoads == 1; }, 10000));
+        grab("eokul_login");
         EXPECT_TRUE(form5->codeBrowser()->url().toString().startsWith(site.url(QStringLiteral("/guvenlikkod.aspx?id="))));
 
         // A wrong code keeps the login phase and shows the new code.
@@ -121,6 +122,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return edit3->text() == site.studentPage(); }, 10000)) << edit3->text().toStdString();
         form5->browser()->setUrl(QUrl(site.phonePage()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return edit3->text() == site.phonePage(); }, 10000)) << edit3->text().toStdString();
+        grab("eokul_phone_page");
+    }
+    // LUMO_GRAB=folder: pictures of the window for a look by eye.
+    void grab(const char *name)
+    {
+        const QString folder = qEnvironmentVariable("LUMO_GRAB");
+        if (folder.isEmpty())
+            return;
+        QTest::qWait(300); // the page paints after it completes
+        form5->grab().save(folder + u'/' + QLatin1String(name) + QStringLiteral(".png"));
     }
     std::pair<PhoneSteps::Ending, QString> waitForEnd(QSignalSpy &ended)
     {
@@ -182,9 +193,8 @@ TEST_F(EokulWindowTest, WalksTwentyStudentsIntoTelefon2AndSkipsTheOneEOkulDoesNo
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), skipped);
     EXPECT_EQ(form5->runPanel()->findChild<QPushButton *>(QStringLiteral("ButtonDurdur"))->text(), u"Kapat");
-    if (qEnvironmentVariableIsSet("LUMO_GRAB")) {
-        form5->runPanel()->grab().save(QStringLiteral("/tmp/eokul_run_panel.png"));
-    }
+    if (qEnvironmentVariableIsSet("LUMO_GRAB"))
+        form5->runPanel()->grab().save(qEnvironmentVariable("LUMO_GRAB") + QStringLiteral("/eokul_run_panel.png"));
 }
 
 TEST_F(EokulWindowTest, FifteenStudentsAreNotEnoughToOpenTheWindow)

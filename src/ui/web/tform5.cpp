@@ -43,6 +43,9 @@ PhoneRunPanel::PhoneRunPanel(QWidget *parent) : QDialog(parent)
     auto *listLabel = new QLabel(QStringLiteral("Atlanan öğrenciler:"), this);
     m_skipped = new QListWidget(this);
     m_skipped->setObjectName(QStringLiteral("ListAtlananlar"));
+    // A reason is a sentence: wrapped, never cut off behind a scroll bar.
+    m_skipped->setWordWrap(true);
+    m_skipped->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     listLabel->setBuddy(m_skipped);
     m_stop = new QPushButton(QStringLiteral("Durdur"), this);
     m_stop->setObjectName(QStringLiteral("ButtonDurdur"));
