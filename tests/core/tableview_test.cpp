@@ -449,7 +449,13 @@ TEST_F(TableViewTest, DateTextsInEveryFormTheProgramWritesAreStoredAlike)
             EXPECT_THROW(db.toStorage(born, QString::fromUtf8(c.text)), DataError) << c.text;
             continue;
         }
-        EXPECT_EQ(db.toStorage(born, QString::fromUtf8(c.text)), QVariant(QString::fromLatin1(c.stored))) << c.text;
+        // SQLite keeps the text form; PostgreSQL gets a date-time value.
+        const QVariant stored = db.toStorage(born, QString::fromUtf8(c.text));
+        if (stored.typeId() == QMetaType::QString)
+            EXPECT_EQ(stored.toString(), QString::fromLatin1(c.stored)) << c.text;
+        else
+            EXPECT_EQ(stored.toDateTime(), QDateTime::fromString(QString::fromLatin1(c.stored), QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                << c.text;
     }
 }
 
