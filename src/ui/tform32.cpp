@@ -487,6 +487,17 @@ QString TForm32::normaliseBox()
     return raw;
 }
 
+bool TForm32::guarded(const std::function<void()> &step)
+{
+    try {
+        step();
+        return true;
+    } catch (const DataError &e) {
+        m_ctx.prompter.info(e.message());
+        return false;
+    }
+}
+
 void TForm32::openLink(const QString &name, const QString &what)
 {
     const QString url = m_ctx.settings->setting(name);
@@ -555,11 +566,7 @@ void TForm32::importAbsences(Layout layout)
     const Markers markers{m_edit6->text(), m_edit8->text(), m_edit7->text()};
     m_step->setSendTime(m_ctx.clock.now());
     PasteOutcome o;
-    try {
-        o = importPastedAbsences(raw, layout, chosenDay(), markers, m_list, m_ctx.prompter);
-    } catch (const DataError &e) {
-        m_ctx.prompter.info(e.message());
-    }
+    guarded([&] { o = importPastedAbsences(raw, layout, chosenDay(), markers, m_list, m_ctx.prompter); });
     if (o.stored == 0)
         return;
     m_label2->setText(QString::number(m_list.visibleCount()) + MsgListed);
@@ -586,12 +593,8 @@ void TForm32::DBGrid1CellClick(const QModelIndex &index)
 {
     if (!index.isValid() || m_model->tableColumn(index.column()) != m_list.view().columnIndex(u"sec"))
         return;
-    try {
-        m_list.toggle(index.row());
-    } catch (const DataError &e) {
-        m_ctx.prompter.info(e.message());
+    if (!guarded([&] { m_list.toggle(index.row()); }))
         return;
-    }
     m_label2->setText(AbsenceList::rowsChosenText(m_list.visibleCount()));
 }
 
@@ -599,15 +602,13 @@ void TForm32::SpeedButton11Click()
 {
     const QSignalBlocker block(m_checkListBox2);
     m_checkListBox2->clear();
-    try {
-        for (const QString &c : m_list.classes()) {
-            auto *item = new QListWidgetItem(c, m_checkListBox2);
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
-            item->setCheckState(Qt::Unchecked);
-        }
-    } catch (const DataError &e) {
-        m_ctx.prompter.info(e.message());
+    QStringList classes;
+    if (!guarded([&] { classes = m_list.classes(); }))
         return;
+    for (const QString &c : std::as_const(classes)) {
+        auto *item = new QListWidgetItem(c, m_checkListBox2);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
     }
     m_classPanel->move(m_grid->geometry().topLeft() + QPoint(20, 20));
     m_classPanel->show();
@@ -620,11 +621,7 @@ void TForm32::CheckListBox2ClickCheck()
     for (int i = 0; i < m_checkListBox2->count(); ++i)
         if (m_checkListBox2->item(i)->checkState() == Qt::Checked)
             ticked << m_checkListBox2->item(i)->text();
-    try {
-        m_list.filterByClasses(ticked);
-    } catch (const DataError &e) {
-        m_ctx.prompter.info(e.message());
-    }
+    guarded([&] { m_list.filterByClasses(ticked); });
 }
 
 void TForm32::SpeedButton8Click()
@@ -659,11 +656,7 @@ void TForm32::SpeedButton4Click()
 
 void TForm32::SpeedButton30Click()
 {
-    try {
-        importClassLists(normaliseBox(), m_ctx.store, m_ctx.prompter);
-    } catch (const DataError &e) {
-        m_ctx.prompter.info(e.message());
-    }
+    guarded([&] { importClassLists(normaliseBox(), m_ctx.store, m_ctx.prompter); });
 }
 
 void TForm32::EditChange(int box)
@@ -706,13 +699,7 @@ void TForm32::ParentMethodClick(ParentMethod method)
     }
     const QString raw = method == ParentMethod::M2004 ? boxText() : normaliseBox();
     PasteOutcome o;
-    try {
-        o = importParents(raw, method, *m_marks, m_ctx.store, m_ctx.prompter);
-    } catch (const DataError &e) {
-        m_ctx.prompter.info(e.message());
-        return;
-    }
-    if (o.counted == 0)
+    if (!guarded([&] { o = importParents(raw, method, *m_marks, m_ctx.store, m_ctx.prompter); }) || o.counted == 0)
         return;
     m_studentListWanted = true;
     accept();
@@ -720,11 +707,7 @@ void TForm32::ParentMethodClick(ParentMethod method)
 
 void TForm32::Button7Click()
 {
-    try {
-        importManualList(normaliseBox(), m_ctx.store, m_ctx.prompter);
-    } catch (const DataError &e) {
-        m_ctx.prompter.info(e.message());
-    }
+    guarded([&] { importManualList(normaliseBox(), m_ctx.store, m_ctx.prompter); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -732,11 +715,7 @@ void TForm32::Button7Click()
 
 void TForm32::importTotals(TotalsKind kind)
 {
-    try {
-        lumo::importTotals(normaliseBox(), kind, m_ctx.clock.today().year(), m_ctx.store, m_ctx.prompter);
-    } catch (const DataError &e) {
-        m_ctx.prompter.info(e.message());
-    }
+    guarded([&] { lumo::importTotals(normaliseBox(), kind, m_ctx.clock.today().year(), m_ctx.store, m_ctx.prompter); });
 }
 
 void TForm32::SpeedButton16Click()

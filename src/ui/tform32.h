@@ -89,6 +89,8 @@ private:
     QString normaliseBox();
     bool lineCheck(); // the line-picker check: true when all three lines are green
     void openLink(const QString &setting, const QString &what);
+    // Runs one data step; an error of the data layer is told, and gives false.
+    bool guarded(const std::function<void()> &step);
 
     AppContext &m_ctx;
     TForm1 *m_main;

@@ -58,6 +58,14 @@ QString field(const Pieces &p, const QString &name)
     return QStringLiteral("<yok>");
 }
 
+// LUMO_GRAB=folder: pictures of the windows for a look by eye.
+void grab(QWidget *w, const char *name)
+{
+    const QString folder = qEnvironmentVariable("LUMO_GRAB");
+    if (!folder.isEmpty())
+        w->grab().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+}
+
 QStringList names(const Pieces &p)
 {
     QStringList out;
@@ -149,6 +157,7 @@ TEST_F(AbsenceWindowTest, DetailedReportImportTickAndSendInBothFormats)
         EXPECT_EQ(ui.store().absence().firstColumn(QStringLiteral("SELECT ogrencino FROM devamBuffer WHERE sec=0")),
                   QVariantList{105});
         ui.prompter().clear();
+        grab(w, "devamilk_list");
         in<QPushButton>(w, "SpeedButton12")->click();
         EXPECT_EQ(ui.prompter().infos(), QStringList{QStringLiteral("4 adet kayıt kaldı...")});
         EXPECT_EQ(grid->model()->rowCount(), 4);
@@ -159,6 +168,7 @@ TEST_F(AbsenceWindowTest, DetailedReportImportTickAndSendInBothFormats)
         in<QRadioButton>(w, "RadioButton1")->setChecked(true); // the sender after the notice
         ui.prompter().clear();
         const qint64 creditBefore = ui.sim->credit();
+        grab(w, "devamilk_send");
         in<QPushButton>(w, "SpeedButton4")->click();
         w->hide();
 
@@ -240,6 +250,9 @@ TEST_F(AbsenceWindowTest, InDayReportSentStraightFromTheSheet)
         }
         in<QPushButton>(w, "SpeedButton2")->click();
         EXPECT_TRUE(in<QWidget>(w, "Panel3")->isVisibleTo(w));
+        w->show();
+        grab(w, "devam_send");
+        w->hide();
 
         tick(w, {"D", "ÖY", "SY"});
         in<QCheckBox>(w, "CheckBox2")->setChecked(true);

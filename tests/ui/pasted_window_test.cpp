@@ -99,6 +99,19 @@ protected:
 };
 } // namespace
 
+namespace {
+// LUMO_GRAB=folder: pictures of the window for a look by eye.
+void grab(QWidget *w, const char *name)
+{
+    const QString folder = qEnvironmentVariable("LUMO_GRAB");
+    if (folder.isEmpty())
+        return;
+    w->show();
+    w->grab().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
+    w->hide();
+}
+} // namespace
+
 TEST_F(PastedWindowTest, DayReportPastedImportedTickedAndSent)
 {
     auto w = open(TForm32::Flow::Absence);
@@ -106,6 +119,7 @@ TEST_F(PastedWindowTest, DayReportPastedImportedTickedAndSent)
     EXPECT_TRUE(shown(w.get(), "Panel4"));
     EXPECT_FALSE(shown(w.get(), "Panel7"));
     EXPECT_EQ(w->chosenDay(), QDate(2026, 12, 15));
+    grab(w.get(), "form32_start");
 
     // The paste shows the absence panel; the line picker's check tells its lines are not green.
     paste(w.get(), pastedFixture("yapistir_devamsizlik.txt"));
@@ -129,6 +143,7 @@ TEST_F(PastedWindowTest, DayReportPastedImportedTickedAndSent)
     EXPECT_TRUE(tabs->isVisibleTo(w.get()));
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(in<QLabel>(w.get(), "Label2")->text(), QStringLiteral("6 adet öğrenci listelendi..."));
+    grab(w.get(), "form32_list");
     // Spaces were normalised in the box too.
     EXPECT_FALSE(w->boxText().contains(QStringLiteral("  ")));
 
@@ -147,6 +162,7 @@ TEST_F(PastedWindowTest, DayReportPastedImportedTickedAndSent)
 
     click(w.get(), "SpeedButton8");
     EXPECT_EQ(tabs->currentWidget(), w->noticeStep());
+    grab(w.get(), "form32_send");
     auto *types = in<QListWidget>(w.get(), "CheckListBox1");
     const AbsenceTypes t;
     for (const char *code : {"D", "ÖY", "S", "G", "SY"})
