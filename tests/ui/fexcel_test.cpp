@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -39,6 +40,15 @@ void seedStudents(Database &db)
                            "ozursuzDevamsizlik, toplamDevamsizlik) VALUES "
                            "(101, 'Ayşe Yılmaz', '9A', '05321112233', 1, 1, 2), (102, 'Mehmet Öztürk', '9A', NULL, NULL, "
                            "NULL, NULL), (120, 'Boş Devam', '9B', NULL, NULL, 2, NULL)"));
+}
+
+// LUMO_GRAB=folder: a picture of the window for a look by eye.
+void lookAt(QWidget *window, const QString &name)
+{
+    if (!qEnvironmentVariableIsSet("LUMO_GRAB"))
+        return;
+    QCoreApplication::processEvents(); // the layout as the user sees it
+    window->grab().save(qEnvironmentVariable("LUMO_GRAB") + u'/' + name + QStringLiteral(".png"));
 }
 
 // Every row of the phone book, one text per row.
@@ -117,6 +127,7 @@ TEST_P(FexcelTest, OpenersShowTheChoicePageAndEveryCommandIsEnabled)
                       c<QRadioButton>(QStringLiteral("RadioButton8"))->isChecked() &&
                       c<QWidget>(QStringLiteral("Panel10"))->isVisible() && c<QWidget>(QStringLiteral("Panel9"))->isVisible() &&
                       !c<QWidget>(QStringLiteral("PageControl1"))->isVisible();
+            lookAt(&w(), QStringLiteral("fexcel_choice"));
         },
         [&] { totals->click(); });
     EXPECT_TRUE(checked);
@@ -194,6 +205,7 @@ TEST_P(FexcelTest, AbsenceTotalsFromTheWindow)
     EXPECT_EQ(child<QLabel>(ui.form1.get(), QStringLiteral("Label_SonDevam"))->text(), QStringLiteral("15.12.2026"));
     EXPECT_EQ(c<QLabel>(QStringLiteral("LabelSonuc"))->text(), QStringLiteral("Kaydedilen: 3, eklenen: 1, aktarılamayan: 0"));
     EXPECT_EQ(ui.store().teldefteri().rowCount(), 4);
+    lookAt(&w(), QStringLiteral("fexcel_totals"));
 
     // The names box chooses the list shown.
     ui.prompter().clear();
@@ -216,6 +228,7 @@ TEST_P(FexcelTest, RegistrationFormFromTheWindow)
                                                  QStringLiteral("Aktarım Tamamlandı...")}));
     EXPECT_EQ(row(101), QStringLiteral("AYŞE YILMAZ|5321234567|1|1|2"));
     EXPECT_EQ(row(330), QStringLiteral("ŞÜKRÜ IŞIK|0532 123 45 67|||"));
+    lookAt(&w(), QStringLiteral("fexcel_registration"));
     EXPECT_EQ(ui.store().teldefteri().rowCount(), 4);
 }
 
@@ -250,6 +263,7 @@ TEST_P(FexcelTest, FreeImportWithSelectorsPreviewAndMappingEditor)
                            QStringLiteral("3 adet kayıt aktarıldı...")}));
     EXPECT_EQ(row(121), QStringLiteral("Ali Veli|05441112233|||")); // after 120, the last student
     EXPECT_EQ(row(123), QStringLiteral("Can Öz||||"));
+    lookAt(&w(), QStringLiteral("fexcel_free"));
 
     // The mapping editor: a line from the two lists, saved as a file of the data folder.
     c<QComboBox>(QStringLiteral("ComboBox18"))->setCurrentIndex(0);
@@ -273,6 +287,7 @@ TEST_P(FexcelTest, FreeImportWithSelectorsPreviewAndMappingEditor)
     c<QPushButton>(QStringLiteral("SpeedButton7"))->click();
     EXPECT_TRUE(ui.prompter().infos().isEmpty());
     EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT count(*) FROM personel")).toInt(), 3);
+    lookAt(&w(), QStringLiteral("fexcel_free_staff"));
 }
 
 TEST_P(FexcelTest, UpdateByNameFromThePanelMenu)

@@ -26,6 +26,15 @@ using namespace lumo;
 using namespace lumo::test;
 
 namespace {
+// LUMO_GRAB=folder: a picture of a form for a look by eye.
+void lookAt(QWidget *window, const char *name)
+{
+    if (!qEnvironmentVariableIsSet("LUMO_GRAB"))
+        return;
+    QCoreApplication::processEvents(); // the layout as the user sees it
+    window->grab().save(qEnvironmentVariable("LUMO_GRAB") + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+}
+
 class RecordsWindowTest : public ::testing::Test {
 protected:
     RecordsWindowTest() : ui(UiHarness::Options{false, {}, seedSchool, true}) {}
@@ -95,6 +104,7 @@ TEST_F(RecordsWindowTest, NewStudentsWithF12TakeThePresetClass)
         f,
         [&] {
             continueShown = in<QPushButton>(f, "Button1")->isVisible();
+            lookAt(f, "tfogrenci_new");
             QApplication::setActiveWindow(f);
             for (int i = 0; i < 3; ++i) {
                 EXPECT_EQ(in<QComboBox>(f, "DBComboBox1")->currentText(), QStringLiteral("9B"));
@@ -173,6 +183,7 @@ TEST_F(RecordsWindowTest, ChangingAStudentFromTheGridAndClosingWithoutSaving)
         f,
         [&] {
             shownName = in<QLineEdit>(f, "DBEdit2")->text();
+            lookAt(f, "tfogrenci_change");
             continueShown = in<QPushButton>(f, "Button1")->isVisible();
             in<QLineEdit>(f, "DBEdit6")->setText(QStringLiteral("ikiz"));
             in<QPushButton>(f, "Button2")->click();
@@ -209,6 +220,7 @@ TEST_F(RecordsWindowTest, StaffAndOtherContactForms)
             phones->setText(QStringLiteral("0532 111 00 01, 0544 111 00 01"));
             leave(phones, in<QLineEdit>(p, "DBEdit1"));
             EXPECT_EQ(phones->text(), QStringLiteral("05321110001;05441110001"));
+            lookAt(p, "tfpersonel");
             in<QPushButton>(p, "Button1")->click();
         },
         [&] { ui.form1->addRecord(ContactTab::Staff); });
@@ -230,6 +242,7 @@ TEST_F(RecordsWindowTest, StaffAndOtherContactForms)
             in<QPushButton>(d, "Button1")->click();
             waited = d->isVisible();
             EXPECT_EQ(phones->toPlainText(), QStringLiteral("05321119998;"));
+            lookAt(d, "tfdiger");
             in<QPushButton>(d, "Button1")->click();
         },
         [&] { ui.form1->addRecord(ContactTab::Others); });
@@ -250,6 +263,7 @@ TEST_F(RecordsWindowTest, GroupFromMarkedStudentsIsSavedAtTheFirstKaydet)
         g,
         [&] {
             shown = in<QPlainTextEdit>(g, "DBMemo1")->toPlainText();
+            lookAt(g, "tfgrup");
             in<QLineEdit>(g, "DBEdit1")->setText(QStringLiteral("Seçilenler"));
             in<QPushButton>(g, "Button1")->click();
         },
@@ -385,6 +399,8 @@ TEST_F(RecordsWindowTest, RepeatedNumbersAreListedAndMarked)
         [&] {
             numbers = t->list()->topLevelItemCount();
             holders = numbers ? t->list()->topLevelItem(0)->childCount() : 0;
+            t->list()->expandAll();
+            lookAt(t, "tftekrar");
             in<QPushButton>(t, "Button1")->click();
         },
         [&] { action(QStringLiteral("Telefon numaralarının tekrarlarını kontrol et"))->trigger(); });
