@@ -77,11 +77,11 @@ QString noColumn(const SheetRows &sheet, const QString &column)
     return QStringLiteral("\"%1\" sayfasında \"%2\" adlı bir sütun yok.").arg(sheet.sheetName(), column);
 }
 
-int requireSheetColumn(const SheetRows &sheet, const QString &column)
+int requireSheetColumn(const SheetRows &sheet, const QString &column, const QString &advice = {})
 {
     const int pos = sheet.columnIndex(column);
     if (pos <= 0)
-        throw DataError(noColumn(sheet, column));
+        throw DataError(noColumn(sheet, column) + advice);
     return pos;
 }
 
@@ -382,7 +382,7 @@ bool PhoneBookImport::eachRow(SheetRows &sheet, const std::function<void()> &row
 ImportResult PhoneBookImport::absenceTotals(SheetRows &sheet, AbsenceVariant variant, bool replaceNames)
 {
     ImportResult result;
-    const int numarasI = requireSheetColumn(sheet, NumberColumn);
+    const int numarasI = requireSheetColumn(sheet, NumberColumn, importmsg::NotTotalsReport);
     if (sheet.rowCount() == 0) {
         m_prompter.info(importmsg::emptySheet(sheet.sheetName()));
         return result;
@@ -476,7 +476,7 @@ ImportResult PhoneBookImport::registration(SheetRows &sheet, const QStringList &
 {
     ImportResult result;
     result.mapping = mapping;
-    const int numberPos = requireSheetColumn(sheet, RegistrationNumber);
+    const int numberPos = requireSheetColumn(sheet, RegistrationNumber, importmsg::NotRegistrationForm);
     const std::vector<Rule> rules = compileRules(mapping, sheet, schema::teldefteri, false, false);
     RowWriter writer(m_store.contacts(), schema::teldefteri);
     const int ogrencino = schema::teldefteri.indexOf(u"ogrencino");
@@ -596,10 +596,10 @@ ImportResult PhoneBookImport::freeTransfer(SheetRows &sheet, const QStringList &
 ImportResult PhoneBookImport::updateByName(SheetRows &sheet)
 {
     ImportResult result;
-    const int name = requireSheetColumn(sheet, QStringLiteral("Adı Soyadı"));
-    const int mobile = requireSheetColumn(sheet, QStringLiteral("Cep tel"));
-    const int home = requireSheetColumn(sheet, QStringLiteral("EV Tel"));
-    const int father = requireSheetColumn(sheet, QStringLiteral("Baba Adı"));
+    const int name = requireSheetColumn(sheet, QStringLiteral("Adı Soyadı"), importmsg::NameListColumns);
+    const int mobile = requireSheetColumn(sheet, QStringLiteral("Cep tel"), importmsg::NameListColumns);
+    const int home = requireSheetColumn(sheet, QStringLiteral("EV Tel"), importmsg::NameListColumns);
+    const int father = requireSheetColumn(sheet, QStringLiteral("Baba Adı"), importmsg::NameListColumns);
 
     TableView &view = m_store.teldefteri();
     if (!view.isOpen())

@@ -28,6 +28,18 @@ namespace importmsg {
 inline const QString Done = QStringLiteral("Aktarım Tamamlandı...");
 inline const QString NoStudentNumber =
     QStringLiteral("Öğrenci No boş bırakılamaz, excel belgesinde yok ise bu alan otomatik sayıyı seçiniz");
+// Said after a missing key column: the workbook is most likely another report, so the user is
+// told which file each import wants.
+inline const QString NotTotalsReport = QStringLiteral(
+    "\rSeçilen dosya e-Okul'un \"Öğrenci Devamsızlık Toplamları\" raporu değil. Lütfen bu raporu e-Okul'dan Excel "
+    "olarak alıp kaydettiğiniz dosyayı seçiniz.");
+inline const QString NotRegistrationForm = QStringLiteral(
+    "\rSeçilen dosya programın kayıt formu (SMSKayit.xls) değil. Lütfen \"Öğrenci/Kişi Kayıtlarını Excel dosyasına "
+    "girerek içeri aktarmak istiyorum\" ile açılan formu doldurup kaydettiğiniz dosyayı seçiniz; başka bir listeyi "
+    "\"Herhangi bir excel dosyasından\" seçeneği ile aktarabilirsiniz.");
+inline const QString NameListColumns = QStringLiteral(
+    "\rBu aktarım için sayfanın ilk satırında \"Adı Soyadı\", \"Cep tel\", \"EV Tel\" ve \"Baba Adı\" başlıklı "
+    "sütunlar olmalıdır.");
 QString willImport(int rows);            // rows + " adet kayıt aktarılACAK..."
 QString rowsRead(int rows);              // rows + " adet kayıt alındı..."
 QString absenceDone(int saved);          // "Aktarım Tamamlandı, " + saved + " adet kayıt güncellendi, ..."

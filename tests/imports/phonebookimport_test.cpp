@@ -12,6 +12,7 @@
 #include "support/programfixture.h"
 
 #include <QFile>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -169,7 +170,8 @@ TEST_P(PhoneBookImportTest, AbsenceTotalsRefusesWrongSheetsAndMissingFilesBefore
             import.absenceTotals(*s, AbsenceVariant::FirstTerm, true);
             FAIL();
         } catch (const DataError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("\"Sayfa1\" sayfasında \"numarasI\" adlı bir sütun yok."));
+            EXPECT_EQ(e.message(), QStringLiteral("\"Sayfa1\" sayfasında \"numarasI\" adlı bir sütun yok.") +
+                                       importmsg::NotTotalsReport);
         }
     }
     QFile::remove(fx.folder().dataFile(QStringLiteral("devamnumarasI.esl")));
@@ -192,6 +194,38 @@ TEST_P(PhoneBookImportTest, AbsenceTotalsRefusesWrongSheetsAndMissingFilesBefore
     EXPECT_EQ(students(), 1);
     EXPECT_EQ(row(101), QStringLiteral("Ayşe Yılmaz|||||||||"));
     EXPECT_TRUE(fx.prompter.infos().isEmpty());
+}
+
+TEST_P(PhoneBookImportTest, AWorkbookOfAnotherKindTellsWhichFileTheImportWants)
+{
+    student(101, QStringLiteral("Ayşe Yılmaz"));
+    const QStringList registrationList = esl::read(fx.folder().dataFile(QStringLiteral("exkayit.esl"))).lines;
+    struct Case {
+        const char *file;
+        std::function<void(SheetRows &)> run;
+        QString column;
+        QString advice;
+    } cases[] = {
+        {"kayit_formu_dolu", [&](SheetRows &s) { import.absenceTotals(s, AbsenceVariant::SecondTerm, true); },
+         QStringLiteral("numarasI"), importmsg::NotTotalsReport},
+        {"devamsizlik_toplam", [&](SheetRows &s) { import.registration(s, registrationList); },
+         QStringLiteral("OgrenciNo"), importmsg::NotRegistrationForm},
+        {"devamsizlik_toplam", [&](SheetRows &s) { import.updateByName(s); }, QStringLiteral("Cep tel"),
+         importmsg::NameListColumns},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.advice.toStdString());
+        const auto s = sheet(c.file);
+        try {
+            c.run(*s);
+            ADD_FAILURE() << "no error";
+        } catch (const DataError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("\"Sayfa1\" sayfasında \"%1\" adlı bir sütun yok.").arg(c.column) + c.advice);
+        }
+    }
+    EXPECT_EQ(students(), 1);
+    EXPECT_EQ(row(101), QStringLiteral("Ayşe Yılmaz|||||||||"));
+    EXPECT_EQ(fx.settings->readRegistry(QStringLiteral("sondevam")), QStringLiteral("0"));
 }
 
 TEST_P(PhoneBookImportTest, AbsenceTotalsRowThatCannotBeSavedIsReportedAndSkipped)
