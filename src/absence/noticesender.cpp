@@ -7,14 +7,28 @@
 #include "core/seams.h"
 #include "core/settings.h"
 #include "core/startup.h"
+#include "core/schema.h"
 #include "core/store.h"
 #include "core/tableview.h"
 #include "messaging/gateway.h"
 #include "messaging/sendrun.h"
+#include "messaging/sentlog.h"
 
 #include <QScopeGuard>
+#include <QSet>
 
 namespace lumo {
+
+namespace absence {
+QString alreadyNotifiedText(int students, int notified)
+{
+    return QStringLiteral("Bildirim gidecek ") + QString::number(notified) + QStringLiteral(" öğrenciden ") +
+           QString::number(students) +
+           QStringLiteral(" öğrencinin velisine bugün bildirim zaten gönderildi; tekrar gönderirseniz aynı bildirimi "
+                          "ikinci kez alacaklar.\rGönderilenleri Gönderilen Mesajlar bölümünden görebilirsiniz.\rYine "
+                          "de tekrar göndermek istiyor musunuz?");
+}
+} // namespace absence
 
 namespace {
 const ChoiceFile *choiceFileOf(NoticeWindow w)
@@ -102,6 +116,9 @@ NoticeSender::Outcome NoticeSender::run(NoticeSource &source, const Request &req
     out.recipients = build.lists.recipients();
 
     if (o.window == NoticeWindow::InDay) {
+        if (const int again = notifiedToday(build.lists);
+            again > 0 && !m_prompter.ask(absence::alreadyNotifiedText(again, build.lists.count()), absence::MsgAskTitle))
+            return out;
         // A request without a single notice would only come back refused and logged as a failure.
         if (!build.lists.isEmpty())
             out = send(build, request);
@@ -109,6 +126,9 @@ NoticeSender::Outcome NoticeSender::run(NoticeSource &source, const Request &req
         writeChoices();
         return out;
     }
+    if (const int again = notifiedToday(build.lists);
+        again > 0 && !m_prompter.ask(absence::alreadyNotifiedText(again, build.lists.count()), absence::MsgAskTitle))
+        return out;
     m_prompter.info(absence::countText(build.walked, build.lists.count(), false));
     if (build.lists.isEmpty())
         return out;
@@ -116,6 +136,35 @@ NoticeSender::Outcome NoticeSender::run(NoticeSource &source, const Request &req
     if (o.window == NoticeWindow::Detailed)
         writeChoices();
     return out;
+}
+
+int NoticeSender::notifiedToday(const NoticeLists &lists) const
+{
+    if (lists.isEmpty())
+        return 0;
+    // The sent log's rows of today, read apart from the log view the windows and the timer use.
+    QSet<QString> reached;
+    try {
+        TableView log(m_store.databaseFor(schema::mesajlar), schema::mesajlar);
+        const QDate today = m_clock.today();
+        log.setFilter(QStringLiteral("tarihsaat>=#%1.%2.%3#").arg(today.day()).arg(today.month()).arg(today.year()));
+        log.setFiltered(true);
+        log.open();
+        for (log.first(); !log.eof(); log.next()) {
+            const QString state = log.text(u"durumu");
+            if (state == durum::NotSent || state == durum::Refused)
+                continue;
+            for (const QString &entry : log.text(u"kime").split(u'#', Qt::SkipEmptyParts))
+                reached.insert(entry);
+        }
+    } catch (const std::runtime_error &) {
+        return 0; // a log that cannot be read holds no sending back
+    }
+    int n = 0;
+    for (const NoticeLists::Entry &e : lists.entries())
+        if (reached.contains(e.recipient))
+            ++n;
+    return n;
 }
 
 NoticeSender::Outcome NoticeSender::send(const NoticeBuild &build, const Request &request)

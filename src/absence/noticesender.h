@@ -21,6 +21,9 @@ inline const QString AckInDay = QStringLiteral("devam bildirim");
 inline const QString AckDetailed = QStringLiteral("devam bildirim2");
 inline const QString AckPasted = QStringLiteral("devam bildirim33");
 inline const QString AckLetter = QStringLiteral("devam bildirim");
+
+// Asked before notices go again to parents who had one accepted (or perhaps accepted) today.
+QString alreadyNotifiedText(int students, int notified);
 } // namespace absence
 
 // One run of a daily notice window's send button, whatever the window: the window's checks, the
@@ -56,6 +59,8 @@ Q_SIGNALS:
     void ended();
 
 private:
+    // How many of the run's recipients a request of today already reached, or may have reached.
+    int notifiedToday(const NoticeLists &lists) const;
     Outcome send(const NoticeBuild &build, const Request &request);
 
     Store &m_store;

@@ -131,6 +131,7 @@ protected:
 
 TEST_F(AbsenceWindowTest, DetailedReportImportTickAndSendInBothFormats)
 {
+    bool again = false;
     for (const char *file : {"gunluk_ayrintili.xls", "gunluk_ayrintili.xlsx"}) {
         SCOPED_TRACE(file);
         TfDevamIlk *w = ui.devamIlk.get();
@@ -169,8 +170,13 @@ TEST_F(AbsenceWindowTest, DetailedReportImportTickAndSendInBothFormats)
         ui.prompter().clear();
         const qint64 creditBefore = ui.sim->credit();
         grab(w, "devamilk_send");
+        // The second file holds the same day: its parents were notified, and going again is asked.
+        if (again)
+            ui.prompter().queueAsk(true);
         in<QPushButton>(w, "SpeedButton4")->click();
         w->hide();
+        EXPECT_EQ(ui.prompter().texts().contains(absence::alreadyNotifiedText(2, 2)), again);
+        again = true;
 
         // One personalised request in list form, fields in order.
         const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
@@ -234,6 +240,7 @@ TEST_F(AbsenceWindowTest, CommandLineStoresWhatTheWindowStores)
 
 TEST_F(AbsenceWindowTest, InDayReportSentStraightFromTheSheet)
 {
+    bool again = false;
     for (const char *file : {"gunluk_gun_ici.xls", "gunluk_gun_ici.xlsx"}) {
         SCOPED_TRACE(file);
         TFdevam *w = ui.devam.get();
@@ -261,8 +268,12 @@ TEST_F(AbsenceWindowTest, InDayReportSentStraightFromTheSheet)
         ui.prompter().queueAsk(true);  // 101
         ui.prompter().queueAsk(false); // 102
         ui.prompter().queueAsk(true);  // 104
+        if (again)
+            ui.prompter().queueAsk(true); // 101's parent again
         ui.prompter().clear();
         in<QPushButton>(w, "SpeedButton4")->click();
+        EXPECT_EQ(ui.prompter().texts().contains(absence::alreadyNotifiedText(1, 1)), again);
+        again = true;
 
         const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
         EXPECT_EQ(field(r.fields, QStringLiteral("ack")), QStringLiteral("devam bildirim"));
@@ -300,17 +311,25 @@ TEST_F(AbsenceWindowTest, LaterSendTimeAndRefusedRequest)
     const int requests = int(ui.sim->journal().size());
     w->noticeStep()->setTemplateText(QStringLiteral("<# ADI SOYADI #> | gelmedi"));
     ui.prompter().clear();
+    ui.prompter().queueAsk(true); // the parent already has a notice today
     in<QPushButton>(w, "SpeedButton4")->click();
     EXPECT_EQ(ui.sim->journal().size(), requests);
     EXPECT_TRUE(ui.prompter().infos().last().contains(QStringLiteral("\"|\" karakteri var")))
         << ui.prompter().infos().last().toStdString();
     w->noticeStep()->setTemplateText(absence::DefaultTemplate);
 
+    // The parent already has today's notice on its way: going again is asked, and "No" sends nothing.
+    ui.prompter().clear();
+    in<QPushButton>(w, "SpeedButton4")->click();
+    EXPECT_EQ(ui.sim->journal().size(), requests);
+    EXPECT_EQ(ui.prompter().texts().last(), absence::alreadyNotifiedText(1, 1));
+
     // A send time now or earlier goes at once; a refusal leaves the log row unsent.
     in<QDateEdit>(w, "DateTimePicker2")->setDate(Day);
     in<QTimeEdit>(w, "DateTimePicker3")->setTime(QTime(10, 0));
     ui.ctx->account.sifre = QStringLiteral("yanlış");
     ui.prompter().clear();
+    ui.prompter().queueAsk(true);
     in<QPushButton>(w, "SpeedButton4")->click();
     EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get62.php")).fields, QStringLiteral("ilktarih")),
               QStringLiteral("<yok>"));
@@ -443,6 +462,13 @@ TEST_F(AbsenceWindowTest, SlowGatewayLeavesTheOutcomeUnknownAndTheTimerOff)
     EXPECT_FALSE(in<QWidget>(w, "Panel_Gonderiliyor")->isVisible());
     // The choice file is written after a request that went out.
     EXPECT_TRUE(QFileInfo::exists(ui.ctx->folder().dataFile(QStringLiteral("lst3.lst"))));
+
+    // The notices may have reached the parents: another click asks first, and "No" sends nothing.
+    const auto requests = ui.sim->journal().size();
+    ui.prompter().clear();
+    in<QPushButton>(w, "SpeedButton4")->click();
+    EXPECT_EQ(ui.prompter().texts().last(), absence::alreadyNotifiedText(2, 2));
+    EXPECT_EQ(ui.sim->journal().size(), requests);
 }
 
 TEST_F(AbsenceWindowTest, DayButtonsCrossMonthAndYearEnds)
