@@ -568,7 +568,7 @@ QString numberPreview(const QString &item, SheetRows &rows, const StudentBook &b
         if (c <= 0)
             return out;
         for (int r = 0; r < rows.rowCount() && r < PreviewValues; ++r)
-            out += rows.rowCell(r, c).toText() + u',';
+            out += rows.cellAtRow(r, c).toText() + u',';
     } else if (item.contains(ProgramPrefix, Qt::CaseInsensitive)) {
         const int f = book.fieldIndex(name);
         if (f < 0)

@@ -431,15 +431,6 @@ Cell SheetRows::cellAtRow(int index, int position) const
     return m_source->cell(dataRowAt(index), position - 1);
 }
 
-Cell SheetRows::rowCell(int row, int position) const
-{
-    if (position < 1 || position > columnCount())
-        throw DataError(sheetmsg::noPosition(m_sheetName, position));
-    if (row < 0 || row >= rowCount())
-        throw DataError(sheetmsg::noRow(m_sheetName));
-    return m_source->cell(dataRowAt(row), position - 1);
-}
-
 Cell SheetRows::cellAt(int column, const QString &label) const
 {
     if (column <= 0)

@@ -102,7 +102,8 @@ public:
     // The sheet's own row number (as Excel shows it) of the current row, for messages.
     int sheetRowNumber() const;
 
-    // The cell of the index-th row (from 0) without moving, for grids; empty outside the sheet.
+    // The cell of the index-th row (from 0, as rowCount counts) without moving, for grids and
+    // previews; an empty cell outside the sheet, where cell() would throw.
     Cell cellAtRow(int index, int position) const;
 
     // Cells of the current row. An unknown column or a read past the last row throws DataError.
@@ -110,9 +111,6 @@ public:
     Cell cell(int position) const;
     QString text(const QString &column) const { return cell(column).toText(); }
     QString text(int position) const { return cell(position).toText(); }
-    // A cell of any row (from 0, as rowCount counts) without moving; grids read through this.
-    // Throws DataError like cell().
-    Cell rowCell(int row, int position) const;
     QVariant value(const QString &column) const { return cell(column).value; }
     QVariant value(int position) const { return cell(position).value; }
     // Empty optional when the cell is not a whole number (see Cell::toWholeNumber).

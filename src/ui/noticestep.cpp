@@ -1,6 +1,6 @@
 #include "noticestep.h"
 
-#include "readymenu.h"
+#include "uihelpers.h"
 
 #include "absence/noticesender.h"
 
@@ -218,8 +218,7 @@ NoticeStep::NoticeStep(AppContext &ctx, const Features &f, QWidget *parent) : QW
 
     m_readyMenu = new QMenu(this);
     m_readyMenu->setObjectName(QStringLiteral("PopupMenu_Hazir"));
-    fillReadyMessageMenu(m_readyMenu, readyMessageMenu(templateFolder()),
-                         [this](const QString &caption) { loadTemplate(caption); });
+    fillReadyMenu(m_readyMenu, templateFolder(), this, [this](const QString &caption) { loadTemplate(caption); });
     connect(ready, &QPushButton::clicked, this, [this, ready] { m_readyMenu->popup(ready->mapToGlobal(QPoint(0, 30))); });
     connect(save, &QPushButton::clicked, this, &NoticeStep::saveTemplate);
     connect(m_send, &QPushButton::clicked, this, &NoticeStep::sendClicked);

@@ -2,6 +2,7 @@
 #include "sheetmodel.h"
 
 #include "tform1.h"
+#include "uihelpers.h"
 
 #include "core/context.h"
 #include "core/errors.h"
@@ -527,13 +528,7 @@ QWidget *TFexcel::buildMappingEditor()
 
 void TFexcel::guarded(const std::function<void()> &job)
 {
-    try {
-        job();
-    } catch (const DataError &e) {
-        m_ctx.prompter.info(e.message());
-    } catch (const FileError &e) {
-        m_ctx.prompter.info(e.message());
-    }
+    tellErrors(m_ctx.prompter, job);
 }
 
 QStringList TFexcel::mappingList() const

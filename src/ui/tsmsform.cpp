@@ -1,7 +1,6 @@
 #include "tsmsform.h"
 
 #include "keysender.h"
-#include "readymenu.h"
 #include "originators.h"
 #include "uihelpers.h"
 #include "tfgrupsec.h"

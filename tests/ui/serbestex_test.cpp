@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -84,6 +85,17 @@ protected:
             click("BitBtn9");
         }
         ASSERT_EQ(w().page(), TFSerbestEx::MessagePage);
+    }
+    // LUMO_GRAB=folder: a picture of the window as it stands, for a look by eye.
+    void snap(const QString &name)
+    {
+        if (!qEnvironmentVariableIsSet("LUMO_GRAB"))
+            return;
+        w().show();
+        QCoreApplication::processEvents();
+        w().grab().save(qEnvironmentVariable("LUMO_GRAB") + QStringLiteral("/serbestex_") + name +
+                        QStringLiteral(".png"));
+        w().hide();
     }
     void preview(int row)
     {
@@ -167,9 +179,11 @@ TEST_F(SerbestExTest, SheetOtherThanSayfa1IsAskedForByName)
 TEST_F(SerbestExTest, MatchingPathPagesShowOriginatorsAndNumberPreview)
 {
     open(marks);
+    snap(QStringLiteral("1_file"));
     click("BitBtn1");
     ASSERT_EQ(w().page(), TFSerbestEx::SourcePage);
     EXPECT_TRUE(get<QRadioButton>("RadioButton4")->isChecked());
+    snap(QStringLiteral("2_source"));
     get<QComboBox>("ComboBox1")->setCurrentIndex(3);
     click("BitBtn3");
     ASSERT_EQ(w().page(), TFSerbestEx::MatchingPage);
@@ -182,6 +196,7 @@ TEST_F(SerbestExTest, MatchingPathPagesShowOriginatorsAndNumberPreview)
     EXPECT_FALSE(get<QComboBox>("ComboBox3")->isVisibleTo(&w()));
     get<QRadioButton>("RadioButton6")->setChecked(true);
     EXPECT_TRUE(get<QComboBox>("ComboBox3")->isVisibleTo(&w()));
+    snap(QStringLiteral("3_matching"));
     get<QRadioButton>("RadioButton5")->setChecked(true);
 
     click("BitBtn5");
@@ -191,6 +206,7 @@ TEST_F(SerbestExTest, MatchingPathPagesShowOriginatorsAndNumberPreview)
     get<QComboBox>("ComboBox4")->setCurrentText(QStringLiteral("Excel.Veli Tel"));
     EXPECT_EQ(get<QPlainTextEdit>("Memo2")->toPlainText(),
               QStringLiteral("05051234567,5051234568,05051234569,12345,05051234570,"));
+    snap(QStringLiteral("4_number"));
     get<QComboBox>("ComboBox4")->setCurrentText(QStringLiteral("Program.Telefon1"));
     click("BitBtn7");
     ASSERT_EQ(w().page(), TFSerbestEx::MessagePage);
@@ -198,6 +214,7 @@ TEST_F(SerbestExTest, MatchingPathPagesShowOriginatorsAndNumberPreview)
     for (QAction *a : w().placeholderMenu()->actions())
         menu << a->text();
     EXPECT_EQ(menu, itemsOf(get<QComboBox>("ComboBox4")));
+    snap(QStringLiteral("6_message"));
     click("BitBtn10");
     EXPECT_EQ(w().page(), TFSerbestEx::SourcePage);
 }
@@ -205,7 +222,12 @@ TEST_F(SerbestExTest, MatchingPathPagesShowOriginatorsAndNumberPreview)
 TEST_F(SerbestExTest, FilePathOffersSheetColumnsOnly)
 {
     open(marks);
-    walkTo(false);
+    click("BitBtn1");
+    get<QRadioButton>("RadioButton3")->setChecked(true);
+    click("BitBtn3");
+    snap(QStringLiteral("5_number_file"));
+    click("BitBtn9");
+    ASSERT_EQ(w().page(), TFSerbestEx::MessagePage);
     QStringList menu;
     for (QAction *a : w().placeholderMenu()->actions())
         menu << a->text();
