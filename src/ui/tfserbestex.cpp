@@ -62,6 +62,35 @@ QComboBox *selector(const QString &objectName, const QString &label, QWidget *pa
     return c;
 }
 
+// A long option caption that wraps beside its radio button; a click on it chooses the option.
+class OptionCaption : public QLabel {
+public:
+    OptionCaption(const QString &caption, QRadioButton *option, QWidget *parent) : QLabel(caption, parent), m_option(option)
+    {
+        setWordWrap(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *) override { m_option->click(); }
+
+private:
+    QRadioButton *m_option;
+};
+
+// A radio button whose long caption wraps with the page's width.
+QRadioButton *wrappedOption(const QString &caption, const QString &objectName, QWidget *parent, QVBoxLayout *lay)
+{
+    auto *option = new QRadioButton(parent);
+    option->setObjectName(objectName);
+    option->setAccessibleName(caption);
+    auto *row = new QHBoxLayout;
+    row->addWidget(option, 0, Qt::AlignTop);
+    row->addWidget(new OptionCaption(caption, option, parent), 1);
+    lay->addLayout(row);
+    return option;
+}
+
 // The item whose name (after its prefix) folds to the same text as `name`, or -1.
 int findFolded(const QComboBox *c, const QString &name, const QString &prefix = {})
 {
@@ -178,21 +207,18 @@ QWidget *TFSerbestEx::buildSourcePage()
                                        "excel dosyasında olabilir ya da exceldeki bir sütun (örneğin öğrenci "
                                        "numarası) programdaki öğrencilerle eşleştirilerek programdan alınabilir."),
                         p));
-    m_radioButton3 = new QRadioButton(
-        QStringLiteral("SMS göndereceğim telefon numaraları açtığım dosyada var, ordan kullanılsın"), p);
-    m_radioButton3->setObjectName(QStringLiteral("RadioButton3"));
-    lay->addWidget(m_radioButton3);
+    m_radioButton3 = wrappedOption(
+        QStringLiteral("SMS göndereceğim telefon numaraları açtığım dosyada var, ordan kullanılsın"),
+        QStringLiteral("RadioButton3"), p, lay);
     auto *note3 = text(QStringLiteral("Bu durumda programdaki hiç bir bilgi(telefon, ad soyad, sınıf vs...) "
                                       "kullanılamayacaktır."),
                        p);
     note3->setIndent(20);
     lay->addWidget(note3);
-    m_radioButton4 = new QRadioButton(QStringLiteral("SMS göndereceğim numaralar açtığım excel dosyasında yok, exceldeki "
-                                                     "bir sütun, programdaki bir sütunla eşleştirilerek bulunsun"),
-                                      p);
-    m_radioButton4->setObjectName(QStringLiteral("RadioButton4"));
+    m_radioButton4 = wrappedOption(QStringLiteral("SMS göndereceğim numaralar açtığım excel dosyasında yok, exceldeki "
+                                                  "bir sütun, programdaki bir sütunla eşleştirilerek bulunsun"),
+                                   QStringLiteral("RadioButton4"), p, lay);
     m_radioButton4->setChecked(true);
-    lay->addWidget(m_radioButton4);
     auto *note4 = text(QStringLiteral("Böylelikle programdaki her bilgiyi(telefon,ad soyad, sınıf vs..) mesaj "
                                       "içeriğinde de kullanabileceksiniz."),
                        p);

@@ -223,7 +223,19 @@ TEST_F(SerbestExTest, FilePathOffersSheetColumnsOnly)
 {
     open(marks);
     click("BitBtn1");
-    get<QRadioButton>("RadioButton3")->setChecked(true);
+    // The option's long caption wraps beside it and chooses it when clicked.
+    const QString caption =
+        QStringLiteral("SMS göndereceğim telefon numaraları açtığım dosyada var, ordan kullanılsın");
+    EXPECT_EQ(get<QRadioButton>("RadioButton3")->accessibleName(), caption);
+    QLabel *captionLabel = nullptr;
+    for (QLabel *l : w().findChildren<QLabel *>())
+        if (l->text() == caption)
+            captionLabel = l;
+    ASSERT_NE(captionLabel, nullptr);
+    EXPECT_TRUE(captionLabel->wordWrap());
+    QTest::mouseClick(captionLabel, Qt::LeftButton);
+    EXPECT_TRUE(get<QRadioButton>("RadioButton3")->isChecked());
+    snap(QStringLiteral("2_source"));
     click("BitBtn3");
     snap(QStringLiteral("5_number_file"));
     click("BitBtn9");
