@@ -403,4 +403,20 @@ GatewaySim::Captured GatewaySim::captureRequest(const Pieces &pieces)
     return c;
 }
 
+QString field(const Pieces &fields, const QString &name)
+{
+    for (const auto &[n, v] : fields)
+        if (n == name)
+            return v;
+    return QStringLiteral("<yok>");
+}
+
+QStringList names(const Pieces &fields)
+{
+    QStringList out;
+    for (const auto &[n, v] : fields)
+        out << n;
+    return out;
+}
+
 } // namespace lumo::test

@@ -142,4 +142,8 @@ private:
     QString m_error;
 };
 
+// A request's form field by name ("<yok>" when it did not come), and the names in arrival order.
+QString field(const Pieces &fields, const QString &name);
+QStringList names(const Pieces &fields);
+
 } // namespace lumo::test

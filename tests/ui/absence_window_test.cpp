@@ -50,28 +50,12 @@ QString fixture(const QString &name)
     return QStringLiteral(LUMO_TEST_SOURCE_DIR "/tests/fixtures/") + name;
 }
 
-QString field(const Pieces &p, const QString &name)
-{
-    for (const auto &[n, v] : p)
-        if (n == name)
-            return v;
-    return QStringLiteral("<yok>");
-}
-
 // LUMO_GRAB=folder: pictures of the windows for a look by eye.
 void grab(QWidget *w, const char *name)
 {
     const QString folder = qEnvironmentVariable("LUMO_GRAB");
     if (!folder.isEmpty())
         w->grab().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
-}
-
-QStringList names(const Pieces &p)
-{
-    QStringList out;
-    for (const auto &[n, v] : p)
-        out << n;
-    return out;
 }
 
 const QString Notice101 = QStringLiteral("Sayın Velimiz; öğrenciniz Ali Yılmaz, 15 Aralık Salı günü, 1 Gün(Tam Gün) "

@@ -19,14 +19,6 @@ using namespace lumo;
 using namespace lumo::test;
 
 namespace {
-QString field(const Pieces &p, const QString &name)
-{
-    for (const auto &[n, v] : p)
-        if (n == name)
-            return v;
-    return QStringLiteral("<yok>");
-}
-
 class BirthdaySendTest : public ::testing::Test {
 protected:
     BirthdaySendTest() : ui(UiHarness::Options{true, {}, seedSchool, true})

@@ -28,21 +28,6 @@ using namespace lumo;
 using namespace lumo::test;
 
 namespace {
-QStringList names(const Pieces &p)
-{
-    QStringList out;
-    for (const auto &[n, v] : p)
-        out << n;
-    return out;
-}
-QString field(const Pieces &p, const QString &name)
-{
-    for (const auto &[n, v] : p)
-        if (n == name)
-            return v;
-    return QStringLiteral("<yok>");
-}
-
 class ComposeTest : public ::testing::Test {
 protected:
     ComposeTest() : ui(UiHarness::Options{true, {}, seedSchool, true}) {}

@@ -40,14 +40,6 @@ QString pastedFixture(const char *name)
     return readPastedFile(QStringLiteral(LUMO_TEST_SOURCE_DIR "/tests/fixtures/") + QString::fromLatin1(name));
 }
 
-QString field(const Pieces &p, const QString &name)
-{
-    for (const auto &[n, v] : p)
-        if (n == name)
-            return v;
-    return QStringLiteral("<yok>");
-}
-
 class PastedWindowTest : public ::testing::Test {
 protected:
     PastedWindowTest() : ui(UiHarness::Options{true, {}, seedSchool, true}) {}

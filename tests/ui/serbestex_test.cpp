@@ -332,22 +332,6 @@ TEST_F(SerbestExTest, OriginatorListThatCannotBeFetched)
 
 namespace {
 
-QString field(const Pieces &p, const QString &name)
-{
-    for (const auto &[n, v] : p)
-        if (n == name)
-            return v;
-    return QStringLiteral("<yok>");
-}
-
-QStringList names(const Pieces &p)
-{
-    QStringList out;
-    for (const auto &[n, v] : p)
-        out << n;
-    return out;
-}
-
 // The sent-log rows, oldest first: mesaj, kime, mesajadedi, durumu, pus_id.
 QList<QStringList> logRows(Store &store)
 {
