@@ -20,8 +20,11 @@ inline const QString MsgReceived = QStringLiteral("%1 adet kayıt alındı");
 inline const QString MsgNotText = QStringLiteral(
     "Seçilen dosya bir metin (CSV) dosyası değil, hiçbir kayıt alınmadı.\rLütfen programın kaydettiği ya da Excel'de "
     "\"CSV (noktalı virgülle ayrılmış)\" olarak kaydedilmiş bir dosya seçiniz.");
-inline const QString MsgTooManyValues =
-    QStringLiteral("Satırda tablonun alan sayısından (%1) fazla değer var (%2 değer).");
+// Most often the other list's file picked by mistake (the students' lines hold 14 values, the
+// staff's 6), so the text says which file the command wants.
+inline const QString MsgTooManyValues = QStringLiteral(
+    "Satırda tablonun alan sayısından (%1) fazla değer var (%2 değer).\rSeçilen dosya başka bir listenin kaydı olabilir "
+    "(örneğin öğrenci listesi personel listesine alınıyor); lütfen bu listeden kaydedilmiş dosyayı seçiniz.");
 inline const QString MsgStudentExists = QStringLiteral("%1 numaralı öğrenci zaten kayıtlı.");
 inline const QString MsgStoppedAt = QStringLiteral(
     "\rAktarım dosyanın %1. satırında durdu; önceki satırlardaki kayıtlar alındı, bu satır ve sonrakiler alınmadı.");
