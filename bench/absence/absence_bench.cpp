@@ -5,6 +5,7 @@
 //   curl posting the same request bytes.
 
 #include "benchmain.h"
+#include "benchprompter.h"
 #include "benchsim.h"
 
 #include "absence/absencelist.h"
@@ -32,15 +33,6 @@ using namespace lumo;
 
 namespace {
 const QDate Day(2026, 12, 15);
-
-class SilentPrompter : public Prompter {
-public:
-    void info(const QString &, const QString &) override {}
-    bool ask(const QString &, const QString &) override { return true; }
-    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-};
 
 // A school of `rows` students and a detailed report with one absence of each on the day.
 struct School {
@@ -91,7 +83,7 @@ struct School {
 
     int rows;
     test::ProgramFixture fx;
-    SilentPrompter prompter;
+    bench::SilentPrompter prompter{true};
     QString report;
     std::unique_ptr<SheetRows> sheet;
     std::unique_ptr<AbsenceList> list;

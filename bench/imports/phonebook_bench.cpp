@@ -8,6 +8,7 @@
 // index, conversions, writes, the views re-read) is what is timed.
 
 #include "benchmain.h"
+#include "benchprompter.h"
 
 #include "core/database.h"
 #include "core/installation.h"
@@ -33,15 +34,6 @@ namespace {
 
 constexpr int kStudents = 5000;
 constexpr int kRegistrations = 20000;
-
-class QuietPrompter : public Prompter {
-public:
-    void info(const QString &, const QString &) override {}
-    bool ask(const QString &, const QString &) override { return false; }
-    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-};
 
 class QuietShell : public StandardShell {};
 
@@ -83,7 +75,7 @@ std::unique_ptr<SheetRows> writeSheet(const QString &dir, const char *file, cons
 struct Setup {
     QTemporaryDir dir;
     ProgramFolder folder;
-    QuietPrompter prompter;
+    bench::SilentPrompter prompter;
     QuietShell shell;
     SystemClock clock;
     std::unique_ptr<DegerDeposu> settings;

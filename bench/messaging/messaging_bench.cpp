@@ -15,21 +15,12 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include "benchmain.h"
+#include "benchprompter.h"
 #include "benchsim.h"
 
 using namespace lumo;
 
 namespace {
-
-class SilentPrompter : public Prompter {
-public:
-    void info(const QString &, const QString &) override { ++shown; }
-    bool ask(const QString &, const QString &) override { return false; }
-    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    int shown = 0;
-};
 
 // 100,000 entries as a student list hands them over: tagged numbers, every 100th one invalid.
 QString studentList(int n)
@@ -49,7 +40,7 @@ QString studentList(int n)
 void Gecerlinolar100k(benchmark::State &state)
 {
     const QString list = studentList(100000);
-    SilentPrompter p;
+    bench::SilentPrompter p;
     for (auto _ : state) {
         const ValidatedList r = gecerlinolar(list, 0, p);
         benchmark::DoNotOptimize(r.list.size());

@@ -4,6 +4,7 @@
 // connection to the same file).
 
 #include "benchmain.h"
+#include "benchprompter.h"
 
 #include "absence/absencelist.h"
 #include "absence/pasteimport.h"
@@ -22,15 +23,6 @@ using namespace lumo::pasted;
 
 namespace {
 const QDate Day(2026, 12, 15);
-
-class SilentPrompter : public Prompter {
-public:
-    void info(const QString &, const QString &) override {}
-    bool ask(const QString &, const QString &) override { return false; }
-    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-};
 
 const char *const Names[] = {"ALİ YILMAZ", "AYŞE KAYA", "ZEYNEP ŞAHİN", "MEHMET ÖZ", "ELİF ÇELİK", "ÖMER IŞIK"};
 
@@ -91,7 +83,7 @@ struct School {
     void emptyPhoneBook() { fx.exec(QStringLiteral("DELETE FROM teldefteri")); }
 
     test::ProgramFixture fx;
-    SilentPrompter prompter;
+    bench::SilentPrompter prompter;
     std::unique_ptr<AbsenceList> list;
     sqlite3 *rawContacts = nullptr;
     sqlite3 *rawAbsence = nullptr;

@@ -1,5 +1,6 @@
 // Spreadsheet messages, each figure beside its baseline measured in the same run.
 #include "benchmain.h"
+#include "benchprompter.h"
 #include "benchschool.h"
 #include "benchsim.h"
 #include "tablesheet.h"
@@ -19,15 +20,6 @@
 using namespace lumo;
 
 namespace {
-
-class SilentPrompter : public Prompter {
-public:
-    void info(const QString &, const QString &) override {}
-    bool ask(const QString &, const QString &) override { return true; }
-    std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    QString openFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-};
 
 constexpr int Rows = 5000;
 
@@ -103,7 +95,7 @@ void SerbestSend5000(benchmark::State &state)
         bench::fail(state, "gateway-sim did not start");
         return;
     }
-    SilentPrompter p;
+    bench::SilentPrompter p{true};
     SystemClock clock;
     HttpClient http(std::chrono::seconds(60));
     Gateway g(http, s.sim.baseUrl(), s.sim.statusUrl());
@@ -128,7 +120,7 @@ void SerbestSend5000_baseline(benchmark::State &state)
         bench::fail(state, "gateway-sim or curl missing");
         return;
     }
-    SilentPrompter p;
+    bench::SilentPrompter p{true};
     const ListSending sending = s.sending(s.build(p));
     for (const QList<ListEntry> &part : splitListEntries(sending.entries, gateway::MaxValueLength)) {
         gateway::ListSend r = sending.request;
@@ -151,7 +143,7 @@ void SerbestSend5000_baseline(benchmark::State &state)
 void SerbestBuild5000(benchmark::State &state)
 {
     Setup &s = setup();
-    SilentPrompter p;
+    bench::SilentPrompter p{true};
     int n = 0;
     for (auto _ : state)
         n = s.build(p).count();
