@@ -10,6 +10,7 @@
 #include "ui/tfanamenu.h"
 #include "ui/tfara.h"
 #include "ui/tfdevam.h"
+#include "ui/tfmektup.h"
 #include "ui/tfdevamilk.h"
 #include "ui/tfbiriktir.h"
 #include "ui/tfceptel.h"
@@ -178,6 +179,8 @@ int runProgram(int argc, char **argv)
     TfDevamIlk devamIlk(ctx, sms.sendRun(), &form1, &form1);
     TFdevam devam(ctx, sms.sendRun(), &form1, &form1);
     form1.setAbsenceWindows(&devamIlk, &devam);
+    TFMektup mektup(ctx, sms.sendRun(), &form1, &form1);
+    anaMenu.setLetterWindow(&mektup);
     TFSerbestEx serbestEx(ctx, gateway, &form1);
     form1.setSerbestExWindow(&serbestEx);
     anaMenu.setSerbestExWindow(&serbestEx);

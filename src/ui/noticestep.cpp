@@ -117,7 +117,11 @@ NoticeStep::NoticeStep(AppContext &ctx, const Features &f, QWidget *parent) : QW
         i->setCheckState(Qt::Unchecked);
     }
     left->addWidget(m_types, 1);
-    outer->addLayout(left, 2);
+    if (!f.typesList) {
+        typesLabel->hide();
+        m_types->hide();
+    }
+    outer->addLayout(left, f.typesList ? 2 : 0);
 
     // Template, sender and choices.
     auto *right = new QVBoxLayout;

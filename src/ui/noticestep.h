@@ -45,6 +45,7 @@ class NoticeStep : public QWidget {
     Q_OBJECT
 public:
     struct Features {
+        bool typesList = true;      // the letter window sends no absence types
         bool typesNote = false;     // "Seçilen devamsızlık türlerine göre ..." beside the list
         bool oneSmsChoice = false;  // CheckBox3
         bool askEachChoice = false; // CheckBox2

@@ -3,6 +3,7 @@
 #include "quicksearchbox.h"
 
 #include "checklistpanel.h"
+#include "tfmektup.h"
 #include "tform1.h"
 #include "tfserbestex.h"
 #include "tform2.h"
@@ -341,6 +342,12 @@ void TFAnaMenu::buildFlyOuts()
             &QPushButton::clicked, this, [this] { openPastedReport(TForm32::Flow::Totals); });
     connect(add(m_fly2, QStringLiteral("Yazılı,NOT,Sınav vs.. Excel dosyasından bildirim"), QStringLiteral("Button5")),
             &QPushButton::clicked, this, &TFAnaMenu::openSerbestEx);
+    connect(add(m_fly2, QStringLiteral("Devamsızlık Mektubu(BETA)"), QStringLiteral("Button_Mektup")),
+            &QPushButton::clicked, this, [this] {
+                hideTray();
+                if (m_letters)
+                    m_letters->showModal();
+            });
 
     // Fly-out 3: staff.
     m_fly3 = flyOut(QStringLiteral("Panel_Personel"));

@@ -18,6 +18,7 @@ class TForm2;
 class TForm64;
 class TsmsForm;
 class TFSerbestEx;
+class TFMektup;
 
 // The borderless helper window that carries one fly-out panel at a time ("İşl.Seçin").
 class TrayWindow : public QWidget {
@@ -47,6 +48,7 @@ public:
     void setWindows(TForm1 *main, TsmsForm *sms, TForm64 *sentLog);
     void setSettingsWindow(TForm2 *settings) { m_settings = settings; }
     void setSerbestExWindow(TFSerbestEx *form) { m_serbestEx = form; }
+    void setLetterWindow(TFMektup *form) { m_letters = form; }
     void setCreditText(const QString &text);
     QString creditText() const;
     void startSettingsBlink();
@@ -79,6 +81,7 @@ private:
     TForm64 *m_sentLog = nullptr;
     TForm2 *m_settings = nullptr;
     TFSerbestEx *m_serbestEx = nullptr;
+    TFMektup *m_letters = nullptr;
     TrayWindow *m_tray;
     QWidget *m_fly1 = nullptr;
     QWidget *m_fly2 = nullptr;

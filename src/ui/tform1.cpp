@@ -425,6 +425,7 @@ QWidget *TForm1::buildStudentPage()
     connect(m_studentGrid, &QWidget::customContextMenuRequested, this,
             [this, gridMenu](const QPoint &p) { gridMenu->popup(m_studentGrid->viewport()->mapToGlobal(p)); });
     lay->addWidget(m_studentGrid, 1);
+    m_studentGridHome = lay;
 
     auto *bottom = new QHBoxLayout;
     m_showSelected = button(QStringLiteral("Seçili kayıtları göster"), main, QStringLiteral("SpeedButton23"));
@@ -894,6 +895,25 @@ void TForm1::eokuldanBilgiAktar()
 {
     if (m_excel)
         m_excel->eokuldanBilgiAktar();
+}
+
+QTableView *TForm1::lendStudentGrid()
+{
+    if (m_studentGridPlace >= 0)
+        return nullptr;
+    m_studentGridPlace = m_studentGridHome->indexOf(m_studentGrid);
+    m_studentGridHome->removeWidget(m_studentGrid);
+    return m_studentGrid;
+}
+
+void TForm1::takeBackStudentGrid()
+{
+    if (m_studentGridPlace < 0)
+        return;
+    m_studentGrid->setParent(m_studentGridHome->parentWidget());
+    m_studentGridHome->insertWidget(m_studentGridPlace, m_studentGrid, 1);
+    m_studentGrid->show();
+    m_studentGridPlace = -1;
 }
 
 void TForm1::toplamDevamsizliklariGuncelle()

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QAction;
+class QBoxLayout;
 class QCheckBox;
 class QDialog;
 class QLabel;
@@ -132,6 +133,9 @@ public:
     // Number collector: "Biriktirme Listesine Ekle" (also its "Ekle") and "Öğrenci No ile SMS Gönder".
     void addToCollector();
     void openCollectorByNumber();
+    // The student grid lent to the absence letter window while it is open, and put back.
+    QTableView *lendStudentGrid();
+    void takeBackStudentGrid();
     // The student grid's multi-selected rows in selection order, else the current row.
     QList<int> selectedStudentRows() const;
     // The recipient list of the marked students through `column` (the side bar's sending).
@@ -234,6 +238,8 @@ private:
     QTableView *m_staffGrid = nullptr;
     QTableView *m_groupsGrid = nullptr;
     QTableView *m_othersGrid = nullptr;
+    QBoxLayout *m_studentGridHome = nullptr;
+    int m_studentGridPlace = -1;
 
     QLabel *m_studentCount = nullptr;
     QLabel *m_staffCount = nullptr;

@@ -56,6 +56,8 @@ UiHarness::UiHarness(Options options)
     devamIlk = std::make_unique<TfDevamIlk>(*ctx, sms->sendRun(), form1.get(), form1.get());
     devam = std::make_unique<TFdevam>(*ctx, sms->sendRun(), form1.get(), form1.get());
     form1->setAbsenceWindows(devamIlk.get(), devam.get());
+    mektup = std::make_unique<TFMektup>(*ctx, sms->sendRun(), form1.get(), form1.get());
+    menu->setLetterWindow(mektup.get());
     ogrenci = std::make_unique<TFOgrenci>(*ctx, form1.get());
     personel = std::make_unique<TFPersonel>(*ctx, form1.get());
     diger = std::make_unique<TFDiger>(*ctx, form1.get());
@@ -74,6 +76,7 @@ UiHarness::UiHarness(Options options)
 UiHarness::~UiHarness()
 {
     ceptel.reset();
+    mektup.reset();
     devam.reset();
     devamIlk.reset();
     tekrar.reset();

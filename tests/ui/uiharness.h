@@ -8,6 +8,7 @@
 #include "ui/tfara.h"
 #include "ui/tfdevam.h"
 #include "ui/tfdevamilk.h"
+#include "ui/tfmektup.h"
 #include "ui/tfexcel.h"
 #include "ui/tfbiriktir.h"
 #include "ui/tfceptel.h"
@@ -59,6 +60,7 @@ public:
     std::unique_ptr<TsmsForm> sms;
     std::unique_ptr<TfDevamIlk> devamIlk;
     std::unique_ptr<TFdevam> devam;
+    std::unique_ptr<TFMektup> mektup;
     std::unique_ptr<TFexcel> excel;
     std::unique_ptr<TFOgrenci> ogrenci;
     std::unique_ptr<TFPersonel> personel;
