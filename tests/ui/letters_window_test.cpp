@@ -27,14 +27,6 @@ using namespace lumo::test;
 
 namespace {
 
-QString field(const Pieces &p, const QString &name)
-{
-    for (const auto &[n, v] : p)
-        if (n == name)
-            return v;
-    return QStringLiteral("<yok>");
-}
-
 // Unexcused totals around the letters' bounds; 104 has no phone, 106 no total at all.
 void seedTotals(Database &db)
 {
