@@ -93,3 +93,35 @@ TEST_F(AbsenceCli, WrongFilesAndUsage)
         EXPECT_TRUE(r.out.isEmpty());
     }
 }
+
+TEST_F(AbsenceCli, LettersListTheirRangeAndMarkIt)
+{
+    const std::pair<int, double> totals[] = {{101, 5}, {102, 9.5}, {103, 10}, {105, 15}};
+    for (const auto &[no, total] : totals)
+        fx.exec(QStringLiteral("UPDATE teldefteri SET ozursuzDevamsizlik=? WHERE ogrencino=?"), {total, no});
+    const struct {
+        QStringList args;
+        QStringList out;
+    } cases[] = {
+        {{QStringLiteral("1")}, {QStringLiteral("101;Ali Yılmaz;5"), QStringLiteral("102;Ayşe Kaya;9,5")}},
+        {{QStringLiteral("2")}, {QStringLiteral("103;Zeynep Şahin;10")}},
+        {{QStringLiteral("3"), QStringLiteral("--from"), QStringLiteral("10")},
+         {QStringLiteral("103;Zeynep Şahin;10"), QStringLiteral("105;Elif Çelik;15")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const Result r = cli(QStringList{QStringLiteral("letters"), QStringLiteral("list")} + c.args);
+        EXPECT_EQ(r.code, cli::Ok) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT COUNT(*) FROM teldefteri WHERE sec=1")).toInt(),
+                  c.out.size());
+    }
+    const Result reversed = cli({QStringLiteral("letters"), QStringLiteral("list"), QStringLiteral("1"),
+                                 QStringLiteral("--from"), QStringLiteral("12"), QStringLiteral("--to"),
+                                 QStringLiteral("8")});
+    EXPECT_EQ(reversed.code, cli::BadInput);
+    EXPECT_TRUE(reversed.err.contains(QStringLiteral("Gün aralığının birinci değeri ikinci değerinden küçük")));
+    const QStringList wrong[] = {{QStringLiteral("4")}, {QStringLiteral("1"), QStringLiteral("--to"), QStringLiteral("on")}};
+    for (const QStringList &bad : wrong)
+        EXPECT_EQ(cli(QStringList{QStringLiteral("letters"), QStringLiteral("list")} + bad).code, cli::BadInput);
+}

@@ -2,6 +2,7 @@
 #include "absence_cmd.h"
 #include "paste_cmd.h"
 #include "serbest_cmd.h"
+#include "letters_cmd.h"
 #include "vcard_cmd.h"
 #include "cliprogram.h"
 #include "secretinput.h"
@@ -401,6 +402,8 @@ QString usage()
         "  sheet DOSYA [--sheet SAYFA]                       bir Excel dosyasını programın okuduğu gibi gösterir\n"
         "  absence import DOSYA [--day YYYY-AA-GG] [--kind detailed|inday] | absence list\n"
         "                                                    günlük devamsızlık raporunu listeye aktarır / listeyi yazar\n"
+        "  letters list|send MEKTUP(1-3) [--from GÜN --to GÜN]\n"
+        "                                                    devamsızlık mektubu aralığındaki öğrencileri seçer / gönderir\n"
         "  paste --flow absence|students|parents|totals DOSYA [--day YYYY-AA-GG]\n"
         "                                                    PDF'ten kopyalanmış rapor metnini pencere gibi aktarır\n"
         "  import totals|registration|free|names DOSYA ...   e-Okul ve Excel listelerini öğrenci/personel tablosuna "
@@ -459,6 +462,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
             {QStringLiteral("paste"), &pasteCommand},
             {QStringLiteral("export"), &exportCommand},    {QStringLiteral("import"), &importCommand},
             {QStringLiteral("serbest-excel"), &serbestCommand},
+            {QStringLiteral("letters"), &lettersCommand},
             {QStringLiteral("vcf"), &vcardCommand},
         };
         const Handler handler = handlers.value(command);
