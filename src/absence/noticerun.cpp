@@ -205,7 +205,8 @@ NoticeBuild buildNotices(NoticeSource &source, const NoticeOptions &o, const Stu
                 continue;
             }
         }
-        if (inDay && r.name != s->adiSoyadi)
+        // Spaces around a name are no other name: the pasted class lists keep one at its end.
+        if (inDay && r.name.trimmed() != s->adiSoyadi.trimmed())
             return stop(absence::nameMismatchText(r.number));
         b.lists.add(notice, NoticeLists::entry(s->telefon1, QString::number(s->ogrencino), s->adiSoyadi));
     }

@@ -296,6 +296,14 @@ TEST_F(AbsenceTest, InDayRunAsksNamesAndChecksTheName)
                                          "uyuşmuyor, mesajınız gönderileMEZ, lütfen kontrol ederek aynı olmasını "
                                          "sağlayınız..\rBu iletiyi gereksiz yer aldığınızı düşünüyorsanız? Günlük "
                                          "Devamsızlık Bildir GEÇMİŞ+BUGÜN seçeneğini kullanınız")});
+
+    // A name kept with a space at its end (as the pasted class lists store it) is the same name.
+    fx.exec(QStringLiteral("UPDATE teldefteri SET AdiSoyadi=? WHERE ogrencino=102"), {QStringLiteral("Ayşe Kaya ")});
+    const StudentDirectory spaced = StudentDirectory::load(fx.store->contacts());
+    fx.prompter.clear();
+    b = buildNotices(source, o, spaced, fx.prompter);
+    EXPECT_FALSE(b.stopped);
+    EXPECT_EQ(b.lists.count(), 3);
 }
 
 TEST_F(AbsenceTest, RowsThatCannotBecomeASafeNotice)
