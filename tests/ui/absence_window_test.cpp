@@ -455,6 +455,32 @@ TEST_F(AbsenceWindowTest, SlowGatewayLeavesTheOutcomeUnknownAndTheTimerOff)
     EXPECT_EQ(ui.sim->journal().size(), requests);
 }
 
+TEST_F(AbsenceWindowTest, GatewayDownIsToldAndTheListStays)
+{
+    importDetailed(QStringLiteral("gunluk_ayrintili.xlsx"));
+    TfDevamIlk *w = ui.devamIlk.get();
+    tick(w, {"D", "ÖY"});
+    const QStringList rows = listRows();
+    const int logRows = ui.store().contacts().scalar(QStringLiteral("SELECT count(*) FROM mesajlar")).toInt();
+    ui.sim->stop();
+    ui.prompter().clear();
+    in<QPushButton>(w, "SpeedButton4")->click();
+    // The user is told what to do; the log keeps the notices as not sent, for a resend from it.
+    EXPECT_TRUE(ui.prompter().infos().last().startsWith(QStringLiteral(
+        "Sunucuya bağlanılamadı: sunucu bağlantıyı kabul etmedi.\rSunucu adresini ve internet bağlantınızı kontrol edip "
+        "yeniden deneyiniz.")))
+        << ui.prompter().infos().last().toStdString();
+    EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT count(*) FROM mesajlar")).toInt(), logRows + 1);
+    EXPECT_EQ(log().text(u"durumu"), durum::NotSent);
+    EXPECT_EQ(log().text(u"kime"), To101And102);
+    // Nothing reached a parent, so trying again asks nothing.
+    ui.prompter().clear();
+    in<QPushButton>(w, "SpeedButton4")->click();
+    EXPECT_FALSE(ui.prompter().texts().contains(absence::alreadyNotifiedText(2, 2)));
+    EXPECT_EQ(listRows(), rows);
+    EXPECT_FALSE(in<QWidget>(w, "Panel_Gonderiliyor")->isVisible());
+}
+
 TEST_F(AbsenceWindowTest, DayButtonsCrossMonthAndYearEnds)
 {
     TfDevamIlk *w = ui.devamIlk.get();
