@@ -26,7 +26,7 @@ inline const QString MsgNoLetterTemplate =
 inline const QString MsgBoundsReversed = QStringLiteral(
     "Gün aralığının birinci değeri ikinci değerinden küçük olmalıdır, lütfen aralığı düzeltip tekrar listeleyiniz.");
 inline const QString MsgNoLetterStudents =
-    QStringLiteral("Listede mektup gönderilecek öğrenci yok, lütfen önce öğrencileri listeleyiniz.");
+    QStringLiteral("Listede telefonu geçerli öğrenci yok, mektup gönderilmedi.");
 inline constexpr int LetterBoundMax = 300;
 } // namespace absence
 

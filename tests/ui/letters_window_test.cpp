@@ -187,7 +187,20 @@ TEST_F(LettersWindowTest, BadPhonesArePassedOverAndLongLettersSendNothing)
     EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get62.php")).fields, QStringLiteral("to")),
               QStringLiteral("#05051112200 \"103,Zeynep Şahin\""));
 
+    // Nobody in the range: told, nothing sent.
     const auto requests = ui.sim->journal().size();
+    in<QSpinBox>("Edit1")->setValue(200);
+    in<QSpinBox>("Edit2")->setValue(300);
+    in<QPushButton>("SpeedButton2")->click();
+    ui.prompter().clear();
+    w->noticeStep()->sendButton()->click();
+    EXPECT_EQ(ui.prompter().texts(),
+              QStringList{QStringLiteral("Listede telefonu geçerli öğrenci yok, mektup gönderilmedi.")});
+    EXPECT_EQ(ui.sim->journal().size(), requests);
+    in<QSpinBox>("Edit1")->setValue(10);
+    in<QSpinBox>("Edit2")->setValue(15);
+    in<QPushButton>("SpeedButton2")->click();
+
     const qint64 lastLog = ui.lastLog().integer(u"id");
     w->noticeStep()->setTemplateText(QString(150, u'x') + QStringLiteral(" <# AdiSoyadi #>"));
     ui.prompter().clear();
