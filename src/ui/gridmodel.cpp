@@ -180,4 +180,23 @@ void TickDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     painter->restore();
 }
 
+AbsenceGrid makeAbsenceGrid(QWidget *page, TableView &absenceList, int classWidth)
+{
+    auto *model = new GridModel(absenceList,
+                                {{QStringLiteral("sec"), {}},
+                                 {QStringLiteral("ogrencino"), {}},
+                                 {QStringLiteral("adisoyadi"), {}},
+                                 {QStringLiteral("sinifi"), {}},
+                                 {QStringLiteral("tarihi"), {}},
+                                 {QStringLiteral("turu"), {}},
+                                 {QStringLiteral("miktari"), {}}},
+                                page);
+    QTableView *grid = makeDataGrid(page, model, QStringLiteral("DBGrid1"));
+    const int widths[] = {34, 80, 190, classWidth, 85, 45, 55};
+    for (int c = 1; c < 7; ++c)
+        grid->setColumnWidth(c, widths[c]);
+    followGridRow(grid, absenceList);
+    return {model, grid};
+}
+
 } // namespace lumo

@@ -71,6 +71,14 @@ QTableView *makeDataGrid(QWidget *parent, GridModel *model, const QString &objec
 // The row the user picks in `grid` becomes the view's current row.
 void followGridRow(QTableView *grid, TableView &view);
 
+// The absence list as the absence windows show it to be ticked: tick, number, name, class, date,
+// type and amount, following the list's current row. The model is owned by `page`.
+struct AbsenceGrid {
+    GridModel *model;
+    QTableView *grid;
+};
+AbsenceGrid makeAbsenceGrid(QWidget *page, TableView &absenceList, int classWidth);
+
 // The `sec` cells: a ticked or an empty box picture, centred across the cell on its colour.
 class TickDelegate : public QStyledItemDelegate {
     Q_OBJECT

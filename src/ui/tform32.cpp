@@ -396,20 +396,9 @@ QWidget *TForm32::buildTabs()
     auto *page1 = new QWidget(m_pageControl1);
     auto *t1 = new QVBoxLayout(page1);
     t1->addWidget(text(QStringLiteral("Bildirmek istediğiniz devamsızlıkları seçiniz"), page1, true));
-    m_model = new GridModel(m_ctx.store.devamBuffer(),
-                            {{QStringLiteral("sec"), {}},
-                             {QStringLiteral("ogrencino"), {}},
-                             {QStringLiteral("adisoyadi"), {}},
-                             {QStringLiteral("sinifi"), {}},
-                             {QStringLiteral("tarihi"), {}},
-                             {QStringLiteral("turu"), {}},
-                             {QStringLiteral("miktari"), {}}},
-                            this);
-    m_grid = makeDataGrid(page1, m_model, QStringLiteral("DBGrid1"));
-    const int widths[] = {34, 80, 190, 90, 85, 45, 55};
-    for (int c = 1; c < 7; ++c)
-        m_grid->setColumnWidth(c, widths[c]);
-    followGridRow(m_grid, m_ctx.store.devamBuffer());
+    const AbsenceGrid absences = makeAbsenceGrid(page1, m_ctx.store.devamBuffer(), 90);
+    m_model = absences.model;
+    m_grid = absences.grid;
     t1->addWidget(m_grid, 1);
     auto *row = new QHBoxLayout;
     m_label2 = new QLabel(page1);
