@@ -728,20 +728,8 @@ void TsmsForm::BitBtn1Click()
 
     showSending(true);
     setStatus(compose::MsgWaiting);
-    gateway::PlainSend r;
-    r.kadi = m_ctx.account.kullaniciAdi;
-    r.sf = m_ctx.account.sifre;
-    r.gonderen = m_comboBox1->currentText();
-    r.ack = m_aciklama;
-    r.optOut = m_checkBox3->isChecked();
-    r.msjj = text;
-    r.ilktarih = ilktarih;
-    r.headerMarked = m_radioButton3->isChecked();
-    r.turkish = m_checkBox4->isChecked();
-    r.to = v.list;
-    showResult(m_sendRun->plain(r, message()));
-    m_ctx.settings->writeRegistryBool(QStringLiteral("gond_ekle1"), m_radioButton1->isChecked());
-    m_ctx.settings->writeRegistryBool(QStringLiteral("gond_ekle2"), m_radioButton3->isChecked());
+    showResult(m_sendRun->plain(plainRequest(text, v.list, ilktarih), message()));
+    rememberHeaderChoice();
 }
 
 bool TsmsForm::keepLastMessageAndCheckPassword()
@@ -792,15 +780,43 @@ void TsmsForm::personalisedSend()
         return;
     }
     setStatus(compose::MsgWaiting);
+    showResult(m_sendRun->personalised(personalisedRequest(walk.text, walk.to, ilktarih, coded), walk.values, message()));
+}
+
+gateway::PlainSend TsmsForm::plainRequest(const QString &text, const QString &to, const QString &ilktarih) const
+{
+    gateway::PlainSend r;
+    r.kadi = m_ctx.account.kullaniciAdi;
+    r.sf = m_ctx.account.sifre;
+    r.gonderen = m_comboBox1->currentText();
+    r.ack = m_aciklama;
+    r.optOut = m_checkBox3->isChecked();
+    r.msjj = text;
+    r.ilktarih = ilktarih;
+    r.headerMarked = m_radioButton3->isChecked();
+    r.turkish = m_checkBox4->isChecked();
+    r.to = to;
+    return r;
+}
+
+gateway::PersonalisedSend TsmsForm::personalisedRequest(const QString &text, const QString &to,
+                                                        const QString &ilktarih, const CodedMessage &coded) const
+{
     gateway::PersonalisedSend r;
     r.kadi = m_ctx.account.kullaniciAdi;
     r.sf = m_ctx.account.sifre;
     r.gonderen = m_ctx.account.kadi;
-    r.msjj = walk.text;
-    r.to = walk.to;
+    r.msjj = text;
+    r.to = to;
     r.ilktarih = ilktarih;
     r.nameList = coded.nameList();
-    showResult(m_sendRun->personalised(r, walk.values, message()));
+    return r;
+}
+
+void TsmsForm::rememberHeaderChoice()
+{
+    m_ctx.settings->writeRegistryBool(QStringLiteral("gond_ekle1"), m_radioButton1->isChecked());
+    m_ctx.settings->writeRegistryBool(QStringLiteral("gond_ekle2"), m_radioButton3->isChecked());
 }
 
 void TsmsForm::showResult(const SendResult &result)

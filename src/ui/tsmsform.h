@@ -1,5 +1,6 @@
 #pragma once
 
+#include "messaging/gateway.h"
 #include "messaging/textrules.h"
 
 #include <functional>
@@ -104,6 +105,12 @@ private:
     // After a sending: the last log row, the pending label and delivery-state timer when a part
     // was accepted, the credit labels, the status line; the sending panel hides.
     void showResult(const SendResult &result);
+    // The requests as the window's account, originator and options make them.
+    gateway::PlainSend plainRequest(const QString &text, const QString &to, const QString &ilktarih) const;
+    gateway::PersonalisedSend personalisedRequest(const QString &text, const QString &to, const QString &ilktarih,
+                                                  const CodedMessage &coded) const;
+    // "gond_ekle1"/"gond_ekle2": the header choices of a plain sending, kept for the next one.
+    void rememberHeaderChoice();
 
     AppContext &m_ctx;
     Gateway &m_gateway;

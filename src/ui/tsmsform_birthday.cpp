@@ -86,28 +86,9 @@ void TsmsForm::birthdaySend()
         if (personal) {
             const PersonalisedWalk walk =
                 walkStudents(students, column, coded.text, coded.alanAdlari, m_ctx.prompter, &s.rows);
-            gateway::PersonalisedSend p;
-            p.kadi = m_ctx.account.kullaniciAdi;
-            p.sf = m_ctx.account.sifre;
-            p.gonderen = m_ctx.account.kadi;
-            p.msjj = walk.text;
-            p.to = walk.to;
-            p.ilktarih = at;
-            p.nameList = coded.nameList();
-            r = m_sendRun->personalised(p, walk.values, message());
+            r = m_sendRun->personalised(personalisedRequest(walk.text, walk.to, at, coded), walk.values, message());
         } else {
-            gateway::PlainSend p;
-            p.kadi = m_ctx.account.kullaniciAdi;
-            p.sf = m_ctx.account.sifre;
-            p.gonderen = m_comboBox1->currentText();
-            p.ack = m_aciklama;
-            p.optOut = m_checkBox3->isChecked();
-            p.msjj = text;
-            p.to = s.to;
-            p.ilktarih = at;
-            p.headerMarked = m_radioButton3->isChecked();
-            p.turkish = m_checkBox4->isChecked();
-            r = m_sendRun->plain(p, message());
+            r = m_sendRun->plain(plainRequest(text, s.to, at), message());
         }
         all.parts += r.parts;
         if (r.credit)
@@ -118,10 +99,8 @@ void TsmsForm::birthdaySend()
     }
     m_ctx.prompter.info(birthdaySummary(plan, results));
     showResult(all);
-    if (!personal) {
-        m_ctx.settings->writeRegistryBool(QStringLiteral("gond_ekle1"), m_radioButton1->isChecked());
-        m_ctx.settings->writeRegistryBool(QStringLiteral("gond_ekle2"), m_radioButton3->isChecked());
-    }
+    if (!personal)
+        rememberHeaderChoice();
 }
 
 } // namespace lumo
