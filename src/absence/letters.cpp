@@ -139,16 +139,7 @@ AbsenceLetters::Outcome AbsenceLetters::send(const QString &templateText, const 
         return out;
     }
 
-    ListSending sending;
-    sending.form = ListSending::Form::Notices;
-    sending.request.kadi = m_account.kullaniciAdi;
-    sending.request.sf = m_account.sifre;
-    sending.request.ack = absence::AckLetter;
-    sending.request.tur = QStringLiteral("nn");
-    sending.logMessage = templateText;
-    sending.entries.reserve(build.lists.count());
-    for (const NoticeLists::Entry &e : build.lists.entries())
-        sending.entries.append({e.recipient, e.notice});
+    const ListSending sending = absence::noticeSending(m_account, absence::AckLetter, build.lists, templateText);
 
     const auto connection = connect(&m_sendRun, &SendRun::progress, this, &AbsenceLetters::progress);
     const SendResult result = m_sendRun.list(sending);

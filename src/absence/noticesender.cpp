@@ -167,6 +167,22 @@ int NoticeSender::notifiedToday(const NoticeLists &lists) const
     return n;
 }
 
+ListSending absence::noticeSending(const AccountValues &account, const QString &ack, const NoticeLists &lists,
+                                  const QString &logMessage)
+{
+    ListSending sending;
+    sending.form = ListSending::Form::Notices;
+    sending.request.kadi = account.kullaniciAdi;
+    sending.request.sf = account.sifre;
+    sending.request.ack = ack;
+    sending.request.tur = QStringLiteral("nn");
+    sending.logMessage = logMessage;
+    sending.entries.reserve(lists.count());
+    for (const NoticeLists::Entry &e : lists.entries())
+        sending.entries.append({e.recipient, e.notice});
+    return sending;
+}
+
 NoticeSender::Outcome NoticeSender::send(const NoticeBuild &build, const Request &request)
 {
     const NoticeOptions &o = request.options;
@@ -175,22 +191,13 @@ NoticeSender::Outcome NoticeSender::send(const NoticeBuild &build, const Request
     out.notified = build.lists.count();
     out.recipients = build.lists.recipients();
 
-    ListSending sending;
-    sending.form = ListSending::Form::Notices;
-    sending.request.kadi = m_account.kullaniciAdi;
-    sending.request.sf = m_account.sifre;
-    sending.request.ack = ackOf(o.window);
-    sending.request.tur = QStringLiteral("nn");
+    ListSending sending = absence::noticeSending(m_account, ackOf(o.window), build.lists, o.templateText);
     if (o.window != NoticeWindow::InDay && request.sendAt.isValid()) {
         if (const auto at = gateway::ilktarih(request.sendAt, m_clock)) {
             sending.request.ilktarih = *at;
             m_prompter.info(gateway::scheduledMessage(request.sendAt));
         }
     }
-    sending.logMessage = o.templateText;
-    sending.entries.reserve(build.lists.count());
-    for (const NoticeLists::Entry &e : build.lists.entries())
-        sending.entries.append({e.recipient, e.notice});
 
     const auto connection = connect(&m_sendRun, &SendRun::progress, this, &NoticeSender::progress);
     const SendResult result = m_sendRun.list(sending);

@@ -15,12 +15,17 @@ class DegerDeposu;
 class Prompter;
 class SendRun;
 class Store;
+struct ListSending;
 
 namespace absence {
 inline const QString AckInDay = QStringLiteral("devam bildirim");
 inline const QString AckDetailed = QStringLiteral("devam bildirim2");
 inline const QString AckPasted = QStringLiteral("devam bildirim33");
 inline const QString AckLetter = QStringLiteral("devam bildirim");
+
+// The list-form request of built notices: the account, `ack`, type "nn", one entry per notice.
+ListSending noticeSending(const AccountValues &account, const QString &ack, const NoticeLists &lists,
+                          const QString &logMessage);
 
 // Asked before notices go again to parents who had one accepted (or perhaps accepted) today.
 QString alreadyNotifiedText(int students, int notified);
