@@ -12,23 +12,7 @@ using lumo::test::AbsenceTest;
 using lumo::test::fixture;
 
 namespace {
-struct Result {
-    int code = -1;
-    QStringList out;
-    QString err;
-};
-
-class AbsenceCli : public AbsenceTest {
-protected:
-    // The command on the fixture's own program folder, so it finds the same school.
-    Result cli(const QStringList &args)
-    {
-        const test::ProcessResult p = test::runIsolated(QStringLiteral(LUMO_CLI_PATH),
-                                                        QStringList{QStringLiteral("--home"), fx.root()} + args,
-                                                        fx.path(QStringLiteral("home")));
-        return {p.code, p.outLines(), p.err};
-    }
-};
+using AbsenceCli = test::AbsenceCliTest;
 } // namespace
 
 TEST_F(AbsenceCli, ImportStoresWhatTheWindowCodeStores)

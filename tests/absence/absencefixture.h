@@ -5,6 +5,9 @@
 #include "core/store.h"
 #include "core/tableview.h"
 #include "support/programfixture.h"
+#ifdef LUMO_CLI_PATH
+#include "support/cliprocess.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -49,5 +52,24 @@ protected:
     AbsenceList list{*fx.store, *fx.settings};
     StudentDirectory students_;
 };
+
+#ifdef LUMO_CLI_PATH
+// lumosms-cli on the fixture's own program folder, so it finds the same school.
+class AbsenceCliTest : public AbsenceTest {
+protected:
+    struct Result {
+        int code = -1;
+        QStringList out;
+        QString err;
+    };
+    Result cli(const QStringList &args)
+    {
+        const ProcessResult p = runIsolated(QStringLiteral(LUMO_CLI_PATH),
+                                            QStringList{QStringLiteral("--home"), fx.root()} + args,
+                                            fx.path(QStringLiteral("home")));
+        return {p.code, p.outLines(), p.err};
+    }
+};
+#endif
 
 } // namespace lumo::test

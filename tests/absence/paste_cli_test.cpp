@@ -11,21 +11,8 @@ using lumo::test::AbsenceTest;
 using lumo::test::fixture;
 
 namespace {
-struct Result {
-    int code = -1;
-    QStringList out;
-    QString err;
-};
-
-class PasteCli : public AbsenceTest {
+class PasteCli : public test::AbsenceCliTest {
 protected:
-    Result cli(const QStringList &args)
-    {
-        const test::ProcessResult p = test::runIsolated(QStringLiteral(LUMO_CLI_PATH),
-                                                        QStringList{QStringLiteral("--home"), fx.root()} + args,
-                                                        fx.path(QStringLiteral("home")));
-        return {p.code, p.outLines(), p.err};
-    }
     QStringList phoneBook()
     {
         QStringList out;
