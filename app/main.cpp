@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "messaging/gateway.h"
 #include "ui/qtseams.h"
+#include "ui/qttranslations.h"
 #include "ui/tfanamenu.h"
 #include "ui/tfara.h"
 #include "ui/tfdevam.h"
@@ -71,6 +72,7 @@ int runProgram(int argc, char **argv)
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("lumosms")));
     QApplication::setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+    installQtTurkish(app);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(program::LongName);
@@ -199,6 +201,7 @@ int main(int argc, char **argv)
         const QString what = QString::fromUtf8(e.what());
         std::fprintf(stderr, "%s\n", e.what());
         QApplication app(argc, argv);
+        installQtTurkish(app);
         QtPrompter().info(QStringLiteral("Program beklenmeyen bir hata yüzünden kapanıyor:\r") + what);
         return 1;
     }

@@ -55,11 +55,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Linked libraries come from dpkg-shlibdeps; Qt loads the SQLite driver and the window system
-# plugins at run time, and the e-Okul window's browser runs its pages in QtWebEngineProcess, so
-# they are named here.
+# Linked libraries come from dpkg-shlibdeps; Qt loads the SQLite driver, the window system plugins
+# and its Turkish texts (qt6-translations-l10n) at run time, and the e-Okul window's browser runs its
+# pages in QtWebEngineProcess, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, libqt6webenginecore6-bin")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, qt6-qpa-plugins, libqt6webenginecore6-bin, qt6-translations-l10n")
 # A shared PostgreSQL server instead of the local database file.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
