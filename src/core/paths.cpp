@@ -62,6 +62,11 @@ QString ProgramFolder::choose(const QString &homeOption, const QString &executab
     const QString env = qEnvironmentVariable("LUMOSMS_HOME");
     if (!env.isEmpty())
         return QDir(env).absolutePath();
+    return defaultFor(executableDir);
+}
+
+QString ProgramFolder::defaultFor(const QString &executableDir)
+{
     if (!executableDir.isEmpty() && QFileInfo(resolvePath(executableDir, QStringLiteral("veriler"))).isDir())
         return QDir(executableDir).absolutePath();
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

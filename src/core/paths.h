@@ -32,6 +32,8 @@ public:
     // --home DIR, else LUMOSMS_HOME, else the executable's folder when it holds "veriler",
     // else the per-user data folder.
     static QString choose(const QString &homeOption, const QString &executableDir);
+    // The folder a start with neither --home nor LUMOSMS_HOME takes.
+    static QString defaultFor(const QString &executableDir);
 
 private:
     QString m_root;

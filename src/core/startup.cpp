@@ -3,6 +3,7 @@
 #include "database.h"
 #include "errors.h"
 #include "installation.h"
+#include "paths.h"
 #include "seams.h"
 #include "settings.h"
 #include "store.h"
@@ -249,10 +250,16 @@ bool createDesktopShortcut(const QString &desktopDir, const QString &executable,
         return u'"' + s + u'"';
     };
     const QString exeDir = QFileInfo(executable).absolutePath();
+    const bool defaultFolder =
+        QDir::cleanPath(QDir(anadizin).absolutePath()) == QDir::cleanPath(ProgramFolder::defaultFor(exeDir));
+    QString exec = quoteArg(executable);
+    if (!defaultFolder)
+        exec += QStringLiteral(" --home ") + quoteArg(anadizin);
+    // "lumosms" is the icon the package installs into the hicolor theme.
     const QString content = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=") + program::LongName +
-                            QStringLiteral("\nComment=") + program::Title + QStringLiteral("\nExec=") +
-                            quoteArg(executable) + QStringLiteral(" --home ") + quoteArg(anadizin) +
-                            QStringLiteral("\nPath=") + exeDir + QStringLiteral("\nTerminal=false\nCategories=Office;Education;\n");
+                            QStringLiteral("\nComment=") + program::Title + QStringLiteral("\nExec=") + exec +
+                            QStringLiteral("\nIcon=lumosms\nPath=") + exeDir +
+                            QStringLiteral("\nTerminal=false\nCategories=Office;Education;\n");
     QFile f(desktopShortcutPath(desktopDir));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

@@ -62,7 +62,8 @@ void writeCreditFile(const QString &anadizin, const QString &credit);
 
 // The desktop launcher ("LumoSmsGonder.desktop" here; ".lnk" on Windows).
 QString desktopShortcutPath(const QString &desktopDir);
-// Creates or replaces it; false when it cannot be written.
+// Creates or replaces it with the installed icon; names the folder with --home only when a plain
+// start would not find it. False when it cannot be written.
 bool createDesktopShortcut(const QString &desktopDir, const QString &executable, const QString &anadizin);
 
 } // namespace startup

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace lumo;
@@ -234,11 +235,39 @@ TEST(Startup, CreditFileFirstLine)
     EXPECT_EQ(startup::readCreditFile(fx.root()), QStringLiteral("1250"));
 }
 
-TEST(Startup, DesktopLauncherPointsAtTheProgramAndFolder)
+TEST(Startup, DesktopLauncherNamesTheFolderOnlyWhenAPlainStartWouldNotFindIt)
 {
     ProgramFixture fx(false);
-    ASSERT_TRUE(startup::createDesktopShortcut(fx.shell.desktop, QStringLiteral("/opt/lumo sms/lumosms"), fx.root()));
-    const QString text = textfile::read(startup::desktopShortcutPath(fx.shell.desktop)).text;
-    EXPECT_TRUE(text.contains(QStringLiteral("Exec=\"/opt/lumo sms/lumosms\" --home \"") + fx.root() + u'"'));
-    EXPECT_TRUE(text.contains(QStringLiteral("Path=/opt/lumo sms")));
+    // A portable folder: the executable beside "veriler" finds it without --home.
+    const QString portableExe = fx.root() + QStringLiteral("/lumosms");
+    ASSERT_TRUE(QDir().mkpath(fx.root() + QStringLiteral("/veriler")));
+    struct Case {
+        const char *name;
+        QString executable;
+        bool withHome;
+    };
+    const Case cases[] = {
+        {"installed program, own folder elsewhere", QStringLiteral("/opt/lumo sms/lumosms"), true},
+        {"portable program in its folder", portableExe, false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(startup::createDesktopShortcut(fx.shell.desktop, c.executable, fx.root())) << c.name;
+        const QString text = textfile::read(startup::desktopShortcutPath(fx.shell.desktop)).text;
+        const QString exec = QStringLiteral("Exec=\"") + c.executable + u'"';
+        const QString withHome = exec + QStringLiteral(" --home \"") + fx.root() + u'"';
+        EXPECT_EQ(text.contains(withHome), c.withHome) << c.name << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(exec + u'\n') || c.withHome) << c.name;
+        EXPECT_TRUE(text.contains(QStringLiteral("Path=") + QFileInfo(c.executable).absolutePath())) << c.name;
+        EXPECT_TRUE(text.contains(QStringLiteral("\nIcon=lumosms\n"))) << c.name;
+    }
+}
+
+TEST(Startup, MenuEntryMatchesTheWindowsClass)
+{
+    // Task bars group the windows under the menu entry by WM_CLASS, whose class part Qt takes
+    // from the application name.
+    const QString entry = textfile::read(QStringLiteral(LUMO_TEST_SOURCE_DIR) +
+                                         QStringLiteral("/packaging/tr.com.lumoyazilim.lumosms.desktop"))
+                              .text;
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nStartupWMClass=") + DegerDeposu::ProgramName + u'\n')) << entry.toStdString();
 }
