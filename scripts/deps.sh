@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need, when any is missing.
+# Installs the Debian packages the program, its build and its tests need, when any is missing.
 # The one list of packages lives here; both README commands call this script.
+# Usage: scripts/deps.sh [run]   (run: only what building and running the program needs)
 set -euo pipefail
 
-PACKAGES=(
+# Building and running the program (the demo included).
+RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
-  qt6-webengine-dev
+  qt6-webengine-dev qt6-translations-l10n
   libfreexl-dev libquazip1-qt6-dev zlib1g-dev
+  libsqlite3-dev
+  xvfb xauth fonts-dejavu-core
+)
+# What the tests, benchmarks, fixtures and the package check add.
+TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-dev sqlite3
+  sqlite3
   libxlsxwriter-dev libspreadsheet-writeexcel-perl xlsx2csv
   clang libclang-rt-14-dev
-  curl openssl xvfb xauth fonts-dejavu-core
+  curl openssl
   postgresql
   dpkg-dev lintian appstream desktop-file-utils librsvg2-bin
 )
+
+PACKAGES=("${RUN_PACKAGES[@]}")
+[ "${1:-}" = "run" ] || PACKAGES+=("${TEST_PACKAGES[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

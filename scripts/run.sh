@@ -3,9 +3,10 @@
 # Usage: scripts/run.sh [PROGRAM_FOLDER]   (default: ~/LumoSMS-demo)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target lumosms gateway-sim lumosms-cli
+./scripts/deps.sh run
+# Only the programs: the tests' and benchmarks' libraries are not installed for a demo.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_BUILD_TESTS=OFF -DLUMO_BUILD_BENCH=OFF >/dev/null
+cmake --build build -j"$(nproc)" --target lumosms gateway-sim lumosms-cli
 
 home="${1:-${LUMOSMS_HOME:-$HOME/LumoSMS-demo}}"
 mkdir -p "$home"
