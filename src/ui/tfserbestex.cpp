@@ -186,7 +186,10 @@ QWidget *TFSerbestEx::buildFilePage()
     row->addWidget(m_edit1, 1);
     row->addWidget(choose);
     lay->addLayout(row);
-    lay->addWidget(text(QStringLiteral("Seçilen excel dosyasındaki verilerin olduğu sayfanın ismi Sheet1 olmalıdır"), p));
+    // The sheet that is opened first, as the sample workbooks and their read-me name it.
+    lay->addWidget(text(QStringLiteral("Seçilen excel dosyasındaki verilerin olduğu sayfanın ismi ") +
+                            serbest::DefaultSheet + QStringLiteral(" olmalıdır"),
+                        p));
     auto *samples = linkLabel(
         QStringLiteral("Örnek dosyaları görmek yada  excele veri girerek bildirim yapmak için tıklayınız."),
         QStringLiteral("Label5"), p);

@@ -5,6 +5,7 @@
 #include "core/textfile.h"
 #include "messaging/numbers.h"
 #include "imports/serbestexcel.h"
+#include "imports/sheetreader.h"
 #include "tablesheet.h"
 
 #include <QAction>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStringDecoder>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -296,6 +298,28 @@ TEST_F(SerbestExTest, SampleLinkOpensTheSampleFolderWithBothWorkbooks)
     EXPECT_EQ(ui.fx.shell.opened, QStringList{folder});
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Sinav_notlari_9A.xls")));
     EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/Veli_gorusme_listesi.xls")));
+}
+
+TEST_F(SerbestExTest, SampleWorkbooksReadMeAndThePageNameTheSameSheet)
+{
+    const QString folder = ui.ctx->folder().dataFile(QStringLiteral("ornekexcel"));
+    for (const char *name : {"Sinav_notlari_9A.xls", "Veli_gorusme_listesi.xls"})
+        EXPECT_EQ(Workbook::open(folder + u'/' + QString::fromLatin1(name))->sheetNames(), QStringList{QStringLiteral("Sayfa1")})
+            << name;
+    bool named = false;
+    for (const QLabel *l : w().findChildren<QLabel *>())
+        named = named || l->text() == QStringLiteral("Seçilen excel dosyasındaki verilerin olduğu sayfanın ismi Sayfa1 olmalıdır");
+    EXPECT_TRUE(named);
+    // The read-me opens in a Pardus text editor (UTF-8) and in Notepad (its byte-order mark).
+    QFile readMe(folder + QStringLiteral("/OKUBENI.txt"));
+    ASSERT_TRUE(readMe.open(QIODevice::ReadOnly));
+    const QByteArray bytes = readMe.readAll();
+    ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes.mid(3));
+    EXPECT_FALSE(utf8.hasError());
+    EXPECT_TRUE(text.contains(QStringLiteral("Serbest Excel örnek dosyaları")));
+    EXPECT_TRUE(text.contains(QStringLiteral("sayfanın adını Sayfa1 yapın")));
 }
 
 TEST_F(SerbestExTest, ReadyMessagesFillTheMessageBox)
