@@ -187,6 +187,9 @@ int runProgram(int argc, char **argv)
     form1.setSerbestExWindow(&serbestEx);
     anaMenu.setSerbestExWindow(&serbestEx);
 
+    // A new installation: the settings window on the tab that start-up said must be filled.
+    QTimer::singleShot(0, &form1, &TForm1::openFirstSetup);
+
     return app.exec();
 }
 } // namespace

@@ -226,6 +226,15 @@ void writeCreditFile(const QString &anadizin, const QString &credit)
     textfile::writeLines(resolvePath(anadizin, QStringLiteral("buff.txt")), {credit});
 }
 
+SetupGap setupGap(const QString &accountUser, const QString &gatewayAddress)
+{
+    if (accountUser.trimmed().isEmpty())
+        return SetupGap::Account;
+    if (gatewayAddress.trimmed().isEmpty())
+        return SetupGap::GatewayAddress;
+    return SetupGap::None;
+}
+
 QString desktopShortcutPath(const QString &desktopDir)
 {
 #ifdef Q_OS_WIN

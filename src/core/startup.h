@@ -37,6 +37,16 @@ inline const QString MsgNoAccount = QStringLiteral(
     "KULLANICI AYARLARI YAPILMAMIŞ\rProgram tüm işlevleri ile çalışacaktır ancak Kullanıcı ayarları yapılana kadar SMS "
     "göndereMEYECEKSİNİZ\rSMS gönderebilmek için ana ekrandaki SMS GÖNDERİM AYARLARINA tıklayarak, ayarları yapınız.");
 
+inline const QString MsgNoGatewayAddress = QStringLiteral(
+    "SMS SUNUCUSU ADRESİ GİRİLMEMİŞ\rProgram tüm işlevleri ile çalışacaktır ancak SMS sunucusunun adresi girilene kadar "
+    "SMS göndereMEYECEKSİNİZ\rAçılacak Ayarlar penceresinin \"Sunucu Adresleri\" sekmesine SMS hizmet sağlayıcınızın "
+    "verdiği adresi yazıp \"Bağlantıyı Dene\"ye tıklayınız.");
+
+// What a new installation still lacks before it can send: the account comes first, then the
+// gateway's address.
+enum class SetupGap { None, Account, GatewayAddress };
+SetupGap setupGap(const QString &accountUser, const QString &gatewayAddress);
+
 // The connection text: the template file "bag" + bagNO + ".vtb" with its placeholders filled,
 // or (with the message, and bagNO reset to "0") the default SQLite text.
 QString connectionText(DegerDeposu &settings, Prompter &prompter);

@@ -408,16 +408,24 @@ Gateway::Gateway(HttpClient &http, QString baseUrl, QString statusUrl)
 {
 }
 
-Gateway::Gateway(HttpClient &http, const DegerDeposu &settings)
-    : Gateway(http, settings.setting(setting::GatewayUrl).trimmed(), settings.setting(setting::StatusUrl).trimmed())
+Gateway::Gateway(HttpClient &http, const DegerDeposu &settings) : m_http(http), m_settings(&settings) {}
+
+QString Gateway::baseUrl() const
 {
+    return m_settings ? m_settings->setting(setting::GatewayUrl).trimmed() : m_base;
+}
+
+QString Gateway::statusUrl() const
+{
+    return m_settings ? m_settings->setting(setting::StatusUrl).trimmed() : m_status;
 }
 
 QString Gateway::post(const QString &path, const Pieces &pieces)
 {
-    if (m_base.trimmed().isEmpty())
+    const QString base = baseUrl();
+    if (base.trimmed().isEmpty())
         throw TransportError(gateway::MsgNoAddress.arg(setting::GatewayUrl));
-    return m_http.httpPostData(gateway::join(m_base, path), pieces);
+    return m_http.httpPostData(gateway::join(base, path), pieces);
 }
 
 QString Gateway::send(const gateway::PlainSend &r)
@@ -448,13 +456,17 @@ QString Gateway::credit(const QString &user)
 QString Gateway::deliveryState(const QString &user, const QString &password, const QString &onaykodu,
                                const QString &durum)
 {
-    if (m_status.trimmed().isEmpty())
+    const QString status = statusUrl();
+    if (status.trimmed().isEmpty())
         throw TransportError(gateway::MsgNoAddress.arg(setting::StatusUrl));
-    return m_http.httpGetData(gateway::deliveryStateUrl(m_status, user, password, onaykodu, durum));
+    return m_http.httpGetData(gateway::deliveryStateUrl(status, user, password, onaykodu, durum));
 }
 
 QStringList originatorList(Gateway &gateway, const QString &user, const QString &password, Prompter &prompter)
 {
+    // Nothing to ask yet: start-up has told once what a new installation must fill in.
+    if (user.trimmed().isEmpty() || gateway.baseUrl().isEmpty())
+        return {};
     try {
         return answer::originatorNames(gateway.originators(user, password));
     } catch (const TransportError &) {

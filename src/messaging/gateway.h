@@ -190,13 +190,14 @@ private:
 class Gateway {
 public:
     Gateway(HttpClient &http, QString baseUrl, QString statusUrl);
-    // The addresses from the settings `smsSunucusu` and `durumSunucusu`.
+    // The addresses of the settings `smsSunucusu` and `durumSunucusu`, read at each request, so
+    // an address saved in the settings window counts at once.
     Gateway(HttpClient &http, const DegerDeposu &settings);
 
-    const QString &baseUrl() const { return m_base; }
-    const QString &statusUrl() const { return m_status; }
-    QString plainSendUrl() const { return gateway::join(m_base, gateway::PlainSendPath); }
-    QString personalisedSendUrl() const { return gateway::join(m_base, gateway::PersonalisedSendPath); }
+    QString baseUrl() const;
+    QString statusUrl() const;
+    QString plainSendUrl() const { return gateway::join(baseUrl(), gateway::PlainSendPath); }
+    QString personalisedSendUrl() const { return gateway::join(baseUrl(), gateway::PersonalisedSendPath); }
 
     // Each returns the gateway's answer; throws TransportError.
     QString send(const gateway::PlainSend &r);
@@ -212,6 +213,7 @@ private:
     QString post(const QString &path, const Pieces &pieces);
 
     HttpClient &m_http;
+    const DegerDeposu *m_settings = nullptr;
     QString m_base;
     QString m_status;
 };

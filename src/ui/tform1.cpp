@@ -31,6 +31,7 @@
 #include "tfsabit.h"
 #include "tfserbestex.h"
 
+#include <utility>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -238,9 +239,12 @@ void TForm1::creationSteps()
     setCreditText(startup::readCreditFile(m_ctx.anadizin()));
     updateUserPanel();
 
-    // Step 13.
-    if (m_ctx.account.kullaniciAdi.isEmpty()) {
-        m_ctx.prompter.info(startup::MsgNoAccount);
+    // Step 13, and the gateway's address that a new installation lacks too: told once here, the
+    // settings window follows on the tab to fill (openFirstSetup).
+    m_setupGap = startup::setupGap(m_ctx.account.kullaniciAdi, m_ctx.settings->setting(setting::GatewayUrl));
+    if (m_setupGap != startup::SetupGap::None) {
+        m_ctx.prompter.info(m_setupGap == startup::SetupGap::Account ? startup::MsgNoAccount
+                                                                    : startup::MsgNoGatewayAddress);
         if (m_anaMenu)
             m_anaMenu->startSettingsBlink();
     }
@@ -254,6 +258,17 @@ void TForm1::creationSteps()
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
                                     QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
                                                                   : QRect(0, 0, 1280, 800)));
+}
+
+void TForm1::openFirstSetup()
+{
+    const startup::SetupGap gap = std::exchange(m_setupGap, startup::SetupGap::None);
+    if (!m_settingsWindow || gap == startup::SetupGap::None)
+        return;
+    if (gap == startup::SetupGap::Account)
+        m_settingsWindow->showSmsTab();
+    else
+        m_settingsWindow->showServicesTab();
 }
 
 void TForm1::fillClassMenu()

@@ -2,6 +2,7 @@
 
 #include "contacts/filterbuilder.h"
 #include "contacts/selection.h"
+#include "core/startup.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -71,6 +72,9 @@ public:
     void setComposeWindow(TsmsForm *form) { m_sms = form; }
     void setSentLogWindow(TForm64 *form) { m_sentLog = form; }
     void setSettingsWindow(TForm2 *form) { m_settingsWindow = form; }
+    // After the start-up told what a new installation lacks (no account, no gateway address):
+    // the settings window on the tab to fill. Does nothing otherwise.
+    void openFirstSetup();
     void setSearchWindow(TFAra *form) { m_searchWindow = form; }
     void setAbsenceWindows(TfDevamIlk *detailed, TFdevam *inDay)
     {
@@ -205,6 +209,7 @@ private:
     TsmsForm *m_sms = nullptr;
     TForm64 *m_sentLog = nullptr;
     TForm2 *m_settingsWindow = nullptr;
+    startup::SetupGap m_setupGap = startup::SetupGap::None;
     TFAra *m_searchWindow = nullptr;
     TfBiriktir *m_collector = nullptr;
     Tfceptel *m_phoneFiles = nullptr;

@@ -6,6 +6,8 @@
 #include "core/context.h"
 #include "core/errors.h"
 #include "core/tableview.h"
+#include "core/settings.h"
+#include "messaging/connectioncheck.h"
 #include "messaging/gateway.h"
 
 #include <QFormLayout>
@@ -92,6 +94,65 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
     smsLay->addStretch();
     m_tabs->addTab(sms, QStringLiteral("S M S  Gönderim Ayarları"));
 
+    // Outside services' addresses: settings a school must be able to reach without a command line.
+    auto *services = new QWidget(m_tabs);
+    auto *servicesLay = new QVBoxLayout(services);
+    auto *servicesForm = new QFormLayout;
+    servicesForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    const struct {
+        const QString &setting;
+        const char *caption;
+        const char *objectName;
+    } addressRows[] = {
+        {setting::GatewayUrl, "SMS sunucusu:", "Edit8"},
+        {setting::StatusUrl, "İletim durumu adresi:", "Edit9"},
+        {setting::WebPanel, "Web paneli:", "Edit10"},
+        {setting::SmsServiceSite, "SMS hizmetinin sitesi:", "Edit11"},
+        {setting::MakerSite, "Rapor sayfaları:", "Edit12"},
+        {setting::ProductSite, "Ürün sitesi:", "Edit13"},
+        {setting::HelpSite, "Yardım sitesi:", "Edit14"},
+    };
+    for (const auto &r : addressRows) {
+        auto *box = new QLineEdit(services);
+        box->setObjectName(QString::fromLatin1(r.objectName));
+        box->setPlaceholderText(QStringLiteral("https://"));
+        auto *label = new QLabel(QString::fromUtf8(r.caption), services);
+        label->setBuddy(box);
+        auto *problem = new QLabel(services);
+        problem->setObjectName(QString::fromLatin1(r.objectName) + QStringLiteral("Sorun"));
+        problem->setWordWrap(true);
+        problem->setStyleSheet(QStringLiteral("color: #b00020;"));
+        problem->hide();
+        auto *cell = new QVBoxLayout;
+        cell->setSpacing(2);
+        cell->addWidget(box);
+        cell->addWidget(problem);
+        servicesForm->addRow(label, cell);
+        const AddressRow row{r.setting, box, problem};
+        m_addresses << row;
+        connect(box, &QLineEdit::editingFinished, this, [this, row] { checkAddress(row); });
+    }
+    servicesLay->addLayout(servicesForm);
+    auto *servicesHelp = new QLabel(QStringLiteral("Adresleri SMS hizmet sağlayıcınız verir. \"Bağlantıyı Dene\" SMS "
+                                                   "sunucusuna kalan kontörü sorar; kullanıcı adı ve şifre \"S M S  "
+                                                   "Gönderim Ayarları\" sekmesinden alınır."),
+                                    services);
+    servicesHelp->setWordWrap(true);
+    servicesLay->addWidget(servicesHelp);
+    auto *tryButton = new QPushButton(QStringLiteral("Bağlantıyı Dene"), services);
+    tryButton->setObjectName(QStringLiteral("Button3"));
+    connect(tryButton, &QPushButton::clicked, this, &TForm2::BaglantiyiDeneClick);
+    auto *saveAddresses = new QPushButton(QStringLiteral("ADRESLERİ KAYDET"), services);
+    saveAddresses->setObjectName(QStringLiteral("Button4"));
+    connect(saveAddresses, &QPushButton::clicked, this, &TForm2::AdresleriKaydetClick);
+    auto *servicesButtons = new QHBoxLayout;
+    servicesButtons->addWidget(tryButton);
+    servicesButtons->addStretch();
+    servicesButtons->addWidget(saveAddresses);
+    servicesLay->addLayout(servicesButtons);
+    servicesLay->addStretch();
+    m_tabs->addTab(services, QStringLiteral("Sunucu Adresleri"));
+
     // Opening-password tab.
     auto *pw = new QWidget(m_tabs);
     auto *pwLay = new QVBoxLayout(pw);
@@ -122,8 +183,85 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
     pwLay->addWidget(help);
     pwLay->addStretch();
     m_tabs->addTab(pw, QStringLiteral("Program Açılışında şifre sorulsun, şifre ile açılsın."));
-    resize(460, 360);
+    resize(sizeHint().expandedTo(QSize(520, 380)));
     fillSmsTab();
+    fillServicesTab();
+}
+
+namespace {
+constexpr int SmsTab = 0;
+constexpr int ServicesTab = 1;
+constexpr int PasswordTab = 2;
+} // namespace
+
+void TForm2::fillServicesTab()
+{
+    for (const AddressRow &row : m_addresses) {
+        row.box->setText(m_ctx.settings->setting(row.setting));
+        row.problem->clear();
+        row.problem->hide();
+    }
+}
+
+void TForm2::checkAddress(const AddressRow &row)
+{
+    const QString problem = connection::addressProblem(row.box->text());
+    row.problem->setText(problem);
+    row.problem->setVisible(!problem.isEmpty());
+    row.box->setAccessibleDescription(problem);
+}
+
+QLineEdit *TForm2::addressBox(const QString &settingName) const
+{
+    for (const AddressRow &row : m_addresses)
+        if (row.setting == settingName)
+            return row.box;
+    return nullptr;
+}
+
+QString TForm2::addressProblemShown(const QString &settingName) const
+{
+    for (const AddressRow &row : m_addresses)
+        if (row.setting == settingName)
+            return row.problem->isVisible() ? row.problem->text() : QString();
+    return {};
+}
+
+void TForm2::showTabs(bool account, int current)
+{
+    m_tabs->setTabVisible(SmsTab, account);
+    m_tabs->setTabVisible(ServicesTab, account);
+    m_tabs->setTabVisible(PasswordTab, !account);
+    m_tabs->setCurrentIndex(current);
+}
+
+void TForm2::BaglantiyiDeneClick()
+{
+    for (const AddressRow &row : m_addresses)
+        checkAddress(row);
+    const QString user = m_user->text().isEmpty() ? m_ctx.account.kullaniciAdi : m_user->text();
+    const QString password = m_password->text().isEmpty() ? m_ctx.account.sifre : m_password->text();
+    HttpClient http(HttpClient::timeoutSetting(*m_ctx.settings));
+    QLineEdit *gatewayBox = addressBox(setting::GatewayUrl);
+    const connection::Outcome outcome = connection::tryGateway(http, gatewayBox->text(), user, password);
+    m_ctx.prompter.info(outcome.message, QStringLiteral("Bağlantıyı Dene"));
+}
+
+void TForm2::AdresleriKaydetClick()
+{
+    QStringList problems;
+    for (const AddressRow &row : m_addresses) {
+        checkAddress(row);
+        if (row.problem->isVisible())
+            problems << row.box->objectName();
+    }
+    if (!problems.isEmpty()) {
+        m_ctx.prompter.info(QStringLiteral("Kırmızı yazıyla gösterilen adresleri düzeltiniz; adresler kaydedilmedi."));
+        return;
+    }
+    for (const AddressRow &row : m_addresses)
+        m_ctx.settings->setSetting(row.setting, row.box->text().trimmed());
+    m_ctx.prompter.info(QStringLiteral("Adresler kaydedildi."));
 }
 
 void TForm2::fillSmsTab()
@@ -136,18 +274,23 @@ void TForm2::fillSmsTab()
 
 void TForm2::showSmsTab()
 {
-    m_tabs->setTabVisible(0, true);
-    m_tabs->setTabVisible(1, false);
-    m_tabs->setCurrentIndex(0);
+    showTabs(true, SmsTab);
     fillSmsTab();
+    fillServicesTab();
+    exec();
+}
+
+void TForm2::showServicesTab()
+{
+    showTabs(true, ServicesTab);
+    fillSmsTab();
+    fillServicesTab();
     exec();
 }
 
 void TForm2::showPasswordTab()
 {
-    m_tabs->setTabVisible(1, true);
-    m_tabs->setTabVisible(0, false);
-    m_tabs->setCurrentIndex(1);
+    showTabs(false, PasswordTab);
     m_userCaption->setText(QStringLiteral("Kullanıcı adı : ") + m_ctx.account.kadi);
     m_newUser->setText(m_ctx.account.kadi);
     m_user->clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 
 class QLabel;
 class QLineEdit;
@@ -11,17 +12,28 @@ namespace lumo {
 struct AppContext;
 class TForm1;
 
-// "Ayarlar...": the SMS account and sender definition, and the opening password. Each opener
-// shows one tab.
+// "Ayarlar...": the SMS account and sender definition with the addresses of the outside
+// services, and the opening password. The SMS opener shows the account and address tabs, the
+// password opener the password tab alone.
 class TForm2 : public QDialog {
     Q_OBJECT
 public:
     TForm2(AppContext &ctx, TForm1 *main, QWidget *parent = nullptr);
 
     void showSmsTab();
+    void showServicesTab();
     void showPasswordTab();
     void AYARLARIKAYDETClick();
     void DegistirClick();
+    // "Bağlantıyı Dene": the typed gateway address with the typed (or stored) account.
+    void BaglantiyiDeneClick();
+    // "ADRESLERİ KAYDET": every address box into its setting; refused while one is unusable.
+    void AdresleriKaydetClick();
+
+    // The address box of a setting (smsSunucusu, durumSunucusu, ...), or null.
+    QLineEdit *addressBox(const QString &settingName) const;
+    // The problem shown under an address box since it was left, or empty.
+    QString addressProblemShown(const QString &settingName) const;
 
     QLineEdit *userBox() const { return m_user; }
     QLineEdit *passwordBox() const { return m_password; }
@@ -32,7 +44,15 @@ public:
     QLineEdit *repeatBox() const { return m_repeat; }
 
 private:
+    struct AddressRow {
+        QString setting;
+        QLineEdit *box;
+        QLabel *problem;
+    };
     void fillSmsTab();
+    void fillServicesTab();
+    void checkAddress(const AddressRow &row);
+    void showTabs(bool account, int current);
 
     AppContext &m_ctx;
     TForm1 *m_main;
@@ -40,6 +60,7 @@ private:
     QLineEdit *m_user, *m_password, *m_sender, *m_web;
     QLineEdit *m_newUser, *m_newPassword, *m_repeat;
     QLabel *m_userCaption;
+    QList<AddressRow> m_addresses;
 };
 
 } // namespace lumo

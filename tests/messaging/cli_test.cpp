@@ -1,6 +1,7 @@
 // lumosms-cli end to end: the real program against gateway-sim, on a program folder of its own.
 #include "support/gatewaysim.h"
 
+#include "messaging/connectioncheck.h"
 #include "messaging/textrules.h"
 
 #include <QDir>
@@ -324,12 +325,24 @@ TEST_F(Cli, SettingsAndAccountKeepSecretsOffTheConsole)
         {{u"settings"_qs, u"get"_qs, u"vtSifre"_qs}, 2, QString()},
         {{u"settings"_qs, u"get"_qs, u"../../x"_qs}, 2, QString()},
         {{u"settings"_qs, u"set"_qs, u"yok"_qs, u"1"_qs}, 2, QString()},
+        // An address is checked as the settings window checks it, and a bad one is not stored.
+        {{u"settings"_qs, u"set"_qs, u"durumSunucusu"_qs, u"okul:gizli@durum.ornek"_qs}, 2, QString()},
+        {{u"settings"_qs, u"set"_qs, u"yardimSitesi"_qs, u"https://okul:gizli@yardim.ornek"_qs}, 2, QString()},
     };
     for (const auto &c : cases) {
         const Result r = run(c.args, false);
         EXPECT_EQ(r.code, c.code) << c.args.join(u' ').toStdString();
         EXPECT_EQ(r.out, c.out) << c.args.join(u' ').toStdString();
     }
+    EXPECT_EQ(run({u"settings"_qs, u"get"_qs, u"yardimSitesi"_qs}, false).out.contains(u"gizli"_qs), false);
+    // "Bağlantıyı Dene" of the settings window.
+    const Result tried = run({u"settings"_qs, u"test"_qs}, true);
+    EXPECT_EQ(tried.code, 0) << tried.err.toStdString();
+    EXPECT_TRUE((tried.out + tried.err).contains(connection::MsgConnected.arg(QStringLiteral("1000")).replace(u'\r', u'\n')))
+        << (tried.out + tried.err).toStdString();
+    const Result unreachable = run({u"settings"_qs, u"test"_qs}, false);
+    EXPECT_EQ(unreachable.code, 1);
+    EXPECT_TRUE(unreachable.err.contains(u"SMS sunucusuna ulaşılamadı."_qs)) << unreachable.err.toStdString();
     // A run's --gateway wins over the stored address and is not stored.
     EXPECT_EQ(run({u"settings"_qs, u"get"_qs, u"smsSunucusu"_qs}, true).out, sim.baseUrl() + u'\n');
     EXPECT_EQ(run({u"settings"_qs, u"get"_qs, u"smsSunucusu"_qs}, false).out, u"http://kayitli\n"_qs);

@@ -4,6 +4,7 @@
 #include "core/tableview.h"
 
 #include <QApplication>
+#include <QWidget>
 
 namespace lumo::test {
 
@@ -31,6 +32,8 @@ UiHarness::UiHarness(Options options)
         sim = std::make_unique<GatewaySim>(options.sim);
         if (!sim->start())
             qFatal("gateway-sim: %s", qPrintable(sim->error()));
+    }
+    if (sim && options.gatewaySettings) {
         fx.settings->setSetting(setting::GatewayUrl, sim->baseUrl());
         fx.settings->setSetting(setting::StatusUrl, sim->statusUrl());
         fx.settings->setSetting(setting::MakerSite, sim->baseUrl());
@@ -71,6 +74,13 @@ UiHarness::UiHarness(Options options)
     form1->setCollectorWindow(biriktir.get());
     ceptel = std::make_unique<Tfceptel>(*ctx, form1.get());
     form1->setPhoneFileWindow(ceptel.get());
+}
+
+void grabIfAsked(QWidget *w, const char *name)
+{
+    const QString folder = qEnvironmentVariable("LUMO_GRAB");
+    if (!folder.isEmpty())
+        w->grab().save(folder + u'/' + QString::fromLatin1(name) + QStringLiteral(".png"));
 }
 
 UiHarness::~UiHarness()

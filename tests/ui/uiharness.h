@@ -42,6 +42,8 @@ public:
         bool account = true; // the gateway account in the first users row
         // Runs on the program folder after seeding, before the windows are made.
         std::function<void(const ProgramFolder &)> beforeWindows = {};
+        // false: the simulator runs but its addresses are not in the settings (a new installation).
+        bool gatewaySettings = true;
     };
     UiHarness();
     explicit UiHarness(Options options);
@@ -91,6 +93,9 @@ private:
 
 // Runs `inside` once `dialog` runs modally, then closes it; `open` starts the modal call.
 void whileModal(QDialog *dialog, const std::function<void()> &inside, const std::function<void()> &open);
+
+// LUMO_GRAB=folder: a picture of `w` as NAME.png there, for a look by eye.
+void grabIfAsked(QWidget *w, const char *name);
 
 // A small school used by the window tests.
 void seedSchool(Database &db);

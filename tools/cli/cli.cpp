@@ -22,6 +22,7 @@
 #include "core/paths.h"
 #include "core/seams.h"
 #include "core/settings.h"
+#include "messaging/connectioncheck.h"
 #include "core/startup.h"
 #include "core/store.h"
 #include "core/tableview.h"
@@ -153,11 +154,27 @@ int settingsCommand(Program &p, const QStringList &args, QTextStream &out, QText
             out << p.settings->setting(name) << Qt::endl;
             return Ok;
         }
+        if (connection::serviceAddressSettings().contains(name)) {
+            if (const QString problem = connection::addressProblem(a.words[2]); !problem.isEmpty()) {
+                p.prompter.info(problem);
+                return BadInput;
+            }
+        }
         p.settings->setSetting(name, a.words[2]);
         out << QStringLiteral("%1 ayarı kaydedildi.").arg(name) << Qt::endl;
         return Ok;
     }
-    throw UsageError{QStringLiteral("Kullanım: lumosms-cli settings list | get AD | set AD DEĞER")};
+    if (verb == u"test" && a.words.size() == 1) {
+        // The settings window's "Bağlantıyı Dene".
+        p.openDatabase();
+        const AccountValues acc = p.account();
+        HttpClient http(HttpClient::timeoutSetting(*p.settings));
+        const connection::Outcome outcome =
+            connection::tryGateway(http, p.settings->setting(setting::GatewayUrl), acc.kullaniciAdi, acc.sifre);
+        p.prompter.info(outcome.message);
+        return outcome.ok ? Ok : Refused;
+    }
+    throw UsageError{QStringLiteral("Kullanım: lumosms-cli settings list | get AD | set AD DEĞER | test")};
 }
 
 std::unique_ptr<HttpClient> httpFor(const DegerDeposu &settings)
@@ -394,6 +411,7 @@ QString usage()
         "görünmeden) okunur\n"
         "  settings list                                     ayarları, varsayılanlarını ve anlamlarını listeler\n"
         "  settings get AD | settings set AD DEĞER           bir ayarı okur ya da yazar\n"
+        "  settings test                                     SMS sunucusunu, kullanıcı adını ve şifreyi dener\n"
         "  send --to LİSTE --message METİN [--originator BAŞLIK] [--at GGAAYYYYSSDD] [--turkish] [--optout]\n"
         "                                                    bir mesajı listedeki numaralara gönderir\n"
         "  credit                                            kalan SMS kontörünü sorar\n"
