@@ -60,6 +60,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     const int tc = m_tableColumns.value(index.column(), -1);
     switch (role) {
     case Qt::DisplayRole: {
+        if (const auto &computed = m_columns[index.column()].computed)
+            return computed(index.row());
         const QVariant v = m_view.valueAt(index.row(), tc);
         if (v.typeId() == QMetaType::Bool)
             return {};

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QStyledItemDelegate>
 #include <QVector>
+#include <functional>
+#include <optional>
 
 class QTableView;
 class QWidget;
@@ -22,6 +24,9 @@ public:
         QString name;  // column of the table
         QString title; // grid title, when it differs
         bool bold = false;
+        // A column shown beside the table's own: its text made from the row (name then only
+        // labels it).
+        std::function<QString(int row)> computed = {};
     };
     GridModel(TableView &view, QVector<Column> columns, QObject *parent = nullptr);
 

@@ -10,10 +10,12 @@
 #include "core/textfile.h"
 #include "messaging/gateway.h"
 #include "messaging/sentlog.h"
+#include "messaging/sentlogview.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -35,6 +37,34 @@ TForm64::TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *paren
     };
 
     auto *lay = new QVBoxLayout(this);
+    // The search over the text, the recipients and the date.
+    auto *searchRow = new QHBoxLayout;
+    auto *searchLabel = new QLabel(QStringLiteral("Ara (mesaj, alıcı ya da gün, örn. 29.12.2026):"), this);
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("EditAra"));
+    m_search->setClearButtonEnabled(true);
+    searchLabel->setBuddy(m_search);
+    searchRow->addWidget(searchLabel);
+    searchRow->addWidget(m_search, 1);
+    lay->addLayout(searchRow);
+    connect(m_search, &QLineEdit::returnPressed, this, &TForm64::search);
+    auto *searchTimer = new QTimer(this);
+    searchTimer->setSingleShot(true);
+    searchTimer->setInterval(300);
+    connect(m_search, &QLineEdit::textEdited, searchTimer, qOverload<>(&QTimer::start));
+    connect(searchTimer, &QTimer::timeout, this, &TForm64::search);
+
+    const int kimeCol = log.columnIndex(u"kime");
+    const int durumuCol = log.columnIndex(u"durumu");
+    const int iletilenCol = log.columnIndex(u"iletilen");
+    const int hataliCol = log.columnIndex(u"hatali");
+    const int kapaliCol = log.columnIndex(u"kapali");
+    auto counts = [&log, kimeCol, durumuCol, iletilenCol, hataliCol, kapaliCol](int row) {
+        return sentlog::stateCounts(log.valueAt(row, durumuCol).toString(),
+                                    int(sentlog::loggedRecipients(log.valueAt(row, kimeCol).toString()).size()),
+                                    log.valueAt(row, iletilenCol).toInt(), log.valueAt(row, hataliCol).toInt(),
+                                    log.valueAt(row, kapaliCol).toInt());
+    };
     m_model = new GridModel(log,
                             {{QStringLiteral("id"), {}},
                              {QStringLiteral("tarihsaat"), {}},
@@ -43,7 +73,8 @@ TForm64::TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *paren
                              {QStringLiteral("kime"), {}},
                              {QStringLiteral("mesaj"), {}},
                              {QStringLiteral("pus_id"), {}},
-                             {QStringLiteral("durumu"), {}}},
+                             {QStringLiteral("durumu"), {}},
+                             {QStringLiteral("alicilar"), QStringLiteral("Alıcılar ve durumları"), false, counts}},
                             this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -56,6 +87,7 @@ TForm64::TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *paren
     m_grid->setColumnWidth(2, 180);
     m_grid->setColumnWidth(4, 220);
     m_grid->setColumnWidth(5, 260);
+    m_grid->setColumnWidth(8, 220);
     followGridRow(m_grid, log);
     // Rows whose answer never came stand out, and say how to find out before sending again.
     const int durumuColumn = log.columnIndex(u"durumu");
@@ -196,13 +228,31 @@ void TForm64::runCheck(DeliveryCheck which)
     m_checks->setAccount(m_ctx.account.kullaniciAdi, m_ctx.account.sifre);
     m_checks->whenFree([this, which] {
         try {
-            m_ctx.prompter.info(DeliveryChecks::answerText(m_checks->check(which)));
+            const QString answer = m_checks->check(which);
+            TableView &log = m_ctx.store.mesajlar();
+            const QString kime = log.isOpen() && !log.eof() ? log.text(u"kime") : QString();
+            m_ctx.prompter.info(sentlog::answerWithNames(answer, kime));
         } catch (const TransportError &e) {
             m_ctx.prompter.info(e.message());
         } catch (const DataError &e) {
             m_ctx.prompter.info(e.message());
         }
     });
+}
+
+void TForm64::search()
+{
+    TableView &log = m_ctx.store.mesajlar();
+    try {
+        if (!log.isOpen())
+            log.open();
+        const QString f = sentlog::searchFilter(m_search->text());
+        log.setFilter(f);
+        log.setFiltered(!f.isEmpty());
+        log.last();
+    } catch (const DataError &e) {
+        m_ctx.prompter.info(e.message());
+    }
 }
 
 void TForm64::Button1Click()

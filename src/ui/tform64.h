@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QLabel;
+class QLineEdit;
 class QTableView;
 
 namespace lumo {
@@ -35,6 +36,8 @@ public:
     void Button1Click(); // delete the current row
     void Button2Click(); // resend to the selected rows
     void runCheck(DeliveryCheck which);
+    // The search box's text as the view's filter (empty: every row).
+    void search();
     QTableView *grid() const { return m_grid; }
 
 private:
@@ -50,6 +53,7 @@ private:
     GridModel *m_model;
     QTableView *m_grid;
     QLabel *m_label7;
+    QLineEdit *m_search;
     QLabel *m_unknownNote; // shown while the current row's outcome is unknown
 };
 

@@ -1,10 +1,12 @@
 #include "uiharness.h"
 
+#include "core/database.h"
 #include "core/tableview.h"
 #include "messaging/answers.h"
 #include "messaging/sentlog.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -159,4 +161,58 @@ TEST_F(SentLogWindowTest, RowsWithoutAnAnswerStandOutAndAskBeforeTheyAreSentAgai
         ui.sms.get(), [&] { numbers = child<QPlainTextEdit>(ui.sms.get(), QStringLiteral("Memo3"))->toPlainText(); },
         [&] { ui.form64->Button2Click(); });
     EXPECT_EQ(numbers, QStringLiteral(";05321112233;;05441112233;;05051112233;"));
+}
+
+TEST_F(SentLogWindowTest, ListSendingRowsNameTheirRecipientsCountEachStateAndCanBeSearched)
+{
+    gateway::ListSend l{QStringLiteral("okul"), QStringLiteral("gizli"), QString(), QStringLiteral("devam bildirim"),
+                        QStringLiteral("Ali bugün gelmedi|Ayşe geç kaldı|"),
+                        QStringLiteral("#05321112233 \"101,Ali Yılmaz\"#05441112233 \"102,Ayşe Kaya\""), QStringLiteral("nn"), {}};
+    const QString id = answer::gatewayId(ui.gateway->sendList(l));
+    Database &db = ui.store().contacts();
+    db.exec(QStringLiteral("INSERT INTO mesajlar (tarihsaat, mesaj, mesajadedi, durumu, pus_id, kime) VALUES (?, ?, 1, ?, ?, ?)"),
+            {QStringLiteral("2026-12-15 09:00:00"), QStringLiteral("devam bildirim"), durum::Waiting, id, l.to});
+    // Eight notices of which the check found one delivered: the Part's "Kapandı" with its counts beside.
+    QStringList eight;
+    for (int i = 0; i < 8; ++i)
+        eight << QStringLiteral("0532111220%1 \"%2,Öğrenci %2\"").arg(i).arg(200 + i);
+    db.exec(QStringLiteral("INSERT INTO mesajlar (tarihsaat, mesaj, mesajadedi, durumu, pus_id, kime, iletilen) "
+                           "VALUES (?, ?, 1, ?, '77', ?, 1)"),
+            {QStringLiteral("2026-12-14 10:00:00"), QStringLiteral("dün"), durum::Closed, u'#' + eight.join(u'#')});
+
+    ui.form64->durumuYenile(); // today's rows only
+    TableView &log = ui.store().mesajlar();
+    ASSERT_EQ(log.rowCount(), 1);
+    log.first();
+    ui.form64->runCheck(DeliveryCheck::Delivered);
+    EXPECT_EQ(ui.prompter().infos().last(),
+              QStringLiteral("cevap:OLUMLU\r05321112233 \"101,Ali Yılmaz\"\r05441112233 \"102,Ayşe Kaya\""));
+
+    auto *grid = child<QTableView>(ui.form64.get(), QStringLiteral("DBGrid1"));
+    ASSERT_NE(grid, nullptr);
+    const int countsColumn = grid->model()->columnCount() - 1;
+    EXPECT_EQ(grid->model()->headerData(countsColumn, Qt::Horizontal, Qt::DisplayRole).toString(),
+              QStringLiteral("Alıcılar ve durumları"));
+    EXPECT_EQ(grid->model()->index(0, countsColumn).data().toString(), QStringLiteral("2 alıcı: 2 iletildi"));
+
+    // The search box as a user types into it: a name, a day, then nothing.
+    auto *search = child<QLineEdit>(ui.form64.get(), QStringLiteral("EditAra"));
+    ASSERT_NE(search, nullptr);
+    const auto typeAndEnter = [&](const QString &text) {
+        search->setFocus();
+        search->selectAll();
+        search->del();
+        search->insert(text); // QTest types ASCII only; insert edits as typing does
+        QTest::keyClick(search, Qt::Key_Return);
+    };
+    typeAndEnter(QStringLiteral("Öğrenci 203"));
+    ASSERT_EQ(log.rowCount(), 1);
+    EXPECT_EQ(grid->model()->index(0, countsColumn).data().toString(), QStringLiteral("8 alıcı: 1 iletildi, 7 bekliyor"));
+    typeAndEnter(QStringLiteral("15.12.2026"));
+    ASSERT_EQ(log.rowCount(), 1);
+    EXPECT_EQ(log.text(u"mesaj"), QStringLiteral("devam bildirim"));
+    typeAndEnter(QStringLiteral("ayşe"));
+    EXPECT_EQ(log.rowCount(), 1);
+    typeAndEnter(QString());
+    EXPECT_EQ(log.rowCount(), 2);
 }
