@@ -142,24 +142,7 @@ int NoticeSender::notifiedToday(const NoticeLists &lists) const
 {
     if (lists.isEmpty())
         return 0;
-    // The sent log's rows of today, read apart from the log view the windows and the timer use.
-    QSet<QString> reached;
-    try {
-        TableView log(m_store.databaseFor(schema::mesajlar), schema::mesajlar);
-        const QDate today = m_clock.today();
-        log.setFilter(QStringLiteral("tarihsaat>=#%1.%2.%3#").arg(today.day()).arg(today.month()).arg(today.year()));
-        log.setFiltered(true);
-        log.open();
-        for (log.first(); !log.eof(); log.next()) {
-            const QString state = log.text(u"durumu");
-            if (state == durum::NotSent || state == durum::Refused)
-                continue;
-            for (const QString &entry : log.text(u"kime").split(u'#', Qt::SkipEmptyParts))
-                reached.insert(entry);
-        }
-    } catch (const std::runtime_error &) {
-        return 0; // a log that cannot be read holds no sending back
-    }
+    const QSet<QString> reached = reachedToday(m_store, m_clock);
     int n = 0;
     for (const NoticeLists::Entry &e : lists.entries())
         if (reached.contains(e.recipient))

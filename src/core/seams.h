@@ -13,6 +13,9 @@ public:
     virtual ~Prompter() = default;
     virtual void info(const QString &text, const QString &title = {}) = 0;
     virtual bool ask(const QString &text, const QString &title = {}) = 0;
+    // A question before something paid that may repeat: "Hayır" is the default button, so Enter
+    // or a hasty click sends nothing.
+    virtual bool askDefaultNo(const QString &text, const QString &title = {}) { return ask(text, title); }
     virtual std::optional<QString> input(const QString &title, const QString &prompt, const QString &preset = {}) = 0;
     // Empty text when cancelled.
     virtual QString openFile(const QString &filter, const QString &dir, const QString &title = {}) = 0;

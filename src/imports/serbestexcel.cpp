@@ -6,8 +6,10 @@
 #include "core/errors.h"
 #include "core/schema.h"
 #include "core/seams.h"
+#include "core/startup.h"
 #include "core/values.h"
 #include "messaging/numbers.h"
+#include "messaging/sendrun.h"
 #include "messaging/textrules.h"
 
 #include <QSet>
@@ -577,6 +579,23 @@ QString numberPreview(const QString &item, SheetRows &rows, const StudentBook &b
             out += book.text(r, f) + u',';
     }
     return out;
+}
+
+ListSending serbestSending(const SerbestRun &run, const AccountValues &account, const QString &originator,
+                           const QString &logMessage)
+{
+    ListSending sending;
+    sending.form = ListSending::Form::Spreadsheet;
+    sending.request.kadi = account.kullaniciAdi;
+    sending.request.sf = account.sifre;
+    sending.request.gonderen = originator;
+    sending.request.ack = serbest::Ack;
+    sending.request.tur = serbest::Tur;
+    sending.logMessage = logMessage;
+    sending.entries.reserve(run.count());
+    for (int i = 0; i < run.count(); ++i)
+        sending.entries.append({run.numbers[i], run.messages[i]});
+    return sending;
 }
 
 } // namespace lumo

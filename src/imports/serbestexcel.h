@@ -17,6 +17,8 @@ namespace lumo {
 
 class Database;
 class Prompter;
+struct AccountValues;
+struct ListSending;
 
 namespace serbest {
 inline const QString Caption = QStringLiteral("Serbest Excel Kullanımı");
@@ -189,6 +191,11 @@ struct SerbestRun {
 // before any row is read. `book` is needed on the matching path and for "Program." items.
 SerbestRun buildSerbestRun(SheetRows &rows, const StudentBook *book, const SerbestOptions &options,
                            Prompter &prompter);
+
+// The run's one request in list form: the account, `originator`, "SerbestEXCEL", type "2", one
+// entry per accepted row; the log rows keep `logMessage` (the template).
+ListSending serbestSending(const SerbestRun &run, const AccountValues &account, const QString &originator,
+                           const QString &logMessage);
 
 // The preview of row `row` (0 is the first): the message "gönderilecek no:" + number + CR +
 // "Mesaj:" + message, exactly as the run would build it, or the reason there is none. Returns

@@ -2,10 +2,15 @@
 
 #include "answers.h"
 #include "gateway.h"
+#include "numbers.h"
 
 #include "core/errors.h"
+#include "core/schema.h"
 #include "core/seams.h"
+#include "core/store.h"
 #include "core/tableview.h"
+
+#include <QRegularExpression>
 
 #include <QTimer>
 
@@ -130,6 +135,69 @@ SendOutcome windowAnswer(TableView &mesajlar, qint64 id, const QString &answer, 
 bool outcomeUnknown(const QString &durumu, const QString &pusId)
 {
     return durumu == durum::Unknown || (durumu.trimmed().isEmpty() && pusId.trimmed().isEmpty());
+}
+
+QString sentlog::repeatText(int recipients, int reached)
+{
+    return QStringLiteral("Bu mesaj bugün, gönderilecek %1 alıcıdan %2 tanesine zaten gönderildi (ya da gönderilip "
+                          "gönderilmediği belirsiz). Yeniden gönderilirse bu alıcılar aynı mesajı ikinci kez alacak "
+                          "ve ücreti yeniden düşülecek.\rGönderimleri Gönderilen Mesajlar bölümünden "
+                          "görebilirsiniz.\rYeniden gönderilsin mi?")
+        .arg(recipients)
+        .arg(reached);
+}
+
+QStringList listEntries(const QString &list)
+{
+    static const QRegularExpression separators(QStringLiteral("[;#]"));
+    return list.split(separators, Qt::SkipEmptyParts);
+}
+
+QString numberKey(const QString &entry)
+{
+    QString n = noyuVer(entry);
+    n.remove(u' ');
+    // Every accepted form ends in the same ten digits "5xxxxxxxxx".
+    return gecerlimi(n) ? n.right(10) : n;
+}
+
+QSet<QString> reachedToday(Store &store, const Clock &clock, const RecipientKey &key, const std::optional<QString> &mesaj)
+{
+    QSet<QString> reached;
+    try {
+        TableView log(store.databaseFor(schema::mesajlar), schema::mesajlar);
+        const QDate today = clock.today();
+        log.setFilter(QStringLiteral("tarihsaat>=#%1.%2.%3#").arg(today.day()).arg(today.month()).arg(today.year()));
+        log.setFiltered(true);
+        log.open();
+        for (log.first(); !log.eof(); log.next()) {
+            const QString state = log.text(u"durumu");
+            if (state == durum::NotSent || state == durum::Refused)
+                continue;
+            if (mesaj && log.text(u"mesaj") != *mesaj)
+                continue;
+            for (const QString &entry : listEntries(log.text(u"kime")))
+                reached.insert(key ? key(entry) : entry);
+        }
+    } catch (const std::runtime_error &) {
+        return {}; // a log that cannot be read holds no sending back
+    }
+    return reached;
+}
+
+bool askBeforeRepeat(Store &store, const Clock &clock, Prompter &prompter, const QString &mesaj,
+                     const QStringList &recipients)
+{
+    if (recipients.isEmpty())
+        return true;
+    const QSet<QString> reached = reachedToday(store, clock, numberKey, mesaj);
+    if (reached.isEmpty())
+        return true;
+    int again = 0;
+    for (const QString &r : recipients)
+        if (reached.contains(numberKey(r)))
+            ++again;
+    return again == 0 || prompter.askDefaultNo(repeatText(int(recipients.size()), again), MsgRepeatTitle);
 }
 
 QString resendList(const QStringList &kimeValues)

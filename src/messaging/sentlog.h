@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -11,6 +12,7 @@ namespace lumo {
 class Clock;
 class Gateway;
 class Prompter;
+class Store;
 class TableView;
 
 // The words stored in `durumu` of `mesajlar`.
@@ -49,6 +51,10 @@ inline const QString MsgResendOutcomeUnknown = QStringLiteral(
     "Seçilen kayıtlardan %1 tanesinin sonucu belirsiz (cevap alınamadı): bu mesajlar gönderilmiş ve ücretlendirilmiş "
     "olabilir.\rTekrar göndermeden önce \"Webde görmek için tıklayınız\" düğmesiyle hesabınızın rapor sayfasından "
     "durumlarına bakınız.\rYine de tekrar göndermek istiyor musunuz?");
+inline const QString MsgRepeatTitle = QStringLiteral("Aynı mesaj yeniden gidecek");
+// Asked ("Hayır" the default) before a sending goes again to recipients that the same text
+// reached, or may have reached, today.
+QString repeatText(int recipients, int reached);
 } // namespace sentlog
 
 // A row whose answer never came: marked so by the sending, or left without a state and a gateway
@@ -96,6 +102,24 @@ SendOutcome readAnswer(const QString &answer, AnswerStyle style);
 // marks the row in the style's words and returns what to tell the user (not shown here).
 SendOutcome composeAnswer(TableView &mesajlar, qint64 id, const QString &answer, Prompter &prompter);
 SendOutcome windowAnswer(TableView &mesajlar, qint64 id, const QString &answer, Prompter &prompter);
+
+// The recipients that a sending of today reached or may have reached: every entry of the `kime`
+// of today's rows (entries split at ";" and "#", as every sending writes them) whose state is
+// neither a refusal nor "not sent", made into keys by `key` (the entry itself when empty); with
+// `mesaj`, only the rows that logged that text. Read apart from the shared log view, so no window's
+// current row moves. A log that cannot be read gives none.
+using RecipientKey = std::function<QString(const QString &entry)>;
+QSet<QString> reachedToday(Store &store, const Clock &clock, const RecipientKey &key = {},
+                           const std::optional<QString> &mesaj = {});
+// A recipient by its number alone, whatever its form ("0532…", "+90532…", a tag after it).
+QString numberKey(const QString &entry);
+// Before `recipients` (entries of any list form) get `mesaj` again: when today's log shows that
+// some of them had it (accepted or unclear), asks the repeat question with "Hayır" as the
+// default. True when the sending may go.
+bool askBeforeRepeat(Store &store, const Clock &clock, Prompter &prompter, const QString &mesaj,
+                     const QStringList &recipients);
+// The entries of a recipient list ("n1;n2;" or "#n1#n2"), empty ones left out.
+QStringList listEntries(const QString &list);
 
 // The resend list: every `kime`, each preceded by ";".
 QString resendList(const QStringList &kimeValues);

@@ -33,13 +33,27 @@ void QtPrompter::info(const QString &text, const QString &title)
     box.exec();
 }
 
-bool QtPrompter::ask(const QString &text, const QString &title)
+namespace {
+bool yesNo(const QString &text, const QString &title, QMessageBox::StandardButton defaultButton)
 {
     QMessageBox box(QMessageBox::Question, titleOr(title), shown(text), QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
     box.setButtonText(QMessageBox::Yes, QStringLiteral("Evet"));
     box.setButtonText(QMessageBox::No, QStringLiteral("Hayır"));
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+} // namespace
+
+bool QtPrompter::ask(const QString &text, const QString &title)
+{
+    return yesNo(text, title, QMessageBox::Yes);
+}
+
+bool QtPrompter::askDefaultNo(const QString &text, const QString &title)
+{
+    return yesNo(text, title, QMessageBox::No);
 }
 
 std::optional<QString> QtPrompter::input(const QString &title, const QString &prompt, const QString &preset)

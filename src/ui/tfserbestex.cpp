@@ -13,6 +13,7 @@
 #include "messaging/gateway.h"
 #include "messaging/messagefiles.h"
 #include "messaging/sendrun.h"
+#include "messaging/sentlog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,6 +110,7 @@ TFSerbestEx::TFSerbestEx(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidge
     setModal(true);
     m_model = new SheetModel(this);
     m_model->setFirstRowNumber(0);
+    m_sendRun = new SendRun(gateway, ctx.store.mesajlar(), ctx.clock, ctx.prompter, this);
 
     auto *outer = new QHBoxLayout(this);
     auto *split = new QSplitter(this);
@@ -416,6 +418,10 @@ QWidget *TFSerbestEx::buildMessagePage()
     auto *sendingLay = new QHBoxLayout(m_sending);
     sendingLay->addWidget(text(QStringLiteral("Mesajlar gönderiliyor lütfen bekleyiniz....."), m_sending, false), 1);
     m_progress = new QProgressBar(m_sending);
+    connect(m_sendRun, &SendRun::progress, this, [this](int done, int total) {
+        m_progress->setRange(0, total);
+        m_progress->setValue(done);
+    });
     sendingLay->addWidget(m_progress);
     m_sending->hide();
     lay->addWidget(m_sending);
@@ -642,6 +648,11 @@ void TFSerbestEx::previewClick()
 
 void TFSerbestEx::sendClick()
 {
+    // A click while the run's request is under way starts no second one.
+    if (m_sendRun->running()) {
+        m_ctx.prompter.info(sendrun::MsgBusy);
+        return;
+    }
     if (!m_sheet) {
         m_ctx.prompter.info(serbest::MsgNoFile);
         return;
@@ -662,26 +673,13 @@ void TFSerbestEx::sendClick()
     }
     if (const QString notice = run.notice(); !notice.isEmpty() && !m_ctx.prompter.ask(notice))
         return;
+    if (!askBeforeRepeat(m_ctx.store, m_ctx.clock, m_ctx.prompter, logMessage, run.numbers))
+        return;
 
-    ListSending sending;
-    sending.form = ListSending::Form::Spreadsheet;
-    sending.request.kadi = m_ctx.account.kullaniciAdi;
-    sending.request.sf = m_ctx.account.sifre;
-    sending.request.gonderen = m_originator->currentText();
-    sending.request.ack = serbest::Ack;
-    sending.request.tur = serbest::Tur;
-    sending.logMessage = logMessage;
-    for (int i = 0; i < run.count(); ++i)
-        sending.entries.append({run.numbers[i], run.messages[i]});
-
-    SendRun sender(m_gateway, m_ctx.store.mesajlar(), m_ctx.clock, m_ctx.prompter);
-    connect(&sender, &SendRun::progress, this, [this](int done, int total) {
-        m_progress->setRange(0, total);
-        m_progress->setValue(done);
-    });
     m_progress->setRange(0, 0);
     m_sending->show();
-    const SendResult result = sender.list(sending);
+    const SendResult result =
+        m_sendRun->list(serbestSending(run, m_ctx.account, m_originator->currentText(), logMessage));
     m_sending->hide();
     if (result.credit && m_main)
         m_main->setCreditText(*result.credit);

@@ -24,6 +24,7 @@ namespace lumo {
 
 struct AppContext;
 class Gateway;
+class SendRun;
 class SheetModel;
 class TForm1;
 
@@ -60,6 +61,7 @@ public:
     // What the pages chose, as the run takes it.
     SerbestOptions options() const;
     const OpenedSheet *sheet() const { return m_sheet.get(); }
+    SendRun &sendRun() const { return *m_sendRun; }
     QMenu *placeholderMenu() const { return m_placeholderMenu; }
     QMenu *readyMenu() const { return m_readyMenu; }
 
@@ -111,6 +113,7 @@ private:
     QLineEdit *m_signature = nullptr;
     QPlainTextEdit *m_memo1 = nullptr;
     QSpinBox *m_row = nullptr;
+    SendRun *m_sendRun = nullptr; // one for the window, so a click during a run sees it running
     QWidget *m_sending = nullptr;
     QProgressBar *m_progress = nullptr;
     QMenu *m_placeholderMenu = nullptr;

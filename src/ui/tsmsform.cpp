@@ -16,6 +16,7 @@
 #include "core/textfile.h"
 #include "messaging/answers.h"
 #include "messaging/batches.h"
+#include "messaging/composechecks.h"
 #include "messaging/gateway.h"
 #include "messaging/messagefiles.h"
 #include "messaging/numbers.h"
@@ -43,16 +44,6 @@
 namespace lumo {
 
 namespace compose {
-inline const QString MsgNoSettings = QStringLiteral(
-    "Sms gönderim ayarlarınız yapılmamış!!!\rLütfen ana ekran menüsünden SMS GÖNDERİM AYARLARINA girerek önce "
-    "ayarlarınızı yapınız.\rAyarlarınız yapıldıktan sonra deneme kontorleri ile sms göndermeye başlayabileceksiniz");
-inline const QString MsgNoPassword =
-    QStringLiteral("Kullanıcı şifresi girilmemiş, lütfen Ayarlar menüsünden sms ayarlarını düzenleyiniz...");
-inline const QString MsgNoValidNumber = QStringLiteral("Geçerli numara kalmadı...");
-inline const QString MsgListChanged = QStringLiteral(
-    "Gönderilecek listesi değişti, geçersiz numaralar çıkartıldı\rLütfen kontrol edip gönder butonuna basınız...");
-inline const QString MsgNumbersDropped =
-    QStringLiteral("Geçersiz numarlar çıkarıldı, liste değişti, lütfen kontrol edinz...");
 inline const QString MsgWaiting = QStringLiteral("Lütfen bekleyin. Cevap bekleniyor.");
 inline const QString MsgAnswered = QStringLiteral("Sunucudan bir cevap alındı.");
 inline const QString MsgHelp = QStringLiteral(
@@ -93,6 +84,7 @@ TsmsForm::TsmsForm(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *par
     // The request's own time-out replaces the window's timer, so no timer can report a lost
     // answer while the answer is still on its way.
     m_sendRun = new SendRun(gateway, ctx.store.mesajlar(), ctx.clock, ctx.prompter, this);
+    m_checks = std::make_unique<ComposeChecks>(ctx.store, ctx.clock, ctx.prompter);
     m_groupChooser = new TFGrupSec(ctx.store.gruplar(), this);
     buildUi();
     buildMenus();
@@ -506,26 +498,22 @@ void TsmsForm::Memo1Change()
         m_ctx.prompter.info(d.warning);
 }
 
+int TsmsForm::secilenAdet() const
+{
+    return m_main ? m_main->secim().secilenAdet : 0;
+}
+
 bool TsmsForm::normaliseAndValidate(bool showChangedMessage, const QString &from)
 {
-    const NormalisedList n = yazimiGecerlihalegetir(from.isNull() ? numbers() : from);
-    m_label12->setText(n.label);
-    const ValidatedList v = gecerlinolar(n.list, m_main ? m_main->secim().secilenAdet : 0, m_ctx.prompter);
-    if (v.leftUnchanged) {
-        setNumbers(n.list);
-        return false;
-    }
-    m_label12->setText(v.label);
-    setNumbers(v.list);
-    if (v.gecersizVar && showChangedMessage)
-        m_ctx.prompter.info(compose::MsgNumbersDropped);
-    return v.gecersizVar;
+    const NumbersCheck c = m_checks->numbersBox(from.isNull() ? numbers() : from, secilenAdet(), showChangedMessage);
+    m_label12->setText(c.label);
+    setNumbers(c.list);
+    return c.dropped;
 }
 
 void TsmsForm::numbersCheck()
 {
-    const QString text = numbers();
-    normaliseAndValidate(true, text.endsWith(u';') ? text : text + u';');
+    normaliseAndValidate(true);
 }
 
 bool TsmsForm::eventFilter(QObject *watched, QEvent *event)
@@ -554,7 +542,7 @@ void TsmsForm::pasteNumbers(bool second)
     m_label12->setText(n.label);
     setNumbers(n.list);
     m_ctx.prompter.info(QString::number(numbers().size()));
-    const ValidatedList v = gecerlinolar(n.list, m_main ? m_main->secim().secilenAdet : 0, m_ctx.prompter);
+    const ValidatedList v = gecerlinolar(n.list, secilenAdet(), m_ctx.prompter);
     if (!v.leftUnchanged) {
         m_label12->setText(v.label);
         setNumbers(v.list);
@@ -683,11 +671,12 @@ QString TsmsForm::deliveryPart()
 
 void TsmsForm::BitBtn1Click()
 {
-    m_cevaplandi = true;
-    if (m_ctx.account.kullaniciAdi.isEmpty()) {
-        m_ctx.prompter.info(compose::MsgNoSettings);
+    // A click while a sending is under way (its request's event loop) starts no second one.
+    if (!m_checks->idle(*m_sendRun))
         return;
-    }
+    m_cevaplandi = true;
+    if (!m_checks->account(m_ctx.account))
+        return;
     numbersCheck();
     if (!m_checkBox4->isChecked()) {
         const QString replaced = degis(message());
@@ -712,18 +701,12 @@ void TsmsForm::BitBtn1Click()
     const QString text =
         withSenderDefinition(message(), m_edit3->text(), m_checkBox1->isChecked(), !m_radioButton1->isChecked());
 
-    const ValidatedList v = gecerlinolar(numbers(), m_main ? m_main->secim().secilenAdet : 0, m_ctx.prompter);
-    if (!v.leftUnchanged)
+    const NumbersCheck v = m_checks->beforeSend(numbers(), secilenAdet());
+    if (!v.label.isEmpty())
         m_label12->setText(v.label);
-    if (v.list.isEmpty()) {
-        m_ctx.prompter.info(compose::MsgNoValidNumber);
-        return;
-    }
     setNumbers(v.list);
-    if (v.gecersizVar) {
-        m_ctx.prompter.info(compose::MsgListChanged);
+    if (!v.ok || !m_checks->notRepeated(message(), v.list))
         return;
-    }
     const QString ilktarih = deliveryPart();
 
     showSending(true);
@@ -735,10 +718,9 @@ void TsmsForm::BitBtn1Click()
 bool TsmsForm::keepLastMessageAndCheckPassword()
 {
     requireFile([this] { writeLastMessage(m_ctx.folder(), message()); });
-    if (!m_ctx.account.sifre.isEmpty())
+    if (m_checks->password(m_ctx.account))
         return true;
     showSending(false);
-    m_ctx.prompter.info(compose::MsgNoPassword);
     reject();
     return false;
 }
@@ -777,6 +759,10 @@ void TsmsForm::personalisedSend()
     const QString ilktarih = deliveryPart();
     if (walk.to != numbers()) {
         m_ctx.prompter.info(personalised::MsgListsDiffer);
+        return;
+    }
+    if (!m_checks->notRepeated(message(), walk.to)) {
+        showSending(false);
         return;
     }
     setStatus(compose::MsgWaiting);
@@ -869,7 +855,7 @@ void TsmsForm::addToGroup()
     TableView &g = m_ctx.store.gruplar();
     try {
         const NormalisedList n = yazimiGecerlihalegetir(g.text(u"Telefonlar") + u';' + numbers());
-        const ValidatedList v = gecerlinolar(n.list, m_main ? m_main->secim().secilenAdet : 0, m_ctx.prompter);
+        const ValidatedList v = gecerlinolar(n.list, secilenAdet(), m_ctx.prompter);
         const QString list = v.leftUnchanged ? n.list : v.list;
         g.edit();
         g.setValue(u"Telefonlar", list);

@@ -4,6 +4,7 @@
 #include "messaging/textrules.h"
 
 #include <functional>
+#include <memory>
 
 #include <QDialog>
 
@@ -25,6 +26,7 @@ struct AppContext;
 class Gateway;
 class TFGrupSec;
 class TForm1;
+class ComposeChecks;
 class SendRun;
 struct SendResult;
 
@@ -93,7 +95,8 @@ private:
     QString numbers() const;
     QString message() const;
     void setMessage(const QString &text);
-    // Normalises and validates the numbers box; returns true when entries were dropped.
+    int secilenAdet() const;
+    // Normalises and validates the numbers box (or `from`); returns true when entries were dropped.
     bool normaliseAndValidate(bool showChangedMessage, const QString &from = QString());
     void showSending(bool on);
     void setStatus(const QString &text);
@@ -148,6 +151,7 @@ private:
     QWidget *m_panel1;
     QPlainTextEdit *m_memo2;
     SendRun *m_sendRun;
+    std::unique_ptr<ComposeChecks> m_checks;
     QPushButton *m_previewButton;
     QLabel *m_birthdayNote;
 

@@ -7,6 +7,7 @@
 #include "contacts/personalised.h"
 #include "core/context.h"
 #include "core/errors.h"
+#include "messaging/composechecks.h"
 #include "messaging/gateway.h"
 #include "messaging/sendrun.h"
 
@@ -72,7 +73,10 @@ void TsmsForm::birthdaySend()
     } else {
         text = withSenderDefinition(message(), m_edit3->text(), m_checkBox1->isChecked(), !m_radioButton1->isChecked());
     }
-    if (!m_ctx.prompter.ask(plan.question()))
+    QString everyone;
+    for (const BirthdaySending &s : std::as_const(plan.sendings))
+        everyone += s.to;
+    if (!m_checks->notRepeated(message(), everyone) || !m_ctx.prompter.ask(plan.question()))
         return;
 
     showWaiting();

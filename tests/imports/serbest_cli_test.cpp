@@ -2,6 +2,7 @@
 #include "cli.h"
 #include "core/database.h"
 #include "imports/serbestexcel.h"
+#include "messaging/sentlog.h"
 #include "support/gatewaysim.h"
 #include "support/cliprocess.h"
 #include "support/programfixture.h"
@@ -67,6 +68,42 @@ TEST_F(SerbestCli, ListsPreviewsAndSendsWhatTheWindowBuilds)
     EXPECT_EQ(r.fields.value(5), Piece(QStringLiteral("to"), QStringLiteral("#05321112233#5441112233")));
     EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT durumu FROM mesajlar")).toString(),
               QStringLiteral("Beklemede"));
+}
+
+TEST_F(SerbestCli, TheSameMessagesGoAgainTodayOnlyWithYes)
+{
+    GatewaySim sim;
+    ASSERT_TRUE(sim.start()) << sim.error().toStdString();
+    const QStringList send = QStringList{QStringLiteral("--gateway"), sim.baseUrl()} + matching() +
+                             QStringList{QStringLiteral("--send"), QStringLiteral("--originator"), QStringLiteral("OKUL")};
+    const QString question = sentlog::repeatText(2, 2).replace(u'\r', u'\n');
+    struct Case {
+        QStringList extra;
+        int code;
+        int sendings;
+        QString told;
+    } cases[] = {
+        {{}, cli::Ok, 1, {}},
+        {{}, cli::BadInput, 1, question + QStringLiteral(" (hayır)\nGönderilmedi; yine de göndermek için --yes ekleyiniz.")},
+        {{QStringLiteral("--yes")}, cli::Ok, 2, question + QStringLiteral(" (evet: --yes)")},
+    };
+    for (const Case &c : cases) {
+        const qint64 before = sim.credit();
+        const ProcessResult r = cli(send + c.extra);
+        SCOPED_TRACE(r.err.toStdString());
+        EXPECT_EQ(r.code, c.code);
+        int sendings = 0;
+        for (const GatewaySim::Request &q : sim.journal())
+            sendings += q.path == QStringLiteral("/zzz_get62.php");
+        EXPECT_EQ(sendings, c.sendings);
+        EXPECT_EQ(r.err.contains(QStringLiteral("Yeniden gönderilsin mi?")), !c.told.isEmpty());
+        if (!c.told.isEmpty()) {
+            EXPECT_TRUE(r.err.contains(sentlog::MsgRepeatTitle + QStringLiteral(": ") + c.told));
+        }
+        if (c.code != cli::Ok) {
+            EXPECT_EQ(sim.credit(), before);
+        }
+    }
 }
 
 TEST_F(SerbestCli, WrongInputIsRefused)

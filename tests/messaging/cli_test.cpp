@@ -2,6 +2,7 @@
 #include "support/gatewaysim.h"
 
 #include "messaging/connectioncheck.h"
+#include "messaging/sentlog.h"
 #include "messaging/textrules.h"
 
 #include <QDir>
@@ -130,7 +131,8 @@ TEST_F(Cli, SendLogsTheRowWithTheAnswersStateAndCreditDropsByTheChargedUnits)
         account(c.password);
         const qint64 before = sim.credit();
         const QString message = QString(c.length, u'a');
-        const Result r = run({u"send"_qs, u"--to"_qs, c.to, u"--message"_qs, message});
+        // The same text goes to some of the same numbers again today: --yes answers the question.
+        const Result r = run({u"send"_qs, u"--yes"_qs, u"--to"_qs, c.to, u"--message"_qs, message});
         const std::string where = c.to.toStdString() + " " + r.err.toStdString();
         EXPECT_EQ(r.code, c.exitCode) << where;
         const auto sent = sends();
@@ -181,7 +183,8 @@ TEST_F(Cli, TurkishLettersOptOutScheduleAndOriginator)
          u"LUMOOKUL"_qs, false}, // a time gone by sends at once
     };
     for (const auto &c : cases) {
-        const Result r = run(QStringList{u"send"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, text} + c.extra);
+        const Result r =
+            run(QStringList{u"send"_qs, u"--yes"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, text} + c.extra);
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         const auto req = sends().last();
         ASSERT_GE(req.fields.size(), 7);
@@ -213,6 +216,11 @@ TEST_F(Cli, InvalidInputSendsNothing)
          u"12345 numarası geçersiz, gönderim listesinden çıkartıldı...\nGeçersiz numarlar çıkarıldı, liste değişti, "
          u"lütfen kontrol edinz...\n"_qs},
         {{u"send"_qs, u"--to"_qs, u";;"_qs, u"--message"_qs, u"x"_qs}, u"Geçerli numara kalmadı...\n"_qs},
+        // Only invalid numbers: on to the last check's message, as the compose window goes.
+        {{u"send"_qs, u"--to"_qs, u"12345;0312 444 55 66"_qs, u"--message"_qs, u"x"_qs},
+         u"12345 numarası geçersiz, gönderim listesinden çıkartıldı...\n03124445566 numarası geçersiz, gönderim "
+         u"listesinden çıkartıldı...\nGeçersiz numarlar çıkarıldı, liste değişti, lütfen kontrol edinz...\nGeçerli "
+         u"numara kalmadı...\n"_qs},
         {{u"send"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"  "_qs}, u"Mesaj metni boş, gönderilmedi.\n"_qs},
         {{u"send"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"x"_qs, u"--at"_qs, u"32132026"_qs},
          u"Gönderim zamanı GGAAYYYYSSDD biçiminde olmalıdır (örnek: 251220260930).\n"_qs},
@@ -233,6 +241,40 @@ TEST_F(Cli, InvalidInputSendsNothing)
     }
     EXPECT_TRUE(sends().isEmpty());
     EXPECT_TRUE(logRows().isEmpty());
+}
+
+TEST_F(Cli, TheSameTextToTheSameNumbersTodayIsSentAgainOnlyWithYes)
+{
+    account();
+    const QStringList send{u"send"_qs, u"--to"_qs, u"5321234567;5331234567"_qs, u"--message"_qs, u"Veli toplantisi"_qs};
+    const QString question = sentlog::repeatText(2, 1).replace(u'\r', u'\n');
+    struct Case {
+        QStringList args;
+        int code;
+        int sendings;     // requests so far
+        QString told;     // on standard error
+    } cases[] = {
+        {{u"send"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"Veli toplantisi"_qs}, 0, 1, {}},
+        // No terminal to ask on: the question is told, answered no, and --yes is named.
+        {send, 2, 1, question + u" (hayır)\nGönderilmedi; yine de göndermek için --yes ekleyiniz.\n"_qs},
+        {send + QStringList{u"--yes"_qs}, 0, 2, question + u" (evet: --yes)\n"_qs},
+        // Another text asks nothing.
+        {{u"send"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"Yarin tatil"_qs}, 0, 3, {}},
+    };
+    for (const Case &c : cases) {
+        const qint64 before = sim.credit();
+        const Result r = run(c.args);
+        SCOPED_TRACE(r.err.toStdString());
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(sends().size(), c.sendings);
+        EXPECT_EQ(r.err.contains(u"Yeniden gönderilsin mi?"_qs), !c.told.isEmpty());
+        if (!c.told.isEmpty()) {
+            EXPECT_TRUE(r.err.contains(sentlog::MsgRepeatTitle + u": "_qs + c.told));
+        }
+        if (c.code != 0) {
+            EXPECT_EQ(sim.credit(), before);
+        }
+    }
 }
 
 TEST_F(Cli, MissingAccountAndUnreachableGateway)

@@ -218,3 +218,58 @@ TEST(OutcomeUnknown, RowsWhoseAnswerNeverCame)
     for (const auto &c : cases)
         EXPECT_EQ(outcomeUnknown(c.durumu, c.pusId), c.unknown) << c.durumu.toStdString() << '/' << c.pusId.toStdString();
 }
+
+TEST(RepeatQuestion, CountsTodaysAcceptedOrUnclearRowsOfTheSameTextByNumber)
+{
+    LogFixture fx;
+    const QString text = u"Veli toplantısı cuma"_qs;
+    struct Row {
+        int daysAgo;
+        QString mesaj, kime, durumu;
+    } rows[] = {
+        {0, text, u"05321112233\"101_Ali\";"_qs, durum::Accepted},
+        {0, text, u"#5441112233 \"102,Ayşe Kaya\""_qs, durum::Unknown},
+        {0, text, u"5051112200;5051112201"_qs, {}}, // no answer yet: unclear
+        {0, text, u"5061112200;"_qs, durum::Refused},
+        {0, text, u"#5071112200"_qs, durum::NotSent},
+        {1, text, u"5081112200;"_qs, durum::Accepted},
+        {0, u"Başka bir mesaj"_qs, u"5091112200;"_qs, durum::Accepted},
+    };
+    const QDateTime now = fx.clock.current;
+    for (const Row &r : rows) {
+        fx.clock.current = now.addDays(-r.daysAgo);
+        ASSERT_GT(raporekle(fx.mesajlar(), fx.clock, r.mesaj, r.kime, 1, fx.prompter, r.durumu), 0);
+    }
+    fx.clock.current = now;
+
+    struct Case {
+        QStringList recipients;
+        int reached; // 0: nothing is asked
+    } cases[] = {
+        {{u"+905321112233"_qs, u"5441112233\"102_Ayşe\""_qs, u"0505 111 22 01"_qs, u"5101112200"_qs}, 3},
+        {{u"5061112200;"_qs, u"5071112200"_qs, u"5081112200"_qs, u"5091112200"_qs}, 0},
+        {{}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.recipients.join(u' ').toStdString());
+        fx.prompter.clear();
+        const bool go = askBeforeRepeat(*fx.store, fx.clock, fx.prompter, text, c.recipients);
+        EXPECT_EQ(go, c.reached == 0); // an unanswered question is a "no"
+        if (c.reached == 0) {
+            EXPECT_TRUE(fx.prompter.records().empty());
+            continue;
+        }
+        ASSERT_EQ(fx.prompter.records().size(), 1u);
+        const auto &asked = fx.prompter.records().front();
+        EXPECT_EQ(asked.kind, test::TestPrompter::Kind::Ask);
+        EXPECT_TRUE(asked.defaultNo);
+        EXPECT_EQ(asked.title, sentlog::MsgRepeatTitle);
+        EXPECT_EQ(asked.text, sentlog::repeatText(int(c.recipients.size()), c.reached));
+    }
+    EXPECT_EQ(sentlog::repeatText(4, 3),
+              u"Bu mesaj bugün, gönderilecek 4 alıcıdan 3 tanesine zaten gönderildi (ya da gönderilip gönderilmediği "
+              u"belirsiz). Yeniden gönderilirse bu alıcılar aynı mesajı ikinci kez alacak ve ücreti yeniden "
+              u"düşülecek.\rGönderimleri Gönderilen Mesajlar bölümünden görebilirsiniz.\rYeniden gönderilsin mi?"_qs);
+    // The shared log view's place is left alone.
+    EXPECT_TRUE(fx.mesajlar().isOpen());
+}

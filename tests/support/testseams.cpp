@@ -2,9 +2,9 @@
 
 namespace lumo::test {
 
-void TestPrompter::record(Kind kind, const QString &title, const QString &text)
+void TestPrompter::record(Kind kind, const QString &title, const QString &text, bool defaultNo)
 {
-    m_records.push_back({kind, title, text});
+    m_records.push_back({kind, title, text, defaultNo});
     if (onShow)
         onShow(m_records.back());
 }
@@ -16,7 +16,17 @@ void TestPrompter::info(const QString &text, const QString &title)
 
 bool TestPrompter::ask(const QString &text, const QString &title)
 {
-    record(Kind::Ask, title, text);
+    return answer(text, title, false);
+}
+
+bool TestPrompter::askDefaultNo(const QString &text, const QString &title)
+{
+    return answer(text, title, true);
+}
+
+bool TestPrompter::answer(const QString &text, const QString &title, bool defaultNo)
+{
+    record(Kind::Ask, title, text, defaultNo);
     if (m_asks.empty())
         return false;
     const bool a = m_asks.front();

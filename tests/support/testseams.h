@@ -18,10 +18,12 @@ public:
         Kind kind;
         QString title;
         QString text;
+        bool defaultNo = false; // a question whose default button is "Hayır"
     };
 
     void info(const QString &text, const QString &title = {}) override;
     bool ask(const QString &text, const QString &title = {}) override;
+    bool askDefaultNo(const QString &text, const QString &title = {}) override;
     std::optional<QString> input(const QString &title, const QString &prompt, const QString &preset = {}) override;
     QString openFile(const QString &filter, const QString &dir, const QString &title = {}) override;
     QString saveFile(const QString &filter, const QString &dir, const QString &defaultSuffix = {},
@@ -41,7 +43,8 @@ public:
     std::function<void(const Record &)> onShow;
 
 private:
-    void record(Kind kind, const QString &title, const QString &text);
+    void record(Kind kind, const QString &title, const QString &text, bool defaultNo = false);
+    bool answer(const QString &text, const QString &title, bool defaultNo);
     std::vector<Record> m_records;
     std::deque<bool> m_asks;
     std::deque<std::optional<QString>> m_inputs;

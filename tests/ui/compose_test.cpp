@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/tableview.h"
 #include "core/textfile.h"
+#include "messaging/composechecks.h"
 #include "messaging/gateway.h"
 #include "messaging/messagefiles.h"
 #include "messaging/sendrun.h"
@@ -23,6 +24,7 @@
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace lumo;
 using namespace lumo::test;
@@ -97,6 +99,93 @@ TEST_F(ComposeTest, PlainSendingGoesOutInFieldOrderAndIsLogged)
     // Remembered for the next run.
     EXPECT_EQ(ayir(*readHistory(ui.ctx->folder())).first(),
               QStringLiteral("Yarin veli toplantisi var & saat=14:00 #1"));
+}
+
+TEST_F(ComposeTest, SecondClickAsksBeforeTheSameTextGoesAgain)
+{
+    const QString list = QStringLiteral("05321112233;5441112233;");
+    const auto sendings = [&] {
+        int n = 0;
+        for (const GatewaySim::Request &r : ui.sim->journal())
+            n += r.path == QStringLiteral("/zzz_get60.php");
+        return n;
+    };
+    struct Case {
+        QString text;
+        std::optional<bool> answer; // none: nothing is asked
+        qint64 charged;
+    } cases[] = {
+        {QStringLiteral("Yarin veli toplantisi var"), std::nullopt, 2},
+        {QStringLiteral("Yarin veli toplantisi var"), false, 0},
+        {QStringLiteral("Yarin veli toplantisi var"), true, 2},
+        {QStringLiteral("Toplanti iptal"), std::nullopt, 2},
+    };
+    withWindow(list, [&] {
+        box("CheckBox1")->setChecked(false);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.text.toStdString() + (c.answer ? (*c.answer ? " evet" : " hayır") : ""));
+            const qint64 before = ui.sim->credit();
+            const auto requests = sendings();
+            const auto rows = ui.store().contacts().scalar(QStringLiteral("SELECT count(*) FROM mesajlar")).toInt();
+            messageBox()->setPlainText(c.text);
+            ui.prompter().clear();
+            if (c.answer)
+                ui.prompter().queueAsk(*c.answer);
+            press();
+            const auto &records = ui.prompter().records();
+            const auto asked = std::find_if(records.begin(), records.end(), [](const TestPrompter::Record &r) {
+                return r.kind == TestPrompter::Kind::Ask;
+            });
+            ASSERT_EQ(asked != records.end(), c.answer.has_value());
+            if (c.answer) {
+                EXPECT_EQ(asked->text, sentlog::repeatText(2, 2));
+                EXPECT_EQ(asked->title, sentlog::MsgRepeatTitle);
+                EXPECT_TRUE(asked->defaultNo);
+            }
+            const bool sent = !c.answer || *c.answer;
+            EXPECT_EQ(sendings(), requests + (sent ? 1 : 0));
+            EXPECT_EQ(before - ui.sim->credit(), c.charged);
+            EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT count(*) FROM mesajlar")).toInt(),
+                      rows + (sent ? 1 : 0));
+            EXPECT_EQ(numbers()->toPlainText(), list);
+        }
+    });
+}
+
+TEST_F(ComposeTest, AClickWhileASendingRunsStartsNoSecondOne)
+{
+    ui.sim->setAnswerDelay(300);
+    withWindow(QStringLiteral("05321112233;"), [&] {
+        messageBox()->setPlainText(QStringLiteral("Merhaba"));
+        ui.prompter().clear();
+        // Comes in the request's own event loop, as a click the window lets through would.
+        QTimer::singleShot(0, ui.sms.get(), [&] { ui.sms->BitBtn1Click(); });
+        press();
+    });
+    int sendings = 0;
+    for (const GatewaySim::Request &r : ui.sim->journal())
+        sendings += r.path == QStringLiteral("/zzz_get60.php");
+    EXPECT_EQ(sendings, 1);
+    EXPECT_EQ(ui.sim->credit(), 999);
+    const QStringList texts = ui.prompter().texts();
+    ASSERT_EQ(texts.size(), 2);
+    EXPECT_EQ(texts[0], sendrun::MsgBusy);
+    EXPECT_TRUE(texts[1].startsWith(sentlog::MsgSent));
+}
+
+TEST_F(ComposeTest, OnlyInvalidNumbersEndAtNoValidNumberLeft)
+{
+    withWindow(QStringLiteral("05321112233;"), [&] {
+        numbers()->setPlainText(QStringLiteral("12345;0312 444 55 66"));
+        messageBox()->setPlainText(QStringLiteral("Merhaba"));
+        ui.prompter().clear();
+        press();
+    });
+    const QString dropped = QStringLiteral(" numarası geçersiz, gönderim listesinden çıkartıldı...");
+    EXPECT_EQ(ui.prompter().texts(),
+              (QStringList{QStringLiteral("12345") + dropped, QStringLiteral("03124445566") + dropped,
+                           compose::MsgNumbersDropped, compose::MsgNoValidNumber}));
+    EXPECT_EQ(ui.sim->last(QStringLiteral("/zzz_get60.php")).path, QString());
 }
 
 TEST_F(ComposeTest, SenderDefinitionBeforeOrAfterAndFewRecipients)
@@ -185,6 +274,8 @@ TEST_F(ComposeTest, CountLabelMeasuresTheTextAsSent)
             EXPECT_EQ(child<QLabel>(ui.sms.get(), QStringLiteral("Label9"))->text(),
                       QStringLiteral("3 karakter kaldı, ücret: 1 SMS"));
             child<QLineEdit>(ui.sms.get(), QStringLiteral("Edit3"))->setText(QStringLiteral("ATATÜRK AL"));
+            if (std::string_view(placement) == "RadioButton2")
+                ui.prompter().queueAsk(true); // the same text to the same number again today
             press();
         });
         EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("msjj")).size(), 153);

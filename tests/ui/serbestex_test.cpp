@@ -4,6 +4,8 @@
 #include "core/database.h"
 #include "core/textfile.h"
 #include "messaging/numbers.h"
+#include "messaging/sendrun.h"
+#include "messaging/sentlog.h"
 #include "imports/serbestexcel.h"
 #include "imports/sheetreader.h"
 #include "tablesheet.h"
@@ -26,6 +28,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace lumo;
@@ -491,6 +494,51 @@ TEST_F(SerbestExTest, KeysOfSeveralStudentsAreToldBeforeSending)
     const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
     EXPECT_EQ(field(r.fields, QStringLiteral("msjj")), QStringLiteral("|Zeynep Şahin: iyi"));
     EXPECT_EQ(field(r.fields, QStringLiteral("to")), QStringLiteral("#05051112200"));
+}
+
+TEST_F(SerbestExTest, SecondClickAsksBeforeTheSameMessagesGoAgain)
+{
+    open(marks);
+    walkTo(true);
+    click("BitBtn11");
+    ASSERT_EQ(sendRequests(*ui.sim), 1);
+    const qint64 credit = ui.sim->credit();
+    const QString question = sentlog::repeatText(3, 3);
+    struct Case {
+        bool answer;
+        int sendings;
+        qint64 charged;
+    } cases[] = {{false, 1, 0}, {true, 2, 3}};
+    for (const Case &c : cases) {
+        const qint64 before = ui.sim->credit();
+        ui.prompter().clear();
+        ui.prompter().queueAsk(c.answer);
+        click("BitBtn11");
+        const auto asked = std::find_if(ui.prompter().records().begin(), ui.prompter().records().end(),
+                                        [](const TestPrompter::Record &r) { return r.kind == TestPrompter::Kind::Ask; });
+        ASSERT_NE(asked, ui.prompter().records().end());
+        EXPECT_EQ(asked->text, question);
+        EXPECT_TRUE(asked->defaultNo);
+        EXPECT_EQ(sendRequests(*ui.sim), c.sendings);
+        EXPECT_EQ(before - ui.sim->credit(), c.charged);
+        EXPECT_EQ(logRows(ui.store()).size(), c.sendings);
+    }
+    EXPECT_EQ(credit - ui.sim->credit(), 3);
+}
+
+TEST_F(SerbestExTest, AClickWhileTheRequestRunsStartsNoSecondSending)
+{
+    open(marks);
+    walkTo(true);
+    ui.sim->setAnswerDelay(300);
+    // Comes in the request's own event loop, as a click the window lets through would.
+    QTimer::singleShot(0, &w(), [this] { click("BitBtn11"); });
+    ui.prompter().clear();
+    click("BitBtn11");
+    EXPECT_EQ(sendRequests(*ui.sim), 1);
+    EXPECT_EQ(ui.sim->credit(), 997);
+    EXPECT_TRUE(ui.prompter().infos().contains(sendrun::MsgBusy));
+    EXPECT_EQ(logRows(ui.store()).size(), 1);
 }
 
 TEST_F(SerbestExTest, RefusedSendingIsLoggedAsNotSent)

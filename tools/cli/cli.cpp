@@ -10,6 +10,7 @@
 #include "tablefile_cmd.h"
 
 #include "messaging/answers.h"
+#include "messaging/composechecks.h"
 #include "messaging/gateway.h"
 #include "messaging/numbers.h"
 #include "messaging/sendrun.h"
@@ -46,13 +47,6 @@ namespace lumo::cli {
 
 namespace {
 
-const QString MsgNoAccount = QStringLiteral(
-    "Sms gönderim ayarlarınız yapılmamış!!!\rLütfen ana ekran menüsünden SMS GÖNDERİM AYARLARINA girerek önce "
-    "ayarlarınızı yapınız.\rAyarlarınız yapıldıktan sonra deneme kontorleri ile sms göndermeye başlayabileceksiniz");
-const QString MsgNoPassword =
-    QStringLiteral("Kullanıcı şifresi girilmemiş, lütfen Ayarlar menüsünden sms ayarlarını düzenleyiniz...");
-const QString MsgListChanged = QStringLiteral("Geçersiz numarlar çıkarıldı, liste değişti, lütfen kontrol edinz...");
-const QString MsgNoNumberLeft = QStringLiteral("Geçerli numara kalmadı...");
 const QString Description = QStringLiteral("Komut satırı");
 
 // Prints an answer as it came; line ends shown as line breaks.
@@ -182,28 +176,21 @@ std::unique_ptr<HttpClient> httpFor(const DegerDeposu &settings)
     return std::make_unique<HttpClient>(HttpClient::timeoutSetting(settings));
 }
 
-// The account values a request needs, with the compose window's messages when missing.
-bool requireAccount(const AccountValues &acc, Prompter &prompter, bool needPassword)
+// The account values a request needs, with the compose window's checks and messages.
+bool requireAccount(Program &p, const AccountValues &acc, bool needPassword)
 {
-    if (acc.kullaniciAdi.isEmpty()) {
-        prompter.info(MsgNoAccount);
-        return false;
-    }
-    if (needPassword && acc.sifre.isEmpty()) {
-        prompter.info(MsgNoPassword);
-        return false;
-    }
-    return true;
+    const ComposeChecks checks(p.store, p.clock, p.prompter);
+    return checks.account(acc) && (!needPassword || checks.password(acc));
 }
 
 int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
 {
     const Parsed a = parse(args, {QStringLiteral("to"), QStringLiteral("message"), QStringLiteral("originator"),
                                   QStringLiteral("at")},
-                           {QStringLiteral("turkish"), QStringLiteral("optout")});
+                           {QStringLiteral("turkish"), QStringLiteral("optout"), QStringLiteral("yes")});
     if (!a.words.isEmpty() || !a.has(QStringLiteral("to")) || !a.has(QStringLiteral("message")))
         throw UsageError{QStringLiteral("Kullanım: lumosms-cli send --to LİSTE --message METİN [--originator BAŞLIK] "
-                                        "[--at GGAAYYYYSSDD] [--turkish] [--optout]")};
+                                        "[--at GGAAYYYYSSDD] [--turkish] [--optout] [--yes]")};
     QString message = textfile::toCrLf(a.value(QStringLiteral("message")));
     if (message.trimmed().isEmpty()) {
         err << QStringLiteral("Mesaj metni boş, gönderilmedi.") << Qt::endl;
@@ -225,20 +212,6 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
         ilktarih = gateway::ilktarih(when, p.clock);
     }
 
-    // The numbers-box check of the compose window.
-    QString list = a.value(QStringLiteral("to"));
-    if (!list.endsWith(numbers::ListSeparator))
-        list += numbers::ListSeparator;
-    const ValidatedList valid = gecerlinolar(yazimiGecerlihalegetir(list).list, 0, p.prompter);
-    if (valid.gecersizVar) {
-        p.prompter.info(MsgListChanged);
-        return BadInput;
-    }
-    if (valid.list.isEmpty()) {
-        p.prompter.info(MsgNoNumberLeft);
-        return BadInput;
-    }
-
     const bool turkish = a.has(QStringLiteral("turkish"));
     if (!turkish) {
         const QString replaced = degis(message);
@@ -254,10 +227,26 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
     if (optOut)
         message = setOptOut(message, true);
 
+    // The compose window's checks, in its order.
     p.openDatabase();
     const AccountValues acc = p.account();
-    if (!requireAccount(acc, p.prompter, true))
+    const ComposeChecks checks(p.store, p.clock, p.prompter);
+    if (!checks.account(acc))
         return BadInput;
+    const NumbersCheck box = checks.numbersBox(a.value(QStringLiteral("to")), 0);
+    if (!checks.password(acc))
+        return BadInput;
+    const NumbersCheck valid = checks.beforeSend(box.list, 0);
+    // The window's user sees the changed list before pressing again; a script cannot, so a list
+    // that lost entries is not sent.
+    if (!valid.ok || box.dropped)
+        return BadInput;
+    p.prompter.setAssumeYes(a.has(QStringLiteral("yes")));
+    if (!checks.notRepeated(message, valid.list)) {
+        if (p.prompter.declined())
+            err << MsgUseYes << Qt::endl;
+        return BadInput;
+    }
 
     const auto http = httpFor(*p.settings);
     Gateway gw(*http, *p.settings);
@@ -308,7 +297,7 @@ std::optional<QString> askGateway(Program &p, QTextStream &err, const QString &f
 {
     p.openDatabase();
     const AccountValues acc = p.account();
-    if (!requireAccount(acc, p.prompter, false)) {
+    if (!requireAccount(p, acc, false)) {
         code = BadInput;
         return std::nullopt;
     }
@@ -369,7 +358,7 @@ int statusCommand(Program &p, const QStringList &args, QTextStream &out, QTextSt
         throw UsageError{QStringLiteral("Kullanım: lumosms-cli status KAYIT_NO")};
     p.openDatabase();
     const AccountValues acc = p.account();
-    if (!requireAccount(acc, p.prompter, true))
+    if (!requireAccount(p, acc, true))
         return BadInput;
     TableView &log = p.store.mesajlar();
     log.open();
@@ -412,8 +401,9 @@ QString usage()
         "  settings list                                     ayarları, varsayılanlarını ve anlamlarını listeler\n"
         "  settings get AD | settings set AD DEĞER           bir ayarı okur ya da yazar\n"
         "  settings test                                     SMS sunucusunu, kullanıcı adını ve şifreyi dener\n"
-        "  send --to LİSTE --message METİN [--originator BAŞLIK] [--at GGAAYYYYSSDD] [--turkish] [--optout]\n"
-        "                                                    bir mesajı listedeki numaralara gönderir\n"
+        "  send --to LİSTE --message METİN [--originator BAŞLIK] [--at GGAAYYYYSSDD] [--turkish] [--optout] [--yes]\n"
+        "                                                    bir mesajı listedeki numaralara gönderir; bugün aynı\n"
+        "                                                    mesajı almış alıcılara --yes olmadan göndermez\n"
         "  credit                                            kalan SMS kontörünü sorar\n"
         "  originators                                       kullanılabilir başlıkları (gönderici adlarını) listeler\n"
         "  status KAYIT_NO                                   bir gönderim kaydının iletim durumlarını sorar\n"

@@ -1,5 +1,7 @@
 #include "cliprogram.h"
 
+#include "secretinput.h"
+
 #include "core/installation.h"
 
 namespace lumo::cli {
@@ -7,6 +9,24 @@ namespace lumo::cli {
 bool ConsolePrompter::ask(const QString &text, const QString &title)
 {
     print(text + QStringLiteral(" (hayır)"), title);
+    return false;
+}
+
+bool ConsolePrompter::askDefaultNo(const QString &text, const QString &title)
+{
+    if (m_assumeYes) {
+        print(text + QStringLiteral(" (evet: --yes)"), title);
+        return true;
+    }
+    if (inputIsTerminal()) {
+        print(text + QStringLiteral(" [e/H]"), title);
+        const QString answer = readLine().value_or(QString()).trimmed().toLower();
+        if (answer == u"e" || answer == u"evet")
+            return true;
+    } else {
+        print(text + QStringLiteral(" (hayır)"), title);
+    }
+    m_declined = true;
     return false;
 }
 

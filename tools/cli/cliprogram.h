@@ -16,12 +16,17 @@
 
 namespace lumo::cli {
 
-// Messages go to standard error, "\r" as a line break; questions are answered "no".
+// Messages go to standard error, "\r" as a line break; questions are answered "no". A question
+// whose default is "Hayır" (a paid sending that would repeat) is answered yes with `--yes`, by the
+// user on a terminal, and otherwise no, which `declined()` then tells.
 class ConsolePrompter : public Prompter {
 public:
     explicit ConsolePrompter(QTextStream &err) : m_err(err) {}
     void info(const QString &text, const QString &title = {}) override { print(text, title); }
     bool ask(const QString &text, const QString &title = {}) override;
+    bool askDefaultNo(const QString &text, const QString &title = {}) override;
+    void setAssumeYes(bool on) { m_assumeYes = on; }
+    bool declined() const { return m_declined; }
     std::optional<QString> input(const QString &title, const QString &prompt, const QString &) override;
     QString openFile(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
@@ -29,7 +34,12 @@ public:
 private:
     void print(QString text, const QString &title);
     QTextStream &m_err;
+    bool m_assumeYes = false;
+    bool m_declined = false;
 };
+
+// After a question of a sending was answered no without a terminal to ask on.
+inline const QString MsgUseYes = QStringLiteral("Gönderilmedi; yine de göndermek için --yes ekleyiniz.");
 
 struct UsageError {
     QString text;

@@ -56,6 +56,24 @@ private:
 #endif
 };
 
+std::optional<std::string> lineOfInput()
+{
+    std::string line;
+    bool any = false;
+    for (int c; (c = std::fgetc(stdin)) != EOF;) {
+        any = true;
+        if (c == '\n')
+            break;
+        line.push_back(char(c));
+    }
+    if (!any)
+        return std::nullopt;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+} // namespace
+
 bool inputIsTerminal()
 {
 #if defined(Q_OS_UNIX)
@@ -66,7 +84,14 @@ bool inputIsTerminal()
     return false;
 #endif
 }
-} // namespace
+
+std::optional<QString> readLine()
+{
+    const auto line = lineOfInput();
+    if (!line)
+        return std::nullopt;
+    return QString::fromLocal8Bit(*line);
+}
 
 std::optional<QString> readSecretLine(const QString &prompt)
 {
@@ -74,22 +99,14 @@ std::optional<QString> readSecretLine(const QString &prompt)
         std::fputs(prompt.toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
     }
-    std::string line;
-    bool any = false;
+    std::optional<std::string> line;
     {
         NoEcho quiet;
-        for (int c; (c = std::fgetc(stdin)) != EOF;) {
-            any = true;
-            if (c == '\n')
-                break;
-            line.push_back(char(c));
-        }
+        line = lineOfInput();
     }
-    if (!any)
+    if (!line)
         return std::nullopt;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return QString::fromLocal8Bit(line);
+    return QString::fromLocal8Bit(*line);
 }
 
 } // namespace lumo::cli

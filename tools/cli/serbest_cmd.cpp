@@ -8,6 +8,7 @@
 #include "imports/serbestexcel.h"
 #include "messaging/gateway.h"
 #include "messaging/sendrun.h"
+#include "messaging/sentlog.h"
 
 namespace lumo::cli {
 
@@ -101,12 +102,18 @@ int serbestCommand(Program &p, const QStringList &args, QTextStream &out, QTextS
     if (const QString notice = run.notice(); !notice.isEmpty()) {
         if (!a.has(QStringLiteral("yes"))) {
             p.prompter.info(notice);
-            err << QStringLiteral("Gönderilmedi; yine de göndermek için --yes ekleyiniz.") << Qt::endl;
+            err << MsgUseYes << Qt::endl;
             return BadInput;
         }
     }
     if (!book)
         p.openDatabase();
+    p.prompter.setAssumeYes(a.has(QStringLiteral("yes")));
+    if (!askBeforeRepeat(p.store, p.clock, p.prompter, o.templateText, run.numbers)) {
+        if (p.prompter.declined())
+            err << MsgUseYes << Qt::endl;
+        return BadInput;
+    }
     const AccountValues acc = p.account();
     const auto http = std::make_unique<HttpClient>(HttpClient::timeoutSetting(*p.settings));
     Gateway gw(*http, *p.settings);
@@ -114,18 +121,8 @@ int serbestCommand(Program &p, const QStringList &args, QTextStream &out, QTextS
     const QString originator = a.has(QStringLiteral("originator"))
                                    ? a.value(QStringLiteral("originator"))
                                    : originatorList(gw, acc.kullaniciAdi, acc.sifre, p.prompter).value(0);
-    ListSending sending;
-    sending.form = ListSending::Form::Spreadsheet;
-    sending.request.kadi = acc.kullaniciAdi;
-    sending.request.sf = acc.sifre;
-    sending.request.gonderen = originator;
-    sending.request.ack = serbest::Ack;
-    sending.request.tur = serbest::Tur;
-    sending.logMessage = o.templateText;
-    for (int i = 0; i < run.count(); ++i)
-        sending.entries.append({run.numbers[i], run.messages[i]});
     SendRun sender(gw, p.store.mesajlar(), p.clock, p.prompter);
-    const SendResult result = sender.list(sending);
+    const SendResult result = sender.list(serbestSending(run, acc, originator, o.templateText));
     if (result.credit)
         startup::writeCreditFile(p.folder.root(), *result.credit);
     if (result.allAccepted())
