@@ -5,6 +5,7 @@
 #include "core/installation.h"
 #include "core/paths.h"
 #include "core/settings.h"
+#include "core/startup.h"
 #include "messaging/gateway.h"
 #include "ui/qtseams.h"
 #include "ui/qttranslations.h"
@@ -102,6 +103,9 @@ int runProgram(int argc, char **argv)
         prompter.info(e.message());
         return 1;
     }
+
+    if (const QString warning = startup::folderWarning(folder); !warning.isEmpty())
+        prompter.info(warning);
 
     auto settings = std::make_unique<DegerDeposu>(folder, shell, prompter);
     if (parser.isSet(gatewayOpt))

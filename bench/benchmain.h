@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -29,12 +30,35 @@ T &shared()
     return *fixture;
 }
 
+// Fixtures made once per key (a size, a kind), torn down with the others.
+template <typename T, typename Key>
+T &sharedFor(const Key &key)
+{
+    auto &all = shared<std::map<Key, std::unique_ptr<T>>>();
+    auto &fixture = all[key];
+    if (!fixture)
+        fixture = std::make_unique<T>(key);
+    return *fixture;
+}
+
 inline void tearDownShared()
 {
     auto &t = teardowns();
     for (auto it = t.rbegin(); it != t.rend(); ++it)
         (*it)();
     t.clear();
+}
+
+// LUMO_BENCH_QUICK set (the programs' _ends_cleanly tests): every figure runs on small fixtures,
+// so that a whole program runs in seconds; its figures then say nothing about speed.
+inline bool quick()
+{
+    static const bool q = !qEnvironmentVariableIsEmpty("LUMO_BENCH_QUICK");
+    return q;
+}
+inline int scaled(int full, int small)
+{
+    return quick() ? small : full;
 }
 
 inline bool &anyFailed()

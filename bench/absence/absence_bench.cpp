@@ -90,10 +90,11 @@ struct School {
     StudentDirectory students;
 };
 
-// One school at a time: the store's connections have fixed names.
+// One school at a time: the store's connections have fixed names. Torn down before the Qt
+// application and Qt SQL's connection list.
 School &school(int rows)
 {
-    static std::unique_ptr<School> current;
+    auto &current = bench::shared<std::unique_ptr<School>>();
     if (!current || current->rows != rows) {
         current.reset();
         current = std::make_unique<School>(rows);
@@ -219,9 +220,16 @@ void NoticeRun_baseline(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(Import)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(Import_baseline)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(NoticeRun)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(NoticeRun_baseline)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+namespace {
+void Sizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(bench::scaled(5000, 200))->Arg(bench::scaled(10000, 400))->Unit(benchmark::kMillisecond);
+}
+} // namespace
+
+BENCHMARK(Import)->Apply(Sizes);
+BENCHMARK(Import_baseline)->Apply(Sizes);
+BENCHMARK(NoticeRun)->Apply(Sizes)->UseRealTime();
+BENCHMARK(NoticeRun_baseline)->Apply(Sizes)->UseRealTime();
 
 LUMO_BENCHMARK_MAIN(QCoreApplication)

@@ -12,8 +12,6 @@
 #include "benchmain.h"
 
 #include <QCoreApplication>
-#include <map>
-#include <memory>
 #include <vector>
 
 using namespace lumo;
@@ -35,13 +33,10 @@ struct School {
     }
 };
 
+// Torn down before the Qt application and Qt SQL's connection list.
 School &school(int students)
 {
-    static std::map<int, std::unique_ptr<School>> schools;
-    auto &s = schools[students];
-    if (!s)
-        s = std::make_unique<School>(students);
-    return *s;
+    return sharedFor<School>(students);
 }
 
 // The keystrokes of typing a name: each value is the box after one more key.
@@ -103,7 +98,7 @@ void ContainsKeystroke_baseline(benchmark::State &state)
 
 void Args(benchmark::internal::Benchmark *b)
 {
-    for (int students : {10000, 50000})
+    for (int students : {scaled(10000, 500), scaled(50000, 1000)})
         for (int typed = 0; typed < int(std::size(kTyped)); ++typed)
             b->Args({students, typed});
     b->ArgNames({"students", "typed"})->Unit(benchmark::kMillisecond);

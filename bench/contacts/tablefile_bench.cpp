@@ -53,7 +53,7 @@ struct Fixture {
     int rows = 0;
     Fixture()
     {
-        const ProgramFolder source(schoolFolder());
+        const ProgramFolder source(schoolFolder(scaled(50000, 1000)));
         QDir().mkpath(scratch + QStringLiteral("/veriler/1"));
         QFile::copy(source.contactDatabase(), ProgramFolder(scratch).contactDatabase());
         ConnectionSettings c;
@@ -69,8 +69,7 @@ struct Fixture {
 
 Fixture &fx()
 {
-    static Fixture f;
-    return f;
+    return shared<Fixture>();
 }
 
 void ExportStudents(benchmark::State &state)

@@ -11,12 +11,9 @@
 
 namespace lumo::bench {
 
-QString schoolFolder(int students)
+namespace {
+void fillSchool(const ProgramFolder &folder, int students)
 {
-    const QString root = QDir::tempPath() + QStringLiteral("/lumo-bench-school-%1").arg(students);
-    const ProgramFolder folder(root);
-    if (QFile::exists(folder.contactDatabase()))
-        return root;
     prepareProgramFolder(folder);
     Database db(QStringLiteral("bench_fill"));
     ConnectionSettings s;
@@ -37,6 +34,21 @@ QString schoolFolder(int students)
     }
     tx.commit();
     db.close();
+}
+} // namespace
+
+QString schoolFolder(int students)
+{
+    const QString root = QDir::tempPath() + QStringLiteral("/lumo-bench-school-%1").arg(students);
+    if (QFile::exists(ProgramFolder(root).contactDatabase()))
+        return root;
+    // Made beside its place and renamed into it: programs run side by side (the tests) never
+    // see a half-filled school.
+    const QString making = root + QStringLiteral(".%1").arg(::getpid());
+    QDir(making).removeRecursively();
+    fillSchool(ProgramFolder(making), students);
+    if (!QDir().rename(making, root))
+        QDir(making).removeRecursively(); // another program made it first
     return root;
 }
 

@@ -16,8 +16,13 @@ using namespace lumo::bench;
 
 namespace {
 
+int students()
+{
+    return scaled(50000, 1000);
+}
+
 struct Fixture {
-    ProgramFolder folder{schoolFolder()};
+    ProgramFolder folder{schoolFolder(students())};
     Store store;
     RawDb raw{folder.contactDatabase()};
     Fixture()
@@ -156,14 +161,14 @@ void LocateByOgrencino(benchmark::State &state)
     v.open();
     int i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(v.locate(QStringLiteral("ogrencino"), 100000 + (i++ * 7919) % 50000));
+        benchmark::DoNotOptimize(v.locate(QStringLiteral("ogrencino"), 100000 + (i++ * 7919) % students()));
 }
 
 void LocateByOgrencino_baseline(benchmark::State &state)
 {
     int i = 0;
     for (auto _ : state) {
-        const std::string no = std::to_string(100000 + (i++ * 7919) % 50000);
+        const std::string no = std::to_string(100000 + (i++ * 7919) % students());
         sqlite3_int64 key = 0;
         fx().raw.run("SELECT rowid FROM teldefteri WHERE \"ogrencino\" = ?", {no.c_str()},
                      [&](sqlite3_stmt *st) { key = sqlite3_column_int64(st, 0); });

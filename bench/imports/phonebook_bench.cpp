@@ -143,8 +143,7 @@ struct Setup {
 
 Setup &setup()
 {
-    static Setup s;
-    return s;
+    return lumo::bench::shared<Setup>();
 }
 
 void rawExec(const char *sql)

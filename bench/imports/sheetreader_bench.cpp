@@ -34,7 +34,10 @@ extern char **environ;
 
 namespace {
 
-constexpr int kRows = 20000;
+int rowCount()
+{
+    return lumo::bench::scaled(20000, 500);
+}
 constexpr int kColumns = 12;
 
 // The content of a cell, the same for both writers.
@@ -103,7 +106,7 @@ QString writeCommands(const QString &dir)
     out << "sheet\tSayfa1\n";
     for (int c = 0; c < kColumns; ++c)
         out << "s\t0\t" << c << '\t' << kHeadings[c] << '\n';
-    for (int r = 1; r <= kRows; ++r)
+    for (int r = 1; r <= rowCount(); ++r)
         for (int c = 0; c < kColumns; ++c) {
             const Value v = valueAt(r, c);
             if (v.kind == Value::Text)
@@ -279,10 +282,10 @@ void XlsRead_baseline(benchmark::State &state)
     memoryCounters(state, peakRiseKb("freexl", files().xls));
 }
 
-BENCHMARK(XlsxRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(XlsxRead_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(XlsRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(XlsRead_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(XlsxRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(lumo::bench::scaled(5, 1));
+BENCHMARK(XlsxRead_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(lumo::bench::scaled(5, 1));
+BENCHMARK(XlsRead)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(lumo::bench::scaled(5, 1));
+BENCHMARK(XlsRead_baseline)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(lumo::bench::scaled(5, 1));
 
 } // namespace
 

@@ -91,8 +91,7 @@ struct School {
 
 School &school()
 {
-    static School s;
-    return s;
+    return lumo::bench::shared<School>();
 }
 
 // The rows as the readers give them, bound as UTF-8 texts.

@@ -82,8 +82,7 @@ struct Setup {
 
 Setup &setup()
 {
-    static Setup s;
-    return s;
+    return lumo::bench::shared<Setup>();
 }
 
 // Pressing "Bildirimleri GÖNDER ": the phone book read, the sheet matched and built, the parts

@@ -28,15 +28,21 @@ using lumo::bench::RawDb;
 
 namespace {
 
-constexpr int kStudents = 50000;
-constexpr int kMarked = 5000;
+int students()
+{
+    return lumo::bench::scaled(50000, 2000);
+}
+int marked()
+{
+    return lumo::bench::scaled(5000, 200);
+}
 
 void seed(Database &db)
 {
     const QStringList first = {"Ayşe", "Mehmet", "Zeynep", "Mustafa", "Elif", "Ahmet", "Büşra", "Çağrı", "Şeyma", "Ömer"};
     const QStringList last = {"Yılmaz", "Kaya", "Demir", "Şahin", "Çelik", "Öztürk", "Aydın", "Özdemir", "Arslan", "Doğan"};
     Database::Transaction tx(db);
-    for (int i = 0; i < kStudents; ++i)
+    for (int i = 0; i < students(); ++i)
         db.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1) VALUES (?,?,?,?)"),
                 {100000 + i, first[i % 10] + u' ' + last[(i / 10) % 10], QString::number(9 + (i / 25) % 4) + QChar(u'A' + (i / 100) % 12),
                  i % 50 == 0 ? QVariant() : QVariant(QStringLiteral("0599%1").arg(1000000 + i))});
@@ -144,7 +150,7 @@ void SelectAllTwoClasses_baseline(benchmark::State &state)
 
 void DizeyiHazirla5000(benchmark::State &state)
 {
-    fx().markFirst(kMarked);
+    fx().markFirst(marked());
     qsizetype size = 0;
     for (auto _ : state)
         fx().ui.form1->secim().dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { size = l.size(); });
@@ -153,7 +159,7 @@ void DizeyiHazirla5000(benchmark::State &state)
 
 void DizeyiHazirla5000_baseline(benchmark::State &state)
 {
-    fx().markFirst(kMarked);
+    fx().markFirst(marked());
     for (auto _ : state) {
         QString list;
         // The view narrowed to the marked rows and the count, as the builder does.
@@ -220,7 +226,7 @@ QList<QByteArray> capturedBodies(const QString &path, qsizetype from)
 
 void ComposeSend(benchmark::State &state, bool personalised, QList<QByteArray> &bodies)
 {
-    fx().markFirst(kMarked);
+    fx().markFirst(marked());
     const QString path = personalised ? QStringLiteral("/zzz_get62.php") : QStringLiteral("/zzz_get60.php");
     qsizetype before = fx().ui.sim->journal().size();
     for (auto _ : state) {

@@ -37,6 +37,8 @@ const QList<Known> &known()
          QStringLiteral("PDF okuyucusunun (Foxit Reader) indirme sayfası")},
         {PdfVideoPage, {}, QStringLiteral("PDF'ten aktarmanın görüntülü anlatım sayfası")},
         {EokulTimeout, QStringLiteral("60"), QStringLiteral("e-Okul sayfalarının zaman aşımı (saniye)")},
+        {EokulHost, QStringLiteral("e-okul.meb.gov.tr"),
+         QStringLiteral("e-Okul'un sunucu adı (telefonlar başka bir adresten alınmadan önce sorulur)")},
     };
     return list;
 }

@@ -36,6 +36,7 @@ inline const QString PdfPrinterPage = QStringLiteral("pdfYaziciSayfasi");
 inline const QString PdfReaderPage = QStringLiteral("pdfOkuyucuSayfasi");
 inline const QString PdfVideoPage = QStringLiteral("pdfVideoSayfasi");
 inline const QString EokulTimeout = QStringLiteral("eokulZamanAsimi"); // seconds a page of e-Okul may take
+inline const QString EokulHost = QStringLiteral("eokulSunucusu");      // the host phones are taken from
 
 struct Known {
     QString name;

@@ -15,6 +15,13 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#ifdef Q_OS_UNIX
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace lumo {
 
 AccountValues accountFromRow(const TableView &k)
@@ -33,18 +40,134 @@ AccountValues accountFromRow(const TableView &k)
 
 namespace startup {
 
+QString templatePath(DegerDeposu &settings)
+{
+    const QString bagNo = settings.personalExists(setting::BagNo) ? settings.readPersonal(setting::BagNo).trimmed()
+                                                                   : QStringLiteral("0");
+    // Only a number names a template: the setting never reaches outside the program folder.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    return digits.match(bagNo).hasMatch() ? settings.folder().file(QStringLiteral("bag") + bagNo + QStringLiteral(".vtb"))
+                                          : QString();
+}
+
+namespace {
+#ifdef Q_OS_UNIX
+QString userName(uid_t uid)
+{
+    if (const passwd *pw = ::getpwuid(uid))
+        return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(uid);
+}
+
+// A group that holds its owner alone (Debian gives every user one, and a umask of 002 makes
+// files writable by it): its write bit lets nobody else in.
+bool isPrivateGroup(gid_t gid, uid_t owner)
+{
+    const passwd *pw = ::getpwuid(owner);
+    if (!pw)
+        return false;
+    const QByteArray ownerName(pw->pw_name);
+    const gid_t ownerGroup = pw->pw_gid;
+    const group *gr = ::getgrgid(gid);
+    if (!gr || ownerGroup != gid || ownerName != gr->gr_name)
+        return false;
+    for (char **m = gr->gr_mem; m && *m; ++m)
+        if (ownerName != *m)
+            return false;
+    return true;
+}
+#endif
+
+QString quotedPath(const QString &path)
+{
+    QString p = path;
+    p.replace(u'\'', QStringLiteral("'\\''"));
+    return u'\'' + p + u'\'';
+}
+
+// The lines naming each unsafe path, and the commands that make them safe.
+std::pair<QString, QString> describe(const QList<UnsafePath> &unsafe)
+{
+    QStringList lines, commands;
+#ifdef Q_OS_UNIX
+    const QString me = userName(::geteuid());
+#else
+    const QString me;
+#endif
+    for (const UnsafePath &u : unsafe) {
+        QStringList why;
+        if (u.othersMayWrite)
+            why << QStringLiteral("başka kullanıcılar yazabiliyor");
+        if (!u.otherOwner.isEmpty())
+            why << QStringLiteral("sahibi başka bir kullanıcı (%1)").arg(u.otherOwner);
+        lines << QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(u.path), why.join(QStringLiteral(", ")));
+        if (!u.otherOwner.isEmpty())
+            commands << QStringLiteral("chown %1 %2").arg(me, quotedPath(u.path));
+        if (u.othersMayWrite)
+            commands << QStringLiteral("chmod go-w %1").arg(quotedPath(u.path));
+    }
+    return {lines.join(u'\r'), commands.join(u'\r')};
+}
+} // namespace
+
+QList<UnsafePath> unsafePaths(const QStringList &paths)
+{
+    QList<UnsafePath> unsafe;
+#ifdef Q_OS_UNIX
+    // Mode bits and owner, not access(): root may write anything, and the question is who else may.
+    const uid_t me = ::geteuid();
+    for (const QString &path : paths) {
+        struct stat st{};
+        if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+            continue;
+        UnsafePath u;
+        u.path = path;
+        const bool sticky = S_ISDIR(st.st_mode) && (st.st_mode & S_ISVTX);
+        const bool groupWrite = (st.st_mode & S_IWGRP) && !isPrivateGroup(st.st_gid, st.st_uid);
+        u.othersMayWrite = !sticky && (groupWrite || (st.st_mode & S_IWOTH));
+        if (st.st_uid != me && st.st_uid != 0)
+            u.otherOwner = userName(st.st_uid);
+        if (u.othersMayWrite || !u.otherOwner.isEmpty())
+            unsafe << u;
+    }
+#else
+    Q_UNUSED(paths)
+#endif
+    return unsafe;
+}
+
+QString folderWarning(const ProgramFolder &folder)
+{
+    QStringList paths{folder.root(), folder.dataDir()};
+    const QDir root(folder.root());
+    for (const QFileInfo &f : root.entryInfoList({QStringLiteral("bag*.vtb")}, QDir::Files, QDir::Name))
+        paths << f.filePath();
+    const auto unsafe = unsafePaths(paths);
+    if (unsafe.isEmpty())
+        return {};
+    const auto [lines, commands] = describe(unsafe);
+    return MsgUnsafeFolder.arg(lines, commands);
+}
+
+QString accountWriteRefusal(DegerDeposu &settings)
+{
+    const QString file = templatePath(settings);
+    // A folder that others may write lets them put any template in place of this one.
+    const auto unsafe = unsafePaths({settings.folder().root(), file});
+    if (unsafe.isEmpty())
+        return {};
+    const auto [lines, commands] = describe(unsafe);
+    return MsgUnsafeTemplate.arg(QDir::toNativeSeparators(file.isEmpty() ? settings.folder().file(QStringLiteral("bag0.vtb")) : file),
+                                 lines, commands);
+}
+
 QString connectionText(DegerDeposu &settings, Prompter &prompter)
 {
     const ProgramFolder &folder = settings.folder();
-    QString bagNo = settings.personalExists(setting::BagNo) ? settings.readPersonal(setting::BagNo).trimmed()
-                                                             : QStringLiteral("0");
     const QString dbPath = folder.contactDatabase();
     const QString dsnPath = folder.file(QStringLiteral("a.dsn"));
     const QString password = settings.setting(setting::DatabasePassword);
-    // Only a number names a template: the setting never reaches outside the program folder.
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
-    const QString templatePath =
-        digits.match(bagNo).hasMatch() ? folder.file(QStringLiteral("bag") + bagNo + QStringLiteral(".vtb")) : QString();
+    const QString templatePath = startup::templatePath(settings);
     if (!templatePath.isEmpty() && QFileInfo(templatePath).isFile()) {
         try {
             return connection::fill(textfile::read(templatePath).text.trimmed(), dbPath, dsnPath, password);

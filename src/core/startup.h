@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace lumo {
 
 class DegerDeposu;
 class Database;
+class ProgramFolder;
 class Prompter;
 class Shell;
 class Store;
@@ -46,6 +48,36 @@ inline const QString MsgNoGatewayAddress = QStringLiteral(
 // gateway's address.
 enum class SetupGap { None, Account, GatewayAddress };
 SetupGap setupGap(const QString &accountUser, const QString &gatewayAddress);
+// The connection template file named by the personal setting `bagNO` (empty when the setting is
+// not a number); the file may not exist.
+QString templatePath(DegerDeposu &settings);
+
+// Files and folders of the program folder that another user of the computer could change: the
+// program folder, "veriler" and the connection templates, when others may write them (group or
+// other write; a sticky folder and the owner's own private group excepted) or another user owns
+// them (root excepted). Always empty on Windows, where these checks do not apply.
+struct UnsafePath {
+    QString path;
+    bool othersMayWrite = false;
+    QString otherOwner; // the owner's name when it is not the user running the program
+};
+QList<UnsafePath> unsafePaths(const QStringList &paths);
+
+inline const QString MsgUnsafeFolder = QStringLiteral(
+    "GÜVENLİK UYARISI: Program klasöründeki şu dosya ve klasörleri bu bilgisayarın başka kullanıcıları da "
+    "değiştirebilir:\r%1\rBiri bağlantı şablonunu (bag0.vtb) değiştirirse, SMS hesabınızın şifresi onun veri tabanına "
+    "yazılabilir. Bilgisayarın yöneticisinden şu komutları çalıştırmasını isteyiniz:\r%2");
+inline const QString MsgUnsafeTemplate = QStringLiteral(
+    "SMS hesap ayarları kaydedilmedi: veri tabanına %1 bağlantı şablonuyla bağlanılıyor ve şu dosya ya da klasörleri "
+    "bu bilgisayarın başka kullanıcıları da değiştirebilir:\r%2\rŞifreniz başka birinin veri tabanına yazılabilir. "
+    "Bilgisayarın yöneticisinden şu komutları çalıştırmasını isteyip ayarları yeniden kaydediniz:\r%3");
+
+// The start-up warning about the program folder, "veriler" and every "bag*.vtb" in it; empty
+// when none of them is unsafe.
+QString folderWarning(const ProgramFolder &folder);
+// Why the account's password must not be written through the connection template in use (the
+// template, or the program folder that holds it, is unsafe); empty when it may.
+QString accountWriteRefusal(DegerDeposu &settings);
 
 // The connection text: the template file "bag" + bagNO + ".vtb" with its placeholders filled,
 // or (with the message, and bagNO reset to "0") the default SQLite text.

@@ -25,6 +25,23 @@ QString detailOf(const std::exception &e)
 }
 } // namespace
 
+QString addressQuestion(const QString &address, const QString &host)
+{
+    const QUrl url = QUrl::fromUserInput(address.trimmed());
+    const QByteArray wanted = QUrl::toAce(host.trimmed()).toLower();
+    const QByteArray actual = QUrl::toAce(url.host()).toLower();
+    QStringList reasons;
+    if (url.scheme().compare(u"https", Qt::CaseInsensitive) != 0)
+        reasons << MsgAddressNotHttps;
+    const bool sameHost = !actual.isEmpty() && !wanted.isEmpty() &&
+                          (actual == wanted || actual.endsWith('.' + wanted));
+    if (!sameHost)
+        reasons << MsgAddressOtherHost.arg(host.trimmed());
+    if (reasons.isEmpty())
+        return {};
+    return MsgAddressAsk.arg(address.trimmed(), reasons.join(u'\r'));
+}
+
 QString securityCodeAddress(const QString &html, const QString &pageAddress)
 {
     const qsizetype at = html.indexOf(SecurityCodeMark, 0, Qt::CaseInsensitive);
@@ -314,6 +331,9 @@ void PhoneSteps::takePhone()
             m_lastShown = m_number;
             if (!m_page.hasElement(MobilePhone)) {
                 skip(SkipNoPhoneBox);
+            } else if (!m_page.elementShown(MobilePhone)) {
+                // What the page hides is not the phone e-Okul shows the school.
+                skip(SkipHiddenPhoneBox);
             } else {
                 const QString phone = m_page.elementValue(MobilePhone);
                 if (phone.trimmed().isEmpty()) {

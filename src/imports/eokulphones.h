@@ -60,10 +60,19 @@ inline const QString MsgRunListError = QStringLiteral("Öğrenci listesi okunama
 inline const QString MsgStopped = QStringLiteral("İşlem durduruldu; o ana kadar alınan telefonlar kaydedildi.");
 inline const QString MsgTally = QStringLiteral("%1 öğrencinin telefonu alındı, %2 öğrenci atlandı:");
 inline const QString MsgMoreSkipped = QStringLiteral("... ve %1 öğrenci daha (tamamı ilerleme penceresinde)");
+// Asked before a run whose phone page is not an https page of the e-Okul host.
+inline const QString MsgAddressNotHttps = QStringLiteral(
+    "Adres şifreli (https) bir bağlantı değil: sayfa yolda değiştirilebilir.");
+inline const QString MsgAddressOtherHost = QStringLiteral(
+    "Adres e-Okul'un adresi (%1) değil: adı benzeyen başka bir site olabilir.");
+inline const QString MsgAddressAsk = QStringLiteral(
+    "Telefonlar %1 adresinden alınacak.\r%2\rBu sayfadaki numaralar öğrencilerin telefon alanlarına yazılacak. "
+    "Adresi kontrol ediniz; yine de devam edilsin mi?");
 // Why a student was skipped.
 inline const QString SkipNotShown = QStringLiteral(
     "e-Okul bu numarayla öğrenci göstermedi (telefon sayfasında başka bir öğrenci var)");
 inline const QString SkipNoPhoneBox = QStringLiteral("veli sayfasında cep telefonu kutusu yok");
+inline const QString SkipHiddenPhoneBox = QStringLiteral("veli sayfasındaki cep telefonu kutusu görünmüyor");
 inline const QString SkipEmptyPhone = QStringLiteral("e-Okul'da cep telefonu boş, eski numara korundu");
 inline const QString SkipNotAPhone = QStringLiteral("cep telefonu kutusundaki \"%1\" bir numara değil");
 inline const QString SkipNoNumber = QStringLiteral("okul numarası yok");
@@ -94,7 +103,11 @@ public:
     // The text the page shows (not the values of its input boxes).
     virtual QString pageText() = 0;
     virtual bool hasElement(const QString &id) = 0;
+    // The element's "value" attribute as the page's HTML gave it, not a value a script set later.
     virtual QString elementValue(const QString &id) = 0;
+    // True when the page shows the element: not a hidden input, not hidden by its style or an
+    // ancestor's, and laid out with a box.
+    virtual bool elementShown(const QString &id) = 0;
     virtual void setElementValue(const QString &id, const QString &value) = 0;
     virtual void click(const QString &id) = 0;
     // While quiet, the page's own message boxes are not shown; their texts come as pageMessage.
@@ -115,6 +128,9 @@ bool showsNumber(const QString &text, qint64 number);
 bool isPhoneText(const QString &value);
 // Two page addresses name the same page.
 bool samePage(const QString &a, const QString &b);
+// The question to ask before phones are taken from `address`: empty when it is an https address
+// of `host` or of a host below it (compared in their ASCII form, so look-alike letters differ).
+QString addressQuestion(const QString &address, const QString &host);
 
 // The steps that take parents' phone numbers from e-Okul pages into a phone column of the
 // students, driven by page completion: open (O) and the login phase, then a run over the

@@ -5,6 +5,7 @@
 #include "contacts/login.h"
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/startup.h"
 #include "core/tableview.h"
 #include "core/settings.h"
 #include "messaging/connectioncheck.h"
@@ -300,6 +301,10 @@ void TForm2::showPasswordTab()
 
 void TForm2::AYARLARIKAYDETClick()
 {
+    if (const QString refusal = startup::accountWriteRefusal(*m_ctx.settings); !refusal.isEmpty()) {
+        m_ctx.prompter.info(refusal);
+        return;
+    }
     AccountValues &a = m_ctx.account;
     a.gonderen = m_sender->text();
     a.kullaniciAdi = m_user->text();

@@ -24,6 +24,7 @@ public:
     struct Student {
         QString phone;          // value of the phone box
         bool phoneBox = true;   // the parents' page has the box
+        bool phoneShown = true; // the page shows it (not hidden)
     };
     std::map<qint64, Student> students;
     bool searchLandsOnPhonePage = false; // the search posts back to the page it was made on
@@ -79,6 +80,12 @@ public:
         if (!hasElement(id))
             throw eokul::PageError(QStringLiteral("öğe yok"));
         return id.compare(eokul::MobilePhone, Qt::CaseInsensitive) == 0 ? students.at(shown).phone : boxValue;
+    }
+    bool elementShown(const QString &id) override
+    {
+        if (!hasElement(id))
+            throw eokul::PageError(QStringLiteral("öğe yok"));
+        return id.compare(eokul::MobilePhone, Qt::CaseInsensitive) != 0 || students.at(shown).phoneShown;
     }
     void setElementValue(const QString &id, const QString &value) override
     {
@@ -206,6 +213,7 @@ TEST_F(PhoneStepsTest, SkipsWhatCannotBeTakenAndSaysWhy)
     site.students[104].phone = QStringLiteral("   ");
     site.students[105].phone = QStringLiteral("Yok");
     site.students[106].phone = QStringLiteral("12");
+    site.students[107].phoneShown = false; // a box the page hides holds no phone e-Okul shows
     site.alertOnUnknown = QStringLiteral("Öğrenci bulunamadı!");
     const auto [ending, message] = runToEnd(1);
     EXPECT_EQ(ending, PhoneSteps::Ending::Completed);
@@ -214,20 +222,21 @@ TEST_F(PhoneStepsTest, SkipsWhatCannotBeTakenAndSaysWhy)
         QStringLiteral("104 Öğrenci 4: e-Okul'da cep telefonu boş, eski numara korundu"),
         QStringLiteral("105 Öğrenci 5: cep telefonu kutusundaki \"Yok\" bir numara değil"),
         QStringLiteral("106 Öğrenci 6: cep telefonu kutusundaki \"12\" bir numara değil"),
+        QStringLiteral("107 Öğrenci 7: veli sayfasındaki cep telefonu kutusu görünmüyor"),
         QStringLiteral("999 Bilinmeyen Öğrenci: e-Okul bu numarayla öğrenci göstermedi (telefon sayfasında başka bir "
                        "öğrenci var) (e-Okul: Öğrenci bulunamadı!)"),
         QStringLiteral("0 Numarasız Öğrenci: okul numarası yok"),
     };
     EXPECT_EQ(steps.skippedStudents(), skipped);
-    EXPECT_EQ(message, eokul::MsgDone + QStringLiteral("\r16 öğrencinin telefonu alındı, 6 öğrenci atlandı:\r") +
+    EXPECT_EQ(message, eokul::MsgDone + QStringLiteral("\r15 öğrencinin telefonu alındı, 7 öğrenci atlandı:\r") +
                            skipped.join(u'\r'));
     EXPECT_EQ(fx.prompter.infos(), QStringList{message});
     // Nothing written where nothing was taken; the previous student's phone never lands on the
     // student e-Okul did not find.
     EXPECT_EQ(column(999, QStringLiteral("Telefon1")).toString(), QStringLiteral("05320000999"));
-    for (qint64 no : {103, 104, 105, 106})
+    for (qint64 no : {103, 104, 105, 106, 107})
         EXPECT_EQ(column(no, QStringLiteral("Telefon1")).toString(), QStringLiteral("0532000%1").arg(no));
-    EXPECT_EQ(column(107, QStringLiteral("Telefon1")).toString(), site.students[107].phone);
+    EXPECT_EQ(column(108, QStringLiteral("Telefon1")).toString(), site.students[108].phone);
 }
 
 TEST_F(PhoneStepsTest, APageThatDoesNotComeStopsTheRunWhereItWas)
@@ -372,6 +381,40 @@ TEST_F(PhoneStepsTest, AnAddressThatDoesNotOpenEndsInATimeOutMessage)
     QTest::qWait(600);
     EXPECT_EQ(fx.prompter.infos(), (QStringList{eokul::MsgOpen, eokul::MsgOpenTimeout.arg(1)}));
     EXPECT_EQ(hanging.stops, 1);
+}
+
+TEST(EokulPageText, AnAddressThatIsNotAnHttpsPageOfTheEokulHostIsAskedAbout)
+{
+    const QString host = QStringLiteral("e-okul.meb.gov.tr");
+    const QString notHttps = eokul::MsgAddressNotHttps;
+    const QString other = eokul::MsgAddressOtherHost.arg(host);
+    struct Case {
+        const char *address;
+        QStringList reasons; // none: no question
+    } cases[] = {
+        {"https://e-okul.meb.gov.tr/OOK/ogrenci/veli.aspx", {}},
+        {"https://E-OKUL.MEB.GOV.TR/OOK/veli.aspx", {}},
+        {"https://www.e-okul.meb.gov.tr/veli.aspx", {}},
+        {"http://e-okul.meb.gov.tr/OOK/veli.aspx", {notHttps}},
+        {"e-okul.meb.gov.tr/OOK/veli.aspx", {notHttps}},
+        {"https://e-okul.meb.gov.tr.example.com/veli.aspx", {other}},
+        {"https://e-okull.meb.gov.tr/veli.aspx", {other}},
+        {"https://xe-okul.meb.gov.tr/veli.aspx", {other}},
+        {"https://e-okul.meb.gov.tr@baska.example/veli.aspx", {other}},
+        {"https://е-okul.meb.gov.tr/veli.aspx", {other}}, // Cyrillic "е"
+        {"http://127.0.0.1:8080/OOK/veli.aspx", {notHttps, other}},
+        {"web adresi giriniz.", {notHttps, other}},
+    };
+    for (const Case &c : cases) {
+        const QString address = QString::fromUtf8(c.address);
+        const QString q = eokul::addressQuestion(address, host);
+        if (c.reasons.isEmpty())
+            EXPECT_EQ(q, QString()) << c.address;
+        else
+            EXPECT_EQ(q, eokul::MsgAddressAsk.arg(address, c.reasons.join(u'\r'))) << c.address;
+    }
+    // The host is a setting.
+    EXPECT_EQ(eokul::addressQuestion(QStringLiteral("https://eokul.test/veli.aspx"), QStringLiteral("eokul.test")), QString());
 }
 
 TEST(EokulPageText, SecurityCodeNumbersAndPhones)

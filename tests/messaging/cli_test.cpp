@@ -335,6 +335,49 @@ TEST_F(Cli, CreditOriginatorsAndStatus)
     EXPECT_TRUE(row.value(u"bekleyen"_qs).isNull());
 }
 
+#ifdef Q_OS_UNIX
+TEST_F(Cli, AProgramFolderOthersMayChangeIsToldAndNoPasswordGoesThroughItsTemplate)
+{
+    ASSERT_EQ(run({u"settings"_qs, u"list"_qs}, false).code, 0);
+    // Another teacher of the PC puts a template of their own in place of bag0.vtb.
+    const QString swapped = dir.filePath(u"baskasinin.db"_qs);
+    const QString bag0 = home() + u"/bag0.vtb"_qs;
+    QByteArray original;
+    {
+        QFile f(bag0);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        original = f.readAll();
+    }
+    {
+        QFile f(bag0);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(("Driver=QSQLITE;Database=" + swapped + ";").toUtf8());
+    }
+    ASSERT_TRUE(QFile::setPermissions(bag0, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+
+    const Result r = run({u"account"_qs, u"set"_qs, u"--user"_qs, u"okul"_qs, u"--password"_qs}, false, "gizli\n");
+    EXPECT_EQ(r.code, 4);
+    EXPECT_TRUE(r.err.startsWith(u"GÜVENLİK UYARISI: Program klasöründeki şu dosya ve klasörleri"_qs)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(u"\nSMS hesap ayarları kaydedilmedi: veri tabanına "_qs + bag0 + u" bağlantı şablonuyla"_qs))
+        << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(u"\nchmod go-w '"_qs + bag0 + u"'\n"_qs)) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(swapped));
+
+    // The school's own template back, writable by its owner alone: trusted again, nothing told.
+    {
+        QFile f(bag0);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(original);
+    }
+    ASSERT_TRUE(QFile::setPermissions(bag0, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    const Result ok = run({u"account"_qs, u"set"_qs, u"--user"_qs, u"okul"_qs, u"--password"_qs}, false, "gizli\n");
+    EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
+    EXPECT_FALSE(ok.err.contains(u"GÜVENLİK"_qs)) << ok.err.toStdString();
+}
+#endif
+
 TEST_F(Cli, SettingsAndAccountKeepSecretsOffTheConsole)
 {
     const QString warning = u"Uyarı: komut satırına yazılan şifreyi bu bilgisayarın öteki kullanıcıları da görebilir "

@@ -166,6 +166,7 @@ TEST_F(EokulWindowTest, WalksTwentyStudentsIntoTelefon2AndSkipsTheOneEOkulDoesNo
             EXPECT_FALSE(control<QCheckBox>("CheckBox2")->isChecked());
             ui->prompter().clear();
             ended = std::make_unique<QSignalSpy>(&form5->steps(), &PhoneSteps::runEnded);
+            ui->prompter().queueAsk(true); // the test's e-Okul is plain http on 127.0.0.1
             control<QPushButton>("SpeedButton4")->click();
             // The run goes on with the window closed.
             EXPECT_FALSE(form5->isVisible());
@@ -197,6 +198,51 @@ TEST_F(EokulWindowTest, WalksTwentyStudentsIntoTelefon2AndSkipsTheOneEOkulDoesNo
         form5->runPanel()->grab().save(qEnvironmentVariable("LUMO_GRAB") + QStringLiteral("/eokul_run_panel.png"));
 }
 
+TEST_F(EokulWindowTest, AnAddressOtherThanEokulIsAskedAboutAndOnlyWhatThePageShowsIsTaken)
+{
+    makeWindows(20, false);
+    form5->show();
+    ASSERT_NO_FATAL_FAILURE(logInAndOpenPhonePage());
+    control<QCheckBox>("CheckBox2")->setChecked(true);
+    control<QComboBox>("ComboBox1")->setCurrentIndex(1);
+    // Boxes the page hides, one way or another, and a number its script writes over the HTML's.
+    site.hiddenPhoneBox = {{102, QStringLiteral("type=\"hidden\"")},
+                           {104, QStringLiteral("style=\"display:none\"")},
+                           {106, QStringLiteral("style=\"visibility:hidden\"")},
+                           {108, QStringLiteral("style=\"opacity:0\"")},
+                           {110, QStringLiteral("style=\"position:absolute;left:-5000px\"")}};
+    site.scriptedPhone = {{103, QStringLiteral("05559999999")}};
+
+    // Not https and not the e-Okul host: asked first; "Hayır" leaves everything as it was.
+    ui->prompter().clear();
+    control<QPushButton>("SpeedButton4")->click();
+    const QString question = eokul::MsgAddressAsk.arg(
+        site.phonePage(), eokul::MsgAddressNotHttps + u'\r' + eokul::MsgAddressOtherHost.arg(u"e-okul.meb.gov.tr"));
+    ASSERT_EQ(ui->prompter().records().size(), 1u);
+    EXPECT_EQ(ui->prompter().records()[0].kind, TestPrompter::Kind::Ask);
+    EXPECT_EQ(ui->prompter().records()[0].text, question);
+    EXPECT_FALSE(form5->steps().running());
+    EXPECT_EQ(form5->steps().lastStep(), PhoneSteps::Step::None);
+    EXPECT_EQ(text(101, "Telefon2"), QStringLiteral("eski"));
+
+    // The host the school set, still over http: asked about http alone; "Evet" runs.
+    ui->ctx->settings->setSetting(setting::EokulHost, QUrl(site.phonePage()).host());
+    ui->prompter().clear();
+    ui->prompter().queueAsk(true);
+    QSignalSpy ended(&form5->steps(), &PhoneSteps::runEnded);
+    control<QPushButton>("SpeedButton4")->click();
+    const auto [ending, message] = waitForEnd(ended);
+    EXPECT_EQ(ui->prompter().records().front().text, eokul::MsgAddressAsk.arg(site.phonePage(), eokul::MsgAddressNotHttps));
+    EXPECT_EQ(ending, PhoneSteps::Ending::Completed) << message.toStdString();
+    QStringList skipped;
+    for (qint64 no : {102, 104, 106, 108, 110})
+        skipped << QStringLiteral("%1 Öğrenci %2: ").arg(no).arg(no - 100) + eokul::SkipHiddenPhoneBox;
+    EXPECT_EQ(form5->steps().skippedStudents(), skipped);
+    for (qint64 no = 101; no <= 120; ++no)
+        EXPECT_EQ(text(no, "Telefon2"), site.hiddenPhoneBox.contains(no) ? QStringLiteral("eski") : site.students[no].mobile)
+            << no;
+}
+
 TEST_F(EokulWindowTest, FifteenStudentsAreNotEnoughToOpenTheWindow)
 {
     makeWindows(15, false);
@@ -220,6 +266,7 @@ TEST_F(EokulWindowTest, APageThatNeverLoadsEndsInATimeOutAndClosingStopsARun)
     ui->prompter().clear();
     {
         QSignalSpy ended(&form5->steps(), &PhoneSteps::runEnded);
+        ui->prompter().queueAsk(true);
         control<QPushButton>("SpeedButton4")->click();
         EXPECT_TRUE(form5->isVisible());
         const auto [ending, message] = waitForEnd(ended);
@@ -247,6 +294,7 @@ TEST_F(EokulWindowTest, APageThatNeverLoadsEndsInATimeOutAndClosingStopsARun)
         if (t.done == 3 && form5->isVisible())
             form5->close();
     });
+    ui->prompter().queueAsk(true);
     control<QPushButton>("SpeedButton4")->click();
     const auto [ending, message] = waitForEnd(ended);
     EXPECT_EQ(ending, PhoneSteps::Ending::Stopped) << message.toStdString();

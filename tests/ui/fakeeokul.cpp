@@ -169,11 +169,15 @@ void FakeEokul::answer(QTcpSocket *socket, const Request &r)
         if (hangOnPhonePage.contains(shown))
             return; // the socket stays open, no answer ever comes
         QString body = menu(searched) + header(shown) + script;
-        if (shown)
+        if (shown) {
             body += QStringLiteral("<h3>Veli Bilgileri</h3><table><tr><td>Cep Telefonu</td><td><input id=\"txtTelCep\" "
-                                   "name=\"txtTelCep\" value=\"%1\"></td></tr><tr><td>Ev Telefonu</td><td><input "
+                                   "name=\"txtTelCep\" value=\"%1\" %2></td></tr><tr><td>Ev Telefonu</td><td><input "
                                    "id=\"txtTelEv\" value=\"0312 000 00 00\"></td></tr></table>")
-                        .arg(students.at(shown).mobile.toHtmlEscaped());
+                        .arg(students.at(shown).mobile.toHtmlEscaped(), hiddenPhoneBox.value(shown));
+            if (scriptedPhone.contains(shown))
+                body += QStringLiteral("<script>document.getElementById('txtTelCep').value = '%1';</script>")
+                            .arg(scriptedPhone.value(shown));
+        }
         send(response("200 OK", "text/html; charset=utf-8", page(QStringLiteral("Veli Bilgileri"), body)));
         return;
     }

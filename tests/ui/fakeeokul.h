@@ -37,6 +37,10 @@ public:
     QString code = QStringLiteral("K7Q2");
     // Requests for the parents' page while these students are shown never get an answer.
     QSet<qint64> hangOnPhonePage;
+    // The parents' page of these students hides its phone box with these attributes.
+    QHash<qint64, QString> hiddenPhoneBox;
+    // The parents' page of these students has a script that writes this into the phone box.
+    QHash<qint64, QString> scriptedPhone;
     int phonePageLoads = 0;
     int codeImageLoads = 0;
 

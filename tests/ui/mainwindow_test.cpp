@@ -283,6 +283,30 @@ TEST(SettingsWindow, SavesTheAccountIntoTheUsersRow)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM kullanicilar")).toInt(), 1);
 }
 
+#ifdef Q_OS_UNIX
+TEST(SettingsWindow, AnAccountPasswordIsNotWrittenThroughATemplateOthersMayChange)
+{
+    UiHarness ui(UiHarness::Options{false, {}, {}, false});
+    const QString bag0 = ui.ctx->folder().file(QStringLiteral("bag0.vtb"));
+    ASSERT_TRUE(QFile::setPermissions(bag0, QFile::permissions(bag0) | QFileDevice::WriteOther));
+    ui.prompter().clear();
+    whileModal(
+        ui.form2.get(),
+        [&] {
+            ui.form2->userBox()->setText(QStringLiteral("okul9"));
+            ui.form2->passwordBox()->setText(QStringLiteral("s9"));
+            ui.form2->AYARLARIKAYDETClick();
+        },
+        [&] { ui.form2->showSmsTab(); });
+    ASSERT_EQ(ui.prompter().infos().size(), 1);
+    EXPECT_EQ(ui.prompter().infos().first(), startup::accountWriteRefusal(*ui.ctx->settings));
+    EXPECT_TRUE(ui.prompter().infos().first().contains(QStringLiteral("\rchmod go-w '") + bag0 + u'\''));
+    EXPECT_TRUE(ui.ctx->account.sifre.isEmpty());
+    EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT coalesce(nilosms_sifresi, '') FROM kullanicilar")).toString(),
+              QString());
+}
+#endif
+
 TEST(SettingsWindow, SavesIntoTheLoggedInUsersOwnRowAfterARename)
 {
     UiHarness ui(UiHarness::Options{false, {}, [](Database &db) {

@@ -71,6 +71,11 @@ int accountCommand(Program &p, const QStringList &args, QTextStream &out, QTextS
     if (a.words != QStringList{QStringLiteral("set")} || !a.has(QStringLiteral("user")) ||
         !a.has(QStringLiteral("password")))
         throw UsageError{QStringLiteral("Kullanım: lumosms-cli account set --user U --password [-|P] [--sender S]")};
+    // Refused before the password is asked for: it would go where the template points.
+    if (const QString refusal = startup::accountWriteRefusal(*p.settings); !refusal.isEmpty()) {
+        p.prompter.info(refusal);
+        return DataFailure;
+    }
     QString password = a.value(QStringLiteral("password"));
     if (password == u"-") {
         const auto line = readSecretLine(QStringLiteral("SMS hesabının şifresi: "));

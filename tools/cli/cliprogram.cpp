@@ -85,6 +85,8 @@ Program::Program(const Parsed &global, QTextStream &err, const QString &executab
 {
     folder = ProgramFolder(ProgramFolder::choose(global.value(QStringLiteral("home")), executableDir));
     prepareProgramFolder(folder);
+    if (const QString warning = startup::folderWarning(folder); !warning.isEmpty())
+        prompter.info(warning);
     settings = std::make_unique<DegerDeposu>(folder, shell, prompter);
     if (global.has(QStringLiteral("gateway")))
         settings->overrideForRun(setting::GatewayUrl, global.value(QStringLiteral("gateway")));

@@ -239,6 +239,9 @@ void TForm5::SpeedButton4Click()
     eokul::PhoneSteps &s = steps();
     if (s.running())
         return;
+    const QString question = eokul::addressQuestion(m_edit3->text(), m_ctx.settings->setting(setting::EokulHost));
+    if (!question.isEmpty() && !m_ctx.prompter.ask(question))
+        return;
     if (!m_checkBox2->isChecked())
         accept(); // the run goes on with the window closed
     const int seconds = m_ctx.settings->setting(setting::EokulTimeout).toInt();

@@ -12,14 +12,28 @@ namespace lumo {
 namespace {
 const QString MsgNoElement = QStringLiteral("Sayfada \"%1\" öğesi yok.");
 
-// The whole reading of a loaded document. An element's value is its live value where it has
-// one (boxes, lists, buttons), else its "value" attribute.
+// The whole reading of a loaded document. An element's value is the one the HTML gave it (a box's
+// default value, else its "value" attribute), never one a page script set afterwards; it is
+// shown when it is no hidden input, has a box inside the page and no style of its own or of an
+// ancestor hides it or makes it transparent.
 const QString ReadPage = QStringLiteral(R"((function () {
+  function shown(e) {
+    if (e.tagName === 'INPUT' && String(e.type).toLowerCase() === 'hidden') return false;
+    if (e.getClientRects().length === 0) return false;
+    var r = e.getBoundingClientRect();
+    if (r.width < 1 || r.height < 1 || r.right + window.scrollX <= 0 || r.bottom + window.scrollY <= 0) return false;
+    var s = getComputedStyle(e);
+    if (s.visibility !== 'visible') return false;
+    for (var p = e; p && p.nodeType === 1; p = p.parentElement)
+      if (parseFloat(getComputedStyle(p).opacity) === 0) return false;
+    return true;
+  }
   var values = [];
   var all = document.querySelectorAll('[id]');
   for (var i = 0; i < all.length; i++) {
     var e = all[i];
-    values.push([String(e.id), ('value' in e) ? String(e.value) : (e.getAttribute('value') || '')]);
+    var given = ('defaultValue' in e) ? String(e.defaultValue) : (e.getAttribute('value') || '');
+    values.push([String(e.id), given, shown(e)]);
   }
   var root = document.documentElement;
   return { html: root ? root.outerHTML : '', text: document.body ? document.body.innerText : '', values: values };
@@ -74,6 +88,7 @@ WebPageDriver::WebPageDriver(QWebEngineView *view, QuietWebPage *page, QObject *
             m_html.clear();
             m_text.clear();
             m_values.clear();
+            m_shown.clear();
             break;
         case QWebEngineLoadingInfo::LoadSucceededStatus:
             loaded(true);
@@ -116,11 +131,15 @@ void WebPageDriver::read(const QVariant &answer)
     m_html = page.value(QStringLiteral("html")).toString();
     m_text = page.value(QStringLiteral("text")).toString();
     m_values.clear();
+    m_shown.clear();
     for (const QVariant &pair : page.value(QStringLiteral("values")).toList()) {
         const QVariantList p = pair.toList();
         const QString id = p.value(0).toString().toLower();
-        if (!id.isEmpty() && !m_values.contains(id))
+        if (!id.isEmpty() && !m_values.contains(id)) {
             m_values.insert(id, p.value(1).toString());
+            if (p.value(2).toBool())
+                m_shown.insert(id);
+        }
     }
     Q_EMIT pageCompleted(true);
 }
@@ -161,6 +180,13 @@ QString WebPageDriver::elementValue(const QString &id)
     if (it == m_values.cend())
         throw eokul::PageError(MsgNoElement.arg(id));
     return *it;
+}
+
+bool WebPageDriver::elementShown(const QString &id)
+{
+    if (!hasElement(id))
+        throw eokul::PageError(MsgNoElement.arg(id));
+    return m_shown.contains(id.toLower());
 }
 
 void WebPageDriver::setElementValue(const QString &id, const QString &value)

@@ -3,6 +3,7 @@
 #include "imports/eokulphones.h"
 
 #include <QHash>
+#include <QSet>
 #include <QJsonArray>
 #include <QWebEnginePage>
 
@@ -48,6 +49,7 @@ public:
     QString pageText() override;
     bool hasElement(const QString &id) override;
     QString elementValue(const QString &id) override;
+    bool elementShown(const QString &id) override;
     void setElementValue(const QString &id, const QString &value) override;
     void click(const QString &id) override;
     void setQuiet(bool quiet) override;
@@ -64,6 +66,7 @@ private:
     QString m_html;
     QString m_text;
     QHash<QString, QString> m_values; // lower-case id -> value of the first element with it
+    QSet<QString> m_shown;            // lower-case ids whose first element the page shows
 };
 
 } // namespace lumo
