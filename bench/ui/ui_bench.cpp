@@ -199,8 +199,12 @@ void send(bool personalised)
     whileModal(
         ui.sms.get(),
         [&] {
-            memo->setPlainText(personalised ? QStringLiteral("Sayin velimiz <# AdiSoyadi #> (<# Sinifi #>)")
-                                            : QStringLiteral("Yarin veli toplantisi vardir."));
+            // A text of its own each time: the same text to the same list again would stop at the
+            // repeat question, as a second click does.
+            static int round = 0;
+            ++round;
+            memo->setPlainText(personalised ? QStringLiteral("Sayin velimiz <# AdiSoyadi #> (<# Sinifi #>) %1").arg(round)
+                                            : QStringLiteral("Yarin veli toplantisi vardir. %1").arg(round));
             send->click();
         },
         [&] {
