@@ -6,6 +6,9 @@
 
 namespace lumo {
 
+// The answer to a question with a third button beside "Evet" and "Hayır".
+enum class Choice { Yes, No, Third };
+
 // Every message box, question, input box and file dialog goes through a Prompter, so that tests
 // can read the exact texts and answer the questions. A "\r" inside a text is a line break.
 class Prompter {
@@ -13,6 +16,12 @@ public:
     virtual ~Prompter() = default;
     virtual void info(const QString &text, const QString &title = {}) = 0;
     virtual bool ask(const QString &text, const QString &title = {}) = 0;
+    // "Evet", `third` and "Hayır", the last the default button. A prompter that has no third
+    // button asks Yes/No.
+    virtual Choice choose(const QString &text, const QString &third, const QString &title = {})
+    {
+        return ask(text, title) ? Choice::Yes : Choice::No;
+    }
     virtual std::optional<QString> input(const QString &title, const QString &prompt, const QString &preset = {}) = 0;
     // Empty text when cancelled.
     virtual QString openFile(const QString &filter, const QString &dir, const QString &title = {}) = 0;

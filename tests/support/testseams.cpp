@@ -2,9 +2,9 @@
 
 namespace lumo::test {
 
-void TestPrompter::record(Kind kind, const QString &title, const QString &text)
+void TestPrompter::record(Kind kind, const QString &title, const QString &text, const QString &third)
 {
-    m_records.push_back({kind, title, text});
+    m_records.push_back({kind, title, text, third});
     if (onShow)
         onShow(m_records.back());
 }
@@ -22,6 +22,16 @@ bool TestPrompter::ask(const QString &text, const QString &title)
     const bool a = m_asks.front();
     m_asks.pop_front();
     return a;
+}
+
+Choice TestPrompter::choose(const QString &text, const QString &third, const QString &title)
+{
+    record(Kind::Ask, title, text, third);
+    if (m_choices.empty())
+        return Choice::No;
+    const Choice c = m_choices.front();
+    m_choices.pop_front();
+    return c;
 }
 
 std::optional<QString> TestPrompter::input(const QString &title, const QString &prompt, const QString &preset)
