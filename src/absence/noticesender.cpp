@@ -100,7 +100,8 @@ NoticeSender::Outcome NoticeSender::run(NoticeSource &source, const Request &req
             m_prompter.info(absence::MsgNoTypeTicked);
             return out;
         }
-        writeChoices();
+        if (!request.dryRun)
+            writeChoices();
     }
     if (o.templateText.trimmed().isEmpty()) {
         m_prompter.info(absence::MsgEmptyTemplate);
@@ -113,8 +114,10 @@ NoticeSender::Outcome NoticeSender::run(NoticeSource &source, const Request &req
         m_running = false;
         Q_EMIT ended();
     });
-    m_settings.writeRegistryBool(o.window == NoticeWindow::InDay ? QStringLiteral("gond_ekle2") : QStringLiteral("gond_ekle3"),
-                                 o.sender.atEnd);
+    if (!request.dryRun)
+        m_settings.writeRegistryBool(o.window == NoticeWindow::InDay ? QStringLiteral("gond_ekle2")
+                                                                     : QStringLiteral("gond_ekle3"),
+                                     o.sender.atEnd);
     if (!source.isRightReport()) {
         m_prompter.info(absence::MsgWrongInDaySheet);
         return out;
@@ -150,6 +153,9 @@ NoticeSender::Outcome NoticeSender::run(NoticeSource &source, const Request &req
         return out;
     out.notified = lists.count();
     out.recipients = lists.recipients();
+    out.lists = lists;
+    if (request.dryRun)
+        return out;
 
     if (o.window == NoticeWindow::InDay) {
         // A request without a single notice would only come back refused and logged as a failure.
@@ -213,6 +219,7 @@ NoticeSender::Outcome NoticeSender::send(const NoticeLists &lists, const Request
     Outcome out;
     out.notified = lists.count();
     out.recipients = lists.recipients();
+    out.lists = lists;
 
     ListSending sending = absence::noticeSending(m_account, ackOf(o.window), lists, o.templateText);
     if (o.window != NoticeWindow::InDay && request.sendAt.isValid()) {
@@ -225,6 +232,7 @@ NoticeSender::Outcome NoticeSender::send(const NoticeLists &lists, const Request
     const auto connection = connect(&m_sendRun, &SendRun::progress, this, &NoticeSender::progress);
     const SendResult result = m_sendRun.list(sending);
     disconnect(connection);
+    out.result = result;
     out.requested = !result.parts.isEmpty();
     out.accepted = result.anyAccepted();
     try {

@@ -2,6 +2,8 @@
 
 #include "noticerun.h"
 
+#include "messaging/sendrun.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -13,7 +15,6 @@ struct AccountValues;
 class Clock;
 class DegerDeposu;
 class Prompter;
-class SendRun;
 class Store;
 struct ListSending;
 
@@ -51,6 +52,9 @@ public:
         NoticeOptions options;
         QString reportPath;  // line 1 of the window's choice file (in-day and detailed windows)
         QDateTime sendAt;    // detailed and pasted windows: the send-time boxes; invalid: none
+        // The checks and questions of a run without its request: the outcome's `lists` are the
+        // notices that would go (the command line's listing). No setting or file is written.
+        bool dryRun = false;
     };
     struct Outcome {
         bool requested = false; // a request went out
@@ -59,6 +63,8 @@ public:
         int walked = 0;
         int notified = 0;
         QString recipients;     // the recipient list, for the window's recipient box
+        NoticeLists lists;      // the notices that went (or would go), after the questions
+        SendResult result;      // the sending's parts, when a request went out
     };
     Outcome run(NoticeSource &source, const Request &request);
 
