@@ -142,6 +142,23 @@ QString NoticeLists::entry(const QString &telefon1, const QString &ogrencino, co
     return telefon1 + QStringLiteral(" \"") + ogrencino + u',' + name + u'"';
 }
 
+QString NoticeLists::absenceKey(qint64 ogrencino, const QDate &day, const QString &code, const QString &amount)
+{
+    // The sheet gives 0.5 as a number and the list as text: one form for both.
+    QString a = amount.trimmed();
+    a.replace(u'.', u',');
+    return QString::number(ogrencino) + u'|' + day.toString(Qt::ISODate) + u'|' + code.trimmed() + u'|' + a;
+}
+
+NoticeLists NoticeLists::without(const QList<bool> &drop) const
+{
+    NoticeLists out;
+    for (qsizetype i = 0; i < m_entries.size(); ++i)
+        if (i >= drop.size() || !drop[i])
+            out.m_entries.append(m_entries[i]);
+    return out;
+}
+
 QString NoticeLists::recipients() const
 {
     QString out;
@@ -182,6 +199,8 @@ NoticeBuild buildNotices(NoticeSource &source, const NoticeOptions &o, const Stu
             continue;
         if (r.number.trimmed().isEmpty())
             continue;
+        if (o.onlyDay && r.dayValue && *r.dayValue != *o.onlyDay)
+            continue;
         const StudentDirectory::Student *s = students.find(r.number);
         if (!s) {
             prompter.info(r.name + absence::MsgNotFound);
@@ -208,9 +227,23 @@ NoticeBuild buildNotices(NoticeSource &source, const NoticeOptions &o, const Stu
         // Spaces around a name are no other name: the pasted class lists keep one at its end.
         if (inDay && r.name.trimmed() != s->adiSoyadi.trimmed())
             return stop(absence::nameMismatchText(r.number));
-        b.lists.add(notice, NoticeLists::entry(s->telefon1, QString::number(s->ogrencino), s->adiSoyadi));
+        b.lists.add(notice, NoticeLists::entry(s->telefon1, QString::number(s->ogrencino), s->adiSoyadi),
+                    NoticeLists::absenceKey(s->ogrencino, *r.dayValue, r.code, r.amount));
     }
     return b;
+}
+
+int rowsOfAnotherDay(NoticeSource &source, const NoticeOptions &o, const QDate &day)
+{
+    int n = 0;
+    for (source.first(); !source.atEnd(); source.next()) {
+        const NoticeRow r = source.row();
+        if ((o.window != NoticeWindow::InDay && !r.ticked) || !o.types.isaretlimi(r.code) || r.number.trimmed().isEmpty())
+            continue;
+        if (r.dayValue && *r.dayValue != day)
+            ++n;
+    }
+    return n;
 }
 
 } // namespace lumo

@@ -103,10 +103,19 @@ public:
     struct Entry {
         QString recipient; // telefon1 + ' "' + ogrencino + ',' + AdiSoyadi + '"'
         QString notice;
+        QString absence;   // daily notices: the absence told (absenceKey); empty for letters
     };
     static QString entry(const QString &telefon1, const QString &ogrencino, const QString &adiSoyadi);
-    void add(const QString &notice, const QString &entry) { m_entries.append({entry, notice}); }
+    // One absence as a notice tells it: the student, the day, the type and the amount. Two rows
+    // with the same key give the parent the same notice.
+    static QString absenceKey(qint64 ogrencino, const QDate &day, const QString &code, const QString &amount);
+    void add(const QString &notice, const QString &entry, const QString &absence = {})
+    {
+        m_entries.append({entry, notice, absence});
+    }
     const QList<Entry> &entries() const { return m_entries; }
+    // The entries whose flag is false, in order.
+    NoticeLists without(const QList<bool> &drop) const;
     QString recipients() const;
     QString notices() const;
     int count() const { return int(m_entries.size()); }
@@ -125,6 +134,7 @@ struct NoticeOptions {
     SenderText sender;
     bool oneSmsOnly = false; // "1 SMS uzunluğunu geçerse(153 karakter) gönderme" (in-day, pasted)
     bool askEach = false;    // "Gidecek öğrenciler tek tek sorulsun" (in-day)
+    std::optional<QDate> onlyDay; // rows of another day are passed over without a message
 };
 
 struct NoticeBuild {
@@ -140,5 +150,8 @@ struct NoticeBuild {
 // in-day window, a day that cannot be read) stops with nothing to send.
 NoticeBuild buildNotices(NoticeSource &source, const NoticeOptions &options, const StudentDirectory &students,
                          Prompter &prompter);
+
+// The rows a run would notify (a ticked type, a school number) whose readable day is not `day`.
+int rowsOfAnotherDay(NoticeSource &source, const NoticeOptions &options, const QDate &day);
 
 } // namespace lumo

@@ -1,6 +1,7 @@
 #include "noticesender.h"
 
 #include "dailyimport.h"
+#include "notifiedabsences.h"
 #include "students.h"
 
 #include "core/errors.h"
@@ -15,18 +16,31 @@
 #include "messaging/sentlog.h"
 
 #include <QScopeGuard>
-#include <QSet>
 
 namespace lumo {
 
 namespace absence {
-QString alreadyNotifiedText(int students, int notified)
+QString alreadyNotifiedText(int again, int notices)
 {
-    return QStringLiteral("Bildirim gidecek ") + QString::number(notified) + QStringLiteral(" öğrenciden ") +
-           QString::number(students) +
-           QStringLiteral(" öğrencinin velisine bugün bildirim zaten gönderildi; tekrar gönderirseniz aynı bildirimi "
-                          "ikinci kez alacaklar.\rGönderilenleri Gönderilen Mesajlar bölümünden görebilirsiniz.\rYine "
-                          "de tekrar göndermek istiyor musunuz?");
+    QString text = QStringLiteral("Gidecek ") + QString::number(notices) + QStringLiteral(" bildirimden ") +
+                   QString::number(again) +
+                   QStringLiteral(" tanesinin devamsızlığı için veliye bugün bildirim zaten gönderildi; tekrar "
+                                  "gönderirseniz aynı bildirimi ikinci kez alacaklar.\rGönderilenleri Gönderilen "
+                                  "Mesajlar bölümünden görebilirsiniz.\r");
+    if (again >= notices)
+        return text + QStringLiteral("Yine de tekrar göndermek istiyor musunuz?");
+    return text + QStringLiteral("Hepsini göndermek için \"Evet\", yalnız bildirilmemiş ") +
+           QString::number(notices - again) + QStringLiteral(" bildirimi göndermek için \"") + ChoiceOnlyNew +
+           QStringLiteral("\", göndermemek için \"Hayır\" düğmesine basınız.");
+}
+
+QString otherDayText(int rows, const QDate &today)
+{
+    return QStringLiteral("Listede bugünden (") + today.toString(QStringLiteral("dd.MM.yyyy")) +
+           QStringLiteral(") başka bir güne ait ") + QString::number(rows) +
+           QStringLiteral(" devamsızlık kaydı var; bunlar gönderilirse veliler o günlerin devamsızlığı için bugün "
+                          "bildirim alacak.\rHepsini göndermek için \"Evet\", yalnız bugünküleri göndermek için \"") +
+           ChoiceOnlyToday + QStringLiteral("\", göndermemek için \"Hayır\" düğmesine basınız.");
 }
 } // namespace absence
 
@@ -86,7 +100,8 @@ NoticeSender::Outcome NoticeSender::run(NoticeSource &source, const Request &req
             m_prompter.info(absence::MsgNoTypeTicked);
             return out;
         }
-        writeChoices();
+        if (!request.dryRun)
+            writeChoices();
     }
     if (o.templateText.trimmed().isEmpty()) {
         m_prompter.info(absence::MsgEmptyTemplate);
@@ -99,55 +114,87 @@ NoticeSender::Outcome NoticeSender::run(NoticeSource &source, const Request &req
         m_running = false;
         Q_EMIT ended();
     });
-    m_settings.writeRegistryBool(o.window == NoticeWindow::InDay ? QStringLiteral("gond_ekle2") : QStringLiteral("gond_ekle3"),
-                                 o.sender.atEnd);
+    if (!request.dryRun)
+        m_settings.writeRegistryBool(o.window == NoticeWindow::InDay ? QStringLiteral("gond_ekle2")
+                                                                     : QStringLiteral("gond_ekle3"),
+                                     o.sender.atEnd);
     if (!source.isRightReport()) {
         m_prompter.info(absence::MsgWrongInDaySheet);
         return out;
     }
+    NoticeOptions options = o;
+    if (o.window == NoticeWindow::InDay) {
+        // The in-day report holds the whole term: a row of another day would tell an old absence again.
+        const QDate today = m_clock.today();
+        if (const int other = rowsOfAnotherDay(source, o, today); other > 0) {
+            const Choice c = m_prompter.choose(absence::otherDayText(other, today), absence::ChoiceOnlyToday,
+                                               absence::MsgAskTitle);
+            if (c == Choice::No)
+                return out;
+            if (c == Choice::Third)
+                options.onlyDay = today;
+        }
+    }
     TableView &students = m_store.teldefteri();
     if (students.isOpen())
         students.setFiltered(false);
-    const NoticeBuild build = buildNotices(source, o, StudentDirectory::load(m_store.contacts()), m_prompter);
+    const NoticeBuild build = buildNotices(source, options, StudentDirectory::load(m_store.contacts()), m_prompter);
     out.walked = build.walked;
     out.notified = build.lists.count();
     if (build.stopped)
         return out;
     out.recipients = build.lists.recipients();
+    NoticeLists lists = build.lists;
+
+    if (o.window != NoticeWindow::InDay && !lists.isEmpty() && gateway::farAhead(request.sendAt, m_clock) &&
+        !m_prompter.askDefaultNo(gateway::farAheadText(request.sendAt), absence::MsgAskTitle))
+        return out;
+    if (!askAgain(lists))
+        return out;
+    out.notified = lists.count();
+    out.recipients = lists.recipients();
+    out.lists = lists;
+    if (request.dryRun)
+        return out;
 
     if (o.window == NoticeWindow::InDay) {
-        if (const int again = notifiedToday(build.lists);
-            again > 0 && !m_prompter.ask(absence::alreadyNotifiedText(again, build.lists.count()), absence::MsgAskTitle))
-            return out;
         // A request without a single notice would only come back refused and logged as a failure.
-        if (!build.lists.isEmpty())
-            out = send(build, request);
-        m_prompter.info(absence::countText(build.walked, build.lists.count(), true));
+        if (!lists.isEmpty())
+            out = send(lists, request);
+        out.walked = build.walked;
+        m_prompter.info(absence::countText(build.walked, lists.count(), true));
         writeChoices();
         return out;
     }
-    if (const int again = notifiedToday(build.lists);
-        again > 0 && !m_prompter.ask(absence::alreadyNotifiedText(again, build.lists.count()), absence::MsgAskTitle))
+    m_prompter.info(absence::countText(build.walked, lists.count(), false));
+    if (lists.isEmpty())
         return out;
-    m_prompter.info(absence::countText(build.walked, build.lists.count(), false));
-    if (build.lists.isEmpty())
-        return out;
-    out = send(build, request);
+    out = send(lists, request);
+    out.walked = build.walked;
     if (o.window == NoticeWindow::Detailed)
         writeChoices();
     return out;
 }
 
-int NoticeSender::notifiedToday(const NoticeLists &lists) const
+bool NoticeSender::askAgain(NoticeLists &lists)
 {
-    if (lists.isEmpty())
-        return 0;
-    const QSet<QString> reached = reachedToday(m_store, m_clock);
-    int n = 0;
-    for (const NoticeLists::Entry &e : lists.entries())
-        if (reached.contains(e.recipient))
-            ++n;
-    return n;
+    const QList<bool> told = NotifiedAbsences(m_settings.folder(), m_store, m_clock).toldToday(lists);
+    const int again = int(told.count(true));
+    if (again == 0)
+        return true;
+    const QString text = absence::alreadyNotifiedText(again, lists.count());
+    if (again == lists.count())
+        return m_prompter.askDefaultNo(text, absence::MsgAskTitle);
+    switch (m_prompter.choose(text, absence::ChoiceOnlyNew, absence::MsgAskTitle)) {
+    case Choice::Yes:
+        return true;
+    case Choice::Third:
+        lists = lists.without(told);
+        return true;
+    case Choice::No:
+        break;
+    }
+    return false;
 }
 
 ListSending absence::noticeSending(const AccountValues &account, const QString &ack, const NoticeLists &lists,
@@ -166,15 +213,15 @@ ListSending absence::noticeSending(const AccountValues &account, const QString &
     return sending;
 }
 
-NoticeSender::Outcome NoticeSender::send(const NoticeBuild &build, const Request &request)
+NoticeSender::Outcome NoticeSender::send(const NoticeLists &lists, const Request &request)
 {
     const NoticeOptions &o = request.options;
     Outcome out;
-    out.walked = build.walked;
-    out.notified = build.lists.count();
-    out.recipients = build.lists.recipients();
+    out.notified = lists.count();
+    out.recipients = lists.recipients();
+    out.lists = lists;
 
-    ListSending sending = absence::noticeSending(m_account, ackOf(o.window), build.lists, o.templateText);
+    ListSending sending = absence::noticeSending(m_account, ackOf(o.window), lists, o.templateText);
     if (o.window != NoticeWindow::InDay && request.sendAt.isValid()) {
         if (const auto at = gateway::ilktarih(request.sendAt, m_clock)) {
             sending.request.ilktarih = *at;
@@ -185,8 +232,14 @@ NoticeSender::Outcome NoticeSender::send(const NoticeBuild &build, const Request
     const auto connection = connect(&m_sendRun, &SendRun::progress, this, &NoticeSender::progress);
     const SendResult result = m_sendRun.list(sending);
     disconnect(connection);
+    out.result = result;
     out.requested = !result.parts.isEmpty();
     out.accepted = result.anyAccepted();
+    try {
+        NotifiedAbsences(m_settings.folder(), m_store, m_clock).keep(lists, result);
+    } catch (const FileError &e) {
+        m_prompter.info(e.message());
+    }
     if (o.window != NoticeWindow::InDay)
         out.credit = result.credit;
     return out;

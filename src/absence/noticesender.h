@@ -2,6 +2,8 @@
 
 #include "noticerun.h"
 
+#include "messaging/sendrun.h"
+
 #include <QDateTime>
 #include <QObject>
 #include <QString>
@@ -13,7 +15,6 @@ struct AccountValues;
 class Clock;
 class DegerDeposu;
 class Prompter;
-class SendRun;
 class Store;
 struct ListSending;
 
@@ -27,8 +28,15 @@ inline const QString AckLetter = QStringLiteral("devam bildirim");
 ListSending noticeSending(const AccountValues &account, const QString &ack, const NoticeLists &lists,
                           const QString &logMessage);
 
-// Asked before notices go again to parents who had one accepted (or perhaps accepted) today.
-QString alreadyNotifiedText(int students, int notified);
+inline const QString ChoiceOnlyNew = QStringLiteral("Yalnız bildirilmemişlere gönder");
+inline const QString ChoiceOnlyToday = QStringLiteral("Yalnız bugünküleri gönder");
+
+// Asked before `again` of a run's `notices` go again: the same absence was told today by a
+// notice that was accepted (or perhaps accepted). With some new ones the third answer sends only
+// those.
+QString alreadyNotifiedText(int again, int notices);
+// The in-day window: asked before rows of a day other than `today` go.
+QString otherDayText(int rows, const QDate &today);
 } // namespace absence
 
 // One run of a daily notice window's send button, whatever the window: the window's checks, the
@@ -44,6 +52,9 @@ public:
         NoticeOptions options;
         QString reportPath;  // line 1 of the window's choice file (in-day and detailed windows)
         QDateTime sendAt;    // detailed and pasted windows: the send-time boxes; invalid: none
+        // The checks and questions of a run without its request: the outcome's `lists` are the
+        // notices that would go (the command line's listing). No setting or file is written.
+        bool dryRun = false;
     };
     struct Outcome {
         bool requested = false; // a request went out
@@ -52,6 +63,8 @@ public:
         int walked = 0;
         int notified = 0;
         QString recipients;     // the recipient list, for the window's recipient box
+        NoticeLists lists;      // the notices that went (or would go), after the questions
+        SendResult result;      // the sending's parts, when a request went out
     };
     Outcome run(NoticeSource &source, const Request &request);
 
@@ -64,9 +77,10 @@ Q_SIGNALS:
     void ended();
 
 private:
-    // How many of the run's recipients a request of today already reached, or may have reached.
-    int notifiedToday(const NoticeLists &lists) const;
-    Outcome send(const NoticeBuild &build, const Request &request);
+    // The question before absences told today go again; false: nothing goes. "Yalnız
+    // bildirilmemişlere gönder" leaves the told ones out of `lists`.
+    bool askAgain(NoticeLists &lists);
+    Outcome send(const NoticeLists &lists, const Request &request);
 
     Store &m_store;
     DegerDeposu &m_settings;

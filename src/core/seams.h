@@ -6,6 +6,9 @@
 
 namespace lumo {
 
+// The answer to a question with a third button beside "Evet" and "Hayır".
+enum class Choice { Yes, No, Third };
+
 // Every message box, question, input box and file dialog goes through a Prompter, so that tests
 // can read the exact texts and answer the questions. A "\r" inside a text is a line break.
 class Prompter {
@@ -16,6 +19,12 @@ public:
     // A question before something paid that may repeat: "Hayır" is the default button, so Enter
     // or a hasty click sends nothing.
     virtual bool askDefaultNo(const QString &text, const QString &title = {}) { return ask(text, title); }
+    // "Evet", `third` and "Hayır", the last the default button. A prompter that has no third
+    // button asks Yes/No.
+    virtual Choice choose(const QString &text, const QString &third, const QString &title = {})
+    {
+        return ask(text, title) ? Choice::Yes : Choice::No;
+    }
     virtual std::optional<QString> input(const QString &title, const QString &prompt, const QString &preset = {}) = 0;
     // Empty text when cancelled.
     virtual QString openFile(const QString &filter, const QString &dir, const QString &title = {}) = 0;

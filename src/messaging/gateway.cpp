@@ -56,6 +56,18 @@ QString scheduledMessage(const QDateTime &when)
            QStringLiteral(" tarihinde gönderilecek...");
 }
 
+bool farAhead(const QDateTime &when, const Clock &clock)
+{
+    return when.isValid() && when > clock.now().addMonths(1);
+}
+
+QString farAheadText(const QDateTime &when)
+{
+    return QStringLiteral("Gönderim zamanı olarak ") + when.toString(QStringLiteral("dd.MM.yyyy HH:mm")) +
+           QStringLiteral(" seçilmiş; bu, bugünden bir aydan daha ileri bir zamandır.\rMesajlar o zamana kadar "
+                          "gönderilmeyecek, kontörleri ise şimdi düşülecek.\rBu zamanda gönderilsin mi?");
+}
+
 Pieces plainSendRequest(const PlainSend &r)
 {
     Pieces p{{QStringLiteral("kadi"), r.kadi},

@@ -107,6 +107,10 @@ QString join(const QString &base, const QString &path);
 std::optional<QString> ilktarih(const QDateTime &when, const Clock &clock);
 // "Mesajınız " + DD.MM.YYYY HH:MM + " tarihinde gönderilecek..."
 QString scheduledMessage(const QDateTime &when);
+// A delivery time more than a month after now: most likely a mistyped year or month, and the
+// gateway takes (and charges) it all the same.
+bool farAhead(const QDateTime &when, const Clock &clock);
+QString farAheadText(const QDateTime &when);
 
 // Send one text to a list (plain send).
 struct PlainSend {

@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QUrl>
 
 namespace lumo {
@@ -54,6 +55,23 @@ bool QtPrompter::ask(const QString &text, const QString &title)
 bool QtPrompter::askDefaultNo(const QString &text, const QString &title)
 {
     return yesNo(text, title, QMessageBox::No);
+}
+
+Choice QtPrompter::choose(const QString &text, const QString &third, const QString &title)
+{
+    QMessageBox box(QMessageBox::Question, titleOr(title), shown(text), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    QPushButton *yes = box.addButton(QStringLiteral("Evet"), QMessageBox::YesRole);
+    QPushButton *other = box.addButton(third, QMessageBox::AcceptRole);
+    QPushButton *no = box.addButton(QStringLiteral("Hayır"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return Choice::Yes;
+    if (box.clickedButton() == other)
+        return Choice::Third;
+    return Choice::No;
 }
 
 std::optional<QString> QtPrompter::input(const QString &title, const QString &prompt, const QString &preset)

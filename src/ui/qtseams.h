@@ -12,6 +12,7 @@ public:
     void info(const QString &text, const QString &title = {}) override;
     bool ask(const QString &text, const QString &title = {}) override;
     bool askDefaultNo(const QString &text, const QString &title = {}) override;
+    Choice choose(const QString &text, const QString &third, const QString &title = {}) override;
     std::optional<QString> input(const QString &title, const QString &prompt, const QString &preset = {}) override;
     QString openFile(const QString &filter, const QString &dir, const QString &title = {}) override;
     QString saveFile(const QString &filter, const QString &dir, const QString &defaultSuffix = {},

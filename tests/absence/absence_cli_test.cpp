@@ -2,9 +2,12 @@
 #include "absencefixture.h"
 
 #include "absence/dailyimport.h"
+#include "absence/noticesender.h"
 #include "cli.h"
 #include "core/errors.h"
+#include "core/textfile.h"
 #include "imports/sheetreader.h"
+#include "support/gatewaysim.h"
 #include "support/cliprocess.h"
 
 using namespace lumo;
@@ -33,11 +36,83 @@ TEST_F(AbsenceCli, ImportStoresWhatTheWindowCodeStores)
         EXPECT_EQ(r.code, QString::fromLatin1(name).contains(QStringLiteral("hatali")) ? cli::BadInput : cli::Ok);
         EXPECT_EQ(cli({QStringLiteral("absence"), QStringLiteral("list")}).out, expected);
     }
-    const Result inday = cli({QStringLiteral("absence"), QStringLiteral("import"),
-                              fixture(QStringLiteral("gunluk_gun_ici.xls")), QStringLiteral("--kind"),
-                              QStringLiteral("inday"), QStringLiteral("--day"), QStringLiteral("2026-12-14")});
-    EXPECT_EQ(inday.code, cli::Ok);
-    EXPECT_EQ(inday.out, QStringList{QStringLiteral("105|Elif Çelik|11C|14.12.2026|G|1")});
+}
+
+// The in-day window's work on the command line: the row count told as the window tells it, the
+// notices it would send listed, sent with --send through the window's run and its questions,
+// and the detailed window's list left as it was.
+TEST_F(AbsenceCli, InDayReportIsListedAndSentAsTheWindowDoes)
+{
+    test::GatewaySim sim;
+    ASSERT_TRUE(sim.start()) << sim.error().toStdString();
+    fx.exec(QStringLiteral("UPDATE kullanicilar SET Gonderen='ATATÜRK AL', nilosms_kullaniciAdi='okul', "
+                           "nilosms_sifresi='gizli'"));
+    auto sheet = openReportSheet(fixture(QStringLiteral("gunluk_ayrintili.xls")));
+    importDetailedReport(*sheet, QDate(2026, 12, 15), list, students_, fx.prompter);
+    const QStringList listBefore = lines();
+    ASSERT_FALSE(listBefore.isEmpty());
+
+    auto inday = [&](QStringList extra) {
+        return cli(QStringList{QStringLiteral("--gateway"), sim.baseUrl(), QStringLiteral("absence"),
+                               QStringLiteral("import"), fixture(QStringLiteral("gunluk_gun_ici.xlsx")),
+                               QStringLiteral("--kind"), QStringLiteral("inday"), QStringLiteral("--types"),
+                               QStringLiteral("D,ÖY,SY"), QStringLiteral("--end")} +
+                   extra);
+    };
+    const QString notice101 = QStringLiteral("Sayın Velimiz; öğrenciniz Ali Yılmaz, 15 Aralık Salı günü, 1 Gün(Tam Gün) "
+                                             "derslere girmemiştir. Bilgilerinize. ATATÜRK AL");
+    const QString notice102 = QStringLiteral("Sayın Velimiz; öğrenciniz Ayşe Kaya, 15 Aralık Salı günü, 0,5 Gün(Öğleden "
+                                             "Sonra Yarım Gün) derslere girmemiştir. Bilgilerinize. ATATÜRK AL");
+    const QStringList listed{
+        QStringLiteral("101|2026-12-15|D|1|05321112233 \"101,Ali Yılmaz\"|") + notice101,
+        QStringLiteral("102|2026-12-15|ÖY|0,5|5441112233 \"102,Ayşe Kaya\"|") + notice102,
+    };
+    // The report is of 15.12.2026, so its four rows of the ticked types are of another day.
+    const QString otherDay = absence::otherDayText(4, QDate::currentDate());
+
+    const struct {
+        QStringList extra;
+        int code;
+        QStringList out;
+        QString answer; // the other-day question's answer as printed
+        int requests;   // requests the simulator received so far
+    } cases[] = {
+        {{}, cli::Ok, {}, QStringLiteral(" (hayır)"), 0},
+        {{QStringLiteral("--yes")}, cli::Ok, listed, QStringLiteral(" (evet)"), 0},
+        {{QStringLiteral("--new-only")}, cli::Ok, {}, QStringLiteral(" (Yalnız bugünküleri gönder)"), 0},
+        {{QStringLiteral("--send")}, cli::BadInput, {}, QStringLiteral(" (hayır)"), 0},
+        {{QStringLiteral("--send"), QStringLiteral("--yes")}, cli::Ok, listed, QStringLiteral(" (evet)"), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.extra.join(u' ').toStdString());
+        const Result r = inday(c.extra);
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("5 adet kayıt alındı...\nDevam etmeyen öğrenciler(5), tarih: 15 "
+                                                    "Aralık 2026 Salı\n")))
+            << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(textfile::toLf(otherDay) + c.answer)) << r.err.toStdString();
+        EXPECT_EQ(sim.journal().size(), c.requests);
+        EXPECT_EQ(lines(), listBefore);
+    }
+    const test::GatewaySim::Request sent = sim.last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(test::field(sent.fields, QStringLiteral("ack")), QStringLiteral("devam bildirim"));
+    EXPECT_EQ(test::field(sent.fields, QStringLiteral("to")),
+              QStringLiteral("#05321112233 \"101,Ali Yılmaz\"#5441112233 \"102,Ayşe Kaya\""));
+    EXPECT_EQ(test::field(sent.fields, QStringLiteral("msjj")), notice101 + u'|' + notice102 + u'|');
+    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT durumu FROM mesajlar")).toString(),
+              QStringLiteral("Beklemede"));
+
+    // The same notices again: the window's question, answered from the script.
+    const Result again = inday({QStringLiteral("--send"), QStringLiteral("--yes")});
+    EXPECT_TRUE(again.err.contains(textfile::toLf(absence::alreadyNotifiedText(2, 2)) + QStringLiteral(" (evet)")))
+        << again.err.toStdString();
+    EXPECT_TRUE(again.err.contains(QStringLiteral("Listedeki 5 öğrencinin 2 kişisine bildirim gönderildi.")));
+    EXPECT_EQ(sim.journal().size(), 2);
+    EXPECT_EQ(lines(), listBefore);
+
+    // The day is the window's to show, not to choose.
+    EXPECT_EQ(inday({QStringLiteral("--day"), QStringLiteral("2026-12-14")}).code, cli::BadInput);
 }
 
 TEST_F(AbsenceCli, WrongFilesAndUsage)
@@ -58,7 +133,7 @@ TEST_F(AbsenceCli, WrongFilesAndUsage)
         {{QStringLiteral("import"), fixture(QStringLiteral("gunluk_ayrintili.xls")), QStringLiteral("--kind"),
           QStringLiteral("inday")},
          cli::BadInput,
-         QStringLiteral("İlk alan Öğr# No olmalıdır")},
+         QStringLiteral("7 adet kayıt alındı...\nDevam etmeyen öğrenciler(7), tarih: 15 Aralık 2026 Salı\nİlk alan Öğr# No olmalıdır")},
         {{QStringLiteral("import"), fixture(QStringLiteral("gunluk_ayrintili.xls")), QStringLiteral("--day"),
           QStringLiteral("15.12.2026")},
          cli::BadInput,

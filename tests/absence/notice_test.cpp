@@ -4,8 +4,11 @@
 #include "absence/dailyimport.h"
 #include "absence/notice.h"
 #include "absence/noticerun.h"
+#include "absence/notifiedabsences.h"
 #include "core/textfile.h"
 #include "imports/sheetreader.h"
+#include "messaging/sendrun.h"
+#include "messaging/sentlog.h"
 
 #include <QDir>
 #include <QLocale>
@@ -16,6 +19,18 @@ using lumo::test::fixture;
 
 namespace {
 const QDate Day(2026, 12, 15);
+
+// A sending of one part that ended in `state`.
+SendResult onePart(PartState state, int recipients, qint64 logId)
+{
+    PartResult p;
+    p.state = state;
+    p.recipients = recipients;
+    p.logId = logId;
+    SendResult r;
+    r.parts << p;
+    return r;
+}
 const SenderText NoSender{false, {}, true};
 
 // Rows given by the test, as the list windows walk them.
@@ -357,4 +372,64 @@ TEST(NoticeTest, ShippedTemplatesFillEveryPlaceholderOfTheirKind)
         EXPECT_FALSE(notice.contains(QStringLiteral("<#"))) << notice.toStdString();
         EXPECT_LE(notice.size(), absence::OneSms) << notice.toStdString();
     }
+}
+
+// A told absence counts while its sent-log row stands as sent today, once per notice kept.
+TEST_F(AbsenceTest, ToldAbsencesCountOnlyWhileTheirLogRowStands)
+{
+    const QString e101 = NoticeLists::entry(QStringLiteral("05321112233"), QStringLiteral("101"), QStringLiteral("Ali Yılmaz"));
+    const QString e102 = NoticeLists::entry(QStringLiteral("5441112233"), QStringLiteral("102"), QStringLiteral("Ayşe Kaya"));
+    const QString d101 = NoticeLists::absenceKey(101, Day, QStringLiteral("D"), QStringLiteral("1"));
+    NoticeLists sent;
+    sent.add(QStringLiteral("n1"), e101, d101);
+    sent.add(QStringLiteral("n2"), e102, NoticeLists::absenceKey(102, Day, QStringLiteral("ÖY"), QStringLiteral("0,5")));
+    NoticeLists next;
+    next.add(QStringLiteral("n1"), e101, d101);
+    next.add(QStringLiteral("n1"), e101, d101); // the same absence twice: told once only
+    // The sheet's number 0.5 is the list's "0,5".
+    next.add(QStringLiteral("n2"), e102, NoticeLists::absenceKey(102, Day, QStringLiteral("ÖY"), QStringLiteral("0.5")));
+    next.add(QStringLiteral("n3"), e102, NoticeLists::absenceKey(102, Day, QStringLiteral("SY"), QStringLiteral("0,5")));
+    next.add(QStringLiteral("n4"), e101, NoticeLists::absenceKey(101, Day.addDays(-1), QStringLiteral("D"), QStringLiteral("1")));
+
+    NotifiedAbsences told(fx.folder(), *fx.store, fx.clock);
+    const QList<bool> none{false, false, false, false, false};
+    EXPECT_EQ(told.toldToday(next), none);
+
+    TableView &log = fx.store->mesajlar();
+    const qint64 id = raporekle(log, fx.clock, absence::DefaultTemplate, sent.recipients(), 1, fx.prompter);
+    ASSERT_GT(id, 0);
+    told.keep(sent, onePart(PartState::Refused, 2, id));
+    EXPECT_FALSE(QFileInfo::exists(fx.folder().dataFile(absence::NotifiedFile)));
+    told.keep(sent, onePart(PartState::Accepted, 2, id));
+
+    const QList<bool> theTwo{true, false, true, false, false};
+    const struct {
+        const char *state;
+        QList<bool> told;
+    } cases[] = {
+        {"Beklemede", theTwo},
+        {"Kapandı", theTwo},
+        {"Zaman aşımı: durumu belirsiz", theTwo},
+        {"GönderilEMEDİİİ", none},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        fx.exec(QStringLiteral("UPDATE mesajlar SET durumu=? WHERE id=?"), {QString::fromUtf8(c.state), id});
+        EXPECT_EQ(told.toldToday(next), c.told);
+    }
+    fx.exec(QStringLiteral("UPDATE mesajlar SET durumu='Beklemede' WHERE id=?"), {id});
+    // A row that no longer holds the entry, or is gone, tells nothing.
+    fx.exec(QStringLiteral("UPDATE mesajlar SET kime=? WHERE id=?"), {u'#' + e102, id});
+    EXPECT_EQ(told.toldToday(next), (QList<bool>{false, false, true, false, false}));
+    fx.exec(QStringLiteral("DELETE FROM mesajlar WHERE id=?"), {id});
+    EXPECT_EQ(told.toldToday(next), none);
+
+    // The next day nothing counts, and its first keep drops the day before.
+    const qint64 id2 = raporekle(log, fx.clock, absence::DefaultTemplate, sent.recipients(), 1, fx.prompter);
+    told.keep(sent, onePart(PartState::Accepted, 2, id2));
+    EXPECT_EQ(told.toldToday(next), theTwo);
+    fx.clock.current = fx.clock.current.addDays(1);
+    EXPECT_EQ(told.toldToday(next), none);
+    told.keep(sent, onePart(PartState::Accepted, 1, id2));
+    EXPECT_EQ(textfile::readLines(fx.folder().dataFile(absence::NotifiedFile)).size(), 1);
 }

@@ -2,9 +2,9 @@
 
 namespace lumo::test {
 
-void TestPrompter::record(Kind kind, const QString &title, const QString &text, bool defaultNo)
+void TestPrompter::record(Kind kind, const QString &title, const QString &text, bool defaultNo, const QString &third)
 {
-    m_records.push_back({kind, title, text, defaultNo});
+    m_records.push_back({kind, title, text, defaultNo, third});
     if (onShow)
         onShow(m_records.back());
 }
@@ -32,6 +32,16 @@ bool TestPrompter::answer(const QString &text, const QString &title, bool defaul
     const bool a = m_asks.front();
     m_asks.pop_front();
     return a;
+}
+
+Choice TestPrompter::choose(const QString &text, const QString &third, const QString &title)
+{
+    record(Kind::Ask, title, text, true, third);
+    if (m_choices.empty())
+        return Choice::No;
+    const Choice c = m_choices.front();
+    m_choices.pop_front();
+    return c;
 }
 
 std::optional<QString> TestPrompter::input(const QString &title, const QString &prompt, const QString &preset)

@@ -19,11 +19,14 @@ public:
         QString title;
         QString text;
         bool defaultNo = false; // a question whose default button is "Hayır"
+        QString third;          // the third button of a three-choice question
     };
 
     void info(const QString &text, const QString &title = {}) override;
     bool ask(const QString &text, const QString &title = {}) override;
     bool askDefaultNo(const QString &text, const QString &title = {}) override;
+    // Recorded as a question (Kind::Ask).
+    Choice choose(const QString &text, const QString &third, const QString &title = {}) override;
     std::optional<QString> input(const QString &title, const QString &prompt, const QString &preset = {}) override;
     QString openFile(const QString &filter, const QString &dir, const QString &title = {}) override;
     QString saveFile(const QString &filter, const QString &dir, const QString &defaultSuffix = {},
@@ -31,6 +34,8 @@ public:
 
     // Answers, used in order; an empty queue answers "no", cancel, or no file.
     void queueAsk(bool answer) { m_asks.push_back(answer); }
+    // Answers of the three-choice questions, apart from the Yes/No ones; an empty queue: "Hayır".
+    void queueChoice(Choice answer) { m_choices.push_back(answer); }
     void queueInput(std::optional<QString> answer) { m_inputs.push_back(std::move(answer)); }
     void queueFile(const QString &path) { m_files.push_back(path); }
 
@@ -43,10 +48,11 @@ public:
     std::function<void(const Record &)> onShow;
 
 private:
-    void record(Kind kind, const QString &title, const QString &text, bool defaultNo = false);
+    void record(Kind kind, const QString &title, const QString &text, bool defaultNo = false, const QString &third = {});
     bool answer(const QString &text, const QString &title, bool defaultNo);
     std::vector<Record> m_records;
     std::deque<bool> m_asks;
+    std::deque<Choice> m_choices;
     std::deque<std::optional<QString>> m_inputs;
     std::deque<QString> m_files;
 };

@@ -10,6 +10,7 @@
 #include "messaging/sentlog.h"
 #include "support/cliprocess.h"
 #include "ui/noticestep.h"
+#include "ui/qtseams.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -83,6 +85,15 @@ protected:
             list->item(types.find(QString::fromUtf8(c)))->setCheckState(Qt::Checked);
     }
     TableView &log() { return ui.lastLog(); }
+    // The first question asked since the prompter was cleared.
+    TestPrompter::Record question()
+    {
+        for (const auto &r : ui.prompter().records())
+            if (r.kind == TestPrompter::Kind::Ask)
+                return r;
+        ADD_FAILURE() << "no question";
+        return {};
+    }
     QStringList listRows()
     {
         QStringList out;
@@ -321,6 +332,133 @@ TEST_F(AbsenceWindowTest, LaterSendTimeAndRefusedRequest)
     EXPECT_EQ(log().text(u"durumu"), durum::NotSent);
 }
 
+// Only a notice of the same absence counts as told: a letter to the same parent does not, and
+// an afternoon's new absence goes alone when the user asks so.
+TEST_F(AbsenceWindowTest, RepeatQuestionCountsTheSameAbsenceOnlyAndCanSendTheNewOnes)
+{
+    // A letter reached 101's parent this morning.
+    const QString to101 = QStringLiteral("#05321112233 \"101,Ali Yılmaz\"");
+    const qint64 letter = raporekle(ui.store().mesajlar(), ui.fx.clock, QStringLiteral("Sayın Velimiz; <# AdiSoyadi #> ..."), to101, 1,
+                                    ui.prompter());
+    ASSERT_TRUE(markRow(ui.store().mesajlar(), letter, true, QStringLiteral("77"), ui.prompter(), answerStates(AnswerStyle::Window)));
+
+    importDetailed(QStringLiteral("gunluk_ayrintili.xls"));
+    TfDevamIlk *w = ui.devamIlk.get();
+    tick(w, {"D", "ÖY"});
+    in<QRadioButton>(w, "RadioButton1")->setChecked(true); // the sender after the notice
+    ui.prompter().clear();
+    in<QPushButton>(w, "SpeedButton4")->click();
+    for (const auto &r : ui.prompter().records())
+        EXPECT_NE(r.kind, TestPrompter::Kind::Ask) << r.text.toStdString();
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get62.php")).fields, QStringLiteral("to")), To101And102);
+
+    // The afternoon brings 103's absence; the morning's two are told already.
+    AbsenceList list(ui.store(), *ui.ctx->settings);
+    ASSERT_TRUE(list.connect(ui.prompter()));
+    {
+        AbsenceList::Batch b(list);
+        ASSERT_TRUE(b.add({true, 103, QStringLiteral("Zeynep Şahin"), QStringLiteral("10B"),
+                           QStringLiteral("15.12.2026"), QStringLiteral("D"), QStringLiteral("1")}));
+        b.finish();
+    }
+    const auto requests = ui.sim->journal().size();
+    ui.prompter().clear();
+    ui.prompter().queueChoice(Choice::Third);
+    in<QPushButton>(w, "SpeedButton4")->click();
+    const TestPrompter::Record asked = question();
+    EXPECT_EQ(asked.text, absence::alreadyNotifiedText(2, 3));
+    EXPECT_EQ(asked.third, QStringLiteral("Yalnız bildirilmemişlere gönder"));
+    EXPECT_TRUE(asked.text.contains(QStringLiteral("yalnız bildirilmemiş 1 bildirimi")));
+    ASSERT_EQ(ui.sim->journal().size(), requests + 1);
+    const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(field(r.fields, QStringLiteral("to")), QStringLiteral("#05051112200 \"103,Zeynep Şahin\""));
+    EXPECT_EQ(field(r.fields, QStringLiteral("msjj")),
+              QStringLiteral("Sayın Velimiz; öğrenciniz Zeynep Şahin, 15 Aralık Salı günü, 1 Gün(Tam Gün) derslere "
+                             "girmemiştir. Bilgilerinize. ATATÜRK AL|"));
+    EXPECT_TRUE(ui.prompter().infos().contains(QStringLiteral("Listedeki 6 öğrencinin 1 kişisine bildirim gönderiliyor.")));
+
+    // Now every one was told: a plain Yes/No, and "Hayır" sends nothing.
+    ui.prompter().clear();
+    in<QPushButton>(w, "SpeedButton4")->click();
+    EXPECT_EQ(question().text, absence::alreadyNotifiedText(3, 3));
+    EXPECT_TRUE(question().third.isEmpty());
+    EXPECT_EQ(ui.sim->journal().size(), requests + 1);
+}
+
+// The in-day report holds the whole term: rows of another day are asked about, with their count.
+TEST_F(AbsenceWindowTest, InDayRowsOfAnotherDayAreAskedAbout)
+{
+    TFdevam *w = ui.devam.get();
+    in<QLineEdit>(w, "Edit1")->setText(fixture(QStringLiteral("gunluk_gun_ici.xlsx")));
+    in<QPushButton>(w, "SpeedButton3")->click();
+    in<QPushButton>(w, "SpeedButton2")->click();
+    tick(w, {"D", "ÖY", "G"}); // 105's "G" is of 14.12.2026
+    const QString question = absence::otherDayText(1, Day);
+    EXPECT_TRUE(question.contains(QStringLiteral("(15.12.2026) başka bir güne ait 1 devamsızlık kaydı var")));
+    const QString to105 = QStringLiteral("#905551112299 \"105,Elif Çelik\"");
+    const struct {
+        std::vector<Choice> answers;
+        QString to; // empty: no request
+    } cases[] = {
+        {{Choice::No}, {}},
+        {{Choice::Third}, To101And102},
+        // Yes takes 105 too; 101 and 102 were told by the run before, so only 105 goes.
+        {{Choice::Yes, Choice::Third}, to105},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.to.toStdString());
+        const auto requests = ui.sim->journal().size();
+        ui.prompter().clear();
+        for (Choice a : c.answers)
+            ui.prompter().queueChoice(a);
+        in<QPushButton>(w, "SpeedButton4")->click();
+        EXPECT_EQ(this->question().text, question);
+        EXPECT_EQ(this->question().third, QStringLiteral("Yalnız bugünküleri gönder"));
+        if (c.to.isEmpty()) {
+            EXPECT_EQ(ui.sim->journal().size(), requests);
+            continue;
+        }
+        ASSERT_EQ(ui.sim->journal().size(), requests + 1);
+        EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get62.php")).fields, QStringLiteral("to")), c.to);
+    }
+}
+
+// A send time more than a month ahead is asked about first ("29.12.3012" is a mistyped year).
+TEST_F(AbsenceWindowTest, SendTimeFarAheadIsAskedFirst)
+{
+    importDetailed(QStringLiteral("gunluk_ayrintili.xls"));
+    TfDevamIlk *w = ui.devamIlk.get();
+    tick(w, {"D"});
+    const struct {
+        QDateTime at;
+        bool asked;
+        bool yes;
+        QString ilktarih; // empty: no request
+    } cases[] = {
+        {QDateTime(QDate(3012, 12, 29), QTime(8, 30)), true, false, {}},
+        {QDateTime(QDate(3012, 12, 29), QTime(8, 30)), true, true, QStringLiteral("291230120830")},
+        {QDateTime(Day.addMonths(1), QTime(10, 0)), false, false, QStringLiteral("150120271000")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.at.toString().toStdString());
+        in<QDateEdit>(w, "DateTimePicker2")->setDate(c.at.date());
+        in<QTimeEdit>(w, "DateTimePicker3")->setTime(c.at.time());
+        const auto requests = ui.sim->journal().size();
+        ui.prompter().clear();
+        if (c.asked)
+            ui.prompter().queueAsk(c.yes);
+        ui.prompter().queueAsk(true); // 101 was told by an earlier case
+        in<QPushButton>(w, "SpeedButton4")->click();
+        EXPECT_EQ(ui.prompter().texts().contains(gateway::farAheadText(c.at)), c.asked);
+        if (c.ilktarih.isEmpty()) {
+            EXPECT_EQ(ui.sim->journal().size(), requests);
+            continue;
+        }
+        ASSERT_EQ(ui.sim->journal().size(), requests + 1);
+        EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get62.php")).fields, QStringLiteral("ilktarih")), c.ilktarih);
+    }
+}
+
 TEST_F(AbsenceWindowTest, WrongReportsAndMissingFilesAreTold)
 {
     TfDevamIlk *w = ui.devamIlk.get();
@@ -527,4 +665,46 @@ TEST_F(AbsenceWindowTest, PastedReportRunOverTheSameList)
     EXPECT_EQ(lst[0], QStringLiteral("-1"));
     EXPECT_EQ(lst[1], QStringLiteral("-1"));
     EXPECT_EQ(ui.ctx->settings->readRegistry(QStringLiteral("gond_ekle3")), QStringLiteral("-1"));
+}
+
+// The real three-choice box: "Evet", the third button and "Hayır", which Enter and Escape take.
+TEST(QtPrompterTest, ThreeChoiceQuestionDefaultsToNo)
+{
+    const struct {
+        const char *press; // a button's caption, or "enter" / "escape"
+        Choice answer;
+    } cases[] = {
+        {"Evet", Choice::Yes},
+        {"Yalnız bildirilmemişlere gönder", Choice::Third},
+        {"Hayır", Choice::No},
+        {"enter", Choice::No},
+        {"escape", Choice::No},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.press);
+        QStringList captions;
+        QString defaultCaption;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            for (QAbstractButton *b : box->buttons())
+                captions << b->text();
+            defaultCaption = box->defaultButton() ? box->defaultButton()->text() : QString();
+            const QString press = QString::fromUtf8(c.press);
+            if (press == u"enter" || press == u"escape") {
+                QTest::keyClick(box, press == u"enter" ? Qt::Key_Return : Qt::Key_Escape);
+                return;
+            }
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == press)
+                    b->click();
+        });
+        QtPrompter prompter;
+        EXPECT_EQ(prompter.choose(QStringLiteral("Gönderilsin mi?"), QStringLiteral("Yalnız bildirilmemişlere gönder")),
+                  c.answer);
+        captions.sort();
+        EXPECT_EQ(captions, (QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır"),
+                                         QStringLiteral("Yalnız bildirilmemişlere gönder")}));
+        EXPECT_EQ(defaultCaption, QStringLiteral("Hayır"));
+    }
 }
