@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -55,10 +54,9 @@ void appendField(QString &line, const QString &value)
     }
 }
 
-// The file's text: a byte-order mark names UTF-8 or UTF-16. Without one, a text that is valid
-// UTF-8 and not plain ASCII is UTF-8 (what LibreOffice writes on Pardus; Turkish Windows-1254
-// text is never valid UTF-8), anything else is Windows-1254. Bytes of zero mean a file of
-// another kind (a workbook, a picture) and are refused before any row is added.
+// The file's text in the encoding textfile::decode finds (LibreOffice on Pardus writes UTF-8
+// without a mark). Bytes of zero outside UTF-16 mean a file of another kind (a workbook, a
+// picture) and are refused before any row is added.
 QString readText(const QString &path)
 {
     QFile f(path);
@@ -67,23 +65,8 @@ QString readText(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         throw FileError(MsgCannotRead.arg(QDir::toNativeSeparators(path), f.errorString()));
     const QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        return textfile::decode(bytes);
-    if (bytes.contains('\0'))
+    if (!bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF") && bytes.contains('\0'))
         throw DataError(MsgNotText);
-    bool ascii = true;
-    for (const char c : bytes) {
-        if (uchar(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (!ascii) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = utf8.decode(bytes);
-        if (!utf8.hasError())
-            return text;
-    }
     return textfile::decode(bytes);
 }
 
