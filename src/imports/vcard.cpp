@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/seams.h"
+#include "messaging/numbers.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -45,7 +46,7 @@ QString normalise(const QString &value)
 
 bool isMobile(const QString &number)
 {
-    return number.startsWith(QLatin1String("05")) || number.startsWith(QLatin1String("+905"));
+    return (number.startsWith(QLatin1String("05")) || number.startsWith(QLatin1String("+905"))) && gecerlimi(number);
 }
 
 QString tagName(const QString &name)

@@ -36,8 +36,8 @@ inline constexpr int MaxNumber = 512;
 // no-break ones), brackets, hyphens, dots and slashes removed, a leading "00" written as "+".
 // Empty when what is left is not a "+" and digits.
 QString normalise(const QString &value);
-// A mobile number's start as phones write it: "05" or "+905" (a number without its leading 0,
-// "5...", is not taken).
+// A mobile number as phones write it: "05" or "+905" (a number without its leading 0, "5...", is
+// not taken), of the length the number rules accept (gecerlimi).
 bool isMobile(const QString &number);
 // The name made safe as a recipient tag: quotes, list separators and the characters the
 // compose window splits at become blanks, runs of blanks one.

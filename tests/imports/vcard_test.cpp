@@ -70,13 +70,22 @@ TEST(VCardNumbers, WrittenAsPhonesWriteThem)
         {"05+32", "", false},
         {"", "", false},
         {"+", "", false},
+        // The start of a mobile number, but not its length.
+        {"053", "053", false},
+        {"0532 111 22 3", "0532111223", false},
+        {"0532 111 22 334", "053211122334", false},
+        {"+90 532 111 22 3", "+90532111223", false},
+        {"+90 532 111 22 334", "+9053211122334", false},
+        {"0090 532 111 22 334", "+9053211122334", false},
     };
     for (const auto &c : cases) {
         const QString n = vcard::normalise(QString::fromUtf8(c.value));
         EXPECT_EQ(n, QString::fromUtf8(c.number)) << c.value;
         EXPECT_EQ(vcard::isMobile(n), c.mobile) << c.value;
     }
-    EXPECT_EQ(vcard::normalise(QString(600, u'5').prepend(u'0')).size(), vcard::MaxNumber);
+    const QString longest = vcard::normalise(QString(600, u'5').prepend(u'0'));
+    EXPECT_EQ(longest.size(), vcard::MaxNumber);
+    EXPECT_FALSE(vcard::isMobile(longest));
 }
 
 TEST(VCardNumbers, NamesBecomeTagsTheComposeWindowKeepsWhole)
