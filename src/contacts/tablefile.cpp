@@ -206,6 +206,9 @@ std::optional<qsizetype> readQuoted(const QString &text, qsizetype from, QChar s
         i = quote + 1;
         break;
     }
+    // Over a line break only as a spreadsheet writes it, the closing quote ending the value.
+    if (breaks > 0 && i < text.size() && text.at(i) != separator && !isBreak(text.at(i)))
+        return std::nullopt;
     while (i < text.size() && text.at(i) != separator && !isBreak(text.at(i)))
         v += text.at(i++);
     value = std::move(v);

@@ -211,6 +211,7 @@ TEST(TableFileRecords, QuotedValuesAsSpreadsheetsWriteThem)
         // The program's own files quote nothing: a quote that is not closed is a letter.
         {"\"yar\xC4\xB1m;b\r\nc", {{"\"yar\xC4\xB1m", "b"}, {"c"}}, {1, 2}},
         {"\"q\"son;b", {{"qson", "b"}}, {1}},
+        {"\"a\r\nb\" c;d", {{"\"a"}, {"b\" c", "d"}}, {1, 2}},
         {"a \"b\" c;d", {{"a \"b\" c", "d"}}, {1}},
         {"a;\r\n;;\r\n", {{"a", ""}, {"", "", ""}}, {1, 2}},
     };
