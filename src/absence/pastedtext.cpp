@@ -2,6 +2,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace lumo::pasted {
 
 namespace {
@@ -412,6 +414,49 @@ AbsenceRead readAbsences(const QStringList &lines, Layout layout, const QDate &d
     return out;
 }
 
+namespace {
+bool hasLetter(const QString &s)
+{
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.isLetter(); });
+}
+
+// An amount as the reports write it: "1", "0,5", "2.5".
+bool isAmount(const QString &s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && isDigit(s[i]))
+        ++i;
+    if (i == 0)
+        return false;
+    if (i < s.size() && (s[i] == u',' || s[i] == u'.')) {
+        const qsizetype at = ++i;
+        while (i < s.size() && isDigit(s[i]))
+            ++i;
+        if (i == at)
+            return false;
+    }
+    return i == s.size();
+}
+
+bool fitsLayout(const AbsenceRow &r)
+{
+    return hasLetter(r.adisoyadi) && !r.turu.isEmpty() && firstDigit(r.turu) < 0 && isAmount(r.miktari);
+}
+} // namespace
+
+QList<Layout> fittingLayouts(const QString &text, const QDate &day, const Markers &markers)
+{
+    const QStringList lines = splitLines(normaliseSpaces(text));
+    QList<Layout> out;
+    for (const Layout l : {Layout::A, Layout::B, Layout::C}) {
+        const AbsenceRead r = readAbsences(lines, l, day, markers);
+        if (!r.rows.isEmpty() &&
+            std::all_of(r.rows.cbegin(), r.rows.cend(), [](const AbsenceLine &a) { return fitsLayout(a.row); }))
+            out << l;
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Class lists
 
@@ -614,6 +659,32 @@ std::optional<StudentLine> readR6(const QString &line, int, const QString &sinif
     return s;
 }
 
+namespace {
+// Where each method's form writes the sequence number: joined to the end of the school number
+// (methods 1 and 3, cut by the number the method counted), second (method 2) or first (methods 4
+// and 2004), equal there to the record's place in its class.
+bool sequenceFits(const QString &line, ParentMethod method, int counted, int place)
+{
+    auto text = readerLine(line);
+    if (!text)
+        return false;
+    const QString first = takeToken(*text);
+    switch (method) {
+    case ParentMethod::M1:
+    case ParentMethod::M3: {
+        const QString n = QString::number(counted);
+        return first.size() > n.size() && first.endsWith(n);
+    }
+    case ParentMethod::M2:
+        return takeToken(*text) == QString::number(place);
+    case ParentMethod::M4:
+    case ParentMethod::M2004:
+        return first == QString::number(place);
+    }
+    return false;
+}
+} // namespace
+
 ParentWalk walkParents(const QStringList &lines, ParentMethod method, const ParentMarks &marks,
                        const StudentSink &store, const StopQuestion &askStop)
 {
@@ -666,6 +737,7 @@ ParentWalk walkParents(const QStringList &lines, ParentMethod method, const Pare
             if (record) {
                 StudentLine s = *record;
                 s.line = int(i);
+                s.sequenceFits = sequenceFits(line, method, sequence, countFirst ? sequence - 1 : sequence);
                 if (!store(s))
                     ++w.failures;
             }
@@ -682,6 +754,27 @@ ParentWalk walkParents(const QStringList &lines, ParentMethod method, const Pare
         }
     }
     return w;
+}
+
+QList<ParentMethod> fittingMethods(const QString &text, const ParentMarks &marks)
+{
+    QList<ParentMethod> out;
+    for (const ParentMethod m :
+         {ParentMethod::M1, ParentMethod::M2, ParentMethod::M3, ParentMethod::M4, ParentMethod::M2004}) {
+        int records = 0;
+        bool fits = true;
+        walkParents(
+            splitLines(m == ParentMethod::M2004 ? text : normaliseSpaces(text)), m, marks,
+            [&](const StudentLine &s) {
+                ++records;
+                fits = fits && s.sequenceFits && wholeNumber(s.ogrencino);
+                return true;
+            },
+            [] { return false; });
+        if (records > 0 && fits)
+            out << m;
+    }
+    return out;
 }
 
 ManualListRead readManualList(const QStringList &lines, const QString &sinifi)

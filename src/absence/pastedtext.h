@@ -93,6 +93,12 @@ struct AbsenceRead {
 // entries of `day` become rows, each ticked.
 AbsenceRead readAbsences(const QStringList &lines, Layout layout, const QDate &day, const Markers &markers = {});
 
+// The layouts that read a pasted text (as pasted; spaces are normalised here) consistently: at
+// least one entry of `day`, and every entry of the day holds a name, a type without digits and
+// an amount that is a number. Lines a layout cannot read at all are left out of the judgement.
+// A guess may take a layout only when it is the one listed.
+QList<Layout> fittingLayouts(const QString &text, const QDate &day, const Markers &markers = {});
+
 // ---------------------------------------------------------------------------------------------
 // Students for the phone book
 
@@ -105,6 +111,10 @@ struct StudentLine {
     QString cinsiyeti;
     QString aciklama; // the parent's name
     QStringList phones; // at most three
+    // Parents report: the sequence number stands where the method's form writes it and agrees
+    // with the record's place in its class (methods 1 and 3: the first token ends with the number
+    // the method counted).
+    bool sequenceFits = true;
 };
 
 // Class lists of the whole school: "... SINIF / A ŞUBESI" lines set the class, lines numbered
@@ -159,6 +169,11 @@ using StopQuestion = std::function<bool()>;
 // The parents report walk. The lines are normalised by the caller except for method 2004.
 ParentWalk walkParents(const QStringList &lines, ParentMethod method, const ParentMarks &marks,
                        const StudentSink &store, const StopQuestion &askStop);
+
+// The methods that read a parents report (as pasted) consistently: at least one record, and
+// every record with a whole school number and its sequence number fitting. A guess may take a
+// method only when it is the one listed.
+QList<ParentMethod> fittingMethods(const QString &text, const ParentMarks &marks);
 
 // The manual class list: every cleaned line that begins with a digit, read with R6.
 struct ManualListRead {

@@ -10,9 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
 
 #include <algorithm>
+#include <optional>
 
 namespace lumo::tablefile {
 
@@ -55,10 +55,9 @@ void appendField(QString &line, const QString &value)
     }
 }
 
-// The file's text: a byte-order mark names UTF-8 or UTF-16. Without one, a text that is valid
-// UTF-8 and not plain ASCII is UTF-8 (what LibreOffice writes on Pardus; Turkish Windows-1254
-// text is never valid UTF-8), anything else is Windows-1254. Bytes of zero mean a file of
-// another kind (a workbook, a picture) and are refused before any row is added.
+// The file's text in the encoding textfile::decode finds (LibreOffice on Pardus writes UTF-8
+// without a mark). Bytes of zero outside UTF-16 mean a file of another kind (a workbook, a
+// picture) and are refused before any row is added.
 QString readText(const QString &path)
 {
     QFile f(path);
@@ -67,24 +66,21 @@ QString readText(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         throw FileError(MsgCannotRead.arg(QDir::toNativeSeparators(path), f.errorString()));
     const QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        return textfile::decode(bytes);
-    if (bytes.contains('\0'))
+    if (!bytes.startsWith("\xFF\xFE") && !bytes.startsWith("\xFE\xFF") && bytes.contains('\0'))
         throw DataError(MsgNotText);
-    bool ascii = true;
-    for (const char c : bytes) {
-        if (uchar(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (!ascii) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        QString text = utf8.decode(bytes);
-        if (!utf8.hasError())
-            return text;
-    }
     return textfile::decode(bytes);
+}
+
+// Calc in Turkish writes a yes/no cell as it shows it.
+QString fieldText(const ColumnDef &def, const QString &value)
+{
+    if (def.type != ColumnType::YesNo)
+        return value;
+    if (value.compare(u"DOĞRU", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("True");
+    if (value.compare(u"YANLIŞ", Qt::CaseInsensitive) == 0)
+        return QStringLiteral("False");
+    return value;
 }
 
 // The engine's refusal of a second student with the same number, in words a user follows.
@@ -162,24 +158,147 @@ int exportTable(TableView &view, const QString &path)
 
 QStringList splitLine(const QString &line)
 {
-    QStringList values;
-    values.reserve(16);
-    qsizetype from = 0;
-    for (;;) {
-        const qsizetype semi = line.indexOf(u';', from);
-        QString v = line.mid(from, semi < 0 ? -1 : semi - from);
-        if (v.contains(Semicolon))
-            v.replace(Semicolon, QStringLiteral(";"));
-        values << std::move(v);
-        if (semi < 0)
-            return values;
-        from = semi + 1;
-    }
+    const QList<Record> records = splitRecords(line);
+    return records.isEmpty() ? QStringList{QString()} : records.first().values;
 }
 
-int importTable(TableView &view, const QString &path)
+namespace {
+bool isBreak(QChar c)
 {
-    const QStringList lines = textfile::splitLines(readText(path));
+    return c == u'\r' || c == u'\n';
+}
+
+// Past the line end at `i` (CR LF, LF or a lone CR).
+qsizetype skipBreak(const QString &text, qsizetype i)
+{
+    return text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n' ? i + 2 : i + 1;
+}
+
+// A value written in quotes from the quote at `from`: "" is one quote, separators and line
+// breaks inside belong to the value, text between the closing quote and the separator is kept
+// as it stands. Empty when no closing quote follows: then the quote is the value's own letter.
+std::optional<qsizetype> readQuoted(const QString &text, qsizetype from, QChar separator, QString &value, int &lines)
+{
+    QString v;
+    int breaks = 0;
+    qsizetype i = from + 1;
+    for (;;) {
+        const qsizetype quote = text.indexOf(u'"', i);
+        if (quote < 0)
+            return std::nullopt;
+        for (qsizetype k = i; k < quote; ++k) {
+            const QChar c = text.at(k);
+            if (c == u'\r') {
+                v += u'\n';
+                ++breaks;
+                if (k + 1 < quote && text.at(k + 1) == u'\n')
+                    ++k;
+            } else {
+                breaks += c == u'\n' ? 1 : 0;
+                v += c;
+            }
+        }
+        if (quote + 1 < text.size() && text.at(quote + 1) == u'"') {
+            v += u'"';
+            i = quote + 2;
+            continue;
+        }
+        i = quote + 1;
+        break;
+    }
+    // Over a line break only as a spreadsheet writes it, the closing quote ending the value.
+    if (breaks > 0 && i < text.size() && text.at(i) != separator && !isBreak(text.at(i)))
+        return std::nullopt;
+    while (i < text.size() && text.at(i) != separator && !isBreak(text.at(i)))
+        v += text.at(i++);
+    value = std::move(v);
+    lines += breaks;
+    return i;
+}
+
+QList<Record> splitRecords(const QString &text, QChar separator)
+{
+    QList<Record> records;
+    qsizetype i = 0;
+    int line = 1;
+    while (i < text.size()) {
+        Record r;
+        r.line = line;
+        for (;;) {
+            QString value;
+            bool quoted = false;
+            if (text.at(i) == u'"') {
+                if (const auto end = readQuoted(text, i, separator, value, line)) {
+                    i = *end;
+                    quoted = true;
+                }
+            }
+            if (!quoted) {
+                qsizetype end = i;
+                while (end < text.size() && text.at(end) != separator && !isBreak(text.at(end)))
+                    ++end;
+                value = text.mid(i, end - i);
+                i = end;
+            }
+            if (value.contains(Semicolon))
+                value.replace(Semicolon, QStringLiteral(";"));
+            r.values << std::move(value);
+            if (i < text.size() && text.at(i) == separator) {
+                ++i;
+                if (i < text.size())
+                    continue;
+                r.values << QString();
+            }
+            break;
+        }
+        if (i < text.size()) {
+            i = skipBreak(text, i);
+            ++line;
+        }
+        r.blank = std::all_of(r.values.cbegin(), r.values.cend(), [](const QString &v) { return v.trimmed().isEmpty(); });
+        records << std::move(r);
+    }
+    return records;
+}
+
+// A first line that holds no ";" but another separator: the file was saved with the wrong one.
+void refuseOtherSeparator(const QString &text, const QList<Record> &records)
+{
+    const auto first = std::find_if(records.cbegin(), records.cend(), [](const Record &r) { return !r.blank; });
+    if (first == records.cend() || first->values.size() > 1)
+        return;
+    static const struct {
+        QChar separator;
+        const char16_t *name;
+    } others[] = {{u',', u"virgül (,)"}, {u'\t', u"sekme (Tab)"}};
+    for (const auto &o : others) {
+        const QList<Record> again = splitRecords(text, o.separator);
+        const auto same = std::find_if(again.cbegin(), again.cend(), [&](const Record &r) { return r.line == first->line; });
+        if (same != again.cend() && same->values.size() > 1)
+            throw DataError(MsgOtherSeparator.arg(QString::fromUtf16(o.name)));
+    }
+}
+} // namespace
+
+QList<Record> splitRecords(const QString &text)
+{
+    return splitRecords(text, u';');
+}
+
+QString receivedText(int rows, int blankLines)
+{
+    return blankLines > 0 ? MsgReceivedSkipped.arg(rows).arg(blankLines) : MsgReceived.arg(rows);
+}
+
+int importTable(TableView &view, const QString &path, int *blankLines)
+{
+    const QString text = readText(path);
+    QList<Record> lines = splitRecords(text);
+    refuseOtherSeparator(text, lines);
+    const qsizetype all = lines.size();
+    lines.removeIf([](const Record &r) { return r.blank; });
+    if (blankLines)
+        *blankLines = int(all - lines.size());
     if (!view.isOpen())
         view.open();
     if (view.state() != TableView::State::Browse)
@@ -220,22 +339,22 @@ int importTable(TableView &view, const QString &path)
         bool inserting = false;
         QVariantList stored;
         try {
-            for (const QString &line : lines) {
-                ++lineNo;
-                const QStringList values = splitLine(line);
+            for (const Record &line : std::as_const(lines)) {
+                lineNo = line.line;
+                const QStringList &values = line.values;
                 if (values.size() > fieldCount)
                     throw DataError(MsgTooManyValues.arg(fieldCount).arg(values.size()));
                 stored.clear();
                 for (int i = 0; i < fieldCount; ++i)
                     stored << db.toStorage(*defs[size_t(i)], i < values.size() && !values[i].isEmpty()
-                                                                  ? QVariant(values[i])
+                                                                  ? QVariant(fieldText(*defs[size_t(i)], values[i]))
                                                                   : QVariant());
                 if (savepoints) {
                     db.exec(QStringLiteral("SAVEPOINT lumo_satir"));
                     inSavepoint = true;
                 }
                 inserting = true;
-                if (lineNo == lines.size())
+                if (&line == &lines.constLast())
                     lastKey = db.insert(table, columns, stored);
                 else
                     db.exec(insertSql, stored);
@@ -285,8 +404,9 @@ bool tabloyuAlCSV(TableView &view, Prompter &prompter, const QString &dir)
     const QString path = prompter.openFile(OpenFilter, dir);
     if (path.isEmpty())
         return false;
-    const int lines = importTable(view, path);
-    prompter.info(MsgReceived.arg(lines));
+    int blank = 0;
+    const int rows = importTable(view, path, &blank);
+    prompter.info(receivedText(rows, blank));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <QStringEncoder>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -17,7 +18,12 @@ namespace lumo::textfile {
 
 namespace {
 constexpr const char *kCodePage = "windows-1254";
+
+bool isAscii(const QByteArray &bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
 }
+} // namespace
 
 QString decode(const QByteArray &bytes, Encoding *detected)
 {
@@ -33,10 +39,20 @@ QString decode(const QByteArray &bytes, Encoding *detected)
         enc = Encoding::Utf16BE;
         skip = 2;
     }
+    const QByteArray body = bytes.mid(skip);
+    if (enc == Encoding::Windows1254 && !isAscii(body)) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(body);
+        if (!utf8.hasError()) {
+            if (detected)
+                *detected = Encoding::Utf8;
+            return text;
+        }
+    }
     if (detected)
         *detected = enc;
-    const QByteArray body = bytes.mid(skip);
     switch (enc) {
+    case Encoding::Utf8:
     case Encoding::Utf8Bom:
         return QString::fromUtf8(body);
     case Encoding::Utf16LE: {
@@ -59,6 +75,8 @@ QString decode(const QByteArray &bytes, Encoding *detected)
 QByteArray encode(const QString &text, Encoding encoding)
 {
     switch (encoding) {
+    case Encoding::Utf8:
+        return text.toUtf8();
     case Encoding::Utf8Bom:
         return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
     case Encoding::Utf16LE: {

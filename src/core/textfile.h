@@ -8,8 +8,10 @@ namespace lumo::textfile {
 
 // The program's own text files (.mts, .hmj, .esl, .lst, .csv, ...) are written in the Turkish
 // Windows code page with CR LF line ends and no byte-order mark; on reading, a byte-order mark
-// selects UTF-8 or UTF-16, otherwise the bytes are Windows-1254.
-enum class Encoding { Windows1254, Utf8Bom, Utf16LE, Utf16BE };
+// selects UTF-8 or UTF-16; without one, bytes that are valid UTF-8 and not plain ASCII are UTF-8
+// (what the text editors of Pardus write; Turkish Windows-1254 text is never valid UTF-8),
+// anything else is Windows-1254.
+enum class Encoding { Windows1254, Utf8Bom, Utf16LE, Utf16BE, Utf8 };
 
 struct Content {
     QString text;

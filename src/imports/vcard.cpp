@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/seams.h"
+#include "messaging/numbers.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -45,7 +46,7 @@ QString normalise(const QString &value)
 
 bool isMobile(const QString &number)
 {
-    return number.startsWith(QLatin1String("05")) || number.startsWith(QLatin1String("+905"));
+    return (number.startsWith(QLatin1String("05")) || number.startsWith(QLatin1String("+905"))) && gecerlimi(number);
 }
 
 QString tagName(const QString &name)
@@ -69,7 +70,7 @@ QString tagName(const QString &name)
 
 QString resultLine(const VCardPhone &phone)
 {
-    const QString name = tagName(phone.name);
+    const QString name = phone.tag.isNull() ? tagName(phone.name) : phone.tag;
     return name.isEmpty() ? phone.number : phone.number + QStringLiteral(" \"") + name + u'"';
 }
 
@@ -87,13 +88,35 @@ QString nothingFoundText(const QString &fileName)
 
 namespace {
 
-// Physical lines of a device, split at CR LF, LF or a lone CR, read a chunk at a time.
+// Where a piece of UTF-8 bytes may end without cutting a character: before the lead byte of a
+// character that may not be complete.
+qsizetype characterBoundary(QByteArrayView b, qsizetype end)
+{
+    for (qsizetype i = end - 1; i >= 0 && i >= end - 4; --i) {
+        const uchar c = uchar(b[i]);
+        if ((c & 0xC0) == 0x80)
+            continue;
+        return c >= 0xC0 ? i : end;
+    }
+    return end;
+}
+
+// Physical lines, split at CR LF, LF or a lone CR, from a source read a chunk at a time. A line
+// longer than a chunk (a photo in one line) comes in pieces, so no more than two chunks are held
+// whatever the line's length.
 class LineReader {
 public:
-    explicit LineReader(QIODevice &d) : m_d(d) {}
+    using Source = std::function<QByteArray()>; // the next bytes; empty at the end
+    struct Piece {
+        QByteArrayView bytes; // valid until the next call
+        bool first = true;    // the line's first piece
+        bool last = true;     // ... and its last
+    };
 
-    // The next line without its end; false at the end. Valid until the next call.
-    bool next(QByteArrayView &line)
+    explicit LineReader(Source source) : m_source(std::move(source)) {}
+
+    // The next piece of a line, without the line end; false at the end.
+    bool next(Piece &piece)
     {
         for (;;) {
             const qsizetype end = findBreak();
@@ -101,24 +124,36 @@ public:
                 // A CR at the very end of the buffer may be the first half of CR LF.
                 if (m_buf[end] == '\r' && end + 1 == m_buf.size() && fill())
                     continue;
-                line = QByteArrayView(m_buf).sliced(m_pos, end - m_pos);
+                give(piece, end, true);
                 qsizetype after = end + 1;
                 if (m_buf[end] == '\r' && after < m_buf.size() && m_buf[after] == '\n')
                     ++after;
                 m_pos = after;
                 return true;
             }
+            if (m_buf.size() - m_pos >= vcard::ChunkSize) {
+                const qsizetype cut = characterBoundary(m_buf, m_buf.size());
+                give(piece, cut > m_pos ? cut : m_buf.size(), false);
+                return true;
+            }
             if (fill())
                 continue;
             if (m_pos >= m_buf.size())
                 return false;
-            line = QByteArrayView(m_buf).sliced(m_pos);
-            m_pos = m_buf.size();
+            give(piece, m_buf.size(), true);
             return true;
         }
     }
 
 private:
+    void give(Piece &piece, qsizetype end, bool last)
+    {
+        piece.bytes = QByteArrayView(m_buf).sliced(m_pos, end - m_pos);
+        piece.first = m_lineStart;
+        piece.last = last;
+        m_lineStart = last;
+        m_pos = end;
+    }
     qsizetype findBreak() const
     {
         for (qsizetype i = m_scanned > m_pos ? m_scanned : m_pos; i < m_buf.size(); ++i)
@@ -127,25 +162,24 @@ private:
         m_scanned = m_buf.size();
         return -1;
     }
-    // More bytes at the end of the buffer; false when the device has no more.
+    // More bytes at the end of the buffer; false when the source has no more.
     bool fill()
     {
-        if (m_d.atEnd())
-            return false;
-        const QByteArray more = m_d.read(vcard::ChunkSize);
+        const QByteArray more = m_source();
         if (more.isEmpty())
             return false;
         m_buf.remove(0, m_pos);
-        m_scanned -= m_pos;
+        m_scanned = qMax<qsizetype>(0, m_scanned - m_pos);
         m_pos = 0;
         m_buf += more;
         return true;
     }
 
-    QIODevice &m_d;
+    Source m_source;
     QByteArray m_buf;
     qsizetype m_pos = 0;
     mutable qsizetype m_scanned = 0;
+    bool m_lineStart = true;
 };
 
 bool isAscii(QByteArrayView b)
@@ -285,7 +319,18 @@ class Parser {
 public:
     VCardContent content;
 
-    void line(QByteArrayView raw)
+    void piece(const LineReader::Piece &p)
+    {
+        if (p.first)
+            line(p.bytes, p.last);
+        else
+            keep(p.bytes);
+        if (p.last && !p.first)
+            m_softBreak = m_qp && p.bytes.endsWith('=');
+    }
+
+    // The first piece of a physical line; `whole` when the line has no more pieces.
+    void line(QByteArrayView raw, bool whole)
     {
         if (raw.isEmpty()) {
             flush();
@@ -293,17 +338,15 @@ public:
         }
         // A quoted-printable value that ended with "=" goes on in this line.
         if (m_qp && m_softBreak) {
-            if (m_keep) {
+            if (m_keep && !m_cut)
                 m_text.chop(1);
-                m_text += decodeText(raw);
-            }
-            m_softBreak = raw.endsWith('=');
+            keep(raw);
+            m_softBreak = whole && raw.endsWith('=');
             return;
         }
         if ((raw[0] == ' ' || raw[0] == '\t') && m_open) {
-            if (m_keep)
-                m_text += decodeText(raw.sliced(1));
-            m_softBreak = m_qp && raw.endsWith('=');
+            keep(raw.sliced(1));
+            m_softBreak = whole && m_qp && raw.endsWith('=');
             return;
         }
         flush();
@@ -311,9 +354,8 @@ public:
         m_open = true;
         m_keep = name == "BEGIN" || name == "END" || name == "TEL" || name == "FN" || name == "N" || name == "AGENT";
         m_qp = isQuotedPrintable(raw);
-        m_softBreak = m_qp && raw.endsWith('=');
-        if (m_keep)
-            m_text = decodeText(raw);
+        m_softBreak = whole && m_qp && raw.endsWith('=');
+        keep(raw);
     }
 
     void finish()
@@ -329,11 +371,25 @@ private:
         QString value; // decoded (quoted-printable and charset), not unescaped
     };
 
+    // Bytes of the logical line being read, when it is one of the properties read; what goes
+    // beyond vcard::MaxKeptLine is passed over and the property marked as cut.
+    void keep(QByteArrayView raw)
+    {
+        if (!m_keep || m_cut)
+            return;
+        const qsizetype room = vcard::MaxKeptLine - m_text.size();
+        if (raw.size() > room) {
+            raw = raw.first(characterBoundary(raw, room));
+            m_cut = true;
+        }
+        m_text += decodeText(raw);
+    }
+
     void flush()
     {
         if (m_open && m_keep)
             property(parse(m_text));
-        m_open = m_keep = m_qp = m_softBreak = false;
+        m_open = m_keep = m_qp = m_softBreak = m_cut = false;
         m_text.clear();
     }
 
@@ -398,6 +454,8 @@ private:
         if (m_depth != 1) // outside a card, or inside a card within a card
             return;
         if (p.name == u"TEL") {
+            if (m_cut)
+                return; // far longer than any number
             const QString number = vcard::normalise(p.value);
             if (!number.isEmpty() && m_numbers.contains(number))
                 return; // the same number again in one card
@@ -426,11 +484,16 @@ private:
     void endCard()
     {
         ++content.cards;
-        const QString name = m_fn.isEmpty() ? m_n : m_fn;
+        // Cut to what a name field holds and tagged once: every phone of the card shares the two
+        // texts, so a card of many numbers costs one name.
+        const QString name = (m_fn.isEmpty() ? m_n : m_fn).left(vcard::MaxName).trimmed();
+        const QString tag = vcard::tagName(name);
         for (VCardPhone &p : m_phones) {
             p.name = name;
+            p.tag = tag;
             content.phones.append(p);
         }
+        m_phones.clear();
         m_depth = 0;
     }
 
@@ -438,6 +501,7 @@ private:
     bool m_keep = false;      // ... and it is one of the properties read
     bool m_qp = false;        // ... with a quoted-printable value
     bool m_softBreak = false; // ... whose last physical line ended with "="
+    bool m_cut = false;       // ... cut at vcard::MaxKeptLine
     QString m_text;
     int m_depth = 0;
     bool m_agent = false; // the last property was an AGENT whose card follows
@@ -447,13 +511,13 @@ private:
     QString m_n;
 };
 
-VCardContent readLines(QIODevice &device)
+VCardContent readLines(const LineReader::Source &source)
 {
     Parser parser;
-    LineReader lines(device);
-    QByteArrayView line;
-    while (lines.next(line))
-        parser.line(line);
+    LineReader lines(source);
+    LineReader::Piece piece;
+    while (lines.next(piece))
+        parser.piece(piece);
     parser.finish();
     return parser.content;
 }
@@ -461,23 +525,28 @@ VCardContent readLines(QIODevice &device)
 
 VCardContent readVCard(QIODevice &device)
 {
-    // UTF-16 (with its mark) is turned into UTF-8 first; everything else is read as bytes.
+    const auto chunk = [&device] { return device.read(vcard::ChunkSize); };
     const QByteArray head = device.peek(3);
     if (head.startsWith("\xEF\xBB\xBF")) {
         device.read(3);
-        return readLines(device);
+        return readLines(chunk);
     }
+    // UTF-16 (with its mark) is turned into UTF-8 a chunk at a time; everything else is read as bytes.
     if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
         QStringDecoder d(head.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
         device.read(2);
-        QString text = d.decode(device.readAll());
-        QByteArray utf8 = text.toUtf8();
-        text.clear();
-        QBuffer buffer(&utf8);
-        buffer.open(QIODevice::ReadOnly);
-        return readLines(buffer);
+        return readLines([&] {
+            QByteArray utf8;
+            while (utf8.isEmpty()) {
+                const QByteArray raw = device.read(vcard::ChunkSize);
+                if (raw.isEmpty())
+                    break;
+                utf8 = QString(d.decode(raw)).toUtf8();
+            }
+            return utf8;
+        });
     }
-    return readLines(device);
+    return readLines(chunk);
 }
 
 VCardContent readVCard(const QByteArray &bytes)

@@ -16,7 +16,8 @@ class Prompter;
 struct VCardPhone {
     QString value;  // the TEL value as written ("+90 (532) 111 22 33", "tel:+905321112233")
     QString number; // `value` brought to one form (see vcard::normalise); empty when it is no number
-    QString name;   // the card's name (FN, else the given and family names of N)
+    QString name;   // the card's name (FN, else the given and family names of N), cut to vcard::MaxName
+    QString tag = {}; // tagName(name), made once per card; null: made from `name` when needed
 };
 
 // What a file held: whether it is a vCard at all, its cards and every telephone in card order.
@@ -31,13 +32,18 @@ namespace vcard {
 inline constexpr qint64 ChunkSize = 1 << 16;
 // The longest number kept, as the line rule's 512 characters.
 inline constexpr int MaxNumber = 512;
+// A card's name is cut to the widest name field of the phone book (`AdiSoyadi` of the staff).
+inline constexpr int MaxName = 50;
+// Of a property that is read (TEL, FN, N...), at most this many characters of its line are kept:
+// many times what a quoted-printable name needs. A longer TEL is no number.
+inline constexpr qsizetype MaxKeptLine = 4096;
 
 // A telephone value in one form: "tel:" and an extension after ";" dropped, blanks (also the
 // no-break ones), brackets, hyphens, dots and slashes removed, a leading "00" written as "+".
 // Empty when what is left is not a "+" and digits.
 QString normalise(const QString &value);
-// A mobile number's start as phones write it: "05" or "+905" (a number without its leading 0,
-// "5...", is not taken).
+// A mobile number as phones write it: "05" or "+905" (a number without its leading 0, "5...", is
+// not taken), of the length the number rules accept (gecerlimi).
 bool isMobile(const QString &number);
 // The name made safe as a recipient tag: quotes, list separators and the characters the
 // compose window splits at become blanks, runs of blanks one.
@@ -55,8 +61,9 @@ QString nothingFoundText(const QString &fileName); // file name + ": çıkmadı"
 // Reads vCard 2.1, 3.0 and 4.0 as phones write them: folded lines, CR LF, LF or CR line ends,
 // UTF-8 (with or without a byte-order mark), UTF-16 with its mark, other 8-bit text as Windows-1254,
 // grouped properties ("item1.TEL"), TEL parameters in every style, quoted-printable values with
-// soft line breaks in their CHARSET, escaped texts. Reads the device as it goes: a card's photo
-// is passed over without being kept.
+// soft line breaks in their CHARSET, escaped texts. Reads the device as it goes, long lines in
+// pieces: a card's photo is passed over without being kept, so what is held grows with the
+// numbers found, never with the length of a line.
 VCardContent readVCard(QIODevice &device);
 VCardContent readVCard(const QByteArray &bytes);
 // Throws FileError naming the file when it cannot be read.

@@ -151,3 +151,67 @@ TEST_F(PasteCli, WrongFilesAndUsage)
         EXPECT_TRUE(r.err.startsWith(QString::fromUtf8(c.errStart))) << r.err.toStdString();
     }
 }
+
+// "auto" takes a layout or a method only when it is the one reading that fits the text; otherwise
+// nothing is stored and the user is told how to give one.
+TEST_F(PasteCli, GuessesTakeOnlyTheOneReadingThatFits)
+{
+    const QString lise = fixture(QStringLiteral("yapistir_devamsizlik_lise.txt"));
+    importPastedAbsences(pasted("yapistir_devamsizlik_lise.txt"), Layout::B, QDate(2026, 12, 15), Markers(), list,
+                         fx.prompter);
+    const QStringList layoutB = lines();
+    ASSERT_EQ(layoutB.size(), 3);
+    ASSERT_TRUE(layoutB.first().contains(QStringLiteral("ZEYNEP ŞAHİN")));
+    const Result b = cli({QStringLiteral("paste"), QStringLiteral("--flow"), QStringLiteral("absence"), lise,
+                          QStringLiteral("--day"), QStringLiteral("2026-12-15")});
+    EXPECT_EQ(b.code, cli::Ok) << b.err.toStdString();
+    EXPECT_TRUE(b.err.startsWith(QStringLiteral("Düzen: B\n"))) << b.err.toStdString();
+    EXPECT_EQ(b.out, layoutB);
+
+    // No layout reads an entry of that day: refused, and the list is left as it was.
+    const Result none = cli({QStringLiteral("paste"), QStringLiteral("--flow"), QStringLiteral("absence"), lise,
+                             QStringLiteral("--day"), QStringLiteral("2026-12-16")});
+    EXPECT_EQ(none.code, cli::BadInput);
+    EXPECT_TRUE(none.err.startsWith(QStringLiteral("Yapıştırılan metin A, B ve C düzenlerinin hiçbirine uymuyor")))
+        << none.err.toStdString();
+    EXPECT_TRUE(none.err.contains(QStringLiteral("--layout a, --layout b ya da --layout c")));
+    EXPECT_EQ(cli({QStringLiteral("absence"), QStringLiteral("list")}).out, layoutB);
+
+    // Method 2's form: the school numbers, not the sequence numbers, are stored.
+    resetPhoneBook();
+    const Result m2 = cli({QStringLiteral("paste"), QStringLiteral("--flow"), QStringLiteral("parents"),
+                           fixture(QStringLiteral("yapistir_veli_yontem2.txt"))});
+    EXPECT_EQ(m2.code, cli::Ok) << m2.err.toStdString();
+    EXPECT_TRUE(m2.err.contains(QStringLiteral("Yöntem: 2\n"))) << m2.err.toStdString();
+    EXPECT_EQ(m2.out, (QStringList{
+                          QStringLiteral("1204|ALİ YILMAZ|9A||MEHMET YILMAZ|05321112233||"),
+                          QStringLiteral("1187|AYŞE KAYA|9A||FATMA KAYA|05441112233||"),
+                          QStringLiteral("1342|CAN ER|9A||HASAN ER|05051112233|03125556677|"),
+                      }));
+
+    // Sequence first under a heading methods 4 and 2004 both see: the user chooses.
+    resetPhoneBook();
+    const QStringList before = phoneBook();
+    const QString both = fx.path(QStringLiteral("veli_4_2004.txt"));
+    {
+        QFile f(both);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QString text = readPastedFile(fixture(QStringLiteral("yapistir_veli_yontem2.txt")));
+        text.replace(QStringLiteral("1204 1 "), QStringLiteral("1 1204 ")).replace(QStringLiteral("1187 2 "), QStringLiteral("2 1187 "))
+            .replace(QStringLiteral("1342 3 "), QStringLiteral("3 1342 "));
+        f.write(text.toUtf8());
+    }
+    const Result ambiguous =
+        cli({QStringLiteral("paste"), QStringLiteral("--flow"), QStringLiteral("parents"), both});
+    EXPECT_EQ(ambiguous.code, cli::BadInput);
+    EXPECT_TRUE(ambiguous.err.startsWith(QStringLiteral(
+        "Veli bilgileri raporu birden fazla yönteme uyuyor (4, 2004); hangisi olduğu kestirilemedi. Hiçbir kayıt "
+        "aktarılmadı.\nYöntemi kendiniz veriniz, örneğin --method 4.")))
+        << ambiguous.err.toStdString();
+    EXPECT_EQ(phoneBook(), before);
+    const Result given = cli({QStringLiteral("paste"), QStringLiteral("--flow"), QStringLiteral("parents"), both,
+                              QStringLiteral("--method"), QStringLiteral("4")});
+    EXPECT_EQ(given.code, cli::Ok) << given.err.toStdString();
+    EXPECT_EQ(given.out.size(), 3);
+    EXPECT_TRUE(given.out.first().startsWith(QStringLiteral("1204|ALİ YILMAZ|")));
+}

@@ -1,6 +1,7 @@
 // The pasted-text readers: tables of lines as PDF viewers copy e-Okul's reports.
 #include "absence/pastedtext.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -552,4 +553,107 @@ TEST(PastedBadInput, TheWrongReportReadsNothing)
     EXPECT_FALSE(checkPick(absences, LinePick{}).allGreen());
     // An absence line is no totals line: its numbers cannot be read, and that is told.
     EXPECT_TRUE(readTotals(absences, TotalsKind::TwoNumbers, 2025).lines.value(0).unreadable);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Guessing the layout and the method: only the one reading that fits the text is taken.
+
+namespace {
+QString joined(const QStringList &lines)
+{
+    return lines.join(u'\n');
+}
+
+QString pastedFixture(const char *name)
+{
+    QFile f(QStringLiteral(LUMO_TEST_SOURCE_DIR "/tests/fixtures/") + QString::fromLatin1(name));
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+    return fromClipboard(QString::fromUtf8(f.readAll()));
+}
+
+// A parents report page with a heading in lower-case ASCII, which every method recognises, and
+// the given student lines.
+QString parentsPage(std::initializer_list<const char *> rows)
+{
+    QStringList lines = L({"Veli Bilgileri Raporu", "T.C. MİLLİ EĞİTİM BAKANLIĞI", "ATATÜRK ANADOLU LİSESİ",
+                           "Kurum işl. Raporlar", "9. Sınıf / A Şubesi", "Öğretim Yılı 2026-2027", "", "",
+                           "sira okul no adi soyadi yakinlik veli adi soyadi cep telefonu"});
+    lines += L(rows);
+    lines += L({"Sayfa 1 / 1", "15.12.2026", "T.C. MİLLİ EĞİTİM BAKANLIĞI", "ATATÜRK ANADOLU LİSESİ"});
+    return joined(lines);
+}
+
+// Methods 1 and 3: the school number with the sequence number joined to it, past the ninth.
+QString joinedSequencePage()
+{
+    QStringList rows;
+    for (int k = 1; k <= 11; ++k)
+        rows << QString::number(100 + k) + QString::number(k) + QStringLiteral(" ÖĞRENCİ ") + QString(QChar(u'A' + k)) +
+                    QStringLiteral(" BabaVELİ ") + QString(QChar(u'A' + k)) + QStringLiteral(" 0532111220") +
+                    QString::number(k % 10);
+    QStringList lines = splitLines(parentsPage({}));
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        lines.insert(9 + i, rows[i]);
+    return joined(lines);
+}
+} // namespace
+
+TEST(PastedGuess, LayoutOnlyWhenOneReadsTheTextConsistently)
+{
+    const QString layoutB = pastedFixture("yapistir_devamsizlik_lise.txt");
+    const struct Case {
+        const char *name;
+        QString text;
+        QDate day;
+        QList<Layout> fitting;
+    } cases[] = {
+        // Read as C, every name was empty and type and amount swapped.
+        {"layout B", layoutB, Day, {Layout::B}},
+        // One line no layout reads (1O5) does not count against the others.
+        {"layout C", pastedFixture("yapistir_devamsizlik.txt"), Day, {Layout::C}},
+        {"layout A", joined(L({"a", "b", "c", "ASI AD TARİHİ TÜRÜ MİKTARI", "ALİ YILMAZ 301 15/12/2026 D 1",
+                              "AYŞE KAYA 302 15/12/2026 ÖY 0,5", "x", "y"})),
+         Day, {Layout::A}},
+        {"no entry of the day", layoutB, QDate(2026, 12, 16), {}},
+        {"another report", joined(L({"a", "b", "c", "ÖĞRENCİ NUMARASI ADI SOYADI TARİHİ", "1 2 3 4 5 6", "x", "y"})),
+         Day, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fittingLayouts(c.text, c.day), c.fitting) << c.name;
+}
+
+TEST(PastedGuess, MethodOnlyWhenOneReadsTheReportConsistently)
+{
+    const struct Case {
+        const char *name;
+        QString text;
+        QList<ParentMethod> fitting;
+    } cases[] = {
+        // Its heading has Turkish letters: methods 1 to 4 do not see it.
+        {"sequence first, heading as e-Okul writes it", pastedFixture("yapistir_veli.txt"), {ParentMethod::M2004}},
+        // Method 2004 took the sequence numbers 1, 2, 3 for school numbers.
+        {"school number, then sequence", pastedFixture("yapistir_veli_yontem2.txt"), {ParentMethod::M2}},
+        // Method 1 cut two digits from the ninth student's "1099" and stored 10.
+        {"sequence joined to the school number", joinedSequencePage(), {ParentMethod::M3}},
+        {"sequence first, heading methods 4 and 2004 both see",
+         parentsPage({"1 1204 ALİ YILMAZ BabaMEHMET YILMAZ 05321112233", "2 1187 AYŞE KAYA AnneFATMA KAYA 05441112233"}),
+         {ParentMethod::M4, ParentMethod::M2004}},
+        {"no student lines", parentsPage({"Sayfa 1 / 1", "15.12.2026"}), {}},
+    };
+    for (const Case &c : cases) {
+        const auto marks = marksFromPick(splitLines(c.text), LinePick{});
+        ASSERT_TRUE(marks) << c.name;
+        EXPECT_EQ(fittingMethods(c.text, *marks), c.fitting) << c.name;
+    }
+    // What the guessed method stores for the joined form.
+    const QString page = joinedSequencePage();
+    QStringList numbers;
+    walkParents(
+        splitLines(normaliseSpaces(page)), ParentMethod::M3, *marksFromPick(splitLines(page), LinePick{}),
+        [&](const StudentLine &s) {
+            numbers << s.ogrencino;
+            return true;
+        },
+        [] { return false; });
+    EXPECT_EQ(numbers, L({"101", "102", "103", "104", "105", "106", "107", "108", "109", "110", "111"}));
 }

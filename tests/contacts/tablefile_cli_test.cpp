@@ -112,3 +112,21 @@ TEST_F(TableFileCli, WrongUseAndMissingFiles)
     EXPECT_EQ(missing.code, 4);
     EXPECT_TRUE(missing.err.contains(QStringLiteral("dosyası bulunamadı."))) << missing.err.toStdString();
 }
+
+// Files saved by LibreOffice Calc (tests/fixtures/calc): read as the window reads them, told alike.
+TEST_F(TableFileCli, ListsSavedByLibreOfficeCalc)
+{
+    const QString calc = QStringLiteral(LUMO_TEST_SOURCE_DIR "/tests/fixtures/calc/");
+    const Result semicolon = run(home("a"), {QStringLiteral("import"), QStringLiteral("students"),
+                                             calc + QStringLiteral("ogrenciler_noktali_virgul_utf8.csv")});
+    EXPECT_EQ(semicolon.code, 0) << semicolon.err.toStdString();
+    EXPECT_EQ(semicolon.out.trimmed(), QStringLiteral("3 adet kayıt alındı, 1 boş satır atlandı"));
+    EXPECT_EQ(sql(home("a"), QStringLiteral("SELECT Aciklama FROM teldefteri WHERE ogrencino=401")),
+              QVariantList{QStringLiteral("Ali \"Veli\", kardeşi")});
+
+    const Result comma = run(home("b"), {QStringLiteral("import"), QStringLiteral("students"),
+                                         calc + QStringLiteral("ogrenciler_virgul.csv")});
+    EXPECT_EQ(comma.code, 2);
+    EXPECT_EQ(comma.err.trimmed(), QString(tablefile::MsgOtherSeparator.arg(QStringLiteral("virgül (,)"))).replace(u'\r', u'\n'));
+    EXPECT_EQ(sql(home("b"), QStringLiteral("SELECT count(*) FROM teldefteri")), QVariantList{0});
+}

@@ -165,11 +165,14 @@ TEST_F(TableFileTest, ReimportStopsAtTheFirstRefusedLineAndKeepsTheRowsBefore)
 TEST_F(TableFileTest, ShortLinesEmptyFilesAndForeignFiles)
 {
     const QString path = file(QStringLiteral("kisa.csv"));
-    writeBytes(path, textfile::encode(QStringLiteral("301;Kısa Satır\r\n\r\n302;x[#]y [#]\r\n")));
-    EXPECT_EQ(tablefile::importTable(ogr(), path), 3);
+    // Blank lines add no empty student; they are counted.
+    writeBytes(path, textfile::encode(QStringLiteral("301;Kısa Satır\r\n\r\n  \r\n;;;\r\n302;x[#]y [#]\r\n")));
+    int blank = 0;
+    EXPECT_EQ(tablefile::importTable(ogr(), path, &blank), 2);
+    EXPECT_EQ(blank, 3);
     EXPECT_EQ(dump(QStringLiteral("teldefteri")).mid(5),
               (QStringList{QStringLiteral("301|'Kısa Satır'|-|-|-|-|-|-|-|-|-|-|-|0"),
-                           QStringLiteral("-|-|-|-|-|-|-|-|-|-|-|-|-|0"), QStringLiteral("302|'x;y ;'|-|-|-|-|-|-|-|-|-|-|-|0")}));
+                           QStringLiteral("302|'x;y ;'|-|-|-|-|-|-|-|-|-|-|-|0")}));
 
     writeBytes(path, QByteArray());
     EXPECT_EQ(tablefile::importTable(ogr(), path), 0);
@@ -193,6 +196,79 @@ TEST_F(TableFileTest, ShortLinesEmptyFilesAndForeignFiles)
     }
 }
 
+TEST(TableFileRecords, QuotedValuesAsSpreadsheetsWriteThem)
+{
+    struct Case {
+        const char *text;
+        QList<QStringList> values;
+        QList<int> lines;
+    } cases[] = {
+        {"a;\"b;c\";d", {{"a", "b;c", "d"}}, {1}},
+        {"\"Ali \"\"Veli\"\", karde\xC5\x9Fi\";x", {{"Ali \"Veli\", karde\xC5\x9Fi", "x"}}, {1}},
+        {"\"a\r\nb\";c\r\nd\r\n", {{"a\nb", "c"}, {"d"}}, {1, 3}},
+        {"\"a\nb\nc\"\n\"\"\n", {{"a\nb\nc"}, {""}}, {1, 4}},
+        {"\"x[#]y\";z[#]", {{"x;y", "z;"}}, {1}},
+        // The program's own files quote nothing: a quote that is not closed is a letter.
+        {"\"yar\xC4\xB1m;b\r\nc", {{"\"yar\xC4\xB1m", "b"}, {"c"}}, {1, 2}},
+        {"\"q\"son;b", {{"qson", "b"}}, {1}},
+        {"\"a\r\nb\" c;d", {{"\"a"}, {"b\" c", "d"}}, {1, 2}},
+        {"a \"b\" c;d", {{"a \"b\" c", "d"}}, {1}},
+        {"a;\r\n;;\r\n", {{"a", ""}, {"", "", ""}}, {1, 2}},
+    };
+    for (const Case &c : cases) {
+        const QList<tablefile::Record> records = tablefile::splitRecords(QString::fromUtf8(c.text));
+        QList<QStringList> values;
+        QList<int> lines;
+        for (const tablefile::Record &r : records) {
+            values << r.values;
+            lines << r.line;
+        }
+        EXPECT_EQ(values, c.values) << c.text;
+        EXPECT_EQ(lines, c.lines) << c.text;
+    }
+}
+
+// The export opened in LibreOffice Calc (Turkish), edited and saved as CSV: the files are made by
+// tests/fixtures/calc/make_calc_csv.sh.
+TEST_F(TableFileTest, ListSavedByLibreOfficeCalcComesBack)
+{
+    const QStringList calcRows{
+        QStringLiteral("401|'Ayşe Yılmaz'|'9A'|'Ali \"Veli\", kardeşi'|'5321112233'|'3124445566'|-|4.5|1.5|3|"
+                       "'2009-05-17 00:00:00'|'Kız'|-|1"),
+        QStringLiteral("402|'Şükrü Işık'|'9/B'|'kardeşi; 9B'|'5441112233'|-|-|0|0|0|'2008-12-31 00:00:00'|"
+                       "'Erkek'|'servisle gelir\nöğle çıkar'|0"),
+        QStringLiteral("403|'Çağla Öz'|'10A'|-|'5051112233'|-|-|-|-|-|-|'Kız'|-|0"),
+    };
+    for (const char *name : {"ogrenciler_noktali_virgul_utf8.csv", "ogrenciler_noktali_virgul_1254.csv"}) {
+        SCOPED_TRACE(name);
+        fx.exec(QStringLiteral("DELETE FROM teldefteri WHERE ogrencino > 400"));
+        const QString path = QStringLiteral(LUMO_TEST_SOURCE_DIR "/tests/fixtures/calc/") + QString::fromLatin1(name);
+        int blank = 0;
+        EXPECT_EQ(tablefile::importTable(ogr(), path, &blank), 3);
+        EXPECT_EQ(blank, 1);
+        EXPECT_EQ(dump(QStringLiteral("teldefteri")).mid(5), calcRows);
+    }
+
+    // Saved with Calc's default separator: refused before any row, with the way to save it.
+    fx.exec(QStringLiteral("DELETE FROM teldefteri WHERE ogrencino > 400"));
+    try {
+        tablefile::importTable(ogr(), QStringLiteral(LUMO_TEST_SOURCE_DIR "/tests/fixtures/calc/ogrenciler_virgul.csv"));
+        ADD_FAILURE() << "a comma-separated file was read";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), tablefile::MsgOtherSeparator.arg(QStringLiteral("virgül (,)")));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("noktalı virgül (;) ile ayrılmış olarak kaydediniz")));
+    }
+    const QString tabs = file(QStringLiteral("sekmeli.csv"));
+    writeBytes(tabs, "\r\n501\tAli\t9A\r\n");
+    try {
+        tablefile::importTable(ogr(), tabs);
+        ADD_FAILURE() << "a tab-separated file was read";
+    } catch (const DataError &e) {
+        EXPECT_EQ(e.message(), tablefile::MsgOtherSeparator.arg(QStringLiteral("sekme (Tab)")));
+    }
+    EXPECT_EQ(dump(QStringLiteral("teldefteri")).size(), 5);
+}
+
 TEST_F(TableFileTest, CommandsAskForTheFileAndTellTheOutcome)
 {
     // Cancelled dialogs end the commands.
@@ -212,6 +288,14 @@ TEST_F(TableFileTest, CommandsAskForTheFileAndTellTheOutcome)
     fx.prompter.queueFile(path);
     EXPECT_TRUE(tablefile::tabloyuAlCSV(fx.store->personel(), fx.prompter, fx.shell.documents));
     EXPECT_EQ(fx.prompter.infos(), (QStringList{QStringLiteral("Dosya kaydedildi.."), QStringLiteral("3 adet kayıt alındı")}));
+
+    // Blank lines passed over are told with the count.
+    writeBytes(path, bytes(path) + "\r\n;;;;;\r\n");
+    fx.exec(QStringLiteral("DELETE FROM personel"));
+    fx.prompter.clear();
+    fx.prompter.queueFile(path);
+    EXPECT_TRUE(tablefile::tabloyuAlCSV(fx.store->personel(), fx.prompter, fx.shell.documents));
+    EXPECT_EQ(fx.prompter.infos(), QStringList{QStringLiteral("3 adet kayıt alındı, 2 boş satır atlandı")});
 }
 
 TEST_F(TableFileTest, ExportThatCannotBeWrittenTellsWhatToDo)

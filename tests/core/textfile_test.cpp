@@ -33,7 +33,7 @@ TEST(TextFile, WritesTurkishCodePageWithCrLfAndNoBom)
     EXPECT_EQ(textfile::read(p).text, QStringLiteral("Şükrü Öğün\r\nçığ"));
 }
 
-TEST(TextFile, ByteOrderMarkSelectsEncoding)
+TEST(TextFile, ByteOrderMarkOrValidUtf8SelectsEncoding)
 {
     QTemporaryDir dir;
     struct Case {
@@ -44,6 +44,8 @@ TEST(TextFile, ByteOrderMarkSelectsEncoding)
         {QByteArray("\xFF\xFE" "A\0\x1F\x01" "a\0\xE7\0", 10), textfile::Encoding::Utf16LE},
         {QByteArray("\xFE\xFF" "\0A\x01\x1F" "\0a\0\xE7", 10), textfile::Encoding::Utf16BE},
         {QByteArray("A\xF0" "a\xE7"), textfile::Encoding::Windows1254},
+        // Without a mark, as the text editors of Pardus save.
+        {QStringLiteral("Ağaç").toUtf8(), textfile::Encoding::Utf8},
     };
     for (const auto &c : cases) {
         const QString p = dir.filePath(QStringLiteral("f.txt"));

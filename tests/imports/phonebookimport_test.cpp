@@ -269,6 +269,34 @@ TEST_P(PhoneBookImportTest, RegistrationFormUpdatesAddsAndNeverClearsAField)
     EXPECT_EQ(fx.store->teldefteri().rowCount(), 2);
 }
 
+// Pardus text editors save a mapping file as UTF-8 without a mark; its columns are still found
+// and a save keeps the file's encoding.
+TEST_P(PhoneBookImportTest, RegistrationMappingSavedAsUtf8WithoutMark)
+{
+    const QString path = fx.folder().dataFile(QStringLiteral("exkayit.esl"));
+    const QStringList installed = esl::read(path).lines;
+    QByteArray utf8;
+    for (const QString &l : installed)
+        utf8 += l.toUtf8() + "\r\n";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(utf8);
+    }
+    const esl::MappingList list = esl::read(path);
+    EXPECT_EQ(list.encoding, textfile::Encoding::Utf8);
+    EXPECT_TRUE(list.lines.contains(QStringLiteral("Adı Soyadı -> AdiSoyadi")));
+    const auto s = sheet("kayit_formu_dolu");
+    const ImportResult r = import.registration(*s, list.lines);
+    EXPECT_EQ(r.saved, 2);
+    EXPECT_EQ(row(330).section(u'|', 0, 1), QStringLiteral("ŞÜKRÜ IŞIK|9/B"));
+
+    esl::write(path, list);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), utf8);
+}
+
 TEST_P(PhoneBookImportTest, FreeTransferToStudentsWithAutomaticNumbersAndFallback)
 {
     student(250, QStringLiteral("Son Öğrenci"));

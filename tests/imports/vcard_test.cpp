@@ -8,6 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace lumo;
 using namespace lumo::test;
 
@@ -70,13 +75,22 @@ TEST(VCardNumbers, WrittenAsPhonesWriteThem)
         {"05+32", "", false},
         {"", "", false},
         {"+", "", false},
+        // The start of a mobile number, but not its length.
+        {"053", "053", false},
+        {"0532 111 22 3", "0532111223", false},
+        {"0532 111 22 334", "053211122334", false},
+        {"+90 532 111 22 3", "+90532111223", false},
+        {"+90 532 111 22 334", "+9053211122334", false},
+        {"0090 532 111 22 334", "+9053211122334", false},
     };
     for (const auto &c : cases) {
         const QString n = vcard::normalise(QString::fromUtf8(c.value));
         EXPECT_EQ(n, QString::fromUtf8(c.number)) << c.value;
         EXPECT_EQ(vcard::isMobile(n), c.mobile) << c.value;
     }
-    EXPECT_EQ(vcard::normalise(QString(600, u'5').prepend(u'0')).size(), vcard::MaxNumber);
+    const QString longest = vcard::normalise(QString(600, u'5').prepend(u'0'));
+    EXPECT_EQ(longest.size(), vcard::MaxNumber);
+    EXPECT_FALSE(vcard::isMobile(longest));
 }
 
 TEST(VCardNumbers, NamesBecomeTagsTheComposeWindowKeepsWhole)
@@ -210,6 +224,152 @@ TEST(PhoneFiles, LargeExportsAreReadWhole)
     EXPECT_EQ(e.lines.first(), QStringLiteral("05321000000 \"Veli 0\""));
     EXPECT_EQ(e.lines.last(), QStringLiteral("05321019999 \"Veli 19999\""));
     EXPECT_TRUE(prompter.infos().isEmpty());
+}
+
+namespace {
+// Writes a file block by block, so that making it costs the test no memory.
+void writeFile(const QString &path, const std::function<void(QFile &)> &fill)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    fill(f);
+}
+
+void writeRepeated(QFile &f, char c, qint64 count)
+{
+    const QByteArray block(1 << 20, c);
+    for (; count >= block.size(); count -= block.size())
+        f.write(block);
+    f.write(block.left(count));
+}
+
+// What a child process read from a file, and how far its peak resident size grew doing it.
+struct ChildExtract {
+    bool ended = false; // false: the child died (out of memory under its limit, a crash)
+    long grownKiB = 0;
+    int count = 0;
+    QString firstLine;
+};
+
+// Extracts in a child process, whose peak resident size starts at what the child holds, and whose
+// address space is limited so that a reader that keeps what it should not fails there instead of
+// taking the machine down.
+ChildExtract extractInChild(const QString &path)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        long pages = 0;
+        if (FILE *statm = fopen("/proc/self/statm", "r")) {
+            if (fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            fclose(statm);
+        }
+        limit.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+        setrlimit(RLIMIT_AS, &limit);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        TestPrompter prompter;
+        const PhoneFileExtract e = extractMobileNumbers({path}, prompter);
+        getrusage(RUSAGE_SELF, &after);
+        const QByteArray report = QByteArray::number(after.ru_maxrss - before.ru_maxrss) + '\n' +
+                                  QByteArray::number(e.count) + '\n' + e.lines.value(0).toUtf8();
+        const ssize_t written = write(fds[1], report.constData(), size_t(report.size()));
+        _exit(written == report.size() ? 0 : 1);
+    }
+    close(fds[1]);
+    QByteArray report;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        report.append(buf, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ChildExtract out;
+    const QList<QByteArray> parts = report.split('\n');
+    out.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0 && parts.size() == 3;
+    if (out.ended) {
+        out.grownKiB = parts[0].toLong();
+        out.count = parts[1].toInt();
+        out.firstLine = QString::fromUtf8(parts[2]);
+    }
+    return out;
+}
+} // namespace
+
+// Files made to hurt: what the reader holds is bounded by a fixed amount and what the file gives,
+// never by a line's length or by the name times the numbers.
+TEST(PhoneFiles, HostileCardsCostAFixedAmountOfMemory)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer keeps freed memory";
+#endif
+    QTemporaryDir dir;
+    const QString name50 = QString(50, u'A');
+    const struct Case {
+        const char *name;
+        std::function<void(QFile &)> fill;
+        int count;
+        QString firstLine;
+    } cases[] = {
+        {"a 100 KiB name on a card of 2,000 mobile numbers",
+         [](QFile &f) {
+             f.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:");
+             writeRepeated(f, 'A', 100 << 10);
+             f.write("\r\n");
+             for (int i = 0; i < 2000; ++i)
+                 f.write("TEL;TYPE=CELL:0532" + QByteArray::number(1000000 + i) + "\r\n");
+             f.write("END:VCARD\r\n");
+         },
+         2000, QStringLiteral("05321000000 \"") + name50 + u'"'},
+        {"a 64 MiB photo in one line",
+         [](QFile &f) {
+             f.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Ali Veli\r\nPHOTO;ENCODING=b;TYPE=JPEG:");
+             writeRepeated(f, 'A', qint64(64) << 20);
+             f.write("\r\nTEL;TYPE=CELL:05321112233\r\nEND:VCARD\r\n");
+         },
+         1, QStringLiteral("05321112233 \"Ali Veli\"")},
+        {"a 32 MiB photo in one line of a UTF-16 file",
+         [](QFile &f) {
+             const auto utf16 = [](const QByteArray &ascii) {
+                 QByteArray out;
+                 for (const char c : ascii)
+                     out += QByteArray(1, c) + '\0';
+                 return out;
+             };
+             f.write("\xFF\xFE");
+             f.write(utf16("BEGIN:VCARD\r\nVERSION:2.1\r\nN:Veli;Ali\r\nPHOTO;ENCODING=BASE64:"));
+             const QByteArray block = utf16(QByteArray(1 << 19, 'A'));
+             for (int i = 0; i < 32; ++i)
+                 f.write(block);
+             f.write(utf16("\r\nTEL;CELL:+905321112233\r\nEND:VCARD\r\n"));
+         },
+         1, QStringLiteral("+905321112233 \"Ali Veli\"")},
+        {"a 140 KB Turkish name in one line",
+         [](QFile &f) {
+             f.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:");
+             const QByteArray letter = QStringLiteral("Ş").toUtf8();
+             for (int i = 0; i < 70000; ++i)
+                 f.write(letter);
+             f.write("\r\nTEL;TYPE=CELL:05321112233\r\nEND:VCARD\r\n");
+         },
+         1, QStringLiteral("05321112233 \"") + QString(50, u'Ş') + u'"'},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("kotu.vcf"));
+        writeFile(path, c.fill);
+        const ChildExtract e = extractInChild(path);
+        ASSERT_TRUE(e.ended);
+        EXPECT_EQ(e.count, c.count);
+        EXPECT_EQ(e.firstLine, c.firstLine);
+        EXPECT_LT(e.grownKiB, 16 * 1024);
+    }
 }
 
 #ifdef LUMO_CLI_PATH

@@ -34,21 +34,27 @@ private:
     QString m_class;
 };
 
-// The layout that reads the most entries of the day (C, then B, then A on a tie).
-Layout bestLayout(const QString &text, const QDate &day, const Markers &markers)
+const QString LayoutNames = QStringLiteral("ABC");
+
+QString layoutList(const QList<Layout> &layouts)
 {
-    const QStringList lines = splitLines(normaliseSpaces(text));
-    Layout best = Layout::C;
-    qsizetype most = -1;
-    for (Layout l : {Layout::C, Layout::B, Layout::A}) {
-        const AbsenceRead r = readAbsences(lines, l, day, markers);
-        const qsizetype found = r.rows.size() + r.unread.size() + (r.stop ? 1 : 0);
-        if (found > most) {
-            most = found;
-            best = l;
-        }
-    }
-    return best;
+    QStringList names;
+    for (const Layout l : layouts)
+        names << QString(LayoutNames.at(int(l)));
+    return names.join(QStringLiteral(", "));
+}
+
+// The guess refused: no layout or more than one reads the text consistently.
+QString layoutNotGuessed(const QList<Layout> &fitting)
+{
+    if (fitting.isEmpty())
+        return QStringLiteral("Yapıştırılan metin A, B ve C düzenlerinin hiçbirine uymuyor: hiçbirinde seçilen günün "
+                              "devamsızlıkları ad, tür ve miktarlarıyla okunamadı. Hiçbir kayıt aktarılmadı.\rGünü "
+                              "(--day YYYY-AA-GG) ve raporun düzenini (--layout a, --layout b ya da --layout c) kendiniz "
+                              "vererek yeniden deneyiniz.");
+    return QStringLiteral("Yapıştırılan metin birden fazla düzene uyuyor (%1); hangisi olduğu kestirilemedi. Hiçbir "
+                          "kayıt aktarılmadı.\rRaporun düzenini kendiniz veriniz, örneğin --layout %2.")
+        .arg(layoutList(fitting), QString(LayoutNames.at(int(fitting.first()))).toLower());
 }
 
 // The first line of each kind the line picker looks for.
@@ -81,28 +87,29 @@ std::optional<LinePick> parsePick(const QString &text)
     return LinePick{n[0], n[1], n[2]};
 }
 
-// The method whose records carry the most whole school numbers (2004 first on a tie).
-ParentMethod bestMethod(const QString &text, const ParentMarks &marks)
+const QHash<QString, ParentMethod> &methodNames()
 {
-    ParentMethod best = ParentMethod::M2004;
-    int most = -1;
-    for (ParentMethod m : {ParentMethod::M2004, ParentMethod::M1, ParentMethod::M2, ParentMethod::M3,
-                           ParentMethod::M4}) {
-        int good = 0;
-        const QStringList lines = splitLines(m == ParentMethod::M2004 ? text : normaliseSpaces(text));
-        walkParents(
-            lines, m, marks,
-            [&](const StudentLine &s) {
-                good += wholeNumber(s.ogrencino) ? 1 : 0;
-                return true;
-            },
-            [] { return false; });
-        if (good > most) {
-            most = good;
-            best = m;
-        }
-    }
-    return best;
+    static const QHash<QString, ParentMethod> methods{
+        {QStringLiteral("1"), ParentMethod::M1},       {QStringLiteral("2"), ParentMethod::M2},
+        {QStringLiteral("3"), ParentMethod::M3},       {QStringLiteral("4"), ParentMethod::M4},
+        {QStringLiteral("2004"), ParentMethod::M2004},
+    };
+    return methods;
+}
+
+// The guess refused: no method or more than one reads the report consistently.
+QString methodNotGuessed(const QList<ParentMethod> &fitting)
+{
+    if (fitting.isEmpty())
+        return QStringLiteral("Veli bilgileri raporu 1, 2, 3, 4 ve 2004 yöntemlerinin hiçbirine uymuyor: hiçbirinde "
+                              "okul numaraları ve sıra numaraları tutarlı okunamadı. Hiçbir kayıt aktarılmadı.\r"
+                              "Yöntemi kendiniz vererek (örneğin --method 2) yeniden deneyiniz.");
+    QStringList names;
+    for (const ParentMethod m : fitting)
+        names << methodNames().key(m);
+    return QStringLiteral("Veli bilgileri raporu birden fazla yönteme uyuyor (%1); hangisi olduğu kestirilemedi. "
+                          "Hiçbir kayıt aktarılmadı.\rYöntemi kendiniz veriniz, örneğin --method %2.")
+        .arg(names.join(QStringLiteral(", ")), names.first());
 }
 
 int parents(Program &p, const Parsed &a, const QString &text, PasteOutcome &o, QTextStream &err)
@@ -113,11 +120,7 @@ int parents(Program &p, const Parsed &a, const QString &text, PasteOutcome &o, Q
         o = importManualList(text, p.store, prompter);
         return o.stopped ? BadInput : Ok;
     }
-    static const QHash<QString, ParentMethod> methods{
-        {QStringLiteral("1"), ParentMethod::M1},       {QStringLiteral("2"), ParentMethod::M2},
-        {QStringLiteral("3"), ParentMethod::M3},       {QStringLiteral("4"), ParentMethod::M4},
-        {QStringLiteral("2004"), ParentMethod::M2004},
-    };
+    const QHash<QString, ParentMethod> &methods = methodNames();
     if (method != u"auto" && !methods.contains(method))
         throw UsageError{Usage};
     const QStringList lines = splitLines(text);
@@ -133,9 +136,16 @@ int parents(Program &p, const Parsed &a, const QString &text, PasteOutcome &o, Q
         p.prompter.info(MsgPickNotGreen);
         return BadInput;
     }
-    const ParentMethod chosen = method == u"auto" ? bestMethod(text, *marks) : methods.value(method);
-    if (method == u"auto")
+    ParentMethod chosen = methods.value(method);
+    if (method == u"auto") {
+        const QList<ParentMethod> fitting = fittingMethods(text, *marks);
+        if (fitting.size() != 1) {
+            p.prompter.info(methodNotGuessed(fitting));
+            return BadInput;
+        }
+        chosen = fitting.first();
         err << QStringLiteral("Yöntem: ") << methods.key(chosen) << Qt::endl;
+    }
     o = importParents(text, chosen, *marks, p.store, p.prompter);
     return o.counted > 0 ? Ok : BadInput;
 }
@@ -209,12 +219,17 @@ int pasteCommand(Program &p, const QStringList &args, QTextStream &out, QTextStr
                 layout = Layout::A;
             else if (name == u"b")
                 layout = Layout::B;
-            else if (name == u"auto")
-                layout = bestLayout(text, day, markers);
-            else if (name != u"c")
+            else if (name != u"c" && name != u"auto")
                 throw UsageError{Usage};
-            if (name == u"auto")
-                err << QStringLiteral("Düzen: ") << QStringLiteral("ABC").at(int(layout)) << Qt::endl;
+            if (name == u"auto") {
+                const QList<Layout> fitting = fittingLayouts(text, day, markers);
+                if (fitting.size() != 1) {
+                    p.prompter.info(layoutNotGuessed(fitting));
+                    return BadInput;
+                }
+                layout = fitting.first();
+                err << QStringLiteral("Düzen: ") << LayoutNames.at(int(layout)) << Qt::endl;
+            }
             AbsenceList list(p.store, *p.settings);
             o = importPastedAbsences(text, layout, day, markers, list, p.prompter);
             code = o.stopped || o.stored == 0 ? BadInput : Ok;

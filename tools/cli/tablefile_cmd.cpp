@@ -32,7 +32,9 @@ int importTableCommand(Program &p, const QStringList &args, QTextStream &out, QT
 {
     TableView &view = tableNamed(p, args, QStringLiteral("import"));
     try {
-        out << tablefile::MsgReceived.arg(tablefile::importTable(view, args.last())) << Qt::endl;
+        int blank = 0;
+        const int rows = tablefile::importTable(view, args.last(), &blank);
+        out << tablefile::receivedText(rows, blank) << Qt::endl;
     } catch (const DataError &e) {
         // A refused line: the rows before it are kept; the file or its values are at fault.
         err << QString(e.message()).replace(u'\r', u'\n') << Qt::endl;
