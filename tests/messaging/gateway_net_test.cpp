@@ -225,7 +225,7 @@ TEST(HttpTransport, OddAnswersAreDecodedWithoutFailing)
 {
     QByteArray binary(300000, '\0');
     for (int i = 0; i < binary.size(); ++i)
-        binary[i] = char((i * 7919) & 0xFF);
+        binary[i] = char((unsigned(i) * 7919u) & 0xFFu);
     struct Case {
         QByteArray body;
         QString expected; // empty: anything
