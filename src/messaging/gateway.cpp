@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <functional>
 
 namespace lumo {
 
@@ -207,9 +209,29 @@ private:
     QByteArray m_data;
 };
 
-// False for the failures that stop a request before the gateway could act on it.
-bool mayHaveReachedGateway(QNetworkReply::NetworkError e)
+// Whether the gateway may have acted on a request that ended in `e`. Once any of the request
+// went out (`requestOut`), whatever follows (a broken answer, a cut line) leaves that open; before
+// that, only the failures that keep a request from leaving say it certainly did not.
+bool mayHaveReachedGateway(QNetworkReply::NetworkError e, bool requestOut, int httpStatus)
 {
+    switch (e) {
+    // The server answered that it turned the request down (4xx) without running it.
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::UnknownContentError:
+        if (httpStatus >= 400 && httpStatus < 500)
+            return false;
+        break;
+    default:
+        break;
+    }
+    if (requestOut)
+        return true;
     switch (e) {
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
@@ -220,15 +242,6 @@ bool mayHaveReachedGateway(QNetworkReply::NetworkError e)
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
-    // The server turned the request down (4xx) without running it.
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::UnknownContentError:
         return false;
     default:
         return true;
@@ -289,6 +302,8 @@ QString transportFailure(QNetworkReply::NetworkError code, int httpStatus, const
             text = gateway::MsgNotFoundOnServer.arg(httpStatus);
         else if (httpStatus >= 400)
             text = gateway::MsgServerFailed.arg(httpStatus);
+        else if (httpStatus > 0)
+            text = gateway::MsgBadAnswer; // an answer came but could not be read (a body that does not inflate)
         else
             text = gateway::MsgNoNetwork;
         break;
@@ -365,40 +380,85 @@ QString HttpClient::httpGetData(const QString &url)
     return run(m_nam->get(request));
 }
 
+namespace {
+// What Qt holds of an answer beyond what the client took: with it bounded, an answer that comes
+// faster than it is read waits in the network instead of in memory.
+constexpr qint64 ReadBufferBytes = 1024 * 1024;
+} // namespace
+
 QString HttpClient::run(QNetworkReply *reply)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) { r->deleteLater(); });
     bool timedOut = false;
     bool tooLong = false;
+    bool requestOut = false;
+    std::exception_ptr failure;
+    QByteArray body;
+    reply->setReadBufferSize(ReadBufferBytes);
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    // Each handler runs inside Qt's event loop: nothing may be thrown through it. A failure
+    // ends the request and is raised once the loop has returned.
+    const auto guarded = [&](const std::function<void()> &job) {
+        try {
+            job();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+            reply->abort();
+        }
+    };
+    const auto take = [&] {
+        while (!tooLong && reply->bytesAvailable() > 0) {
+            body += reply->read(std::min(reply->bytesAvailable(), gateway::MaxAnswerBytes + 1 - body.size()));
+            if (body.size() > gateway::MaxAnswerBytes) {
+                tooLong = true;
+                body = QByteArray();
+                reply->abort();
+            }
+        }
+    };
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&timer, &QTimer::timeout, reply, [&] {
         timedOut = true;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64) {
-        if (received > gateway::MaxAnswerBytes) {
-            tooLong = true;
-            reply->abort();
-        }
+    // Qt's HTTP thread takes the bound only once it works on the request: told again then.
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply,
+                     [reply] { reply->setReadBufferSize(ReadBufferBytes); });
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&] {
+        requestOut = true;
+        reply->setReadBufferSize(ReadBufferBytes);
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [&](qint64 sent, qint64) {
+        if (sent > 0)
+            requestOut = true;
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] { requestOut = true; });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        requestOut = true;
+        guarded(take);
     });
     timer.start(m_timeout);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
+    if (failure)
+        std::rethrow_exception(failure);
     if (timedOut)
         throw TransportError(
             gateway::MsgTimeout.arg(QString::number((m_timeout.count() + 999) / 1000)), true);
     if (tooLong)
         throw TransportError(gateway::MsgAnswerTooLong, false, true);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError)
-        throw TransportError(transportFailure(reply->error(),
-                                              reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                                              reply->errorString()),
-                             false, mayHaveReachedGateway(reply->error()));
-    return decodeAnswer(reply->readAll());
+        throw TransportError(transportFailure(reply->error(), status, reply->errorString()), false,
+                             mayHaveReachedGateway(reply->error(), requestOut || status > 0, status));
+    take();
+    if (tooLong)
+        throw TransportError(gateway::MsgAnswerTooLong, false, true);
+    return decodeAnswer(body);
 }
 
 // ---------------------------------------------------------------------------------------------

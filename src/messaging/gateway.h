@@ -159,7 +159,8 @@ QString messageStatePage(const QString &base, const QString &pusId, const QStrin
 } // namespace gateway
 
 // The HTTP layer: blocking calls that run a local event loop (user input is held back, so the
-// windows keep painting but no second request starts from a click), with a time-out.
+// windows keep painting but no second request starts from a click), with a time-out. An answer is read as it comes, at most
+// gateway::MaxAnswerBytes of it, so no answer holds more memory than that however fast it comes.
 class HttpClient {
 public:
     explicit HttpClient(std::chrono::milliseconds timeout = std::chrono::seconds(60));

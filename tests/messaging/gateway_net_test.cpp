@@ -5,6 +5,8 @@
 
 #include "support/testseams.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QProcess>
 #include <QSslKey>
@@ -14,8 +16,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace lumo;
 using test::GatewaySim;
@@ -204,6 +209,7 @@ TEST(HttpTransport, UnreachableAndEmptyAddresses)
         ADD_FAILURE() << "no error";
     } catch (const TransportError &e) {
         EXPECT_FALSE(e.timedOut());
+        EXPECT_FALSE(e.uncertain()); // it never left
         EXPECT_EQ(e.message(), gateway::MsgRefused + u"\rAyrıntı: Connection refused"_qs);
     }
     Gateway none(http, QString(), QString());
@@ -284,18 +290,21 @@ TEST(HttpTransport, HttpsWithAnUntrustedCertificateIsAnError)
         ADD_FAILURE() << "an untrusted certificate was accepted";
     } catch (const TransportError &e) {
         EXPECT_FALSE(e.timedOut());
+        EXPECT_FALSE(e.uncertain()); // the form never left before the handshake failed
         EXPECT_TRUE(e.message().contains(u"SSL"_qs) || e.message().contains(u"certificate"_qs, Qt::CaseInsensitive))
             << e.message().toStdString();
     }
 }
 
 namespace {
-QString failureOf(const std::function<void()> &request)
+QString failureOf(const std::function<void()> &request, bool *uncertain = nullptr)
 {
     try {
         request();
     } catch (const TransportError &e) {
         EXPECT_EQ(QString::fromStdString(e.what()), e.message());
+        if (uncertain)
+            *uncertain = e.uncertain();
         return e.message();
     }
     ADD_FAILURE() << "no error";
@@ -305,34 +314,48 @@ QString failureOf(const std::function<void()> &request)
 
 TEST(HttpTransport, FailuresReadInTurkishWithThePlatformTextAsADetail)
 {
+    // Whatever went wrong after the request left may have let the gateway run it (uncertain);
+    // a refusal the gateway answered did not.
+    const QByteArray notGzip = QByteArray::fromHex("1f8b0800000000000003") + "çöp";
     struct Case {
         const char *name;
         QByteArray answer;
         bool get;
         QString expected; // the Turkish part, before "\rAyrıntı: "
         QString detail;   // empty: any platform text; "-": none
+        bool uncertain;
     } cases[] = {
         {"500", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", false,
-         gateway::MsgServerFailed.arg(500), {}},
+         gateway::MsgServerFailed.arg(500), {}, true},
         {"503", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", false,
-         gateway::MsgServerFailed.arg(503), {}},
+         gateway::MsgServerFailed.arg(503), {}, true},
         {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", true,
-         gateway::MsgNotFoundOnServer.arg(404), {}},
-        {"closed without an answer", "x", true, gateway::MsgClosed, u"Connection closed"_qs},
-        {"a post closed without an answer", "x", false, gateway::MsgConnectionLost, u"-"_qs},
+         gateway::MsgNotFoundOnServer.arg(404), {}, false},
+        {"403 to a post", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", false,
+         gateway::MsgServerFailed.arg(403), {}, false},
+        {"closed without an answer", "x", true, gateway::MsgClosed, u"Connection closed"_qs, true},
+        {"a post closed without an answer", "x", false, gateway::MsgConnectionLost, u"-"_qs, true},
+        {"a body that does not inflate",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + QByteArray::number(notGzip.size()) +
+             "\r\nConnection: close\r\n\r\n" + notGzip,
+         false, gateway::MsgBadAnswer, {}, true},
+        {"an answer cut short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n3409 1", false,
+         gateway::MsgClosed, {}, true},
     };
     for (const auto &c : cases) {
         RawServer server{c.answer};
         HttpClient http(std::chrono::seconds(30));
+        bool uncertain = !c.uncertain;
         const QString m = failureOf([&] {
             c.get ? http.httpGetData(server.url()) : http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}});
-        });
+        }, &uncertain);
         if (c.detail == u"-")
             EXPECT_EQ(m, c.expected) << c.name;
         else if (!c.detail.isEmpty())
             EXPECT_EQ(m, c.expected + u"\rAyrıntı: "_qs + c.detail) << c.name;
         else
             EXPECT_TRUE(m.startsWith(c.expected + u"\rAyrıntı: "_qs)) << c.name << ": " << m.toStdString();
+        EXPECT_EQ(uncertain, c.uncertain) << c.name;
     }
 
     // A redirect to its own address, again and again.
@@ -404,4 +427,34 @@ TEST(HttpTransport, ARedirectToAnotherOriginCarriesNoForm)
     EXPECT_TRUE(m.startsWith(gateway::MsgRedirectElsewhere + u"\rAyrıntı: "_qs)) << m.toStdString();
     EXPECT_TRUE(first.received().contains("gizli")); // the gateway's own address got the form
     EXPECT_TRUE(other.received().isEmpty()) << other.received().toStdString();
+}
+
+
+namespace {
+// The most memory the process has held so far, in bytes.
+qint64 peakMemory()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return qint64(u.ru_maxrss) * 1024;
+}
+} // namespace
+
+// A gateway that answers without end at the speed of the local network, while the program's
+// thread is busy for a moment (painting, another window): the answer waits in the network until
+// it is read, and is dropped at the cap, so the process holds about the cap, not what was sent.
+TEST_F(GatewayNet, AnEndlessAnswerStopsAtTheCapWithMemoryBounded)
+{
+    Gateway g = live();
+    sim.setFault(u"endless"_qs);
+    const qint64 before = peakMemory();
+    QTimer::singleShot(20, [] { QThread::msleep(1500); });
+    bool uncertain = false;
+    const QString m = failureOf([&] {
+        g.send({sim.options().user, sim.options().password, u"LUMOOKUL"_qs, QString(), false, u"x"_qs, u"5321234567;"_qs, {}});
+    }, &uncertain);
+    EXPECT_EQ(m, gateway::MsgAnswerTooLong);
+    EXPECT_TRUE(uncertain); // the request went out and was charged
+    EXPECT_EQ(sim.credit(), 1000 - 1);
+    EXPECT_LT(peakMemory() - before, 400LL * 1024 * 1024) << (peakMemory() - before) / 1024 / 1024 << " MB";
 }

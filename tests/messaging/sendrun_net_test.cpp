@@ -206,6 +206,39 @@ TEST_F(SendRunNet, ConnectionLostAfterTheRequestIsAnUnknownOutcome)
     EXPECT_EQ(connections, 1); // never posted a second time behind the user's back
 }
 
+// The gateway took (and charged) the whole request, then its answer could not be read: the row
+// may not say "not sent", or the user sends and pays again.
+TEST_F(SendRunNet, AnAnswerSpoiltAfterTheRequestIsAnUnknownOutcome)
+{
+    const struct {
+        const char *fault;
+        QString shown; // how the failure starts its text
+    } cases[] = {
+        {"bad-gzip", gateway::MsgBadAnswer},
+        {"cut", gateway::MsgClosed},
+        {"endless", gateway::MsgAnswerTooLong},
+    };
+    qint64 credit = sim.credit();
+    for (const auto &c : cases) {
+        for (const bool compose : {true, false}) {
+            fx.exec(u"DELETE FROM mesajlar"_qs);
+            sim.setFault(QString::fromLatin1(c.fault));
+            const SendResult r = compose ? run->plain(plain(numbers(2)), u"Duyuru"_qs)
+                                         : run->list(listSending({{u"5321112233"_qs, u"Ali bugün yok"_qs}},
+                                                                 ListSending::Form::Notices));
+            sim.setFault(u"none"_qs);
+            ASSERT_EQ(r.parts.size(), 1) << c.fault;
+            EXPECT_EQ(r.parts[0].state, PartState::Unknown) << c.fault << ": " << r.summary.toStdString();
+            EXPECT_TRUE(r.summary.startsWith(c.shown)) << c.fault << ": " << r.summary.toStdString();
+            EXPECT_TRUE(r.summary.endsWith(u'\r' + sendrun::MsgOutcomeUnknown)) << c.fault;
+            EXPECT_FALSE(r.summary.contains(sendrun::MsgComposeNotSent)) << c.fault;
+            EXPECT_EQ(rows().at(0).at(0), durum::Unknown) << c.fault;
+            EXPECT_EQ(sim.credit(), credit - (compose ? 2 : 1)) << c.fault; // it was sent
+            credit = sim.credit();
+        }
+    }
+}
+
 TEST_F(SendRunNet, EachRequestWaitsLongerForMoreRecipients)
 {
     http.setTimeout(200ms);
