@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/textfile.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -381,6 +382,40 @@ QString HttpClient::httpGetData(const QString &url)
 }
 
 namespace {
+// While a request waits, user input reaches only the objects marked with
+// gateway::InputDuringRequest (a sending's stop button): no click starts a second request, and
+// none is kept to act after the request. Events to windows pass, since a window hands them on
+// to its widgets, which are filtered in turn.
+class InputGate : public QObject {
+public:
+    InputGate() { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputGate() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Drop:
+            return !watched->isWindowType() && !watched->property(gateway::InputDuringRequest).toBool();
+        default:
+            return false;
+        }
+    }
+};
+
 // What Qt holds of an answer beyond what the client took: with it bounded, an answer that comes
 // faster than it is read waits in the network instead of in memory.
 constexpr qint64 ReadBufferBytes = 1024 * 1024;
@@ -441,8 +476,10 @@ QString HttpClient::run(QNetworkReply *reply)
         guarded(take);
     });
     timer.start(m_timeout);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!reply->isFinished()) {
+        InputGate gate;
+        loop.exec();
+    }
     timer.stop();
     if (failure)
         std::rethrow_exception(failure);

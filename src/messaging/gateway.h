@@ -52,6 +52,9 @@ inline const QString CreditPath = QStringLiteral("/zzz_kln.php");
 inline const QString OriginatorClient = QStringLiteral("LumoSmsPC");
 inline constexpr qsizetype MaxValueLength = 32000;
 inline constexpr qint64 MaxAnswerBytes = 64LL * 1024 * 1024;
+// The property (set true) of the objects that take user input while a request waits: a
+// sending's stop button. Every other object gets none then.
+inline constexpr char InputDuringRequest[] = "lumoInputDuringRequest";
 
 // `durum` codes of the delivery-state query.
 inline const QString StateWaiting = QStringLiteral("3490");
@@ -158,8 +161,9 @@ QString studentMessagesPage(const QString &base, const QString &user, const QStr
 QString messageStatePage(const QString &base, const QString &pusId, const QString &user, const QString &kkValue);
 } // namespace gateway
 
-// The HTTP layer: blocking calls that run a local event loop (user input is held back, so the
-// windows keep painting but no second request starts from a click), with a time-out. An answer is read as it comes, at most
+// The HTTP layer: blocking calls that run a local event loop (user input is dropped but for the
+// objects marked gateway::InputDuringRequest, so the windows keep painting but no second request
+// starts from a click), with a time-out. An answer is read as it comes, at most
 // gateway::MaxAnswerBytes of it, so no answer holds more memory than that however fast it comes.
 class HttpClient {
 public:

@@ -458,3 +458,39 @@ TEST_F(GatewayNet, AnEndlessAnswerStopsAtTheCapWithMemoryBounded)
     EXPECT_EQ(sim.credit(), 1000 - 1);
     EXPECT_LT(peakMemory() - before, 400LL * 1024 * 1024) << (peakMemory() - before) / 1024 / 1024 << " MB";
 }
+
+namespace {
+// Counts the user input it is given.
+class InputTarget : public QObject {
+public:
+    int presses = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)
+            ++presses;
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+// A click while a request waits could start a second one; only a sending's stop button takes it.
+TEST_F(GatewayNet, WhileARequestWaitsOnlyTheMarkedObjectsTakeInput)
+{
+    Gateway g = live();
+    InputTarget other, stop;
+    stop.setProperty(gateway::InputDuringRequest, true);
+    const auto press = [&] {
+        for (QObject *o : {static_cast<QObject *>(&other), static_cast<QObject *>(&stop)}) {
+            QEvent key(QEvent::KeyPress), mouse(QEvent::MouseButtonPress);
+            QCoreApplication::sendEvent(o, &key);
+            QCoreApplication::sendEvent(o, &mouse);
+        }
+    };
+    sim.setAnswerDelay(400);
+    QTimer::singleShot(100, press);
+    g.send({sim.options().user, sim.options().password, u"LUMOOKUL"_qs, QString(), false, u"x"_qs, u"5321234567;"_qs, {}});
+    EXPECT_EQ(other.presses, 0);
+    EXPECT_EQ(stop.presses, 2);
+    press(); // no request: every object takes it again
+    EXPECT_EQ(other.presses, 2);
+}
