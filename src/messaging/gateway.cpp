@@ -15,6 +15,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -385,15 +386,18 @@ namespace {
 // While a request waits, user input reaches only the objects marked with
 // gateway::InputDuringRequest (a sending's stop button): no click starts a second request, and
 // none is kept to act after the request. Events to windows pass, since a window hands them on
-// to its widgets, which are filtered in turn.
+// to its widgets, which are filtered in turn. A loop run inside the request's own (a message box
+// of a timer's job) takes input as usual, or nobody could close it.
 class InputGate : public QObject {
 public:
-    InputGate() { QCoreApplication::instance()->installEventFilter(this); }
+    explicit InputGate(int loopLevel) : m_loopLevel(loopLevel) { QCoreApplication::instance()->installEventFilter(this); }
     ~InputGate() override { QCoreApplication::instance()->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (QThread::currentThread()->loopLevel() > m_loopLevel)
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -414,6 +418,9 @@ protected:
             return false;
         }
     }
+
+private:
+    int m_loopLevel; // the request's own loop
 };
 
 // What Qt holds of an answer beyond what the client took: with it bounded, an answer that comes
@@ -477,7 +484,7 @@ QString HttpClient::run(QNetworkReply *reply)
     });
     timer.start(m_timeout);
     if (!reply->isFinished()) {
-        InputGate gate;
+        InputGate gate(QThread::currentThread()->loopLevel() + 1);
         loop.exec();
     }
     timer.stop();

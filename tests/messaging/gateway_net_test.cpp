@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSslKey>
@@ -487,10 +488,21 @@ TEST_F(GatewayNet, WhileARequestWaitsOnlyTheMarkedObjectsTakeInput)
         }
     };
     sim.setAnswerDelay(400);
+    int otherInDialog = -1;
     QTimer::singleShot(100, press);
+    // A message box opened meanwhile (a timer's job) runs a loop of its own and takes input.
+    QTimer::singleShot(200, [&] {
+        QEventLoop dialog;
+        QTimer::singleShot(0, [&] {
+            press();
+            otherInDialog = other.presses;
+            dialog.quit();
+        });
+        dialog.exec();
+    });
     g.send({sim.options().user, sim.options().password, u"LUMOOKUL"_qs, QString(), false, u"x"_qs, u"5321234567;"_qs, {}});
-    EXPECT_EQ(other.presses, 0);
-    EXPECT_EQ(stop.presses, 2);
+    EXPECT_EQ(otherInDialog, 2);
+    EXPECT_EQ(stop.presses, 4);
     press(); // no request: every object takes it again
-    EXPECT_EQ(other.presses, 2);
+    EXPECT_EQ(other.presses, 4);
 }
