@@ -488,8 +488,18 @@ QString HttpClient::run(QNetworkReply *reply)
         loop.exec();
     }
     timer.stop();
-    if (failure)
-        std::rethrow_exception(failure);
+    if (failure) {
+        // Told as a failure of this request (unclear once any of it left), never as a crash.
+        try {
+            std::rethrow_exception(failure);
+        } catch (const TransportError &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw TransportError(withDetail(gateway::MsgClientFailed, QString::fromUtf8(e.what())), false, requestOut);
+        } catch (...) {
+            throw TransportError(gateway::MsgClientFailed, false, requestOut);
+        }
+    }
     if (timedOut)
         throw TransportError(
             gateway::MsgTimeout.arg(QString::number((m_timeout.count() + 999) / 1000)), true);

@@ -100,6 +100,9 @@ inline const QString MsgServerFailed = QStringLiteral(
     "bildiriniz.");
 inline const QString MsgBadAnswer = QStringLiteral(
     "Sunucunun cevabı anlaşılamadı.\rBiraz sonra yeniden deneyiniz; sorun sürerse SMS hizmet sağlayıcınıza bildiriniz.");
+inline const QString MsgClientFailed = QStringLiteral(
+    "Sunucunun cevabı okunurken program beklenmeyen bir hatayla karşılaştı.\rProgramı kapatıp yeniden açtıktan sonra "
+    "tekrar deneyiniz.");
 inline const QString MsgNoNetwork = QStringLiteral(
     "Sunucuyla iletişim kurulamadı.\rİnternet bağlantınızı ve sunucu adresini kontrol edip yeniden deneyiniz.");
 
