@@ -159,7 +159,7 @@ int runProgram(int argc, char **argv)
         if (login.login().required()) {
             if (!login.run())
                 return 0;
-            form1.updateUserPanel();
+            form1.afterLogin();
         }
     }
 

@@ -69,6 +69,7 @@ public:
     Outcome run(NoticeSource &source, const Request &request);
 
     bool running() const { return m_running; }
+    SendRun &sendRun() const { return m_sendRun; }
 
 Q_SIGNALS:
     // The sending panel: shown when the run starts, hidden when it ends (also when it stops early).

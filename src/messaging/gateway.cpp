@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/textfile.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,11 +15,14 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <functional>
 
 namespace lumo {
 
@@ -219,9 +223,29 @@ private:
     QByteArray m_data;
 };
 
-// False for the failures that stop a request before the gateway could act on it.
-bool mayHaveReachedGateway(QNetworkReply::NetworkError e)
+// Whether the gateway may have acted on a request that ended in `e`. Once any of the request
+// went out (`requestOut`), whatever follows (a broken answer, a cut line) leaves that open; before
+// that, only the failures that keep a request from leaving say it certainly did not.
+bool mayHaveReachedGateway(QNetworkReply::NetworkError e, bool requestOut, int httpStatus)
 {
+    switch (e) {
+    // The server answered that it turned the request down (4xx) without running it.
+    case QNetworkReply::ContentAccessDenied:
+    case QNetworkReply::ContentOperationNotPermittedError:
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::AuthenticationRequiredError:
+    case QNetworkReply::ContentConflictError:
+    case QNetworkReply::ContentGoneError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::UnknownContentError:
+        if (httpStatus >= 400 && httpStatus < 500)
+            return false;
+        break;
+    default:
+        break;
+    }
+    if (requestOut)
+        return true;
     switch (e) {
     case QNetworkReply::ConnectionRefusedError:
     case QNetworkReply::HostNotFoundError:
@@ -232,15 +256,6 @@ bool mayHaveReachedGateway(QNetworkReply::NetworkError e)
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
-    // The server turned the request down (4xx) without running it.
-    case QNetworkReply::ContentAccessDenied:
-    case QNetworkReply::ContentOperationNotPermittedError:
-    case QNetworkReply::ContentNotFoundError:
-    case QNetworkReply::AuthenticationRequiredError:
-    case QNetworkReply::ContentConflictError:
-    case QNetworkReply::ContentGoneError:
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::UnknownContentError:
         return false;
     default:
         return true;
@@ -301,6 +316,8 @@ QString transportFailure(QNetworkReply::NetworkError code, int httpStatus, const
             text = gateway::MsgNotFoundOnServer.arg(httpStatus);
         else if (httpStatus >= 400)
             text = gateway::MsgServerFailed.arg(httpStatus);
+        else if (httpStatus > 0)
+            text = gateway::MsgBadAnswer; // an answer came but could not be read (a body that does not inflate)
         else
             text = gateway::MsgNoNetwork;
         break;
@@ -377,40 +394,137 @@ QString HttpClient::httpGetData(const QString &url)
     return run(m_nam->get(request));
 }
 
+namespace {
+// While a request waits, user input reaches only the objects marked with
+// gateway::InputDuringRequest (a sending's stop button): no click starts a second request, and
+// none is kept to act after the request. Events to windows pass, since a window hands them on
+// to its widgets, which are filtered in turn. A loop run inside the request's own (a message box
+// of a timer's job) takes input as usual, or nobody could close it.
+class InputGate : public QObject {
+public:
+    explicit InputGate(int loopLevel) : m_loopLevel(loopLevel) { QCoreApplication::instance()->installEventFilter(this); }
+    ~InputGate() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (QThread::currentThread()->loopLevel() > m_loopLevel)
+            return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Drop:
+            return !watched->isWindowType() && !watched->property(gateway::InputDuringRequest).toBool();
+        default:
+            return false;
+        }
+    }
+
+private:
+    int m_loopLevel; // the request's own loop
+};
+
+// What Qt holds of an answer beyond what the client took: with it bounded, an answer that comes
+// faster than it is read waits in the network instead of in memory.
+constexpr qint64 ReadBufferBytes = 1024 * 1024;
+} // namespace
+
 QString HttpClient::run(QNetworkReply *reply)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> guard(reply, [](QNetworkReply *r) { r->deleteLater(); });
     bool timedOut = false;
     bool tooLong = false;
+    bool requestOut = false;
+    std::exception_ptr failure;
+    QByteArray body;
+    reply->setReadBufferSize(ReadBufferBytes);
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
+    // Each handler runs inside Qt's event loop: nothing may be thrown through it. A failure
+    // ends the request and is raised once the loop has returned.
+    const auto guarded = [&](const std::function<void()> &job) {
+        try {
+            job();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+            reply->abort();
+        }
+    };
+    const auto take = [&] {
+        while (!tooLong && reply->bytesAvailable() > 0) {
+            body += reply->read(std::min(reply->bytesAvailable(), gateway::MaxAnswerBytes + 1 - body.size()));
+            if (body.size() > gateway::MaxAnswerBytes) {
+                tooLong = true;
+                body = QByteArray();
+                reply->abort();
+            }
+        }
+    };
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&timer, &QTimer::timeout, reply, [&] {
         timedOut = true;
         reply->abort();
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64) {
-        if (received > gateway::MaxAnswerBytes) {
-            tooLong = true;
-            reply->abort();
-        }
+    // Qt's HTTP thread takes the bound only once it works on the request: told again then.
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply,
+                     [reply] { reply->setReadBufferSize(ReadBufferBytes); });
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&] {
+        requestOut = true;
+        reply->setReadBufferSize(ReadBufferBytes);
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [&](qint64 sent, qint64) {
+        if (sent > 0)
+            requestOut = true;
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] { requestOut = true; });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        requestOut = true;
+        guarded(take);
     });
     timer.start(m_timeout);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!reply->isFinished()) {
+        InputGate gate(QThread::currentThread()->loopLevel() + 1);
+        loop.exec();
+    }
     timer.stop();
+    if (failure) {
+        // Told as a failure of this request (unclear once any of it left), never as a crash.
+        try {
+            std::rethrow_exception(failure);
+        } catch (const TransportError &) {
+            throw;
+        } catch (const std::exception &e) {
+            throw TransportError(withDetail(gateway::MsgClientFailed, QString::fromUtf8(e.what())), false, requestOut);
+        } catch (...) {
+            throw TransportError(gateway::MsgClientFailed, false, requestOut);
+        }
+    }
     if (timedOut)
         throw TransportError(
             gateway::MsgTimeout.arg(QString::number((m_timeout.count() + 999) / 1000)), true);
     if (tooLong)
         throw TransportError(gateway::MsgAnswerTooLong, false, true);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError)
-        throw TransportError(transportFailure(reply->error(),
-                                              reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-                                              reply->errorString()),
-                             false, mayHaveReachedGateway(reply->error()));
-    return decodeAnswer(reply->readAll());
+        throw TransportError(transportFailure(reply->error(), status, reply->errorString()), false,
+                             mayHaveReachedGateway(reply->error(), requestOut || status > 0, status));
+    take();
+    if (tooLong)
+        throw TransportError(gateway::MsgAnswerTooLong, false, true);
+    return decodeAnswer(body);
 }
 
 // ---------------------------------------------------------------------------------------------

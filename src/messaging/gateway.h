@@ -52,6 +52,9 @@ inline const QString CreditPath = QStringLiteral("/zzz_kln.php");
 inline const QString OriginatorClient = QStringLiteral("LumoSmsPC");
 inline constexpr qsizetype MaxValueLength = 32000;
 inline constexpr qint64 MaxAnswerBytes = 64LL * 1024 * 1024;
+// The property (set true) of the objects that take user input while a request waits: a
+// sending's stop button. Every other object gets none then.
+inline constexpr char InputDuringRequest[] = "lumoInputDuringRequest";
 
 // `durum` codes of the delivery-state query.
 inline const QString StateWaiting = QStringLiteral("3490");
@@ -97,6 +100,9 @@ inline const QString MsgServerFailed = QStringLiteral(
     "bildiriniz.");
 inline const QString MsgBadAnswer = QStringLiteral(
     "Sunucunun cevabı anlaşılamadı.\rBiraz sonra yeniden deneyiniz; sorun sürerse SMS hizmet sağlayıcınıza bildiriniz.");
+inline const QString MsgClientFailed = QStringLiteral(
+    "Sunucunun cevabı okunurken program beklenmeyen bir hatayla karşılaştı.\rProgramı kapatıp yeniden açtıktan sonra "
+    "tekrar deneyiniz.");
 inline const QString MsgNoNetwork = QStringLiteral(
     "Sunucuyla iletişim kurulamadı.\rİnternet bağlantınızı ve sunucu adresini kontrol edip yeniden deneyiniz.");
 
@@ -162,8 +168,10 @@ QString studentMessagesPage(const QString &base, const QString &user, const QStr
 QString messageStatePage(const QString &base, const QString &pusId, const QString &user, const QString &kkValue);
 } // namespace gateway
 
-// The HTTP layer: blocking calls that run a local event loop (user input is held back, so the
-// windows keep painting but no second request starts from a click), with a time-out.
+// The HTTP layer: blocking calls that run a local event loop (user input is dropped but for the
+// objects marked gateway::InputDuringRequest, so the windows keep painting but no second request
+// starts from a click), with a time-out. An answer is read as it comes, at most
+// gateway::MaxAnswerBytes of it, so no answer holds more memory than that however fast it comes.
 class HttpClient {
 public:
     explicit HttpClient(std::chrono::milliseconds timeout = std::chrono::seconds(60));

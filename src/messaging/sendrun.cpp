@@ -122,6 +122,12 @@ SendResult SendRun::list(const ListSending &sending)
     });
 }
 
+void SendRun::stop()
+{
+    if (m_running)
+        m_stopAsked = true;
+}
+
 SendResult SendRun::run(const QList<Part> &input, const QString &logMessage, AnswerStyle style, const Post &post)
 {
     SendResult result;
@@ -132,6 +138,7 @@ SendResult SendRun::run(const QList<Part> &input, const QString &logMessage, Ans
         return result;
     }
     m_running = true;
+    m_stopAsked = false;
     struct Release {
         bool &running;
         ~Release() { running = false; }
@@ -143,9 +150,17 @@ SendResult SendRun::run(const QList<Part> &input, const QString &logMessage, Ans
         total += p.recipients;
     int done = 0;
     Q_EMIT progress(done, total);
-    bool stop = false;
+    bool stop = false;    // trouble on the line
+    bool stopped = false; // the user stopped the sending
     for (const Part &p : parts) {
-        PartResult r = stop ? skipPart(p, logMessage, style) : sendPart(p, logMessage, style, post);
+        // Honoured between parts (the stop button is read while a request waits).
+        stopped = stopped || (!stop && m_stopAsked);
+        PartResult r = stopped ? skipPart(p, logMessage, style, MsgStopped)
+                       : stop  ? skipPart(p, logMessage, style, MsgSkipped)
+                               : sendPart(p, logMessage, style, post);
+        r.stopped = stopped;
+        if (stopped)
+            ++result.stopped;
         // A part that did not get through means trouble on the line: the rest waits for the user.
         stop = stop || r.state == PartState::NotSent || r.state == PartState::Unknown;
         if (r.credit) {
@@ -159,6 +174,7 @@ SendResult SendRun::run(const QList<Part> &input, const QString &logMessage, Ans
     m_mesajlar.close();
     result.summary = summarise(result);
     m_running = false;
+    m_stopAsked = false;
     if (m_tell)
         m_prompter.info(result.summary);
     Q_EMIT finished(result);
@@ -203,14 +219,14 @@ PartResult SendRun::sendPart(const Part &part, const QString &logMessage, Answer
     return r;
 }
 
-PartResult SendRun::skipPart(const Part &part, const QString &logMessage, AnswerStyle style)
+PartResult SendRun::skipPart(const Part &part, const QString &logMessage, AnswerStyle style, const QString &shown)
 {
     // Logged all the same, so its numbers can be sent again from the sent log.
     PartResult r;
     r.recipients = part.recipients;
     r.logId = raporekle(m_mesajlar, m_clock, logMessage, part.kime, part.mesajadedi, m_prompter,
                         answerStates(style).refused);
-    r.shown = MsgSkipped;
+    r.shown = shown;
     return r;
 }
 
@@ -224,14 +240,16 @@ QString SendRun::summarise(const SendResult &r)
             lines << p.shown;
         return MsgInParts.arg(r.parts.size()) + lines.join(QStringLiteral("\r\r"));
     }
-    const int failed = r.count(PartState::Refused) + r.count(PartState::NotSent);
+    const int failed = r.count(PartState::Refused) + r.count(PartState::NotSent) - r.stopped;
     const int unknown = r.count(PartState::Unknown);
-    QString head = QString::number(r.parts.size()) + QStringLiteral(" parçadan ");
+    QStringList clauses;
     if (failed)
-        head += accusative(failed) + QStringLiteral(" gönderilemedi");
+        clauses << accusative(failed) + QStringLiteral(" gönderilemedi");
     if (unknown)
-        head += (failed ? QStringLiteral(", ") : QString()) + QString::number(unknown) +
-                QStringLiteral(" parçanın sonucu belirsiz (zaman aşımı)");
+        clauses << QString::number(unknown) + QStringLiteral(" parçanın sonucu belirsiz (zaman aşımı)");
+    if (r.stopped)
+        clauses << accusative(r.stopped) + QStringLiteral(" gönderim durdurulduğu için gönderilmedi");
+    QString head = QString::number(r.parts.size()) + QStringLiteral(" parçadan ") + clauses.join(QStringLiteral(", "));
     head += u'.' + MsgPartsFailedHint;
     for (qsizetype i = 0; i < r.parts.size(); ++i)
         lines << MsgPartLine.arg(i + 1).arg(r.parts[i].recipients) + r.parts[i].shown;

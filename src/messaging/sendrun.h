@@ -32,6 +32,9 @@ inline const QString MsgOutcomeUnknown = QStringLiteral(
 inline const QString MsgSkipped = QStringLiteral(
     "Önceki parça gönderilemediği için bu parça gönderilmedi; numaralarını Gönderilen Mesajlar bölümünden tekrar "
     "gönderebilirsiniz...");
+inline const QString MsgStopped = QStringLiteral(
+    "Gönderim durdurulduğu için bu parça gönderilmedi; numaralarını Gönderilen Mesajlar bölümünden tekrar "
+    "gönderebilirsiniz...");
 inline const QString MsgInParts = QStringLiteral(
     "Liste, sunucunun bir seferde kabul ettiğinden uzun olduğu için %1 parça halinde gönderildi:\r\r");
 inline const QString MsgPartsFailedHint = QStringLiteral(
@@ -63,12 +66,14 @@ struct PartResult {
     QString gatewayId;
     std::optional<QString> credit; // the credit left, when the answer carried it
     QString shown;      // what this part tells the user
+    bool stopped = false; // not tried because the user stopped the sending (state NotSent)
 };
 
 struct SendResult {
     QList<PartResult> parts;
     std::optional<QString> credit; // the credit left, from the last answer that carried it
     QString summary;               // the one text told to the user
+    int stopped = 0;               // parts not tried because the user stopped the sending
     int count(PartState state) const;
     int recipients(PartState state) const;
     bool allAccepted() const { return !parts.isEmpty() && count(PartState::Accepted) == parts.size(); }
@@ -98,7 +103,8 @@ struct ListSending {
 // grows with its recipients and is aborted before a time-out is reported, so an answer can never
 // arrive after its outcome was told. Reports progress, the credit and one outcome; tells the user
 // one summary through the prompter (unless switched off). Runs on the calling thread and blocks
-// it like every gateway request (the HTTP client runs a local event loop without user input).
+// it like every gateway request (the HTTP client runs a local event loop in which only a
+// sending's stop button takes user input).
 class SendRun : public QObject {
     Q_OBJECT
 public:
@@ -117,6 +123,10 @@ public:
     SendResult list(const ListSending &sending);
 
     bool running() const { return m_running; }
+    // Asked while a sending runs (its stop button): the part under way ends as it ends, the
+    // parts after it are not sent but logged with the not-sent word, so they can be sent again
+    // from the sent log. Nothing when no sending runs.
+    void stop();
     // The time-out of a request to `recipients` recipients.
     std::chrono::milliseconds timeoutFor(int recipients) const;
     void setPerRecipient(std::chrono::milliseconds t) { m_perRecipient = t; }
@@ -143,7 +153,7 @@ private:
     using Post = std::function<QString(const Part &)>;
     SendResult run(const QList<Part> &parts, const QString &logMessage, AnswerStyle style, const Post &post);
     PartResult sendPart(const Part &part, const QString &logMessage, AnswerStyle style, const Post &post);
-    PartResult skipPart(const Part &part, const QString &logMessage, AnswerStyle style);
+    PartResult skipPart(const Part &part, const QString &logMessage, AnswerStyle style, const QString &shown);
     static QString summarise(const SendResult &r);
 
     Gateway &m_gateway;
@@ -154,6 +164,7 @@ private:
     qsizetype m_fieldLimit = gateway::MaxValueLength;
     bool m_tell = true;
     bool m_running = false;
+    bool m_stopAsked = false;
 };
 
 } // namespace lumo

@@ -4,7 +4,9 @@
 #include "gateway.h"
 #include "numbers.h"
 
+#include "core/database.h"
 #include "core/errors.h"
+#include "core/filter.h"
 #include "core/schema.h"
 #include "core/seams.h"
 #include "core/store.h"
@@ -296,11 +298,31 @@ QString DeliveryChecks::check(DeliveryCheck which)
     return m_lastAnswer;
 }
 
+namespace {
+// The rows written on or after the start of today.
+QString todayFilter(const Clock &clock)
+{
+    const QDate today = clock.today();
+    return QStringLiteral("tarihsaat>=#%1.%2.%3#").arg(today.day()).arg(today.month()).arg(today.year());
+}
+} // namespace
+
+bool waitingToday(Database &contacts, const Clock &clock)
+{
+    const filter::Sql f = filter::compile(
+        u'(' + todayFilter(clock) + QStringLiteral(") and (durumu=") + filter::quote(durum::Waiting) + u')',
+        schema::mesajlar, contacts);
+    return contacts
+               .scalar(QStringLiteral("SELECT count(*) FROM ") + Database::quoteIdentifier(schema::mesajlar.qname()) +
+                           QStringLiteral(" WHERE ") + f.where,
+                       f.params)
+               .toLongLong() > 0;
+}
+
 PendingResult DeliveryChecks::durumuYenile(const Clock &clock)
 {
     m_mesajlar.close();
-    const QDate today = clock.today();
-    m_mesajlar.setFilter(QStringLiteral("tarihsaat>=#%1.%2.%3#").arg(today.day()).arg(today.month()).arg(today.year()));
+    m_mesajlar.setFilter(todayFilter(clock));
     m_mesajlar.setFiltered(true);
     m_mesajlar.open();
     m_mesajlar.first();

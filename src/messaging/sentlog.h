@@ -10,6 +10,7 @@
 namespace lumo {
 
 class Clock;
+class Database;
 class Gateway;
 class Prompter;
 class Store;
@@ -139,6 +140,10 @@ struct PendingResult {
     bool showLabel = false;
     bool stopTimer = true; // no waiting row is left
 };
+
+// Whether today's rows of the sent log hold one still waiting for its delivery state
+// ("Beklemede"), as one left by an earlier run: the delivery-state timer then has work to do.
+bool waitingToday(Database &contacts, const Clock &clock);
 
 // Delivery-state checks on the shared `mesajlar` view, one at a time. A window holds one.
 // A check asked for while another runs further down the call stack (a timer tick inside a

@@ -330,8 +330,18 @@ void NoticeStep::setSendTime(const QDateTime &when)
     m_time->setTime(when.time());
 }
 
+void NoticeStep::setStopTarget(SendRun &run)
+{
+    if (m_stop)
+        return;
+    m_stop = makeStopButton(run, m_sendingPanel);
+    auto *lay = static_cast<QVBoxLayout *>(m_sendingPanel->layout());
+    lay->insertWidget(lay->count() - 1, m_stop, 0, Qt::AlignHCenter);
+}
+
 void NoticeStep::follow(NoticeSender &sender)
 {
+    setStopTarget(sender.sendRun());
     connect(&sender, &NoticeSender::started, this, [this] { showSending(true); });
     connect(&sender, &NoticeSender::ended, this, [this] { showSending(false); });
     connect(&sender, &NoticeSender::progress, this, &NoticeStep::setProgress);

@@ -24,6 +24,7 @@ namespace lumo {
 struct AppContext;
 struct ChoiceFile;
 class NoticeSender;
+class SendRun;
 
 // Step 1 of the daily absence windows: the heading, the help link, the report file box with its
 // browse button, the note on which report it must be, and the button to go on.
@@ -75,8 +76,11 @@ public:
     QDateTime sendTime() const;
     void setSendTime(const QDateTime &when);
 
-    // Shows the sending panel and its progress while `sender` runs.
+    // Shows the sending panel and its progress while `sender` runs, with the stop button of its
+    // sending run.
     void follow(NoticeSender &sender);
+    // The sending panel's "Durdur", stopping `run` before its next part.
+    void setStopTarget(SendRun &run);
     void showSending(bool on);
     bool sending() const;
     void setProgress(int done, int total);
@@ -110,6 +114,7 @@ private:
     QPlainTextEdit *m_memo3;
     QWidget *m_sendingPanel;
     QProgressBar *m_progress;
+    QPushButton *m_stop = nullptr;
     QMenu *m_readyMenu;
 };
 

@@ -30,6 +30,7 @@ TFMektup::TFMektup(AppContext &ctx, SendRun &sendRun, TForm1 *main, QWidget *par
     connect(&m_letters, &AbsenceLetters::started, m_step, [this] { m_step->showSending(true); });
     connect(&m_letters, &AbsenceLetters::ended, m_step, [this] { m_step->showSending(false); });
     connect(&m_letters, &AbsenceLetters::progress, m_step, &NoticeStep::setProgress);
+    m_step->setStopTarget(sendRun);
     connect(m_step, &NoticeStep::sendClicked, this, &TFMektup::SpeedButton4Click);
     resize(1000, 680);
 }

@@ -27,6 +27,7 @@
 #include "imports/eokulphones.h"
 #include "messaging/numbers.h"
 #include "messaging/gateway.h"
+#include "contacts/login.h"
 #include "messaging/sentlog.h"
 #include "tfsabit.h"
 #include "tfserbestex.h"
@@ -238,6 +239,10 @@ void TForm1::creationSteps()
     // Step 12: the credit kept from the last run, and the user panel.
     setCreditText(startup::readCreditFile(m_ctx.anadizin()));
     updateUserPanel();
+    // Rows an earlier run left waiting are asked about again; behind an opening password only
+    // once the user is in (afterLogin), with that user's account.
+    if (m_ctx.store.contacts().isOpen() && !Login(m_ctx.store, *m_ctx.settings, m_ctx.prompter).required())
+        resumeDeliveryChecks();
 
     // Step 13, and the gateway's address that a new installation lacks too: told once here, the
     // settings window follows on the tab to fill (openFirstSetup).
@@ -1049,6 +1054,21 @@ void TForm1::updateUserPanel()
 {
     m_senderLabel->setText(m_ctx.account.gonderen);
     m_userLabel->setText(m_ctx.account.kullaniciAdi);
+}
+
+void TForm1::afterLogin()
+{
+    updateUserPanel();
+    resumeDeliveryChecks();
+}
+
+void TForm1::resumeDeliveryChecks()
+{
+    guarded([&] {
+        if (!m_timerYenile->isActive() && m_ctx.store.contacts().isOpen() &&
+            waitingToday(m_ctx.store.contacts(), m_ctx.clock))
+            m_timerYenile->start();
+    });
 }
 
 void TForm1::setPendingLabel(const QString &text, bool visible)

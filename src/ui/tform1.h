@@ -103,6 +103,11 @@ public:
     void setCreditText(const QString &text);
     QString creditText() const;
     void updateUserPanel();
+    // After the opening password: the user panel, and the delivery-state timer for the rows of
+    // the day an earlier run left waiting.
+    void afterLogin();
+    // Starts TimerYenile when today's sent log holds a row waiting for its delivery state.
+    void resumeDeliveryChecks();
     QTimer *TimerYenile() const { return m_timerYenile; }
     void setPendingLabel(const QString &text, bool visible);
     // A window's sending was accepted: the pending label, the delivery-state timer and, when the

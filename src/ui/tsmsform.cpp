@@ -308,6 +308,7 @@ void TsmsForm::buildUi()
         progress->setValue(done);
     });
     panelLay->addWidget(progress);
+    panelLay->addWidget(makeStopButton(*m_sendRun, m_panel1));
     auto *x = new QPushButton(QStringLiteral("X"), m_panel1);
     x->setObjectName(QStringLiteral("SpeedButton13"));
     connect(x, &QPushButton::clicked, m_panel1, &QWidget::hide);

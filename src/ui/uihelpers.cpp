@@ -2,9 +2,12 @@
 
 #include "core/errors.h"
 #include "core/seams.h"
+#include "messaging/gateway.h"
 #include "messaging/messagefiles.h"
+#include "messaging/sendrun.h"
 
 #include <QMenu>
+#include <QPushButton>
 
 namespace lumo {
 
@@ -42,6 +45,25 @@ void fillReadyMenu(QMenu *menu, const QString &folder, QObject *context,
 {
     menu->clear();
     fillItems(menu, readyMessageMenu(folder), context, pick);
+}
+
+QPushButton *makeStopButton(SendRun &run, QWidget *parent)
+{
+    auto *b = new QPushButton(QStringLiteral("Durdur"), parent);
+    b->setObjectName(QStringLiteral("Button_Durdur"));
+    b->setToolTip(QStringLiteral("Gönderimi sıradaki parçadan önce durdurur; gönderilmeyen parçalar Gönderilen "
+                                 "Mesajlar bölümünden tekrar gönderilebilir."));
+    b->setAutoDefault(false);
+    b->setProperty(gateway::InputDuringRequest, true);
+    QObject::connect(b, &QPushButton::clicked, b, [b, &run] {
+        run.stop();
+        b->setEnabled(false);
+    });
+    QObject::connect(&run, &SendRun::progress, b, [b](int done, int) {
+        if (done == 0)
+            b->setEnabled(true);
+    });
+    return b;
 }
 
 } // namespace lumo

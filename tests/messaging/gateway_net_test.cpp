@@ -5,6 +5,9 @@
 
 #include "support/testseams.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QSslKey>
@@ -14,8 +17,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace lumo;
 using test::GatewaySim;
@@ -204,6 +210,7 @@ TEST(HttpTransport, UnreachableAndEmptyAddresses)
         ADD_FAILURE() << "no error";
     } catch (const TransportError &e) {
         EXPECT_FALSE(e.timedOut());
+        EXPECT_FALSE(e.uncertain()); // it never left
         EXPECT_EQ(e.message(), gateway::MsgRefused + u"\rAyrıntı: Connection refused"_qs);
     }
     Gateway none(http, QString(), QString());
@@ -225,7 +232,7 @@ TEST(HttpTransport, OddAnswersAreDecodedWithoutFailing)
 {
     QByteArray binary(300000, '\0');
     for (int i = 0; i < binary.size(); ++i)
-        binary[i] = char((i * 7919) & 0xFF);
+        binary[i] = char((unsigned(i) * 7919u) & 0xFFu);
     struct Case {
         QByteArray body;
         QString expected; // empty: anything
@@ -284,18 +291,21 @@ TEST(HttpTransport, HttpsWithAnUntrustedCertificateIsAnError)
         ADD_FAILURE() << "an untrusted certificate was accepted";
     } catch (const TransportError &e) {
         EXPECT_FALSE(e.timedOut());
+        EXPECT_FALSE(e.uncertain()); // the form never left before the handshake failed
         EXPECT_TRUE(e.message().contains(u"SSL"_qs) || e.message().contains(u"certificate"_qs, Qt::CaseInsensitive))
             << e.message().toStdString();
     }
 }
 
 namespace {
-QString failureOf(const std::function<void()> &request)
+QString failureOf(const std::function<void()> &request, bool *uncertain = nullptr)
 {
     try {
         request();
     } catch (const TransportError &e) {
         EXPECT_EQ(QString::fromStdString(e.what()), e.message());
+        if (uncertain)
+            *uncertain = e.uncertain();
         return e.message();
     }
     ADD_FAILURE() << "no error";
@@ -305,34 +315,48 @@ QString failureOf(const std::function<void()> &request)
 
 TEST(HttpTransport, FailuresReadInTurkishWithThePlatformTextAsADetail)
 {
+    // Whatever went wrong after the request left may have let the gateway run it (uncertain);
+    // a refusal the gateway answered did not.
+    const QByteArray notGzip = QByteArray::fromHex("1f8b0800000000000003") + "çöp";
     struct Case {
         const char *name;
         QByteArray answer;
         bool get;
         QString expected; // the Turkish part, before "\rAyrıntı: "
         QString detail;   // empty: any platform text; "-": none
+        bool uncertain;
     } cases[] = {
         {"500", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", false,
-         gateway::MsgServerFailed.arg(500), {}},
+         gateway::MsgServerFailed.arg(500), {}, true},
         {"503", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", false,
-         gateway::MsgServerFailed.arg(503), {}},
+         gateway::MsgServerFailed.arg(503), {}, true},
         {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", true,
-         gateway::MsgNotFoundOnServer.arg(404), {}},
-        {"closed without an answer", "x", true, gateway::MsgClosed, u"Connection closed"_qs},
-        {"a post closed without an answer", "x", false, gateway::MsgConnectionLost, u"-"_qs},
+         gateway::MsgNotFoundOnServer.arg(404), {}, false},
+        {"403 to a post", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", false,
+         gateway::MsgServerFailed.arg(403), {}, false},
+        {"closed without an answer", "x", true, gateway::MsgClosed, u"Connection closed"_qs, true},
+        {"a post closed without an answer", "x", false, gateway::MsgConnectionLost, u"-"_qs, true},
+        {"a body that does not inflate",
+         "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + QByteArray::number(notGzip.size()) +
+             "\r\nConnection: close\r\n\r\n" + notGzip,
+         false, gateway::MsgBadAnswer, {}, true},
+        {"an answer cut short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n3409 1", false,
+         gateway::MsgClosed, {}, true},
     };
     for (const auto &c : cases) {
         RawServer server{c.answer};
         HttpClient http(std::chrono::seconds(30));
+        bool uncertain = !c.uncertain;
         const QString m = failureOf([&] {
             c.get ? http.httpGetData(server.url()) : http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}});
-        });
+        }, &uncertain);
         if (c.detail == u"-")
             EXPECT_EQ(m, c.expected) << c.name;
         else if (!c.detail.isEmpty())
             EXPECT_EQ(m, c.expected + u"\rAyrıntı: "_qs + c.detail) << c.name;
         else
             EXPECT_TRUE(m.startsWith(c.expected + u"\rAyrıntı: "_qs)) << c.name << ": " << m.toStdString();
+        EXPECT_EQ(uncertain, c.uncertain) << c.name;
     }
 
     // A redirect to its own address, again and again.
@@ -404,4 +428,81 @@ TEST(HttpTransport, ARedirectToAnotherOriginCarriesNoForm)
     EXPECT_TRUE(m.startsWith(gateway::MsgRedirectElsewhere + u"\rAyrıntı: "_qs)) << m.toStdString();
     EXPECT_TRUE(first.received().contains("gizli")); // the gateway's own address got the form
     EXPECT_TRUE(other.received().isEmpty()) << other.received().toStdString();
+}
+
+
+namespace {
+// The most memory the process has held so far, in bytes.
+qint64 peakMemory()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return qint64(u.ru_maxrss) * 1024;
+}
+} // namespace
+
+// A gateway that answers without end at the speed of the local network, while the program's
+// thread is busy for a moment (painting, another window): the answer waits in the network until
+// it is read, and is dropped at the cap, so the process holds about the cap, not what was sent.
+TEST_F(GatewayNet, AnEndlessAnswerStopsAtTheCapWithMemoryBounded)
+{
+    Gateway g = live();
+    sim.setFault(u"endless"_qs);
+    const qint64 before = peakMemory();
+    QTimer::singleShot(20, [] { QThread::msleep(1500); });
+    bool uncertain = false;
+    const QString m = failureOf([&] {
+        g.send({sim.options().user, sim.options().password, u"LUMOOKUL"_qs, QString(), false, u"x"_qs, u"5321234567;"_qs, {}});
+    }, &uncertain);
+    EXPECT_EQ(m, gateway::MsgAnswerTooLong);
+    EXPECT_TRUE(uncertain); // the request went out and was charged
+    EXPECT_EQ(sim.credit(), 1000 - 1);
+    EXPECT_LT(peakMemory() - before, 400LL * 1024 * 1024) << (peakMemory() - before) / 1024 / 1024 << " MB";
+}
+
+namespace {
+// Counts the user input it is given.
+class InputTarget : public QObject {
+public:
+    int presses = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress)
+            ++presses;
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+// A click while a request waits could start a second one; only a sending's stop button takes it.
+TEST_F(GatewayNet, WhileARequestWaitsOnlyTheMarkedObjectsTakeInput)
+{
+    Gateway g = live();
+    InputTarget other, stop;
+    stop.setProperty(gateway::InputDuringRequest, true);
+    const auto press = [&] {
+        for (QObject *o : {static_cast<QObject *>(&other), static_cast<QObject *>(&stop)}) {
+            QEvent key(QEvent::KeyPress), mouse(QEvent::MouseButtonPress);
+            QCoreApplication::sendEvent(o, &key);
+            QCoreApplication::sendEvent(o, &mouse);
+        }
+    };
+    sim.setAnswerDelay(400);
+    int otherInDialog = -1;
+    QTimer::singleShot(100, press);
+    // A message box opened meanwhile (a timer's job) runs a loop of its own and takes input.
+    QTimer::singleShot(200, [&] {
+        QEventLoop dialog;
+        QTimer::singleShot(0, [&] {
+            press();
+            otherInDialog = other.presses;
+            dialog.quit();
+        });
+        dialog.exec();
+    });
+    g.send({sim.options().user, sim.options().password, u"LUMOOKUL"_qs, QString(), false, u"x"_qs, u"5321234567;"_qs, {}});
+    EXPECT_EQ(otherInDialog, 2);
+    EXPECT_EQ(stop.presses, 4);
+    press(); // no request: every object takes it again
+    EXPECT_EQ(other.presses, 4);
 }

@@ -206,6 +206,74 @@ TEST_F(SendRunNet, ConnectionLostAfterTheRequestIsAnUnknownOutcome)
     EXPECT_EQ(connections, 1); // never posted a second time behind the user's back
 }
 
+// The gateway took (and charged) the whole request, then its answer could not be read: the row
+// may not say "not sent", or the user sends and pays again.
+TEST_F(SendRunNet, AnAnswerSpoiltAfterTheRequestIsAnUnknownOutcome)
+{
+    const struct {
+        const char *fault;
+        QString shown; // how the failure starts its text
+    } cases[] = {
+        {"bad-gzip", gateway::MsgBadAnswer},
+        {"cut", gateway::MsgClosed},
+        {"endless", gateway::MsgAnswerTooLong},
+    };
+    qint64 credit = sim.credit();
+    for (const auto &c : cases) {
+        for (const bool compose : {true, false}) {
+            fx.exec(u"DELETE FROM mesajlar"_qs);
+            sim.setFault(QString::fromLatin1(c.fault));
+            const SendResult r = compose ? run->plain(plain(numbers(2)), u"Duyuru"_qs)
+                                         : run->list(listSending({{u"5321112233"_qs, u"Ali bugün yok"_qs}},
+                                                                 ListSending::Form::Notices));
+            sim.setFault(u"none"_qs);
+            ASSERT_EQ(r.parts.size(), 1) << c.fault;
+            EXPECT_EQ(r.parts[0].state, PartState::Unknown) << c.fault << ": " << r.summary.toStdString();
+            EXPECT_TRUE(r.summary.startsWith(c.shown)) << c.fault << ": " << r.summary.toStdString();
+            EXPECT_TRUE(r.summary.endsWith(u'\r' + sendrun::MsgOutcomeUnknown)) << c.fault;
+            EXPECT_FALSE(r.summary.contains(sendrun::MsgComposeNotSent)) << c.fault;
+            EXPECT_EQ(rows().at(0).at(0), durum::Unknown) << c.fault;
+            EXPECT_EQ(sim.credit(), credit - (compose ? 2 : 1)) << c.fault; // it was sent
+            credit = sim.credit();
+        }
+    }
+}
+
+// "Durdur" while a part is out: that part ends as it ends, the rest is logged as not sent so its
+// numbers can go again from the sent log, and the summary says how many parts were stopped.
+TEST_F(SendRunNet, AStopAskedDuringAPartLeavesTheRestLoggedAsNotSent)
+{
+    run->setFieldLimit(60); // 5 numbers of 12 characters a part
+    sim.setAnswerDelay(300);
+    QTimer::singleShot(100, [this] { run->stop(); });
+    const SendResult r = run->plain(plain(numbers(14)), u"Duyuru"_qs);
+    sim.setAnswerDelay(0);
+    ASSERT_EQ(r.parts.size(), 3);
+    EXPECT_EQ(r.parts[0].state, PartState::Accepted);
+    EXPECT_FALSE(r.parts[0].stopped);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(r.parts[i].state, PartState::NotSent);
+        EXPECT_TRUE(r.parts[i].stopped);
+    }
+    EXPECT_EQ(r.stopped, 2);
+    EXPECT_EQ(sends().size(), 1);
+    EXPECT_TRUE(r.summary.startsWith(u"3 parçadan 2'si gönderim durdurulduğu için gönderilmedi.\r"_qs))
+        << r.summary.toStdString();
+    EXPECT_TRUE(r.summary.contains(u"3. parça (4 numara): "_qs + sendrun::MsgStopped));
+    const auto log = rows();
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_EQ(log[0][0], durum::AcceptedByHand);
+    EXPECT_EQ(log[1], (QStringList{durum::Refused, numbers(5, 5), u"5"_qs, QString()}));
+    EXPECT_EQ(log[2], (QStringList{durum::Refused, numbers(4, 10), u"4"_qs, QString()}));
+    EXPECT_EQ(progress.last(), QPoint(14, 14));
+
+    // A stop belongs to its sending: the next one goes whole, and one asked with none running is void.
+    run->stop();
+    const SendResult next = run->plain(plain(numbers(14)), u"Duyuru"_qs);
+    EXPECT_TRUE(next.allAccepted()) << next.summary.toStdString();
+    EXPECT_EQ(next.stopped, 0);
+}
+
 TEST_F(SendRunNet, EachRequestWaitsLongerForMoreRecipients)
 {
     http.setTimeout(200ms);

@@ -362,6 +362,11 @@ void GatewaySim::setAnswerDelay(qint64 ms) const
     get(QStringLiteral("/_sim/answer-delay?ms=%1").arg(ms));
 }
 
+void GatewaySim::setFault(const QString &mode) const
+{
+    get(QStringLiteral("/_sim/fault?mode=%1").arg(mode));
+}
+
 Pieces GatewaySim::journalled(Pieces pieces)
 {
     for (auto &[name, value] : pieces)

@@ -123,6 +123,9 @@ public:
     void setCredit(qint64 credit, const QString &user = {}) const;
     // Holds back the answer to every later send for `ms` after the sending was accepted (charged).
     void setAnswerDelay(qint64 ms) const;
+    // Spoils every later answer but the debug pages after the request was taken (and a send
+    // charged): "bad-gzip", "cut", "endless"; "none" ends it.
+    void setFault(const QString &mode) const;
 
     // The exact body and content type that HttpClient sends for `pieces` (posted to a local
     // listener), so another tool can post the same bytes.

@@ -298,6 +298,46 @@ TEST_F(DeadlineTest, ARequestThatTricklesPastItsDeadlineIsAnswered408)
     EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:1000"));
 }
 
+// The faults spoil the answer only after the request was taken and handled (a send is charged).
+TEST_F(RobustnessTest, FaultsSpoilTheAnswerAfterTheRequestWasTaken)
+{
+    const QByteArray send = postRequest("/zzz_kln.php", "multipart/form-data; boundary=m", multipartBody("m", CreditFields));
+    sim->setFault(QStringLiteral("bad-gzip"));
+    RawResult r = sim->raw(send);
+    EXPECT_EQ(r.status(), 200);
+    EXPECT_TRUE(r.bytes.contains("\r\nContent-Encoding: gzip\r\n"));
+    EXPECT_TRUE(r.body().startsWith(QByteArray::fromHex("1f8b08")));
+    EXPECT_FALSE(r.text().contains(QStringLiteral("kalan:")));
+
+    sim->setFault(QStringLiteral("cut"));
+    r = sim->raw(send);
+    EXPECT_TRUE(r.closedByServer);
+    EXPECT_EQ(r.status(), 200);
+    const qsizetype length = r.bytes.mid(r.bytes.indexOf("Content-Length: ") + 16).split('\r').first().toLongLong();
+    EXPECT_GT(length, r.body().size()); // announced, not sent
+
+    // Endless: far more than any answer, and still coming.
+    sim->setFault(QStringLiteral("endless"));
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(sim->port()));
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(send);
+    qint64 received = 0;
+    QDeadlineTimer guard(20000);
+    while (received < 64LL * 1024 * 1024 && !guard.hasExpired() && socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.waitForReadyRead(100))
+            received += socket.read(16 * 1024 * 1024).size();
+    }
+    EXPECT_GE(received, 64LL * 1024 * 1024);
+    EXPECT_EQ(socket.state(), QAbstractSocket::ConnectedState);
+    socket.abort();
+
+    // The debug pages are never spoilt, and "none" ends it.
+    EXPECT_EQ(sim->credit(User), 1000);
+    sim->setFault(QStringLiteral("none"));
+    EXPECT_EQ(sim->raw(send).text(), QStringLiteral("kalan:1000"));
+}
+
 TEST(GatewaySimProcess, CommandLineMistakesStopItWithAMessage)
 {
     QTemporaryDir dir;
@@ -319,6 +359,7 @@ TEST(GatewaySimProcess, CommandLineMistakesStopItWithAMessage)
         {"accounts file with a misspelt key", {QStringLiteral("--accounts"), badJson}, QStringLiteral("pasword")},
         {"missing accounts file", {QStringLiteral("--accounts"), dir.filePath(QStringLiteral("yok.json"))}, QStringLiteral("yok.json")},
         {"status path taken by a send", {QStringLiteral("--status-path"), QStringLiteral("/zzz_get60.php")}, QStringLiteral("status-path")},
+        {"unknown fault", {QStringLiteral("--fault"), QStringLiteral("slow")}, QStringLiteral("--fault")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

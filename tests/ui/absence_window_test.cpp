@@ -31,6 +31,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 QT_BEGIN_NAMESPACE
@@ -706,5 +707,37 @@ TEST(QtPrompterTest, ThreeChoiceQuestionDefaultsToNo)
         EXPECT_EQ(captions, (QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır"),
                                          QStringLiteral("Yalnız bildirilmemişlere gönder")}));
         EXPECT_EQ(defaultCaption, QStringLiteral("Hayır"));
+    }
+}
+
+// The absence and letter windows' sending panel has the "Durdur" of the one sending run they
+// share: pressed while a part is out, the parts after it are not sent.
+TEST(AbsenceSendingPanel, DurdurStopsTheSharedSendingRun)
+{
+    UiHarness ui(UiHarness::Options{true, {}, seedSchool, true});
+    SendRun &run = ui.sms->sendRun();
+    run.setTellUser(false);
+    run.setFieldLimit(30);
+    ui.sim->setAnswerDelay(200);
+    const std::pair<const char *, QWidget *> windows[] = {
+        {"TfDevamIlk", ui.devamIlk.get()}, {"TFdevam", ui.devam.get()}, {"TFMektup", ui.mektup.get()}};
+    for (const auto &[name, window] : windows) {
+        auto *panel = window->findChild<QWidget *>(QStringLiteral("Panel_Gonderiliyor"));
+        ASSERT_NE(panel, nullptr) << name;
+        auto *stop = panel->findChild<QPushButton *>(QStringLiteral("Button_Durdur"));
+        ASSERT_NE(stop, nullptr) << name;
+        EXPECT_EQ(stop->text(), QStringLiteral("Durdur"));
+        ListSending s;
+        s.request.kadi = ui.sim->options().user;
+        s.request.sf = ui.sim->options().password;
+        s.request.tur = QStringLiteral("nn");
+        s.logMessage = QStringLiteral("şablon");
+        for (const char *n : {"5321112233", "5441112233", "5051112200", "5551112299"})
+            s.entries << ListEntry{QString::fromLatin1(n), QStringLiteral("Bugün gelmedi")};
+        QTimer::singleShot(100, stop, [stop] { stop->click(); });
+        const SendResult r = run.list(s);
+        EXPECT_GT(r.parts.size(), 1) << name;
+        EXPECT_EQ(r.stopped, r.parts.size() - 1) << name << ": " << r.summary.toStdString();
+        EXPECT_EQ(r.parts.first().state, PartState::Accepted) << name;
     }
 }

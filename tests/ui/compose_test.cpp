@@ -660,3 +660,38 @@ TEST_F(ComposeTest, PlaceholderWithAKeyNameCharacterIsTypedAsItIs)
     for (const auto &r : ui.prompter().records())
         EXPECT_NE(r.title, QStringLiteral("SendKeys"));
 }
+
+// While a part is out, the sending panel's "Durdur" takes a click and the rest of the sending
+// waits; a click on the send button meanwhile starts nothing.
+TEST_F(ComposeTest, DurdurStopsASendingInPartsBeforeItsNextPart)
+{
+    ui.sms->sendRun().setFieldLimit(30); // two numbers a part
+    ui.sim->setAnswerDelay(300);
+    QPushButton *stop = nullptr;
+    withWindow(QStringLiteral("05321112233;5441112233;05051112200;905551112299;"), [&] {
+        box("CheckBox1")->setChecked(false);
+        messageBox()->setPlainText(QStringLiteral("Yarin veli toplantisi var"));
+        stop = child<QPushButton>(child<QWidget>(ui.sms.get(), QStringLiteral("Panel1")), QStringLiteral("Button_Durdur"));
+        ASSERT_NE(stop, nullptr);
+        QTimer::singleShot(100, [&] {
+            EXPECT_TRUE(stop->isVisible());
+            press();
+            QTest::mouseClick(stop, Qt::LeftButton);
+        });
+        ui.prompter().clear();
+        press();
+    });
+    ui.sim->setAnswerDelay(0);
+    int sends = 0;
+    for (const auto &r : ui.sim->journal())
+        sends += r.path == QStringLiteral("/zzz_get60.php");
+    EXPECT_EQ(sends, 1);
+    EXPECT_EQ(ui.prompter().infos().size(), 1) << ui.prompter().infos().join(u'|').toStdString();
+    EXPECT_TRUE(ui.prompter().infos().last().startsWith(QStringLiteral("2 parçadan 1'i gönderim durdurulduğu için "
+                                                                       "gönderilmedi.\r")))
+        << ui.prompter().infos().last().toStdString();
+    EXPECT_EQ(log().text(u"durumu"), durum::Refused);
+    EXPECT_EQ(log().text(u"kime"), QStringLiteral("05051112200;905551112299;"));
+    EXPECT_FALSE(stop->isEnabled());
+}
+

@@ -216,3 +216,39 @@ TEST_F(SentLogWindowTest, ListSendingRowsNameTheirRecipientsCountEachStateAndCan
     typeAndEnter(QString());
     EXPECT_EQ(log.rowCount(), 2);
 }
+
+// Rows of the day left waiting when the program was closed are asked about again from the start,
+// not only after the next sending; behind an opening password once the user is in.
+TEST(DeliveryTimerAtStart, RunsWhenTodaysLogHoldsAWaitingRow)
+{
+    const struct {
+        const char *name;
+        const char *when; // empty: no row
+        QString state;
+        bool password;
+        bool atStart, afterLogin;
+    } cases[] = {
+        {"waiting today", "2026-12-15 08:10:00", durum::Waiting, false, true, true},
+        {"waiting since yesterday", "2026-12-14 16:00:00", durum::Waiting, false, false, false},
+        {"followed by hand", "2026-12-15 08:10:00", durum::ByHand, false, false, false},
+        {"a compose sending", "2026-12-15 08:10:00", durum::Accepted, false, false, false},
+        {"no row", "", QString(), false, false, false},
+        {"waiting today, opening password", "2026-12-15 08:10:00", durum::Waiting, true, false, true},
+    };
+    for (const auto &c : cases) {
+        UiHarness::Options o{false, {}, {}, true};
+        o.seed = [&c](Database &db) {
+            seedSchool(db);
+            if (*c.when)
+                db.exec(QStringLiteral("INSERT INTO mesajlar (tarihsaat, mesaj, mesajadedi, durumu, pus_id, kime) "
+                                       "VALUES (?, 'Devamsızlık bildirimi', 1, ?, '1000001', '05321112233')"),
+                        {QString::fromLatin1(c.when), c.state});
+            if (c.password)
+                db.exec(QStringLiteral("UPDATE kullanicilar SET sifre='1234'"));
+        };
+        UiHarness ui(o);
+        EXPECT_EQ(ui.form1->TimerYenile()->isActive(), c.atStart) << c.name;
+        ui.form1->afterLogin();
+        EXPECT_EQ(ui.form1->TimerYenile()->isActive(), c.afterLogin) << c.name;
+    }
+}

@@ -64,6 +64,7 @@ Gateway::Gateway(QList<Account> accounts, GatewayOptions options)
         {QStringLiteral("/_sim/accounts"), get, &Gateway::debugAccounts},
         {QStringLiteral("/_sim/credit"), both, &Gateway::debugCredit},
         {QStringLiteral("/_sim/answer-delay"), both, &Gateway::debugAnswerDelay},
+        {QStringLiteral("/_sim/fault"), both, &Gateway::debugFault},
     };
 }
 
@@ -546,6 +547,27 @@ Response Gateway::debugAnswerDelay(const Params &p)
         return json(QJsonObject{{QStringLiteral("hata"), QStringLiteral("Geçersiz bekleme değeri")}}, 400);
     m_options.answerDelayMs = ms;
     return json(QJsonObject{{QStringLiteral("ms"), ms}});
+}
+
+bool fault::known(const QString &mode)
+{
+    return mode == None || mode == BadGzip || mode == Cut || mode == Endless;
+}
+
+QString Gateway::faultFor(const QString &path) const
+{
+    if (path.startsWith(u"/_sim/") || m_options.fault.isEmpty())
+        return fault::None;
+    return m_options.fault;
+}
+
+Response Gateway::debugFault(const Params &p)
+{
+    const QString mode = p.get(QStringLiteral("mode"));
+    if (!fault::known(mode))
+        return json(QJsonObject{{QStringLiteral("hata"), QStringLiteral("Bilinmeyen hata türü")}}, 400);
+    m_options.fault = mode;
+    return json(QJsonObject{{QStringLiteral("mode"), mode}});
 }
 
 Response Gateway::debugCredit(const Params &p)

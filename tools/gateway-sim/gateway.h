@@ -30,7 +30,17 @@ struct GatewayOptions {
     std::optional<qint64> kkOffset;
     qint64 clockOffsetMs = 0; // the simulator's clock runs this far ahead of the machine's
     qint64 answerDelayMs = 0; // a send's answer leaves this long after the sending was accepted
+    QString fault;            // how the answers (debug pages aside) are spoilt on the way: see faultFor
 };
+
+// Ways the answer can be spoilt after the request was taken (and a send charged).
+namespace fault {
+inline const QString None = QStringLiteral("none");
+inline const QString BadGzip = QStringLiteral("bad-gzip"); // "Content-Encoding: gzip" over bytes that do not inflate
+inline const QString Cut = QStringLiteral("cut");          // part of the answer, then the connection is reset
+inline const QString Endless = QStringLiteral("endless");  // an answer that never ends, sent as fast as it drains
+bool known(const QString &mode);
+} // namespace fault
 
 // The gateway's delivery-state codes, as the status query takes them.
 enum class DeliveryState { Waiting = 3490, Delivered = 3491, Closed = 3492, Failed = 3493 };
@@ -93,6 +103,8 @@ public:
     static Response plain(int status, const QString &text);
     // How long the answer to a request on `path` is held back (sends only).
     qint64 answerDelayFor(const QString &path) const;
+    // The fault of the answer to a request on `path` (the debug pages never have one).
+    QString faultFor(const QString &path) const;
 
     class Params;
 
@@ -123,6 +135,7 @@ private:
     Response debugAccounts(const Params &p);
     Response debugCredit(const Params &p);
     Response debugAnswerDelay(const Params &p);
+    Response debugFault(const Params &p);
 
     std::optional<Response> checkFields(const Params &p, const QStringList &required, const QStringList &optional) const;
     Account *authenticate(const QString &user, const QString &password);

@@ -162,7 +162,7 @@ int main(int argc, char **argv)
         "Delivery states: a number ending in 00 is closed (3492), in 99 failed (3493), any other\n"
         "waits (3490) until the release time plus --delivery-delay, then is delivered (3491).\n"
         "Debug endpoints: GET /_sim/messages[?id=ID], GET /_sim/accounts, GET|POST /_sim/credit?user=U&credit=N,\n"
-        "GET|POST /_sim/answer-delay?ms=N."));
+        "GET|POST /_sim/answer-delay?ms=N, GET|POST /_sim/fault?mode=none|bad-gzip|cut|endless."));
     parser.addHelpOption();
     const QList<QCommandLineOption> options{
         {QStringLiteral("port"), QStringLiteral("TCP port; 0 picks a free one (default)."), QStringLiteral("N"), QStringLiteral("0")},
@@ -182,6 +182,11 @@ int main(int argc, char **argv)
         {QStringLiteral("answer-delay"), QStringLiteral("Seconds a send's answer is held back after the sending was "
                                                         "accepted and charged (default 0): a slow or lost answer."),
          QStringLiteral("SECONDS"), QStringLiteral("0")},
+        {QStringLiteral("fault"), QStringLiteral("Spoil every answer but the debug pages after the request was taken: "
+                                                 "none (default), bad-gzip (gzip-marked bytes that do not inflate), "
+                                                 "cut (part of the answer, then a reset), endless (an answer that "
+                                                 "never ends)."),
+         QStringLiteral("MODE"), QStringLiteral("none")},
         {QStringLiteral("status-path"), QStringLiteral("Path of the delivery-state query (default /durum.php)."),
          QStringLiteral("PATH"), QStringLiteral("/durum.php")},
         {QStringLiteral("first-id"), QStringLiteral("Gateway id of the first accepted sending (default 1000001)."),
@@ -247,6 +252,9 @@ int main(int argc, char **argv)
     GatewayOptions gatewayOptions;
     gatewayOptions.deliveryDelayMs = secondsAsMs(parser, QStringLiteral("delivery-delay"));
     gatewayOptions.answerDelayMs = secondsAsMs(parser, QStringLiteral("answer-delay"));
+    gatewayOptions.fault = parser.value(QStringLiteral("fault"));
+    if (!fault::known(gatewayOptions.fault))
+        usageError(QStringLiteral("--fault needs none, bad-gzip, cut or endless"));
     gatewayOptions.statusPath = parser.value(QStringLiteral("status-path"));
     if (!gatewayOptions.statusPath.startsWith(u'/') || gatewayOptions.statusPath.contains(u'?'))
         usageError(QStringLiteral("--status-path must start with \"/\" and hold no query"));

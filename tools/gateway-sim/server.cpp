@@ -237,6 +237,7 @@ void Connection::onReadyRead()
     if (state == RequestParser::State::Complete) {
         const Exchange ex = m_server.gateway().handle(m_parser.request());
         m_server.record(ex);
+        m_fault = m_server.gateway().faultFor(ex.path);
         const bool linger = m_parser.extraBytes() > 0;
         if (const qint64 delay = m_server.gateway().answerDelayFor(ex.path); delay > 0) {
             // Accepted and charged now, told later: a client that gives up meanwhile never hears.
@@ -276,8 +277,47 @@ void Connection::onTimeout()
         drop();
 }
 
+bool Connection::respondSpoilt(const Response &response)
+{
+    if (m_fault.isEmpty() || m_fault == fault::None)
+        return false;
+    m_phase = Phase::Closing;
+    if (m_fault == fault::BadGzip) {
+        // A gzip header, then bytes no inflater takes.
+        Response r = response;
+        r.body = QByteArray::fromHex("1f8b0800000000000003") + QByteArrayLiteral("bu bir gzip akışı değil");
+        r.headers.append({QByteArrayLiteral("Content-Encoding"), QByteArrayLiteral("gzip")});
+        m_socket->write(renderResponse(r));
+        m_timer.start(m_server.options().idleTimeoutMs);
+        m_socket->disconnectFromHost();
+    } else if (m_fault == fault::Cut) {
+        // The whole length announced, half of it sent, then the line drops.
+        const QByteArray all = renderResponse(response);
+        m_socket->write(all.left(all.size() - response.body.size() + response.body.size() / 2));
+        m_socket->flush();
+        drop();
+    } else if (m_fault == fault::Endless) {
+        m_timer.stop();
+        m_socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/plain; charset=utf-8\r\nCache-Control: no-store\r\n"
+                        "Connection: close\r\n\r\n");
+        connect(m_socket, &QTcpSocket::bytesWritten, this, &Connection::feedEndless);
+        feedEndless();
+    }
+    return true;
+}
+
+void Connection::feedEndless()
+{
+    // Kept a few chunks ahead of the socket: as fast as the peer reads, never more in memory.
+    static const QByteArray chunk(1 << 20, '7');
+    while (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() < 4 * chunk.size())
+        m_socket->write(chunk);
+}
+
 void Connection::respond(const Response &response, bool linger)
 {
+    if (respondSpoilt(response))
+        return;
     m_socket->write(renderResponse(response));
     if (linger) {
         // The peer may still be sending: keep reading (and discarding) for a while so that it

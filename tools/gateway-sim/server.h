@@ -82,6 +82,8 @@ private:
     void onDeadline();
     void answerFailure(int status, const QString &text);
     void respond(const Response &response, bool linger);
+    bool respondSpoilt(const Response &response);
+    void feedEndless();
     void shutdownWriteWhenFlushed();
     void drop();
 
@@ -95,6 +97,7 @@ private:
     Phase m_phase = Phase::Reading;
     bool m_sentContinue = false;
     bool m_writeShut = false;
+    QString m_fault; // of the answer to the request read
 };
 
 QByteArray renderResponse(const Response &response);
