@@ -9,6 +9,7 @@
 #include "messaging/gateway.h"
 #include "ui/qtseams.h"
 #include "ui/qttranslations.h"
+#include "ui/uihelpers.h"
 #include "ui/tfanamenu.h"
 #include "ui/tfara.h"
 #include "ui/tfdevam.h"
@@ -133,6 +134,8 @@ int runProgram(int argc, char **argv)
     Gateway gateway(http, *ctx.settings);
     WheelToArrows wheel;
     app.installEventFilter(&wheel);
+    ScreenKeeper screenKeeper;
+    app.installEventFilter(&screenKeeper);
 
     // Windows in their creation order; all exist before the main menu shows.
     TFAnaMenu anaMenu(ctx, gateway);

@@ -1,4 +1,5 @@
 #include "checklistpanel.h"
+#include "uihelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@ CheckListPanel::CheckListPanel(const QString &header, const QString &cancelCapti
     m_header->setWordWrap(true);
     m_header->setStyleSheet(QStringLiteral("font-weight: bold;"));
     m_list = new QListWidget(this);
+    giveRowsRoom(m_list);
     m_list->setObjectName(QStringLiteral("CheckListBox1"));
     m_list->setAccessibleName(header);
     m_send = new QPushButton(QStringLiteral("SMS Gönder >>"), this);

@@ -110,6 +110,7 @@ NoticeStep::NoticeStep(AppContext &ctx, const Features &f, QWidget *parent) : QW
     m_types = new QListWidget(this);
     m_types->setObjectName(QStringLiteral("CheckListBox1"));
     m_types->setAccessibleName(typesLabel->text());
+    giveRowsRoom(m_types);
     m_types->setMinimumWidth(m_types->fontMetrics().horizontalAdvance(AbsenceTypes::standardItems().first()) + 40);
     for (const QString &item : AbsenceTypes::standardItems()) {
         auto *i = new QListWidgetItem(item, m_types);

@@ -1,6 +1,7 @@
 #include "sidebar.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lumo {
 
@@ -31,6 +32,11 @@ void SideGroup::setOpen(bool open)
     const int h = open ? m_openHeight : 30;
     setFixedHeight(h);
     m_body->setVisible(open);
+}
+
+int SideGroup::neededWidth() const
+{
+    return std::max(m_title->sizeHint().width(), m_content->sizeHint().width()) + 2 * frameWidth();
 }
 
 void SideGroup::toggle()

@@ -18,6 +18,8 @@ public:
     int openHeight() const { return m_openHeight; }
     bool isOpen() const { return height() > 50; }
     void setOpen(bool open);
+    // The width its title and its buttons need, open or closed.
+    int neededWidth() const;
     void toggle();
 
 Q_SIGNALS:

@@ -1,5 +1,7 @@
 #include "tfanamenu.h"
 
+#include "uihelpers.h"
+
 #include "quicksearchbox.h"
 
 #include "checklistpanel.h"
@@ -60,6 +62,8 @@ void TrayWindow::popupForm(QWidget *panel, QWidget *anchor, int mesafe, int ftip
     const QPoint topRight = anchor->mapToGlobal(QPoint(anchor->width(), 0));
     move(topRight.x() + mesafe, topRight.y() + ustmesafe);
     show();
+    // A long fly-out beside a low button would run off the bottom of a 768-pixel screen.
+    keepOnScreen(this);
     raise();
 }
 
@@ -217,10 +221,12 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent)
                                                             "yeniden başlatınız."));
     });
 
-    setFixedWidth(230);
+    // As narrow as the longest caption allows on this machine's font.
+    const int width = std::max(230, sizeHint().width());
+    setFixedWidth(width);
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                           : QRect(0, 0, 1280, 800);
-    resize(230, std::min(680, screen.height() - 40));
+    resize(width, std::min(680, screen.height() - 40));
     move(screen.left() + 20, screen.top() + (screen.height() - height()) / 2);
 }
 

@@ -1,4 +1,5 @@
 #include "tfceptel.h"
+#include "uihelpers.h"
 
 #include "core/context.h"
 #include "imports/vcard.h"
@@ -26,6 +27,7 @@ Tfceptel::Tfceptel(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
     open->setObjectName(QStringLiteral("Button1"));
     open->setToolTip(QStringLiteral("Telefondan aktardığınız .vcf dosyalarından birini seçiniz"));
     m_fileList = new QListWidget(this);
+    giveRowsRoom(m_fileList);
     m_fileList->setObjectName(QStringLiteral("FileListBox1"));
     m_fileList->setAccessibleName(QStringLiteral("Klasördeki .vcf dosyaları"));
     m_count = new QLabel(QStringLiteral("0"), this);

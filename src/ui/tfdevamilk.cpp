@@ -3,6 +3,7 @@
 #include "gridmodel.h"
 #include "noticestep.h"
 #include "tform1.h"
+#include "uihelpers.h"
 
 #include "absence/absencetypes.h"
 #include "absence/noticesender.h"
@@ -45,7 +46,8 @@ TfDevamIlk::TfDevamIlk(AppContext &ctx, SendRun &sendRun, TForm1 *main, QWidget 
     m_edit1->setText(m_step->restoreChoices(ChoiceFile::Detailed, QStringLiteral("gond_ekle3")));
     connect(m_step, &NoticeStep::sendClicked, this, &TfDevamIlk::SpeedButton4Click);
     m_step->follow(m_sender);
-    resize(980, 640);
+    // The first steps are small; the window grows when the list to tick comes (growTo).
+    resize(sizeHint());
 }
 
 TfDevamIlk::~TfDevamIlk() = default;
@@ -220,6 +222,7 @@ void TfDevamIlk::SpeedButton2Click()
     setHeader(AbsenceList::rowsChosenText(m_dayRows));
     m_pageControl1->setCurrentIndex(0);
     m_pageControl1->show();
+    growTo(this, QSize(980, 640));
 }
 
 void TfDevamIlk::DBGrid1CellClick(const QModelIndex &index)

@@ -492,6 +492,7 @@ QWidget *TFexcel::buildMappingEditor()
     auto *lay = new QVBoxLayout(panel);
     lay->addWidget(wrapped(QStringLiteral("Lütfen Excel tablosu sütunları ile bizim tabloyu eşleştiriniz."), panel));
     m_mapList = new QListWidget(panel);
+    giveRowsRoom(m_mapList);
     m_mapList->setObjectName(QStringLiteral("ListBox1"));
     m_mapList->setAccessibleName(QStringLiteral("Eşleştirme listesi"));
     lay->addWidget(m_mapList, 1);

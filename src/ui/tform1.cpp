@@ -465,7 +465,7 @@ QWidget *TForm1::buildStudentPage()
     lay->addLayout(bottom);
 
     m_splitter->addWidget(main);
-    m_splitter->setSizes({180, 780});
+    m_splitter->setSizes({sideBarWidth(), 780});
     m_splitter->setStretchFactor(1, 1);
     connect(m_splitter, &QSplitter::splitterMoved, this, &TForm1::updateSideBarButton);
     m_showSideBar->hide();
@@ -1018,13 +1018,26 @@ void TForm1::TabControl1Change(int page)
         m_sms->enableFieldMenus(page == 0, page == 1);
 }
 
+int TForm1::sideBarWidth() const
+{
+    // 180 pixels, or what the side bar's captions need in this machine's font.
+    int need = m_sideBar ? m_sideBar->sizeHint().width() : 0;
+    if (m_sideBar && m_sideBar->layout()) {
+        const QMargins m = m_sideBar->layout()->contentsMargins();
+        for (const SideGroup *g : m_groups)
+            need = std::max(need, g->neededWidth() + m.left() + m.right());
+    }
+    return std::max(180, need);
+}
+
 void TForm1::showSideBar()
 {
     if (m_tabs->currentIndex() != 0)
         m_tabs->setCurrentIndex(0);
     QList<int> sizes = m_splitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
-    m_splitter->setSizes({180, std::max(0, total - 180)});
+    const int side = sideBarWidth();
+    m_splitter->setSizes({side, std::max(0, total - side)});
     m_groups.front()->setOpen(true);
     updateSideBarButton();
 }

@@ -100,6 +100,7 @@ public:
     void showTab(int page);
     void TabControl1Change(int page);
     void showSideBar();
+    int sideBarWidth() const;
     void setCreditText(const QString &text);
     QString creditText() const;
     void updateUserPanel();

@@ -1,4 +1,5 @@
 #include "tform32.h"
+#include "uihelpers.h"
 
 #include "gridmodel.h"
 #include "noticestep.h"
@@ -416,6 +417,7 @@ QWidget *TForm32::buildTabs()
     m_classPanel->setAutoFillBackground(true);
     auto *cp = new QVBoxLayout(m_classPanel);
     m_checkListBox2 = new QListWidget(m_classPanel);
+    giveRowsRoom(m_checkListBox2);
     m_checkListBox2->setObjectName(QStringLiteral("CheckListBox2"));
     m_checkListBox2->setAccessibleName(QStringLiteral("Gösterilecek sınıflar"));
     cp->addWidget(m_checkListBox2);

@@ -397,6 +397,8 @@ QWidget *TFSerbestEx::buildMessagePage()
     m_row = new QSpinBox(p);
     m_row->setObjectName(QStringLiteral("SpinEdit1"));
     m_row->setRange(0, 0);
+    // Wide enough for a sheet's row numbers however many rows it has.
+    m_row->setMinimumWidth(m_row->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 30);
     m_row->setAccessibleName(QStringLiteral("Önizlenecek satır"));
     auto *previewLink = linkLabel(QStringLiteral(". satır önizlemesini görmek için tıklayınız"), QStringLiteral("Label12"), p);
     previewLink->setToolTip(QStringLiteral("Değişikliklerden sonraki, numaraya ulaşacak metni görmek için tıklayınız."));

@@ -6,7 +6,14 @@
 #include "messaging/messagefiles.h"
 #include "messaging/sendrun.h"
 
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QStyledItemDelegate>
+#include <algorithm>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
+#include <QWidget>
 #include <QPushButton>
 
 namespace lumo {
@@ -64,6 +71,76 @@ QPushButton *makeStopButton(SendRun &run, QWidget *parent)
             b->setEnabled(true);
     });
     return b;
+}
+
+namespace {
+class RoomyRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QSize s = QStyledItemDelegate::sizeHint(option, index);
+        return {s.width(), std::max(s.height(), option.fontMetrics.height() + 6)};
+    }
+};
+} // namespace
+
+void giveRowsRoom(QAbstractItemView *view)
+{
+    view->setItemDelegate(new RoomyRows(view));
+}
+
+namespace {
+QRect freeArea(const QWidget *window)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+} // namespace
+
+void keepOnScreen(QWidget *window)
+{
+    const QRect room = freeArea(window);
+    if (!room.isValid())
+        return;
+    // The frame (title bar, borders) counts: a window manager draws it outside the geometry.
+    const QRect frame = window->frameGeometry();
+    const QSize extra = frame.size() - window->size();
+    const QSize fits = (room.size() - extra).expandedTo(window->minimumSize());
+    if (window->width() > fits.width() || window->height() > fits.height())
+        window->resize(window->size().boundedTo(fits));
+    QRect f = window->frameGeometry();
+    if (f.right() > room.right())
+        f.moveRight(room.right());
+    if (f.bottom() > room.bottom())
+        f.moveBottom(room.bottom());
+    if (f.left() < room.left())
+        f.moveLeft(room.left());
+    if (f.top() < room.top())
+        f.moveTop(room.top());
+    if (f.topLeft() != window->frameGeometry().topLeft())
+        window->move(f.topLeft());
+}
+
+void growTo(QWidget *window, const QSize &wanted)
+{
+    const QSize grown = window->size().expandedTo(wanted);
+    const QRect room = freeArea(window);
+    window->resize(room.isValid() ? grown.boundedTo(room.size() - (window->frameGeometry().size() - window->size()))
+                                  : grown);
+    keepOnScreen(window);
+}
+
+bool ScreenKeeper::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        const Qt::WindowType type = w->windowType();
+        // Menus, tool tips and combo-box lists place themselves.
+        if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop)
+            keepOnScreen(w);
+    }
+    return false;
 }
 
 } // namespace lumo

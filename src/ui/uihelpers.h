@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QObject>
+#include <QSize>
 #include <QString>
 #include <functional>
 
+class QAbstractItemView;
 class QMenu;
-class QObject;
 class QPushButton;
 class QWidget;
 
@@ -25,5 +27,22 @@ void fillReadyMenu(QMenu *menu, const QString &folder, QObject *context,
 // while a request waits (every other control gets none then) and is off once pressed, until the
 // next sending starts.
 QPushButton *makeStopButton(SendRun &run, QWidget *parent);
+
+// Rows of `view` a few pixels higher than its font, so that the dots of capital İ, Ö and Ü are
+// not cut off (a list's rows are only as high as the font otherwise).
+void giveRowsRoom(QAbstractItemView *view);
+
+// A window or fly-out stays on the screen it opens on: moved up or left when it would leave it,
+// and made no larger than the screen's free area (never below its minimum size).
+void keepOnScreen(QWidget *window);
+// Makes `window` at least `wanted` (within its screen) and keeps it on the screen.
+void growTo(QWidget *window, const QSize &wanted);
+
+// Keeps every window the program shows on its screen (an application-wide event filter).
+class ScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
 
 } // namespace lumo

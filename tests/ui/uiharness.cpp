@@ -12,6 +12,7 @@ UiHarness::UiHarness() : UiHarness(Options{}) {}
 
 UiHarness::UiHarness(Options options)
 {
+    qApp->installEventFilter(&screenKeeper);
     {
         Database db(QStringLiteral("ui_seed"));
         ConnectionSettings s;

@@ -22,6 +22,7 @@
 #include "ui/tftekrar.h"
 #include "ui/tfserbestex.h"
 #include "ui/tsmsform.h"
+#include "ui/uihelpers.h"
 
 #include <QAbstractItemModelTester>
 #include <QDialog>
@@ -50,6 +51,7 @@ public:
     ~UiHarness();
 
     ProgramFixture fx{true};
+    ScreenKeeper screenKeeper; // installed as the program installs it
     std::unique_ptr<GatewaySim> sim;
     std::unique_ptr<AppContext> ctx;
     std::unique_ptr<HttpClient> http;
