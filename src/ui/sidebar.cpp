@@ -36,7 +36,8 @@ void SideGroup::setOpen(bool open)
 
 int SideGroup::neededWidth() const
 {
-    return std::max(m_title->sizeHint().width(), m_content->sizeHint().width()) + 2 * frameWidth();
+    // Buttons cannot shrink below their captions; edit boxes can.
+    return std::max(m_title->sizeHint().width(), m_content->totalMinimumSize().width()) + 2 * frameWidth();
 }
 
 void SideGroup::toggle()

@@ -1021,8 +1021,10 @@ void TForm1::TabControl1Change(int page)
 int TForm1::sideBarWidth() const
 {
     // 180 pixels, or what the side bar's captions need in this machine's font.
-    int need = m_sideBar ? m_sideBar->sizeHint().width() : 0;
+    // The groups' titles and buttons; the wrapped labels below them take any width.
+    int need = 0;
     if (m_sideBar && m_sideBar->layout()) {
+        m_sideBar->ensurePolished(); // its style sheets set the captions' fonts
         const QMargins m = m_sideBar->layout()->contentsMargins();
         for (const SideGroup *g : m_groups)
             need = std::max(need, g->neededWidth() + m.left() + m.right());
