@@ -46,7 +46,6 @@ QString tooLarge(const QString &path, const SheetLimits &limits);
 QString rangeTooWide(const QString &path, const QString &sheet, int rows, int columns, const SheetLimits &limits);
 QString unsafeXml(const QString &path);
 QString tooDeep(const QString &path);
-QString badDate(const QString &path, const QString &sheet, const QString &cellRef);
 QString noSheet(const QString &path, const QString &sheet, const QStringList &names);
 QString noSheets(const QString &path);
 QString noColumn(const QString &sheet, const QString &column);

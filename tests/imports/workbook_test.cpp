@@ -515,3 +515,67 @@ TEST_F(SheetXlsxDetails, EmptySheetHasNoColumnsAndNoRows)
 }
 
 } // namespace
+
+namespace {
+
+// Real .xls files from other writers (tests/fixtures/real, attribution in its README.tsv), each
+// with a habit of its writer that the reader once refused or misread.
+TEST(SheetRealXls, WritersHabitsAreRead)
+{
+    struct Case {
+        const char *file;
+        const char *habit;
+        QStringList sheets;
+        QString sheet;
+        QStringList headings; // the first ones
+        int row;              // a cell to check, -1 for none
+        int column;
+        Cell expected;
+        int columnCount = -1; // checked when not -1
+    };
+    const Case cases[] = {
+        {"real/tests_capitalized_wbook_stream.xls", "BIFF8 stream named BOOK in capitals, in the mini stream",
+         {QStringLiteral("Sheet1")}, QStringLiteral("Sheet1"), {}, -1, 0, Cell()},
+        {"real/tests_empty-string.xls", "an empty string in the shared string table", {QStringLiteral("Sheet1")},
+         QStringLiteral("Sheet1"), {QStringLiteral("False")}, -1, 0, Cell()},
+        {"real/test-data_spreadsheet_47251.xls", "the file ends inside its last sector", {QStringLiteral("AuctionSummary")},
+         QStringLiteral("AuctionSummary"), {QStringLiteral("Auction Summary (Public Issues Only)"), QStringLiteral("F2")}, 1, 1,
+         txt(u"Auction date range: 12/16/2009 - 12/16/2009 Deadline All")},
+        {"real/test-data_spreadsheet_49612.xls", "the workbook stream is not the first in the mini stream",
+         {QStringLiteral("Sheet1"), QStringLiteral("Sheet2"), QStringLiteral("Sheet3")}, QStringLiteral("Sheet1"),
+         {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")}, -1, 0, Cell()},
+        {"real/test-data_spreadsheet_testArraysAndTables.xls", "a table formula's text result after its TABLE record",
+         {QStringLiteral("Sheet1")}, QStringLiteral("Sheet1"), {QStringLiteral("Arrays")}, 25, 3, txt(u"103a")},
+        {"real/test-data_spreadsheet_testArraysAndTables.xls", "the same, further down", {QStringLiteral("Sheet1")},
+         QStringLiteral("Sheet1"), {QStringLiteral("Arrays")}, 39, 3, txt(u"9aa")},
+        {"real/test-data_spreadsheet_49761.xls", "a NaN number is no value: the sheet's one cell is empty",
+         {QStringLiteral("Sheet0")}, QStringLiteral("Sheet0"), {}, -1, 0, Cell(), 0},
+        {"real/tests_biff5_write.xls", "Excel 5.0/95 (BIFF5): texts in the code page, no shared strings",
+         {QStringLiteral("SheetJS")}, QStringLiteral("SheetJS"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+         1, 1, txt(u"foo")},
+        {"real/tests_biff5_write.xls", "BIFF5 date", {QStringLiteral("SheetJS")}, QStringLiteral("SheetJS"), {}, 1, 3,
+         Cell::date(QDate(2014, 2, 19))},
+        {"../../data/veriler/SMSKayit.xls", "the registration form the program ships",
+         {QStringLiteral("Sayfa1"), QStringLiteral("Açıklama")}, QStringLiteral("Sayfa1"),
+         {QStringLiteral("Sıra No"), QStringLiteral("OgrenciNo"), QStringLiteral("Adı Soyadı")}, -1, 0, Cell()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.habit);
+        try {
+            const auto book = Workbook::open(fixture(QString::fromLatin1(c.file)));
+            EXPECT_EQ(book->sheetNames(), c.sheets);
+            const auto rows = book->sheet(c.sheet);
+            EXPECT_EQ(rows->columnNames().mid(0, c.headings.size()), c.headings);
+            if (c.row >= 0) {
+                EXPECT_EQ(rows->cellAtRow(c.row, c.column), c.expected);
+            }
+            if (c.columnCount >= 0) {
+                EXPECT_EQ(rows->columnCount(), c.columnCount);
+            }
+        } catch (const DataError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+}
+
+} // namespace
