@@ -181,7 +181,7 @@ bool parseNumber(QByteArrayView s, double *out)
 
 // A cell while a sheet is read: a number (or a date serial) or the index of a text.
 struct Slot {
-    enum Kind : quint8 { Empty, Number, SharedText, LocalText, Date, DateTime, Time, False, True };
+    enum Kind : quint8 { Empty, Number, SharedText, LocalText, Date, DateTime, Time, Duration, False, True };
     double value = 0;
     Kind kind = Empty;
 };
@@ -293,6 +293,8 @@ public:
             return sheetformat::serialToCell(v, DateKind::DateTime, date1904);
         case Slot::Time:
             return sheetformat::serialToCell(v, DateKind::Time, date1904);
+        case Slot::Duration:
+            return sheetformat::serialToCell(v, DateKind::Duration, date1904);
         case Slot::False:
             return Cell::boolean(false);
         case Slot::True:
@@ -784,9 +786,13 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
                     if (d.isValid())
                         dt = QDateTime(d, QTime(0, 0));
                 }
+                const QTime timeOnly = QTime::fromString(iso, Qt::ISODateWithMs);
                 if (hasValue && dt.isValid()) {
                     slot.value = sheetformat::dateTimeToSerial(dt, m_date1904);
                     slot.kind = dt.time() == QTime(0, 0) ? Slot::Date : Slot::DateTime;
+                } else if (hasValue && timeOnly.isValid()) {
+                    slot.value = timeOnly.msecsSinceStartOfDay() / 86400000.0;
+                    slot.kind = Slot::Time;
                 }
             } else if (cellType == 'i' || (cellType != 't' && !hasValue && hasInline)) {
                 addLocal(inlineText, slot);
@@ -809,6 +815,9 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
                         break;
                     case DateKind::Time:
                         slot.kind = Slot::Time;
+                        break;
+                    case DateKind::Duration:
+                        slot.kind = Slot::Duration;
                         break;
                     }
                 }

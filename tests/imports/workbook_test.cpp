@@ -471,6 +471,32 @@ TEST_F(SheetXlsxDetails, NumberFormatsDecideDates)
     }
 }
 
+TEST_F(SheetXlsxDetails, DurationsTimesAndSerialsBelowOne)
+{
+    // Column A: [h]:mm:ss, B: dd.mm.yyyy, C: a t="d" cell.
+    for (bool date1904 : {false, true}) {
+        SCOPED_TRACE(date1904);
+        XlsxContent book = oneSheet(QStringLiteral(
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Süre</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Gün</t></is></c>"
+            "<c r=\"C1\" t=\"inlineStr\"><is><t>Saat</t></is></c></row>"
+            "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>10.632060185185185</v></c><c r=\"B2\" s=\"2\"><v>0</v></c>"
+            "<c r=\"C2\" t=\"d\"><v>10:10:10</v></c></row>"
+            "<row r=\"3\"><c r=\"A3\" s=\"1\"><v>0.25</v></c><c r=\"B3\" s=\"2\"><v>-1</v></c>"
+            "<c r=\"C3\" t=\"d\"><v>2024-03-11T10:10:10</v></c></row>"));
+        book.numFmts = QStringLiteral("<numFmt numFmtId=\"164\" formatCode=\"[h]:mm:ss\"/>");
+        book.cellXfs = {164, 14};
+        book.date1904 = date1904;
+        const QDate epoch(1899, 12, 30);
+        const Grid expected = {
+            {Cell::dateTime(QDateTime(QDate(1900, 1, 9), QTime(15, 10, 10))), Cell::dateTime(QDateTime(epoch, QTime(0, 0))),
+             Cell::dateTime(QDateTime(epoch, QTime(10, 10, 10)))},
+            {Cell::dateTime(QDateTime(epoch, QTime(6, 0))), num(-1),
+             Cell::dateTime(QDateTime(QDate(2024, 3, 11), QTime(10, 10, 10)))},
+        };
+        EXPECT_EQ(readAll(*read(book)), expected);
+    }
+}
+
 TEST_F(SheetXlsxDetails, HeadingNames)
 {
     XlsxContent book = oneSheet(QStringLiteral(
