@@ -497,6 +497,58 @@ TEST_F(SheetXlsxDetails, DurationsTimesAndSerialsBelowOne)
     }
 }
 
+TEST_F(SheetXlsxDetails, TextsAreXstringsWithXmlLineEnds)
+{
+    struct Case {
+        const char *xml; // the content of one <si>, and of one inline string
+        QString expected;
+    } cases[] = {
+        {"<t>abc_x000D_</t>", QStringLiteral("abc\r")},
+        {"<t>_x001B_</t>", QStringLiteral("\x1B")},
+        {"<t>Rich Text_x000d_\r\nTest</t>", QStringLiteral("Rich Text\r\nTest")}, // lower-case hex, then a literal line end
+        {"<t>_x005F_x0041_</t>", QStringLiteral("_x0041_")},          // an escaped "_" leaves the rest as it is
+        {"<t>_x00 1_ _xZZZZ_ _x12</t>", QStringLiteral("_x00 1_ _xZZZZ_ _x12")}, // not escapes
+        {"<t>a\r\nb\rc\nd</t>", QStringLiteral("a\nb\nc\nd")},         // literal line ends become LF
+        {"<t>e&#13;&#10;f</t>", QStringLiteral("e\r\nf")},                // a CR written as a reference stays
+        {"<t><![CDATA[g\r\nh]]></t>", QStringLiteral("g\nh")},
+        {"<r><t>i_x000D_</t></r><r><t xml:space=\"preserve\">\r\nj</t></r>", QStringLiteral("i\r\nj")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.xml);
+        XlsxContent book = oneSheet(QStringLiteral(
+                                        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>T</t></is></c></row>"
+                                        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>"
+                                        "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is>%1</is></c></row>")
+                                        .arg(QString::fromUtf8(c.xml)));
+        book.sharedStrings = {QString::fromUtf8(c.xml)};
+        const auto rows = read(book);
+        EXPECT_EQ(rows->cellAtRow(0, 1), Cell::text(c.expected)) << "shared";
+        EXPECT_EQ(rows->cellAtRow(1, 1), Cell::text(c.expected)) << "inline";
+    }
+    // a formula's text result is one too
+    const auto rows = read(oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>T</t></is></c></row>"
+                                                   "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>A1</f><v>x_x000A_y</v></c></row>")));
+    EXPECT_EQ(rows->cellAtRow(0, 1), txt(u"x\ny"));
+}
+
+TEST_F(SheetXlsxDetails, Date1904SurvivesTheExtensionListOfExcel2013)
+{
+    XlsxContent book = oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Doğum</t></is></c></row>"
+                                               "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>43900</v></c></row>"));
+    book.cellXfs = {14};
+    book.date1904 = true;
+    auto parts = lumo::test::xlsxParts(book);
+    for (auto &part : parts)
+        if (part.name == u"xl/workbook.xml")
+            part.data.replace("</workbook>",
+                              "<extLst><ext uri=\"{140A7094-0E35-4892-8432-C4D2E57EDEB5}\" "
+                              "xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\">"
+                              "<x15:workbookPr chartTrackingRefBase=\"1\"/></ext></extLst></workbook>");
+    const QString path = m_dir.filePath(QStringLiteral("mac.xlsx"));
+    lumo::test::writeZip(path, parts);
+    EXPECT_EQ(openSheet(path, QStringLiteral("Sayfa1"))->cellAtRow(0, 1), Cell::date(QDate(2024, 3, 11)));
+}
+
 TEST_F(SheetXlsxDetails, HeadingNames)
 {
     XlsxContent book = oneSheet(QStringLiteral(
