@@ -74,7 +74,12 @@ QString utf16Name(const uchar *p, int bytes)
 
 class Container {
 public:
-    Container(const uchar *d, qint64 n) : m_d(d), m_n(n) {}
+    // Sectors are read one at a time, so the file itself is never held in memory.
+    explicit Container(QFile &file) : m_file(file), m_n(file.size())
+    {
+        m_head = file.read(512);
+        m_d = reinterpret_cast<const uchar *>(m_head.constData());
+    }
     QByteArray workbookStream(const SheetLimits &limits);
 
 private:
@@ -92,7 +97,15 @@ private:
         const qint64 at = (qint64(k) + 1) * m_ss;
         return at >= m_n ? 0 : std::min<qint64>(m_ss, m_n - at);
     }
-    const uchar *sector(quint32 k) const { return m_d + (qint64(k) + 1) * m_ss; }
+    // The bytes of sector k (as many as sectorBytes gives), valid until the next call.
+    const uchar *sector(quint32 k) const
+    {
+        m_scratch.resize(m_ss);
+        const qint64 want = sectorBytes(k);
+        if (!m_file.seek((qint64(k) + 1) * m_ss) || m_file.read(m_scratch.data(), want) != want)
+            refuse(Verdict::Damaged);
+        return reinterpret_cast<const uchar *>(m_scratch.constData());
+    }
     quint32 next(quint32 k) const { return k < m_fat.size() ? m_fat[k] : EndOfChain; }
     // The bytes of a chain of sectors, at most `size` of them; a chain that ends early or leaves
     // the file gives what it has, a chain that loops stops where it meets itself.
@@ -101,8 +114,11 @@ private:
     void readDirectory();
     std::vector<quint32> rootLevel() const;
 
-    const uchar *m_d;
+    QFile &m_file;
     qint64 m_n;
+    QByteArray m_head;
+    const uchar *m_d = nullptr; // the header
+    mutable QByteArray m_scratch;
     quint32 m_ss = 512;
     quint32 m_sectors = 0;
     std::vector<quint32> m_fat;
@@ -116,7 +132,8 @@ QByteArray Container::chain(quint32 start, qint64 size) const
     for (quint32 s = start; s < m_sectors && !seen[s] && out.size() < size; s = next(s)) {
         seen[s] = true;
         const qint64 take = std::min<qint64>(sectorBytes(s), size - out.size());
-        out.append(reinterpret_cast<const char *>(sector(s)), qsizetype(take));
+        if (take > 0)
+            out.append(reinterpret_cast<const char *>(sector(s)), qsizetype(take));
         if (sectorBytes(s) < m_ss)
             break;
     }
@@ -160,14 +177,16 @@ void Container::readFat()
     m_fat.reserve(fatSectors.size() * perSector);
     for (quint32 s : fatSectors) {
         const qint64 have = sectorBytes(s);
+        const uchar *p = have > 0 ? sector(s) : nullptr;
         for (quint32 i = 0; i < perSector; ++i)
-            m_fat.push_back(4 * qint64(i) + 4 <= have ? rd32(sector(s) + 4 * i) : EndOfChain);
+            m_fat.push_back(4 * qint64(i) + 4 <= have ? rd32(p + 4 * i) : EndOfChain);
     }
 }
 
 void Container::readDirectory()
 {
-    const QByteArray dir = chain(rd32(m_d + 48), qint64(m_sectors) * m_ss);
+    // A workbook has a handful of entries; 16 MiB of them is already far more than any writer makes.
+    const QByteArray dir = chain(rd32(m_d + 48), std::min<qint64>(qint64(m_sectors) * m_ss, 16LL * 1024 * 1024));
     const uchar *p = reinterpret_cast<const uchar *>(dir.constData());
     for (qsizetype off = 0; off + 128 <= dir.size(); off += 128) {
         const quint16 nameSize = rd16(p + off + 64);
@@ -200,7 +219,7 @@ std::vector<quint32> Container::rootLevel() const
 
 QByteArray Container::workbookStream(const SheetLimits &limits)
 {
-    if (m_n < 512)
+    if (m_n < 512 || m_head.size() < 512)
         refuse(Verdict::Damaged);
     const quint16 shift = rd16(m_d + 30);
     if ((shift != 9 && shift != 12) || rd16(m_d + 28) != 0xFFFE)
@@ -339,11 +358,10 @@ class SstReader {
 public:
     std::vector<std::pair<const uchar *, quint32>> pieces;
 
-    std::vector<QString> read(qint64 maxChars, qint64 *chars)
+    void read(TextTable &out, qint64 maxChars, qint64 *chars)
     {
-        std::vector<QString> out;
         if (pieces.empty() || pieces[0].second < 8)
-            return out;
+            return;
         m_pos = 8;
         const quint32 declared = rd32(pieces[0].first + 4);
         // Some writers count wrongly: the strings go on as long as the bytes do, but the count
@@ -351,7 +369,8 @@ public:
         quint64 bytes = 0;
         for (const auto &p : pieces)
             bytes += p.second;
-        out.reserve(size_t(std::min<quint64>(declared, bytes / 3)));
+        out.ends.reserve(size_t(std::min<quint64>(declared, bytes / 3)));
+        QString s;
         while (fit(3)) {
             const quint32 count = rd16(at());
             m_pos += 2;
@@ -373,8 +392,7 @@ public:
             *chars += count;
             if (*chars > maxChars)
                 refuse(Verdict::TooLarge);
-            QString s;
-            s.reserve(qsizetype(count));
+            s.resize(0);
             quint32 left = count;
             while (left > 0) {
                 if (m_pos >= piece().second) {
@@ -395,12 +413,11 @@ public:
                 m_pos += here * width;
                 left -= here;
             }
-            out.push_back(std::move(s));
+            out.append(s);
             if (left > 0)
                 break;
             skip(quint64(runs) * 4 + ext);
         }
-        return out;
     }
 
 private:
@@ -437,16 +454,19 @@ private:
     quint32 m_pos = 0;
 };
 
+// A cell as stored: 16 bytes, its Cell made when it is read.
 struct StoredCell {
+    enum Kind : quint8 { Number, Date, DateTime, Time, Duration, Text, False, True };
     quint32 key; // row << 16 | column
-    Cell cell;
+    Kind kind;
+    double value; // the number or serial; for a text its index into the workbook's texts
 };
 
 struct BiffSheet {
     quint32 offset = 0;
     quint8 type = 0;
     QString name;
-    std::vector<StoredCell> cells;
+    std::shared_ptr<std::vector<StoredCell>> cells = std::make_shared<std::vector<StoredCell>>();
 };
 
 // An RK value: a 30-bit integer or the top of a double, maybe divided by 100.
@@ -498,12 +518,16 @@ public:
     void run(const QByteArray &stream);
 
     std::vector<BiffSheet> sheets;
+    // The shared strings first, then the texts of the sheets' own cells.
+    std::shared_ptr<TextTable> texts = std::make_shared<TextTable>();
+    bool date1904 = false;
 
 private:
     void globals(Records &records);
     void worksheet(Records &records, BiffSheet &sheet);
-    void put(BiffSheet &sheet, quint32 row, quint32 column, const Cell &cell);
-    Cell numberCell(quint16 xf, double value) const;
+    void put(BiffSheet &sheet, quint32 row, quint32 column, StoredCell::Kind kind, double value);
+    void putNumber(BiffSheet &sheet, quint32 row, quint32 column, quint16 xf, double value);
+    void putText(BiffSheet &sheet, quint32 row, quint32 column, const QString &text);
     // A text of a record: BIFF8's string with option flags, or Excel 5.0/95's bytes in the
     // workbook's code page.
     QString text(const Record &r, quint32 at, bool shortCount);
@@ -511,10 +535,9 @@ private:
     const SheetLimits &m_limits;
     bool m_biff5 = false;
     QStringDecoder m_codePage = codePageDecoder(1252);
-    bool m_date1904 = false;
     std::vector<quint16> m_xfFormats;
     QHash<quint16, DateKind> m_formats;
-    std::vector<QString> m_sst;
+    size_t m_sstCount = 0;
     qint64 m_cells = 0;
     qint64 m_chars = 0;
 };
@@ -554,9 +577,10 @@ void BiffReader::run(const QByteArray &stream)
             continue;
         worksheet(records, sheet);
         // Sorted for lookup; of two records for one cell the later stands.
-        std::stable_sort(sheet.cells.begin(), sheet.cells.end(),
-                         [](const StoredCell &a, const StoredCell &b) { return a.key < b.key; });
-        auto &c = sheet.cells;
+        auto &c = *sheet.cells;
+        const auto byKey = [](const StoredCell &a, const StoredCell &b) { return a.key < b.key; };
+        if (!std::is_sorted(c.begin(), c.end(), byKey)) // writers keep row order: no sorting buffer then
+            std::stable_sort(c.begin(), c.end(), byKey);
         auto out = c.begin();
         for (auto it = c.begin(); it != c.end(); ++it) {
             if (it + 1 != c.end() && (it + 1)->key == it->key)
@@ -564,7 +588,9 @@ void BiffReader::run(const QByteArray &stream)
             *out++ = std::move(*it);
         }
         c.erase(out, c.end());
+        c.shrink_to_fit();
     }
+    texts->chars.squeeze();
 }
 
 void BiffReader::globals(Records &records)
@@ -581,7 +607,8 @@ void BiffReader::globals(Records &records)
         previous = r.type;
         switch (r.type) {
         case 0x000A: // EOF
-            m_sst = sst.read(m_limits.maxTextChars, &m_chars);
+            sst.read(*texts, m_limits.maxTextChars, &m_chars);
+            m_sstCount = texts->size();
             return;
         case 0x002F: // FILEPASS
             refuse(Verdict::Encrypted);
@@ -591,7 +618,7 @@ void BiffReader::globals(Records &records)
             break;
         case 0x0022: // DATEMODE
             if (r.len >= 2)
-                m_date1904 = rd16(r.b) != 0;
+                date1904 = rd16(r.b) != 0;
             break;
         case 0x00FC: // SST
             if (sst.pieces.empty())
@@ -619,31 +646,68 @@ void BiffReader::globals(Records &records)
             break;
         }
     }
-    m_sst = sst.read(m_limits.maxTextChars, &m_chars); // a stream cut short after its globals
+    sst.read(*texts, m_limits.maxTextChars, &m_chars); // a stream cut short after its globals
+    m_sstCount = texts->size();
 }
 
-Cell BiffReader::numberCell(quint16 xf, double value) const
+void BiffReader::put(BiffSheet &sheet, quint32 row, quint32 column, StoredCell::Kind kind, double value)
 {
-    if (!std::isfinite(value))
-        return {}; // no cell holds one: Excel shows #NUM!
-    const quint16 format = xf < m_xfFormats.size() ? m_xfFormats[xf] : 0;
-    const auto it = m_formats.constFind(format);
-    const DateKind kind = it != m_formats.constEnd() ? *it : sheetformat::builtinKind(format);
-    return sheetformat::serialToCell(value, kind, m_date1904);
-}
-
-void BiffReader::put(BiffSheet &sheet, quint32 row, quint32 column, const Cell &cell)
-{
-    if (cell.isEmpty())
-        return;
     if (++m_cells > m_limits.maxCells)
         refuse(Verdict::TooLarge);
-    sheet.cells.push_back({(row << 16) | (column & 0xFFFF), cell});
+    sheet.cells->push_back({(row << 16) | (column & 0xFFFF), kind, value});
+}
+
+void BiffReader::putNumber(BiffSheet &sheet, quint32 row, quint32 column, quint16 xf, double value)
+{
+    if (!std::isfinite(value))
+        return; // no cell holds one: Excel shows #NUM!
+    const quint16 format = xf < m_xfFormats.size() ? m_xfFormats[xf] : 0;
+    const auto it = m_formats.constFind(format);
+    switch (it != m_formats.constEnd() ? *it : sheetformat::builtinKind(format)) {
+    case DateKind::None:
+        return put(sheet, row, column, StoredCell::Number, value);
+    case DateKind::Date:
+        return put(sheet, row, column, StoredCell::Date, value);
+    case DateKind::DateTime:
+        return put(sheet, row, column, StoredCell::DateTime, value);
+    case DateKind::Time:
+        return put(sheet, row, column, StoredCell::Time, value);
+    case DateKind::Duration:
+        return put(sheet, row, column, StoredCell::Duration, value);
+    }
+}
+
+void BiffReader::putText(BiffSheet &sheet, quint32 row, quint32 column, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    m_chars += text.size();
+    if (m_chars > m_limits.maxTextChars)
+        refuse(Verdict::TooLarge);
+    texts->append(text);
+    put(sheet, row, column, StoredCell::Text, double(texts->size() - 1));
 }
 
 void BiffReader::worksheet(Records &records, BiffSheet &sheet)
 {
+    // A first pass counts the cell records, so that the cells take no more room than they need.
+    const quint64 start = records.pos();
+    size_t count = 0;
     int depth = 0;
+    for (Record r; records.next(&r);) {
+        if (r.type == 0x0809)
+            ++depth;
+        else if (r.type == 0x000A && --depth <= 0)
+            break;
+        else if (r.type == 0x00BD && r.len >= 6)
+            count += (r.len - 6) / 6;
+        else if (r.type == 0x0203 || r.type == 0x027E || r.type == 0x0204 || r.type == 0x00D6 || r.type == 0x00FD
+                 || r.type == 0x0205 || r.type == 0x0006)
+            ++count;
+    }
+    sheet.cells->reserve(std::min<size_t>(count, size_t(m_limits.maxCells)));
+    records.seek(start);
+    depth = 0;
     // a formula whose text result follows in a STRING record
     bool stringPending = false;
     quint32 stringRow = 0, stringColumn = 0;
@@ -667,11 +731,11 @@ void BiffReader::worksheet(Records &records, BiffSheet &sheet)
         switch (r.type) {
         case 0x0203: // NUMBER
             if (r.len >= 14)
-                put(sheet, rd16(b), rd16(b + 2), numberCell(rd16(b + 4), rdDouble(b + 6)));
+                putNumber(sheet, rd16(b), rd16(b + 2), rd16(b + 4), rdDouble(b + 6));
             break;
         case 0x027E: // RK
             if (r.len >= 10)
-                put(sheet, rd16(b), rd16(b + 2), numberCell(rd16(b + 4), rkValue(rd32(b + 6))));
+                putNumber(sheet, rd16(b), rd16(b + 2), rd16(b + 4), rkValue(rd32(b + 6)));
             break;
         case 0x00BD: { // MULRK
             if (r.len < 6)
@@ -679,30 +743,25 @@ void BiffReader::worksheet(Records &records, BiffSheet &sheet)
             const quint32 row = rd16(b);
             quint32 column = rd16(b + 2);
             for (quint32 off = 4; off + 6 <= r.len - 2; off += 6, ++column)
-                put(sheet, row, column, numberCell(rd16(b + off), rkValue(rd32(b + off + 2))));
+                putNumber(sheet, row, column, rd16(b + off), rkValue(rd32(b + off + 2)));
             break;
         }
         case 0x0204: // LABEL
         case 0x00D6: // RSTRING
-            if (r.len >= 8) {
-                const QString label = text(r, 6, false);
-                m_chars += label.size();
-                if (m_chars > m_limits.maxTextChars)
-                    refuse(Verdict::TooLarge);
-                put(sheet, rd16(b), rd16(b + 2), Cell::text(label));
-            }
+            if (r.len >= 8)
+                putText(sheet, rd16(b), rd16(b + 2), text(r, 6, false));
             break;
         case 0x00FD: { // LABELSST
             if (r.len < 10)
                 break;
             const quint32 index = rd32(b + 6);
-            if (index < m_sst.size())
-                put(sheet, rd16(b), rd16(b + 2), Cell::text(m_sst[index]));
+            if (index < m_sstCount && !texts->isEmpty(index))
+                put(sheet, rd16(b), rd16(b + 2), StoredCell::Text, double(index));
             break;
         }
         case 0x0205: // BOOLERR: an error reads as an empty cell
             if (r.len >= 8 && !b[7])
-                put(sheet, rd16(b), rd16(b + 2), Cell::boolean(b[6] != 0));
+                put(sheet, rd16(b), rd16(b + 2), b[6] ? StoredCell::True : StoredCell::False, 0);
             break;
         case 0x0006: { // FORMULA: its cached result
             if (r.len < 20)
@@ -715,21 +774,17 @@ void BiffReader::worksheet(Records &records, BiffSheet &sheet)
                     stringRow = row;
                     stringColumn = column;
                 } else if (result[0] == 1) {
-                    put(sheet, row, column, Cell::boolean(result[2] != 0));
+                    put(sheet, row, column, result[2] ? StoredCell::True : StoredCell::False, 0);
                 } // errors and empty texts read as empty cells
             } else {
-                put(sheet, row, column, numberCell(rd16(b + 4), rdDouble(result)));
+                putNumber(sheet, row, column, rd16(b + 4), rdDouble(result));
             }
             break;
         }
         case 0x0207: // STRING, the text result of the formula before it
             if (stringPending) {
                 stringPending = false;
-                const QString result = text(r, 0, false);
-                m_chars += result.size();
-                if (m_chars > m_limits.maxTextChars)
-                    refuse(Verdict::TooLarge);
-                put(sheet, stringRow, stringColumn, Cell::text(result));
+                putText(sheet, stringRow, stringColumn, text(r, 0, false));
             }
             break;
         default:
@@ -742,7 +797,9 @@ void BiffReader::worksheet(Records &records, BiffSheet &sheet)
 
 class XlsSheetSource : public SheetSource {
 public:
-    std::vector<StoredCell> cells;
+    std::shared_ptr<const std::vector<StoredCell>> cells;
+    std::shared_ptr<const TextTable> texts;
+    bool date1904 = false;
     unsigned firstRow = 0;
     unsigned firstColumn = 0;
     int rows = 0;
@@ -757,9 +814,29 @@ public:
         if (row < 0 || row >= rows || column < 0 || column >= columns)
             return {};
         const quint32 key = ((firstRow + unsigned(row)) << 16) | (firstColumn + unsigned(column));
-        const auto it = std::lower_bound(cells.begin(), cells.end(), key,
+        const auto it = std::lower_bound(cells->begin(), cells->end(), key,
                                          [](const StoredCell &c, quint32 k) { return c.key < k; });
-        return it != cells.end() && it->key == key ? it->cell : Cell();
+        if (it == cells->end() || it->key != key)
+            return {};
+        switch (it->kind) {
+        case StoredCell::Number:
+            return Cell::number(it->value);
+        case StoredCell::Date:
+            return sheetformat::serialToCell(it->value, DateKind::Date, date1904);
+        case StoredCell::DateTime:
+            return sheetformat::serialToCell(it->value, DateKind::DateTime, date1904);
+        case StoredCell::Time:
+            return sheetformat::serialToCell(it->value, DateKind::Time, date1904);
+        case StoredCell::Duration:
+            return sheetformat::serialToCell(it->value, DateKind::Duration, date1904);
+        case StoredCell::Text:
+            return Cell::text(texts->at(size_t(it->value)));
+        case StoredCell::False:
+            return Cell::boolean(false);
+        case StoredCell::True:
+            return Cell::boolean(true);
+        }
+        return {};
     }
 };
 
@@ -772,6 +849,8 @@ public:
 private:
     QString m_path;
     std::vector<BiffSheet> m_sheets;
+    std::shared_ptr<const TextTable> m_texts;
+    bool m_date1904 = false;
 };
 
 XlsBackend::XlsBackend(const QString &path, const SheetLimits &limits) : m_path(path)
@@ -779,17 +858,10 @@ XlsBackend::XlsBackend(const QString &path, const SheetLimits &limits) : m_path(
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(sheetmsg::unreadable(m_path));
-    const qint64 size = file.size();
-    QByteArray copy;
-    const uchar *data = size > 0 ? file.map(0, size) : nullptr;
-    if (!data) {
-        copy = file.readAll();
-        data = reinterpret_cast<const uchar *>(copy.constData());
-    }
     BiffReader reader(limits);
     try {
-        Container container(data, qint64(copy.isNull() ? size : copy.size()));
-        const QByteArray stream = container.workbookStream(limits);
+        const QByteArray stream = Container(file).workbookStream(limits);
+        file.close();
         if (stream.isEmpty())
             refuse(Verdict::Damaged);
         reader.run(stream);
@@ -811,6 +883,8 @@ XlsBackend::XlsBackend(const QString &path, const SheetLimits &limits) : m_path(
     for (BiffSheet &sheet : reader.sheets)
         if (sheet.type == 0)
             m_sheets.push_back(std::move(sheet));
+    m_texts = reader.texts;
+    m_date1904 = reader.date1904;
 }
 
 QStringList XlsBackend::sheetNames() const
@@ -825,18 +899,20 @@ std::unique_ptr<SheetSource> XlsBackend::openSheet(int index)
 {
     const BiffSheet &sheet = m_sheets.at(size_t(index));
     auto source = std::make_unique<XlsSheetSource>();
-    if (sheet.cells.empty())
+    source->cells = sheet.cells;
+    source->texts = m_texts;
+    source->date1904 = m_date1904;
+    if (sheet.cells->empty())
         return source;
     // The used range: from the first to the last row and column holding a value.
     unsigned minRow = 0xFFFF, maxRow = 0, minColumn = 0xFFFF, maxColumn = 0;
-    for (const StoredCell &c : sheet.cells) {
+    for (const StoredCell &c : *sheet.cells) {
         const unsigned r = c.key >> 16, col = c.key & 0xFFFF;
         minRow = std::min(minRow, r);
         maxRow = std::max(maxRow, r);
         minColumn = std::min(minColumn, col);
         maxColumn = std::max(maxColumn, col);
     }
-    source->cells = sheet.cells;
     source->firstRow = minRow;
     source->firstColumn = minColumn;
     source->rows = int(maxRow - minRow + 1);

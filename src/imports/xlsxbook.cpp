@@ -263,21 +263,6 @@ struct Slots {
 };
 
 // Texts back to back in one buffer: 2 bytes a character and 4 bytes a text.
-struct TextTable {
-    QString chars;
-    std::vector<quint32> ends;
-
-    size_t size() const { return ends.size(); }
-    quint32 begin(size_t i) const { return i ? ends[i - 1] : 0; }
-    bool isEmpty(size_t i) const { return ends[i] == begin(i); }
-    QString at(size_t i) const { return QString(chars.constData() + begin(i), qsizetype(ends[i] - begin(i))); }
-    void append(QStringView text)
-    {
-        chars.append(text);
-        ends.push_back(quint32(chars.size()));
-    }
-};
-
 struct RowRun {
     quint32 row;
     quint32 start;
