@@ -326,6 +326,32 @@ TEST_F(SheetBadInput, XlsSheetCostsWhatItHolds)
     EXPECT_EQ(rows->cell(5), Cell::date(QDate(1899, 12, 30).addDays(80000)));
 }
 
+TEST_F(SheetBadInput, XlsStreamNamesOfOtherWriters)
+{
+    // The compound file's workbook stream under the names other writers give it: the records,
+    // not the name, tell Excel 97 from Excel 5.0/95.
+    const QByteArray original = fixtureBytes("kayit_formu.xls");
+    const QByteArray utf16Name("W\0o\0r\0k\0b\0o\0o\0k\0", 16);
+    const qsizetype entry = original.indexOf(utf16Name);
+    ASSERT_GT(entry, 0);
+    const QString expected = contentOf(fixture(QStringLiteral("kayit_formu.xls")), QStringLiteral("Sayfa1"));
+    struct Case {
+        const char *file;
+        QByteArray name; // UTF-16, without its terminating zero
+    } cases[] = {
+        {"buyuk.xls", QByteArray("W\0O\0R\0K\0B\0O\0O\0K\0", 16)},
+        {"book.xls", QByteArray("B\0o\0o\0k\0", 8)},
+        {"BOOK.xls", QByteArray("B\0O\0O\0K\0", 8)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        QByteArray bytes = original;
+        bytes.replace(entry, 16, c.name + QByteArray(16 - c.name.size(), '\0'));
+        qToLittleEndian<quint16>(quint16(c.name.size() + 2), bytes.data() + entry + 64);
+        EXPECT_EQ(contentOf(write(QString::fromLatin1(c.file), bytes), QStringLiteral("Sayfa1")), expected);
+    }
+}
+
 TEST_F(SheetBadInput, MissingSheetNamesFileAndSheet)
 {
     const QString expected =
