@@ -9,17 +9,18 @@ RUN_PACKAGES=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   qt6-webengine-dev qt6-translations-l10n
-  libfreexl-dev libquazip1-qt6-dev zlib1g-dev
+  libquazip1-qt6-dev zlib1g-dev
   libsqlite3-dev
   xvfb xauth fonts-dejavu-core
 )
 # What the tests, benchmarks, fixtures and the package check add.
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
+  libfreexl-dev
   sqlite3
   libxlsxwriter-dev libspreadsheet-writeexcel-perl xlsx2csv
   clang libclang-rt-14-dev
-  curl openssl
+  curl openssl python3
   postgresql
   dpkg-dev lintian appstream desktop-file-utils librsvg2-bin
 )

@@ -118,6 +118,29 @@ qsizetype FastXml::findSequence(QByteArrayView s, qsizetype from)
     }
 }
 
+// Literal line ends reach the application as LF alone (XML 1.0, 2.11): CR LF and a lone CR
+// both become LF. A CR written as a character reference stays a CR.
+namespace {
+
+void appendLiteral(std::string &out, QByteArrayView raw)
+{
+    qsizetype i = 0;
+    for (;;) {
+        const qsizetype cr = raw.indexOf('\r', i);
+        if (cr < 0) {
+            out.append(raw.data() + i, size_t(raw.size() - i));
+            return;
+        }
+        out.append(raw.data() + i, size_t(cr - i));
+        out += '\n';
+        i = cr + 1;
+        if (i < raw.size() && raw[i] == '\n')
+            ++i;
+    }
+}
+
+} // namespace
+
 void FastXml::decode(QByteArrayView raw, std::string &out)
 {
     out.clear();
@@ -126,10 +149,10 @@ void FastXml::decode(QByteArrayView raw, std::string &out)
     while (i < raw.size()) {
         const qsizetype amp = raw.indexOf('&', i);
         if (amp < 0) {
-            out.append(raw.data() + i, size_t(raw.size() - i));
+            appendLiteral(out, raw.sliced(i));
             break;
         }
-        out.append(raw.data() + i, size_t(amp - i));
+        appendLiteral(out, raw.sliced(i, amp - i));
         const qsizetype semi = raw.indexOf(';', amp);
         if (semi < 0 || semi - amp > 12)
             fail(Error::Damaged);
@@ -226,7 +249,7 @@ FastXml::Token FastXml::next()
                     fail(Error::Damaged);
             continue;
         }
-        if (raw.contains('&')) {
+        if (raw.contains('&') || raw.contains('\r')) {
             decode(raw, m_textStore);
             m_text = QByteArrayView(m_textStore.data(), qsizetype(m_textStore.size()));
         } else {
@@ -267,6 +290,11 @@ FastXml::Token FastXml::readTag()
             if (end - m_pos > m_maxText)
                 fail(Error::TooLarge);
             m_text = QByteArrayView(m_buffer).sliced(m_pos + 9, end - m_pos - 9);
+            if (m_text.contains('\r')) {
+                m_textStore.clear();
+                appendLiteral(m_textStore, m_text);
+                m_text = QByteArrayView(m_textStore.data(), qsizetype(m_textStore.size()));
+            }
             m_pos = end + 3;
             return Text;
         }

@@ -13,7 +13,9 @@ DateKind builtinKind(int id)
         return DateKind::Date;
     if (id == 22)
         return DateKind::DateTime;
-    if ((id >= 18 && id <= 21) || id == 32 || id == 33 || (id >= 45 && id <= 47))
+    if (id == 46) // [h]:mm:ss
+        return DateKind::Duration;
+    if ((id >= 18 && id <= 21) || id == 32 || id == 33 || id == 45 || id == 47)
         return DateKind::Time;
     return DateKind::None;
 }
@@ -80,7 +82,21 @@ DateKind classifyFormatCode(QStringView code)
             i += 3;
             continue;
         }
+        if (startsWithCi(code, i, u"General")) {
+            i += 7;
+            continue;
+        }
         const char16_t lower = ch.toLower().unicode();
+        if (lower == u'e' && i + 1 < n && (code[i + 1] == u'+' || code[i + 1] == u'-')) {
+            i += 2; // exponent of a scientific format
+            continue;
+        }
+        if (lower == u'e' || lower == u'g') { // East Asian era year and era name
+            codes.push_back(u'y');
+            while (i < n && code[i].toLower().unicode() == lower)
+                ++i;
+            continue;
+        }
         if (lower == u'y' || lower == u'm' || lower == u'd' || lower == u'h' || lower == u's') {
             codes.push_back(lower);
             while (i < n && code[i].toLower().unicode() == lower)
@@ -92,6 +108,7 @@ DateKind classifyFormatCode(QStringView code)
 
     bool date = false;
     bool time = false;
+    bool elapsed = false;
     for (size_t k = 0; k < codes.size(); ++k) {
         switch (codes[k]) {
         case u'y':
@@ -108,11 +125,19 @@ DateKind classifyFormatCode(QStringView code)
                 date = true;
             break;
         }
-        default: // h, s, AM/PM, elapsed codes
+        case u'H':
+        case u'M':
+        case u'S':
+            elapsed = true;
+            time = true;
+            break;
+        default: // h, s, AM/PM
             time = true;
             break;
         }
     }
+    if (elapsed && !date)
+        return DateKind::Duration;
     if (date && time)
         return DateKind::DateTime;
     if (date)
@@ -144,6 +169,14 @@ Cell serialToCell(double serial, DateKind kind, bool date1904)
 {
     if (kind == DateKind::None || !std::isfinite(serial))
         return Cell::number(serial);
+    if (serial < 0)
+        return Cell::number(serial);
+    if (kind == DateKind::Duration || (serial < 1 && kind != DateKind::Time)) {
+        if (serial > 2958466) // beyond 31.12.9999
+            return Cell::number(serial);
+        const qint64 total = std::llround(serial * 86400.0);
+        return Cell::dateTime(QDateTime(QDate(1899, 12, 30).addDays(total / 86400), QTime(0, 0).addSecs(int(total % 86400))));
+    }
     double whole = std::floor(serial);
     qint64 seconds = std::llround((serial - whole) * 86400.0);
     if (kind == DateKind::Date) {
@@ -155,11 +188,8 @@ Cell serialToCell(double serial, DateKind kind, bool date1904)
         whole += 1;
     }
     const QTime time = QTime(0, 0).addSecs(int(seconds));
-    if (kind == DateKind::Time) {
-        if (serial < 0)
-            return Cell::number(serial);
+    if (kind == DateKind::Time)
         return Cell::dateTime(QDateTime(QDate(1899, 12, 30), time));
-    }
     const auto day = serialDay(qint64(whole), date1904);
     return day ? Cell::dateTime(QDateTime(*day, time)) : Cell::number(serial);
 }

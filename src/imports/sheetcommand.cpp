@@ -9,22 +9,20 @@ namespace lumo {
 
 namespace {
 
-QString field(const Cell &cell)
+// One row per line: control characters inside a text are written visibly.
+QString escaped(QString s)
 {
-    QString s;
-    switch (cell.type) {
-    case Cell::DateTime:
-        s = cell.value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-        break;
-    default:
-        s = cell.toText();
-        break;
-    }
-    // One row per line: control characters inside a text are written visibly.
     s.replace(u'\t', QStringLiteral("\\t"));
     s.replace(u'\r', QStringLiteral("\\r"));
     s.replace(u'\n', QStringLiteral("\\n"));
     return s;
+}
+
+QString field(const Cell &cell)
+{
+    if (cell.type == Cell::DateTime)
+        return cell.value.toDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+    return escaped(cell.toText());
 }
 
 int usage(QTextStream &err)
@@ -71,7 +69,10 @@ int runSheetCommand(const QStringList &args, QTextStream &out, QTextStream &err)
             }
         }
         const auto rows = workbook->sheet(sheetName);
-        out << rows->columnNames().join(u'\t') << '\n';
+        QStringList headings;
+        for (const QString &name : rows->columnNames())
+            headings.append(escaped(name));
+        out << headings.join(u'\t') << '\n';
         const int columns = rows->columnCount();
         for (rows->first(); !rows->eof(); rows->next()) {
             QStringList fields;

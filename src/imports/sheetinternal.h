@@ -8,8 +8,25 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace lumo {
+
+// Texts back to back in one string, for the many short texts of a sheet or a shared table.
+struct TextTable {
+    QString chars;
+    std::vector<quint32> ends;
+
+    size_t size() const { return ends.size(); }
+    quint32 begin(size_t i) const { return i ? ends[i - 1] : 0; }
+    bool isEmpty(size_t i) const { return ends[i] == begin(i); }
+    QString at(size_t i) const { return QString(chars.constData() + begin(i), qsizetype(ends[i] - begin(i))); }
+    void append(QStringView text)
+    {
+        chars.append(text);
+        ends.push_back(quint32(chars.size()));
+    }
+};
 
 // A sheet trimmed to its used range: row 0 is the heading row.
 class SheetSource {
@@ -46,7 +63,6 @@ QString tooLarge(const QString &path, const SheetLimits &limits);
 QString rangeTooWide(const QString &path, const QString &sheet, int rows, int columns, const SheetLimits &limits);
 QString unsafeXml(const QString &path);
 QString tooDeep(const QString &path);
-QString badDate(const QString &path, const QString &sheet, const QString &cellRef);
 QString noSheet(const QString &path, const QString &sheet, const QStringList &names);
 QString noSheets(const QString &path);
 QString noColumn(const QString &sheet, const QString &column);

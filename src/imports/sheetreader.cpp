@@ -300,13 +300,6 @@ QString tooDeep(const QString &path)
         .arg(fileLabel(path));
 }
 
-QString badDate(const QString &path, const QString &sheet, const QString &cellRef)
-{
-    return QStringLiteral("\"%1\" dosyasının \"%2\" sayfasındaki %3 hücresinde okunamayan bir tarih var "
-                          "(2100 yılı ya da sonrası).")
-        .arg(fileLabel(path), sheet, cellRef);
-}
-
 QString noSheet(const QString &path, const QString &sheet, const QStringList &names)
 {
     return QStringLiteral("\"%1\" dosyasında \"%2\" adlı bir sayfa yok. Dosyadaki sayfalar: %3")

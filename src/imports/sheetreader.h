@@ -2,8 +2,8 @@
 
 // Workbook reader: every import reads spreadsheets through these classes.
 //
-// A workbook is Excel 97-2003 (BIFF8, read through FreeXL) or Excel 2007 and later (.xlsx, read
-// through QuaZip and QXmlStreamReader); the file's content chooses the reader, never its name.
+// A workbook is Excel 97-2003 (BIFF8, also Excel 5.0/95's BIFF5, read record by record from the
+// compound file) or Excel 2007 and later (.xlsx, read through QuaZip and QXmlStreamReader); the file's content chooses the reader, never its name.
 // A sheet is a row set whose first row holds the column names. Cells keep the type the sheet
 // gives them: no column type is guessed, so a column mixing numbers and text reads both.
 //
@@ -26,7 +26,7 @@ namespace lumo {
 // refused with a message; nothing is read partially.
 struct SheetLimits {
     // Cells held for one sheet of an .xlsx (gaps inside a row count, whole empty rows do not);
-    // for an .xls, whose sheets FreeXL loads all at once, the declared grids of all its sheets.
+    // for an .xls, whose sheets are read all at once, the cells of all its sheets.
     // Every reader walks a sheet's used range (first to last row and column holding a value) row by
     // row and column by column, so that range may span no more cells either: one stray value at
     // XFD1048576 is refused before any walk.

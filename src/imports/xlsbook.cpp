@@ -1,10 +1,10 @@
-// Excel 97-2003 (BIFF8 .xls) reader over FreeXL.
+// Excel 97-2003 (BIFF8 .xls) reader.
 //
-// FreeXL trusts the file: a crafted container or record can make it read out of bounds, loop for
-// a very long time or allocate without limit. So the bytes are walked here first, following the
-// same steps FreeXL will take, and anything FreeXL could not take safely is refused before it
-// sees the file. The same walk picks up what FreeXL leaves out: booleans and error cells (it reads
-// them as 1/0), formula results (it skips formulas), the password flag and the sizes for the caps.
+// The compound file and its BIFF records are read here directly, every read checked against the
+// bytes at hand: a crafted container or record costs no more than the file's own size, and a
+// sheet costs what it holds, whatever its DIMENSION record declares. Writers differ in what
+// they leave around the records (padding after an end-of-file record, a stream named "Book" or
+// "WORKBOOK", a short last sector), so what can still be read unambiguously is read.
 
 #include "core/errors.h"
 #include "numberformat.h"
@@ -12,9 +12,8 @@
 
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
 #include <QtEndian>
-
-#include <freexl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -26,17 +25,15 @@ namespace {
 
 using sheetformat::DateKind;
 
-enum class Verdict { NotWorkbook, OldFormat, Encrypted, Damaged, TooLarge, BadDate };
+enum class Verdict { NotWorkbook, OldFormat, Encrypted, Damaged, TooLarge };
 
 struct Refusal {
     Verdict verdict;
-    int sheet = -1;
-    QString cell;
 };
 
 [[noreturn]] void refuse(Verdict v)
 {
-    throw Refusal{v, -1, QString()};
+    throw Refusal{v};
 }
 
 quint16 rd16(const uchar *p)
@@ -57,59 +54,11 @@ double rdDouble(const uchar *p)
     return d;
 }
 
-constexpr quint32 FreeSector = 0xFFFFFFFF;
 constexpr quint32 EndOfChain = 0xFFFFFFFE;
-constexpr quint32 MaxRecord = 8224;      // FreeXL's record buffer
-constexpr int FreeXlMaxXf = 8192;        // FreeXL's XF table
-constexpr int FreeXlMaxFormats = 2048;   // FreeXL's date format table
-constexpr qint64 FreeXlLastDate = 73050; // 31.12.2099: FreeXL counts dates day by day
-
-struct OverlayCell {
-    quint32 key; // row << 16 | column
-    Cell cell;
-};
-
-struct BiffSheet {
-    quint32 offset = 0;
-    quint8 type = 0;
-    QString name;
-    std::vector<OverlayCell> overlay;
-    bool hasDimension = false;
-    quint32 maxRow = 0;
-    quint32 maxColumn = 0;
-};
+constexpr quint32 NoStream = 0xFFFFFFFF;
 
 // ---------------------------------------------------------------------------------------------
-// The compound file container: finds the workbook stream as FreeXL will read it.
-
-// The workbook stream where it lies in the file: its sectors in order, read in place.
-struct Stream {
-    const uchar *file = nullptr;
-    quint32 sectorSize = 512;
-    std::vector<quint32> sectors;
-    QByteArray miniBytes; // a small stream FreeXL reads from the mini stream, copied
-    quint64 size = 0;
-    bool mini = false;
-
-    // n bytes at pos: in place when they lie in one sector, else copied into scratch.
-    const uchar *at(quint64 pos, quint32 n, uchar *scratch) const
-    {
-        if (mini)
-            return reinterpret_cast<const uchar *>(miniBytes.constData()) + pos;
-        quint64 index = pos / sectorSize;
-        quint32 offset = quint32(pos % sectorSize);
-        if (offset + n <= sectorSize)
-            return file + (quint64(sectors[index]) + 1) * sectorSize + offset;
-        for (quint32 done = 0; done < n;) {
-            const quint32 take = std::min(n - done, sectorSize - offset);
-            std::memcpy(scratch + done, file + (quint64(sectors[index]) + 1) * sectorSize + offset, take);
-            done += take;
-            ++index;
-            offset = 0;
-        }
-        return scratch;
-    }
-};
+// The compound file container: the workbook stream, assembled from its sectors.
 
 QString utf16Name(const uchar *p, int bytes)
 {
@@ -123,355 +72,402 @@ QString utf16Name(const uchar *p, int bytes)
     return s;
 }
 
-Stream workbookStream(const uchar *d, qint64 n, const SheetLimits &limits)
-{
-    if (n < 512)
-        refuse(Verdict::Damaged);
-    const quint16 shift = rd16(d + 30);
-    if ((shift != 9 && shift != 12) || rd16(d + 28) != 0xFFFE)
-        refuse(Verdict::Damaged);
-    const quint32 ss = 1u << shift;
-    const qint64 sectorsInFile = n / ss - 1;
-    if (sectorsInFile <= 0)
-        refuse(Verdict::Damaged);
-    const quint32 sectors = quint32(std::min<qint64>(sectorsInFile, 0x0FFFFFFF));
-    auto sector = [&](quint32 k) { return d + (qint64(k) + 1) * ss; };
-    const quint32 perSector = ss / 4;
-
-    // FAT sectors: the header's list, then the DIFAT chain, in FreeXL's order.
-    std::vector<quint32> fatSectors;
-    std::vector<bool> used(sectors, false);
-    auto addFat = [&](quint32 s) {
-        if (s >= sectors || used[s])
-            refuse(Verdict::Damaged);
-        used[s] = true;
-        fatSectors.push_back(s);
-    };
-    for (int i = 0; i < 109; ++i) {
-        const quint32 v = rd32(d + 76 + 4 * i);
-        if (v != FreeSector)
-            addFat(v);
+class Container {
+public:
+    // Sectors are read one at a time, so the file itself is never held in memory.
+    explicit Container(QFile &file) : m_file(file), m_n(file.size())
+    {
+        m_head = file.read(512);
+        m_d = reinterpret_cast<const uchar *>(m_head.constData());
     }
-    const quint32 difatCount = rd32(d + 72);
-    if (difatCount > 0) {
-        if (difatCount > sectors)
-            refuse(Verdict::Damaged);
-        quint32 next = rd32(d + 68);
-        quint32 blocks = 0;
-        std::vector<bool> seen(sectors, false);
-        for (;;) {
-            if (next >= sectors || seen[next])
-                refuse(Verdict::Damaged);
-            seen[next] = true;
-            const uchar *p = sector(next);
-            ++blocks;
-            bool end = false;
-            for (quint32 i = 0; i < perSector; ++i) {
-                const quint32 e = rd32(p + 4 * i);
-                if (e == EndOfChain) {
-                    end = true;
-                    break;
-                }
-                if (i == perSector - 1)
-                    next = e;
-                else if (e != FreeSector)
-                    addFat(e);
-            }
-            if (blocks == difatCount || end)
-                break;
-        }
-        if (blocks != difatCount)
-            refuse(Verdict::Damaged);
-    }
-    std::vector<quint32> fat;
-    fat.reserve(fatSectors.size() * perSector);
-    for (quint32 s : fatSectors)
-        for (quint32 i = 0; i < perSector; ++i)
-            fat.push_back(rd32(sector(s) + 4 * i));
-    auto nextSector = [&](quint32 s) {
-        if (s >= fat.size())
-            refuse(Verdict::Damaged);
-        return fat[s];
-    };
+    QByteArray workbookStream(const SheetLimits &limits);
 
-    const quint32 miniCutoff = rd32(d + 56);
-    const quint32 miniFatCount = rd32(d + 64);
-    if (miniFatCount > 0 && (miniCutoff != 4096 || miniFatCount > 4096))
-        refuse(Verdict::Damaged);
-
-    // Directory: every entry, for the stream names.
+private:
     struct Entry {
         QString name;
-        quint16 rawNameSize;
+        quint8 type;
+        quint32 left, right, child;
         quint32 start;
         quint32 size;
     };
-    std::vector<Entry> entries;
+
+    // Bytes of sector k that the file holds (the last sector may be cut short).
+    qint64 sectorBytes(quint32 k) const
     {
-        quint32 s = rd32(d + 48);
-        std::vector<bool> seen(sectors, false);
-        while (s != EndOfChain) {
-            if (s >= sectors || seen[s])
-                refuse(Verdict::Damaged);
-            seen[s] = true;
-            const uchar *p = sector(s);
-            for (quint32 off = 0; off + 128 <= ss; off += 128) {
-                const quint16 nameSize = rd16(p + off + 64);
-                entries.push_back({utf16Name(p + off, std::min<int>(nameSize, 64)), nameSize, rd32(p + off + 116),
-                                   rd32(p + off + 120)});
-            }
-            s = nextSector(s);
-        }
+        const qint64 at = (qint64(k) + 1) * m_ss;
+        return at >= m_n ? 0 : std::min<qint64>(m_ss, m_n - at);
     }
-    for (const Entry &e : entries)
+    // The bytes of sector k (as many as sectorBytes gives), valid until the next call.
+    const uchar *sector(quint32 k) const
+    {
+        m_scratch.resize(m_ss);
+        const qint64 want = sectorBytes(k);
+        if (!m_file.seek((qint64(k) + 1) * m_ss) || m_file.read(m_scratch.data(), want) != want)
+            refuse(Verdict::Damaged);
+        return reinterpret_cast<const uchar *>(m_scratch.constData());
+    }
+    quint32 next(quint32 k) const { return k < m_fat.size() ? m_fat[k] : EndOfChain; }
+    // The bytes of a chain of sectors, at most `size` of them; a chain that ends early or leaves
+    // the file gives what it has, a chain that loops stops where it meets itself.
+    QByteArray chain(quint32 start, qint64 size) const;
+    void readFat();
+    void readDirectory();
+    std::vector<quint32> rootLevel() const;
+
+    QFile &m_file;
+    qint64 m_n;
+    QByteArray m_head;
+    const uchar *m_d = nullptr; // the header
+    mutable QByteArray m_scratch;
+    quint32 m_ss = 512;
+    quint32 m_sectors = 0;
+    std::vector<quint32> m_fat;
+    std::vector<Entry> m_entries;
+};
+
+QByteArray Container::chain(quint32 start, qint64 size) const
+{
+    QByteArray out;
+    std::vector<bool> seen(m_sectors, false);
+    for (quint32 s = start; s < m_sectors && !seen[s] && out.size() < size; s = next(s)) {
+        seen[s] = true;
+        const qint64 take = std::min<qint64>(sectorBytes(s), size - out.size());
+        if (take > 0)
+            out.append(reinterpret_cast<const char *>(sector(s)), qsizetype(take));
+        if (sectorBytes(s) < m_ss)
+            break;
+    }
+    return out;
+}
+
+void Container::readFat()
+{
+    // FAT sectors: the header's list, then the DIFAT chain.
+    std::vector<quint32> fatSectors;
+    std::vector<bool> used(m_sectors, false);
+    auto addFat = [&](quint32 s) {
+        if (s >= m_sectors)
+            return false;
+        if (!used[s]) {
+            used[s] = true;
+            fatSectors.push_back(s);
+        }
+        return true;
+    };
+    for (int i = 0; i < 109; ++i) {
+        const quint32 v = rd32(m_d + 76 + 4 * i);
+        if (v < 0xFFFFFFFA && !addFat(v))
+            refuse(Verdict::Damaged);
+    }
+    const quint32 perSector = m_ss / 4;
+    quint32 difat = rd32(m_d + 68);
+    std::vector<bool> seen(m_sectors, false);
+    for (quint32 blocks = rd32(m_d + 72); blocks > 0 && difat < m_sectors && !seen[difat]; --blocks) {
+        seen[difat] = true;
+        if (sectorBytes(difat) < m_ss)
+            break;
+        const uchar *p = sector(difat);
+        for (quint32 i = 0; i + 1 < perSector; ++i) {
+            const quint32 v = rd32(p + 4 * i);
+            if (v < 0xFFFFFFFA && !addFat(v))
+                refuse(Verdict::Damaged);
+        }
+        difat = rd32(p + 4 * (perSector - 1));
+    }
+    m_fat.reserve(fatSectors.size() * perSector);
+    for (quint32 s : fatSectors) {
+        const qint64 have = sectorBytes(s);
+        const uchar *p = have > 0 ? sector(s) : nullptr;
+        for (quint32 i = 0; i < perSector; ++i)
+            m_fat.push_back(4 * qint64(i) + 4 <= have ? rd32(p + 4 * i) : EndOfChain);
+    }
+}
+
+void Container::readDirectory()
+{
+    // A workbook has a handful of entries; 16 MiB of them is already far more than any writer makes.
+    const QByteArray dir = chain(rd32(m_d + 48), std::min<qint64>(qint64(m_sectors) * m_ss, 16LL * 1024 * 1024));
+    const uchar *p = reinterpret_cast<const uchar *>(dir.constData());
+    for (qsizetype off = 0; off + 128 <= dir.size(); off += 128) {
+        const quint16 nameSize = rd16(p + off + 64);
+        m_entries.push_back({utf16Name(p + off, std::min<int>(nameSize, 64)), p[off + 66], rd32(p + off + 68),
+                             rd32(p + off + 72), rd32(p + off + 76), rd32(p + off + 116), rd32(p + off + 120)});
+    }
+}
+
+// The entries directly below the root storage, through the directory's sibling tree.
+std::vector<quint32> Container::rootLevel() const
+{
+    std::vector<quint32> out;
+    if (m_entries.empty())
+        return out;
+    std::vector<bool> seen(m_entries.size(), false);
+    std::vector<quint32> todo{m_entries[0].child};
+    while (!todo.empty()) {
+        const quint32 i = todo.back();
+        todo.pop_back();
+        if (i >= m_entries.size() || seen[i])
+            continue;
+        seen[i] = true;
+        out.push_back(i);
+        todo.push_back(m_entries[i].left);
+        todo.push_back(m_entries[i].right);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+QByteArray Container::workbookStream(const SheetLimits &limits)
+{
+    if (m_n < 512 || m_head.size() < 512)
+        refuse(Verdict::Damaged);
+    const quint16 shift = rd16(m_d + 30);
+    if ((shift != 9 && shift != 12) || rd16(m_d + 28) != 0xFFFE)
+        refuse(Verdict::Damaged);
+    m_ss = 1u << shift;
+    if (m_n <= m_ss)
+        refuse(Verdict::Damaged);
+    m_sectors = quint32(std::min<qint64>((m_n - m_ss + m_ss - 1) / m_ss, 0x0FFFFFFF));
+    readFat();
+    readDirectory();
+
+    for (const Entry &e : m_entries)
         if (e.name == u"EncryptionInfo" || e.name == u"EncryptedPackage")
             refuse(Verdict::Encrypted); // an Office file encrypted with a password
-    // FreeXL looks in the first directory sector only, taking "Workbook" or the older "Book".
-    const size_t firstSectorEntries = std::min<size_t>(ss / 128, entries.size());
-    int found = -1;
-    int root = -1;
-    for (size_t i = 0; i < firstSectorEntries; ++i) {
-        if (entries[i].rawNameSize > 64)
-            refuse(Verdict::Damaged);
-        if (entries[i].name == u"Root Entry" && root < 0)
-            root = int(i);
-        if (entries[i].name == u"Workbook" || entries[i].name == u"Book") {
-            found = int(i);
-            break;
-        }
-    }
-    if (found < 0) {
-        for (const Entry &e : entries) {
-            if (e.name.compare(u"Workbook", Qt::CaseInsensitive) == 0)
-                refuse(Verdict::Damaged);
-            if (e.name.compare(u"Book", Qt::CaseInsensitive) == 0)
-                refuse(Verdict::OldFormat);
-        }
+
+    // The workbook stream beside the root; "Workbook" in any case, else the older "Book" (which
+    // Excel 5.0/95 wrote, but some writers give BIFF8 too: the records tell). An embedded
+    // workbook further down the tree is not the file's own.
+    auto find = [&](const std::vector<quint32> &among, const char16_t *name) -> int {
+        for (quint32 i : among)
+            if (m_entries[i].type == 2 && m_entries[i].name.compare(QStringView(name), Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
+    std::vector<quint32> top = rootLevel();
+    std::vector<quint32> all(m_entries.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = quint32(i);
+    int found = find(top, u"Workbook");
+    if (found < 0)
+        found = find(top, u"Book");
+    if (found < 0)
+        found = find(all, u"Workbook");
+    if (found < 0)
+        found = find(all, u"Book");
+    if (found < 0)
         refuse(Verdict::NotWorkbook);
-    }
-    const Entry &wb = entries[size_t(found)];
-    if (wb.name == u"Book")
-        refuse(Verdict::OldFormat);
+    const Entry &wb = m_entries[size_t(found)];
     if (wb.size == 0)
         refuse(Verdict::Damaged);
     if (qint64(wb.size) > limits.maxPartBytes)
         refuse(Verdict::TooLarge);
 
-    Stream out;
-    if (miniFatCount > 0 && wb.size <= miniCutoff) {
-        // FreeXL loads the whole mini stream and reads the workbook from its start.
-        if (root < 0)
-            refuse(Verdict::Damaged);
-        const quint32 rootSize = entries[size_t(root)].size;
-        if (rootSize < wb.size || qint64(rootSize) > n)
-            refuse(Verdict::Damaged);
-        QByteArray mini;
-        quint32 s = entries[size_t(root)].start;
-        std::vector<bool> seen(sectors, false);
-        bool end = false;
-        while (quint32(mini.size()) < rootSize) {
-            if (s >= sectors || seen[s])
-                refuse(Verdict::Damaged);
-            seen[s] = true;
-            mini.append(reinterpret_cast<const char *>(sector(s)), std::min<qint64>(ss, rootSize - mini.size()));
-            const quint32 next = nextSector(s);
-            if (next == EndOfChain) {
-                end = true;
-                break;
-            }
-            s = next;
-        }
-        if (!end || quint32(mini.size()) != rootSize)
-            refuse(Verdict::Damaged);
-        out.miniBytes = mini.left(qsizetype(wb.size));
-        out.size = wb.size;
-        out.mini = true;
-        return out;
-    }
-    const quint32 count = (wb.size + ss - 1) / ss;
-    out.file = d;
-    out.sectorSize = ss;
-    out.size = wb.size;
-    out.sectors.reserve(count);
-    quint32 s = wb.start;
-    std::vector<bool> seen(sectors, false);
-    for (quint32 k = 0; k < count; ++k) {
-        if (s >= sectors || seen[s])
-            refuse(Verdict::Damaged);
+    const quint32 cutoff = rd32(m_d + 56) ? rd32(m_d + 56) : 4096;
+    if (wb.size >= cutoff)
+        return chain(wb.start, wb.size);
+
+    // A small stream lies in the mini stream: 64-byte sectors inside the root entry's chain,
+    // chained by the mini FAT. The root's recorded size is only an upper bound for some writers.
+    const Entry &root = m_entries[0];
+    const QByteArray mini = chain(root.start, std::min<qint64>(root.size ? root.size : m_n, m_n));
+    const QByteArray miniFatBytes = chain(rd32(m_d + 60), qint64(rd32(m_d + 64)) * m_ss);
+    const auto *fat = reinterpret_cast<const uchar *>(miniFatBytes.constData());
+    const quint32 miniSectors = quint32(mini.size() / 64);
+    const quint32 fatEntries = quint32(miniFatBytes.size() / 4);
+    QByteArray out;
+    std::vector<bool> seen(miniSectors, false);
+    for (quint32 s = wb.start; s < miniSectors && !seen[s] && out.size() < qsizetype(wb.size);
+         s = s < fatEntries ? rd32(fat + 4 * s) : EndOfChain) {
         seen[s] = true;
-        out.sectors.push_back(s);
-        s = nextSector(s);
+        out.append(mini.constData() + qsizetype(s) * 64, std::min<qsizetype>(64, qsizetype(wb.size) - out.size()));
     }
-    // A chain longer than the stream would have FreeXL read past its buffer.
-    if (s != EndOfChain)
-        refuse(Verdict::Damaged);
     return out;
 }
 
 // ---------------------------------------------------------------------------------------------
-// The record walk.
+// The records.
 
-// FreeXL's own test for date formats: letters anywhere in the code.
-DateKind freexlFormatKind(const QString &code)
-{
-    int y = 0, m = 0, dd = 0, h = 0, s = 0;
-    for (QChar c : code) {
-        switch (c.toLower().unicode()) {
-        case u'y': ++y; break;
-        case u'm': ++m; break;
-        case u'd': ++dd; break;
-        case u'h': ++h; break;
-        case u's': ++s; break;
-        default: break;
-        }
-    }
-    if (y && m && dd && h)
-        return DateKind::DateTime;
-    if ((y && m) || (m && dd))
-        return DateKind::Date;
-    if ((h && m) || (m && s))
-        return DateKind::Time;
-    return DateKind::None;
-}
-
-class RecordWalk {
-public:
-    RecordWalk(const SheetLimits &limits) : m_limits(limits) {}
-    void run(const Stream &stream);
-
-    bool date1904 = false;
-    std::vector<BiffSheet> sheets;
-
-private:
-    void record(quint32 base, quint16 type, const uchar *b, quint32 len);
-    void sstMain(const uchar *b, quint32 len);
-    void sstContinue(const uchar *b, quint32 len);
-    void sstStrings(const uchar *b, quint32 len, quint64 p);
-    void countCell();
-    void cellAt(quint32 row, quint32 column);
-    void checkDate(quint16 xf, double value, quint32 row, quint32 column);
-    DateKind freexlKind(quint16 xf) const;
-    DateKind ownKind(quint16 xf) const;
-    void addOverlay(quint32 row, quint32 column, const Cell &cell);
-    [[noreturn]] void badDate(quint32 row, quint32 column);
-
-    const SheetLimits &m_limits;
-    int m_bof = -1; // FreeXL's ok_bof: -1 first record, 1 inside a substream, 0 between them
-    int m_current = -1;
-    quint16 m_prevType = 0;
-    std::vector<quint16> m_xfFormats;
-    QHash<quint16, DateKind> m_ownFormats;
-    std::vector<std::pair<quint16, DateKind>> m_freexlFormats;
-    qint64 m_cells = 0;
-    qint64 m_declaredCells = 0;
-    // FreeXL's shared string state
-    bool m_sstStarted = false;
-    quint32 m_sstCount = 0;
-    quint32 m_sstIndex = 0;
-    quint32 m_sstPendingLength = 0;
-    quint32 m_sstPendingDone = 0;
-    quint64 m_sstPendingSkip = 0;
-    quint64 m_sstNextSkip = 0;
-    // a formula whose text result follows in a STRING record
-    bool m_stringPending = false;
-    quint32 m_stringRow = 0;
-    quint32 m_stringColumn = 0;
+struct Record {
+    quint16 type = 0;
+    const uchar *b = nullptr;
+    quint32 len = 0;
 };
 
-void RecordWalk::run(const Stream &stream)
+// Records from a position on; a record cut off by the end of the stream ends it.
+class Records {
+public:
+    explicit Records(const QByteArray &s) : m_d(reinterpret_cast<const uchar *>(s.constData())), m_n(quint64(s.size())) {}
+    void seek(quint64 pos) { m_pos = pos; }
+    quint64 pos() const { return m_pos; }
+    bool next(Record *r)
+    {
+        if (m_pos + 4 > m_n)
+            return false;
+        const quint32 len = rd16(m_d + m_pos + 2);
+        if (m_pos + 4 + len > m_n)
+            return false;
+        r->type = rd16(m_d + m_pos);
+        r->b = m_d + m_pos + 4;
+        r->len = len;
+        m_pos += 4 + len;
+        return true;
+    }
+    // The type of the next record without taking it; 0 at the end.
+    quint16 peek() const { return m_pos + 4 <= m_n ? rd16(m_d + m_pos) : 0; }
+
+private:
+    const uchar *m_d;
+    quint64 m_n;
+    quint64 m_pos = 0;
+};
+
+// A BIFF8 string inside one record: character count (8 or 16 bits), option flags, the characters
+// (one byte each, the low half of UTF-16, or two), formatting runs and extension data after
+// them. Characters beyond the record are left out.
+QString recordString(const uchar *b, quint32 len, quint32 at, bool shortCount)
 {
-    const quint64 size = stream.size;
-    uchar header[4];
-    std::vector<uchar> body(65536 + 4);
-    quint64 pos = 0;
-    while (pos + 4 <= size) {
-        const uchar *h = stream.at(pos, 4, header);
-        const quint16 type = rd16(h);
-        const quint16 len = rd16(h + 2);
-        if (stream.mini) {
-            if (len >= 8192 || pos + 4 + len > size)
-                refuse(Verdict::Damaged);
-        } else {
-            // FreeXL takes these as the end of the stream.
-            if ((type == 0 && len == 0) || len > MaxRecord || pos + 4 + len > size)
+    const quint32 countBytes = shortCount ? 1 : 2;
+    if (at + countBytes + 1 > len)
+        return {};
+    const quint32 chars = shortCount ? b[at] : rd16(b + at);
+    const quint8 flags = b[at + countBytes];
+    quint32 p = at + countBytes + 1 + ((flags & 8) ? 2 : 0) + ((flags & 4) ? 4 : 0);
+    QString s;
+    s.reserve(qsizetype(std::min(chars, len)));
+    for (quint32 i = 0; i < chars; ++i) {
+        if (flags & 1) {
+            if (p + 2 > len)
                 break;
+            s.append(QChar(char16_t(rd16(b + p))));
+            p += 2;
+        } else {
+            if (p + 1 > len)
+                break;
+            s.append(QChar(char16_t(b[p])));
+            p += 1;
         }
-        record(quint32(pos), type, stream.at(pos + 4, len, body.data()), len);
-        pos += 4 + len;
     }
-    for (BiffSheet &sheet : sheets) {
-        if (!sheet.hasDimension) {
-            m_declaredCells += qint64(sheet.maxRow + 1) * (sheet.maxColumn + 1);
-            if (m_declaredCells > m_limits.maxCells)
+    return s;
+}
+
+// The shared string table: the SST record and the CONTINUE records after it taken as one run of
+// bytes in pieces. A string's characters may go on in the next piece, which then starts with a
+// new option byte; formatting runs and extension data run on without one.
+class SstReader {
+public:
+    std::vector<std::pair<const uchar *, quint32>> pieces;
+
+    void read(TextTable &out, qint64 maxChars, qint64 *chars)
+    {
+        if (pieces.empty() || pieces[0].second < 8)
+            return;
+        m_pos = 8;
+        const quint32 declared = rd32(pieces[0].first + 4);
+        // Some writers count wrongly: the strings go on as long as the bytes do, but the count
+        // never reserves more than the bytes could hold.
+        quint64 bytes = 0;
+        for (const auto &p : pieces)
+            bytes += p.second;
+        out.ends.reserve(size_t(std::min<quint64>(declared, bytes / 3)));
+        QString s;
+        while (fit(3)) {
+            const quint32 count = rd16(at());
+            m_pos += 2;
+            quint8 flags = *at();
+            m_pos += 1;
+            quint32 runs = 0, ext = 0;
+            if (flags & 8) {
+                if (!fit(2))
+                    break;
+                runs = rd16(at());
+                m_pos += 2;
+            }
+            if (flags & 4) {
+                if (!fit(4))
+                    break;
+                ext = rd32(at());
+                m_pos += 4;
+            }
+            *chars += count;
+            if (*chars > maxChars)
                 refuse(Verdict::TooLarge);
+            s.resize(0);
+            quint32 left = count;
+            while (left > 0) {
+                if (m_pos >= piece().second) {
+                    if (!advance())
+                        break;
+                    flags = *at(); // characters go on: a new option byte
+                    m_pos += 1;
+                }
+                const quint32 width = (flags & 1) ? 2 : 1;
+                const quint32 here = std::min<quint32>(left, (piece().second - m_pos) / width);
+                if (here == 0) { // half a character at the end of a piece
+                    m_pos = piece().second;
+                    continue;
+                }
+                const uchar *p = at();
+                for (quint32 i = 0; i < here; ++i)
+                    s.append(QChar(char16_t(width == 2 ? rd16(p + 2 * i) : p[i])));
+                m_pos += here * width;
+                left -= here;
+            }
+            out.append(s);
+            if (left > 0)
+                break;
+            skip(quint64(runs) * 4 + ext);
         }
-        std::stable_sort(sheet.overlay.begin(), sheet.overlay.end(),
-                         [](const OverlayCell &a, const OverlayCell &b) { return a.key < b.key; });
     }
-}
 
-void RecordWalk::countCell()
-{
-    if (++m_cells > m_limits.maxCells)
-        refuse(Verdict::TooLarge);
-}
-
-void RecordWalk::cellAt(quint32 row, quint32 column)
-{
-    countCell();
-    if (m_current >= 0 && !sheets[size_t(m_current)].hasDimension) {
-        BiffSheet &s = sheets[size_t(m_current)];
-        s.maxRow = std::max(s.maxRow, row);
-        s.maxColumn = std::max(s.maxColumn, column);
+private:
+    const std::pair<const uchar *, quint32> &piece() const { return pieces[m_piece]; }
+    const uchar *at() const { return pieces[m_piece].first + m_pos; }
+    bool advance()
+    {
+        if (m_piece + 1 >= pieces.size())
+            return false;
+        ++m_piece;
+        m_pos = 0;
+        return true;
     }
-}
+    // n bytes of a string's header at hand, moving on to the next piece when this one is used up.
+    bool fit(quint32 n)
+    {
+        while (m_pos >= piece().second)
+            if (!advance())
+                return false;
+        return m_pos + n <= piece().second;
+    }
+    void skip(quint64 n)
+    {
+        while (n > 0) {
+            const quint64 here = std::min<quint64>(n, piece().second - m_pos);
+            m_pos += quint32(here);
+            n -= here;
+            if (n > 0 && !advance())
+                return;
+        }
+    }
 
-DateKind RecordWalk::freexlKind(quint16 xf) const
-{
-    if (xf >= m_xfFormats.size())
-        return DateKind::None;
-    const quint16 format = m_xfFormats[xf];
-    if (format >= 14 && format <= 17)
-        return DateKind::Date;
-    if ((format >= 18 && format <= 21) || (format >= 45 && format <= 47))
-        return DateKind::Time;
-    if (format == 22)
-        return DateKind::DateTime;
-    for (const auto &f : m_freexlFormats)
-        if (f.first == format)
-            return f.second;
-    return DateKind::None;
-}
+    size_t m_piece = 0;
+    quint32 m_pos = 0;
+};
 
-DateKind RecordWalk::ownKind(quint16 xf) const
-{
-    if (xf >= m_xfFormats.size())
-        return DateKind::None;
-    const quint16 format = m_xfFormats[xf];
-    const auto it = m_ownFormats.constFind(format);
-    return it != m_ownFormats.constEnd() ? *it : sheetformat::builtinKind(format);
-}
+// A cell as stored: 16 bytes, its Cell made when it is read.
+struct StoredCell {
+    enum Kind : quint8 { Number, Date, DateTime, Time, Duration, Text, False, True };
+    quint32 key; // row << 16 | column
+    Kind kind;
+    double value; // the number or serial; for a text its index into the workbook's texts
+};
 
-void RecordWalk::badDate(quint32 row, quint32 column)
-{
-    throw Refusal{Verdict::BadDate, m_current, cellReference(int(row), int(column))};
-}
-
-void RecordWalk::checkDate(quint16 xf, double value, quint32 row, quint32 column)
-{
-    const DateKind kind = freexlKind(xf);
-    if (kind != DateKind::Date && kind != DateKind::DateTime)
-        return;
-    if (!std::isfinite(value) || value >= double(FreeXlLastDate + 1))
-        badDate(row, column);
-}
-
-void RecordWalk::addOverlay(quint32 row, quint32 column, const Cell &cell)
-{
-    countCell();
-    if (m_current >= 0 && row <= 0xFFFF && column <= 0xFFFF)
-        sheets[size_t(m_current)].overlay.push_back({(row << 16) | column, cell});
-}
+struct BiffSheet {
+    quint32 offset = 0;
+    quint8 type = 0;
+    QString name;
+    std::shared_ptr<std::vector<StoredCell>> cells = std::make_shared<std::vector<StoredCell>>();
+};
 
 // An RK value: a 30-bit integer or the top of a double, maybe divided by 100.
 double rkValue(quint32 rk)
@@ -488,357 +484,322 @@ double rkValue(quint32 rk)
     return v;
 }
 
-void RecordWalk::record(quint32 base, quint16 type, const uchar *b, quint32 len)
+// The decoder of a CODEPAGE record's Windows code page, for the byte strings of Excel 5.0/95.
+QStringDecoder codePageDecoder(quint16 page)
 {
-    if (type == 0x003C) { // CONTINUE
-        if (m_prevType == 0x00FC)
-            sstContinue(b, len);
-        return;
-    }
-    m_prevType = type;
-    if (m_bof == -1) {
-        if (type != 0x0809 || len < 4)
-            refuse(Verdict::Damaged);
-        const quint16 version = rd16(b);
-        if (version == 0x0500)
-            refuse(Verdict::OldFormat);
-        if (version != 0x0600)
-            refuse(Verdict::Damaged);
-        m_bof = 1;
-        return;
-    }
-    if (m_bof == 0) {
-        if (type != 0x0809)
-            refuse(Verdict::Damaged);
-        m_bof = 1;
-        m_current = -1;
-        for (size_t i = 0; i < sheets.size(); ++i)
-            if (sheets[i].offset == base) {
-                m_current = int(i);
-                break;
-            }
-        m_stringPending = false;
-        return;
-    }
-    if (type != 0x0207 && type != 0x04BC && type != 0x0221)
-        m_stringPending = false; // a STRING follows its formula, maybe after shared/array formula records
+    QByteArray name;
+    if (page >= 1250 && page <= 1258)
+        name = "windows-" + QByteArray::number(page);
+    else if (page == 874)
+        name = "windows-874";
+    else if (page >= 437 && page <= 869)
+        name = "IBM" + QByteArray::number(page);
+    else if (page == 932)
+        name = "Shift_JIS";
+    else if (page == 936)
+        name = "GBK";
+    else if (page == 949)
+        name = "windows-949";
+    else if (page == 950)
+        name = "Big5";
+    else if (page == 10000 || page == 0x8000)
+        name = "macintosh";
+    else if (page == 1200)
+        name = "UTF-16LE";
+    else
+        name = "windows-1252";
+    QStringDecoder d(name.constData(), QStringDecoder::Flag::Stateless);
+    return d.isValid() ? std::move(d) : QStringDecoder(QStringDecoder::Latin1, QStringDecoder::Flag::Stateless);
+}
 
-    switch (type) {
-    case 0x000A: // EOF
-        m_bof = 0;
-        break;
-    case 0x00FC: // SST
-        sstMain(b, len);
-        break;
-    case 0x0022: // DATEMODE
-        if (len >= 2)
-            date1904 = rd16(b) != 0;
-        break;
-    case 0x002F: // FILEPASS
-        refuse(Verdict::Encrypted);
-    case 0x0085: { // BOUNDSHEET
-        if (len < 8 || b[6] == 0)
-            refuse(Verdict::Damaged);
-        BiffSheet sheet;
-        sheet.offset = rd32(b);
-        sheet.type = b[5];
-        const int chars = b[6];
-        if (b[7] & 1) {
-            for (int i = 0; i < chars && 8 + 2 * i + 1 < int(len); ++i)
-                sheet.name.append(QChar(char16_t(rd16(b + 8 + 2 * i))));
-        } else {
-            for (int i = 0; i < chars && 8 + i < int(len); ++i)
-                sheet.name.append(QChar(char16_t(b[8 + i])));
+class BiffReader {
+public:
+    explicit BiffReader(const SheetLimits &limits) : m_limits(limits) {}
+    void run(const QByteArray &stream);
+
+    std::vector<BiffSheet> sheets;
+    // The shared strings first, then the texts of the sheets' own cells.
+    std::shared_ptr<TextTable> texts = std::make_shared<TextTable>();
+    bool date1904 = false;
+
+private:
+    void globals(Records &records);
+    void worksheet(Records &records, BiffSheet &sheet);
+    void put(BiffSheet &sheet, quint32 row, quint32 column, StoredCell::Kind kind, double value);
+    void putNumber(BiffSheet &sheet, quint32 row, quint32 column, quint16 xf, double value);
+    void putText(BiffSheet &sheet, quint32 row, quint32 column, const QString &text);
+    // A text of a record: BIFF8's string with option flags, or Excel 5.0/95's bytes in the
+    // workbook's code page.
+    QString text(const Record &r, quint32 at, bool shortCount);
+
+    const SheetLimits &m_limits;
+    bool m_biff5 = false;
+    QStringDecoder m_codePage = codePageDecoder(1252);
+    std::vector<quint16> m_xfFormats;
+    QHash<quint16, DateKind> m_formats;
+    size_t m_sstCount = 0;
+    qint64 m_cells = 0;
+    qint64 m_chars = 0;
+};
+
+QString BiffReader::text(const Record &r, quint32 at, bool shortCount)
+{
+    if (!m_biff5)
+        return recordString(r.b, r.len, at, shortCount);
+    const quint32 countBytes = shortCount ? 1 : 2;
+    if (at + countBytes > r.len)
+        return {};
+    const quint32 chars = std::min<quint32>(shortCount ? r.b[at] : rd16(r.b + at), r.len - at - countBytes);
+    return m_codePage.decode(QByteArrayView(r.b + at + countBytes, qsizetype(chars)));
+}
+
+void BiffReader::run(const QByteArray &stream)
+{
+    Records records(stream);
+    Record r;
+    if (!records.next(&r))
+        refuse(Verdict::Damaged);
+    // BIFF2 to BIFF4 start with their own BOF records; BIFF5 (Excel 5.0/95) has version 0x0500.
+    if (r.type == 0x0009 || r.type == 0x0209 || r.type == 0x0409)
+        refuse(Verdict::OldFormat);
+    if (r.type != 0x0809 || r.len < 4)
+        refuse(Verdict::Damaged);
+    const quint16 version = rd16(r.b);
+    if (version != 0 && version < 0x0500)
+        refuse(Verdict::OldFormat);
+    m_biff5 = version == 0x0500;
+    globals(records);
+    for (BiffSheet &sheet : sheets) {
+        if (sheet.type != 0)
+            continue; // chart, macro and module sheets hold no rows
+        records.seek(sheet.offset);
+        if (records.peek() != 0x0809) // a sheet the workbook points past: nothing to read
+            continue;
+        worksheet(records, sheet);
+        // Sorted for lookup; of two records for one cell the later stands.
+        auto &c = *sheet.cells;
+        const auto byKey = [](const StoredCell &a, const StoredCell &b) { return a.key < b.key; };
+        if (!std::is_sorted(c.begin(), c.end(), byKey)) // writers keep row order: no sorting buffer then
+            std::stable_sort(c.begin(), c.end(), byKey);
+        auto out = c.begin();
+        for (auto it = c.begin(); it != c.end(); ++it) {
+            if (it + 1 != c.end() && (it + 1)->key == it->key)
+                continue;
+            *out++ = std::move(*it);
         }
-        sheets.push_back(std::move(sheet));
-        if (qint64(sheets.size()) > m_limits.maxCells)
-            refuse(Verdict::TooLarge);
-        break;
+        c.erase(out, c.end());
+        c.shrink_to_fit();
     }
-    case 0x0200: { // DIMENSION
-        if (len < 14)
-            refuse(Verdict::Damaged);
-        if (m_current < 0)
+    texts->chars.squeeze();
+}
+
+void BiffReader::globals(Records &records)
+{
+    SstReader sst;
+    quint16 previous = 0;
+    Record r;
+    while (records.next(&r)) {
+        if (r.type == 0x003C) { // CONTINUE
+            if (previous == 0x00FC)
+                sst.pieces.push_back({r.b, r.len});
+            continue;
+        }
+        previous = r.type;
+        switch (r.type) {
+        case 0x000A: // EOF
+            sst.read(*texts, m_limits.maxTextChars, &m_chars);
+            m_sstCount = texts->size();
+            return;
+        case 0x002F: // FILEPASS
+            refuse(Verdict::Encrypted);
+        case 0x0042: // CODEPAGE
+            if (r.len >= 2 && m_biff5)
+                m_codePage = codePageDecoder(rd16(r.b));
             break;
-        const qint64 rows = rd32(b + 4);
-        const qint64 columns = rd16(b + 10);
-        // FreeXL allocates a grid for every DIMENSION record it meets.
-        m_declaredCells += rows * columns;
-        if (m_declaredCells > m_limits.maxCells)
-            refuse(Verdict::TooLarge);
-        sheets[size_t(m_current)].hasDimension = true;
-        break;
-    }
-    case 0x041E: { // FORMAT
-        if (len < 5)
-            refuse(Verdict::Damaged);
-        const quint16 id = rd16(b);
-        const quint16 chars = rd16(b + 2);
-        const quint8 flags = b[4];
-        const quint32 start = 1 + ((flags & 8) ? 2 : 0) + ((flags & 4) ? 4 : 0);
-        const quint32 bytes = chars * ((flags & 1) ? 2u : 1u);
-        if (chars == 0 || 4 + start + bytes > len)
-            refuse(Verdict::Damaged);
-        QString code;
-        const uchar *p = b + 4 + start;
-        for (quint32 i = 0; i < chars; ++i)
-            code.append(QChar(char16_t((flags & 1) ? rd16(p + 2 * i) : p[i])));
-        m_ownFormats.insert(id, sheetformat::classifyFormatCode(code));
-        const DateKind fk = freexlFormatKind(code);
-        if (fk != DateKind::None && int(m_freexlFormats.size()) < FreeXlMaxFormats)
-            m_freexlFormats.push_back({id, fk});
-        break;
-    }
-    case 0x00E0: // XF
-        if (len < 4)
-            refuse(Verdict::Damaged);
-        if (int(m_xfFormats.size()) >= FreeXlMaxXf)
-            refuse(Verdict::Damaged);
-        m_xfFormats.push_back(rd16(b + 2));
-        break;
-    case 0x0203: { // NUMBER
-        if (len < 14)
-            refuse(Verdict::Damaged);
-        const quint32 row = rd16(b), column = rd16(b + 2);
-        cellAt(row, column);
-        checkDate(rd16(b + 4), rdDouble(b + 6), row, column);
-        break;
-    }
-    case 0x027E: { // RK
-        if (len < 10)
-            refuse(Verdict::Damaged);
-        const quint32 row = rd16(b), column = rd16(b + 2);
-        cellAt(row, column);
-        checkDate(rd16(b + 4), rkValue(rd32(b + 6)), row, column);
-        break;
-    }
-    case 0x00BD: { // MULRK
-        if (len < 6)
-            refuse(Verdict::Damaged);
-        const quint32 row = rd16(b);
-        quint32 column = rd16(b + 2);
-        cellAt(row, column);
-        for (quint32 off = 4; off + 6 < len; off += 6, ++column) {
-            if (off > 4)
-                countCell();
-            checkDate(rd16(b + off), rkValue(rd32(b + off + 2)), row, column);
-        }
-        break;
-    }
-    case 0x0204: { // LABEL
-        if (len < 9)
-            refuse(Verdict::Damaged);
-        cellAt(rd16(b), rd16(b + 2));
-        const quint16 chars = rd16(b + 6);
-        const quint8 flags = b[8];
-        const quint32 start = 1 + ((flags & 8) ? 2 : 0) + ((flags & 4) ? 4 : 0);
-        if (chars == 0 || 8 + start + chars * ((flags & 1) ? 2u : 1u) > len)
-            refuse(Verdict::Damaged);
-        break;
-    }
-    case 0x00FD: // LABELSST
-        if (len < 10)
-            refuse(Verdict::Damaged);
-        cellAt(rd16(b), rd16(b + 2));
-        break;
-    case 0x0205: { // BOOLERR
-        if (len < 8)
-            refuse(Verdict::Damaged);
-        const quint32 row = rd16(b), column = rd16(b + 2);
-        cellAt(row, column);
-        addOverlay(row, column, b[7] ? Cell() : Cell::boolean(b[6] != 0));
-        break;
-    }
-    case 0x0006: { // FORMULA: FreeXL skips it, its cached result is taken here
-        if (len < 20)
-            refuse(Verdict::Damaged);
-        const quint32 row = rd16(b), column = rd16(b + 2);
-        const uchar *result = b + 6;
-        if (rd16(result + 6) == 0xFFFF) {
-            switch (result[0]) {
-            case 0:
-                m_stringPending = true;
-                m_stringRow = row;
-                m_stringColumn = column;
-                break;
-            case 1:
-                addOverlay(row, column, Cell::boolean(result[2] != 0));
-                break;
-            default: // errors and empty texts
-                break;
-            }
-        } else {
-            const double value = rdDouble(result);
-            addOverlay(row, column, sheetformat::serialToCell(value, ownKind(rd16(b + 4)), date1904));
-        }
-        break;
-    }
-    case 0x0207: { // STRING, the text result of the formula before it
-        if (!m_stringPending || len < 3)
+        case 0x0022: // DATEMODE
+            if (r.len >= 2)
+                date1904 = rd16(r.b) != 0;
             break;
-        m_stringPending = false;
-        const quint16 chars = rd16(b);
-        const quint8 flags = b[2];
-        QString text;
-        for (quint32 i = 0; i < chars; ++i) {
-            if (flags & 1) {
-                if (3 + 2 * i + 1 >= len)
-                    break;
-                text.append(QChar(char16_t(rd16(b + 3 + 2 * i))));
+        case 0x00FC: // SST
+            if (sst.pieces.empty())
+                sst.pieces.push_back({r.b, r.len});
+            break;
+        case 0x0085: { // BOUNDSHEET
+            if (r.len < 8)
+                break;
+            BiffSheet sheet;
+            sheet.offset = rd32(r.b);
+            sheet.type = r.b[5];
+            sheet.name = text(r, 6, true);
+            sheets.push_back(std::move(sheet));
+            break;
+        }
+        case 0x041E: // FORMAT
+            if (r.len >= 3)
+                m_formats.insert(rd16(r.b), sheetformat::classifyFormatCode(text(r, 2, m_biff5)));
+            break;
+        case 0x00E0: // XF
+            if (r.len >= 4 && m_xfFormats.size() < 65536)
+                m_xfFormats.push_back(rd16(r.b + 2));
+            break;
+        default:
+            break;
+        }
+    }
+    sst.read(*texts, m_limits.maxTextChars, &m_chars); // a stream cut short after its globals
+    m_sstCount = texts->size();
+}
+
+void BiffReader::put(BiffSheet &sheet, quint32 row, quint32 column, StoredCell::Kind kind, double value)
+{
+    if (++m_cells > m_limits.maxCells)
+        refuse(Verdict::TooLarge);
+    sheet.cells->push_back({(row << 16) | (column & 0xFFFF), kind, value});
+}
+
+void BiffReader::putNumber(BiffSheet &sheet, quint32 row, quint32 column, quint16 xf, double value)
+{
+    if (!std::isfinite(value))
+        return; // no cell holds one: Excel shows #NUM!
+    const quint16 format = xf < m_xfFormats.size() ? m_xfFormats[xf] : 0;
+    const auto it = m_formats.constFind(format);
+    switch (it != m_formats.constEnd() ? *it : sheetformat::builtinKind(format)) {
+    case DateKind::None:
+        return put(sheet, row, column, StoredCell::Number, value);
+    case DateKind::Date:
+        return put(sheet, row, column, StoredCell::Date, value);
+    case DateKind::DateTime:
+        return put(sheet, row, column, StoredCell::DateTime, value);
+    case DateKind::Time:
+        return put(sheet, row, column, StoredCell::Time, value);
+    case DateKind::Duration:
+        return put(sheet, row, column, StoredCell::Duration, value);
+    }
+}
+
+void BiffReader::putText(BiffSheet &sheet, quint32 row, quint32 column, const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    m_chars += text.size();
+    if (m_chars > m_limits.maxTextChars)
+        refuse(Verdict::TooLarge);
+    texts->append(text);
+    put(sheet, row, column, StoredCell::Text, double(texts->size() - 1));
+}
+
+void BiffReader::worksheet(Records &records, BiffSheet &sheet)
+{
+    // A first pass counts the cell records, so that the cells take no more room than they need.
+    const quint64 start = records.pos();
+    size_t count = 0;
+    int depth = 0;
+    for (Record r; records.next(&r);) {
+        if (r.type == 0x0809)
+            ++depth;
+        else if (r.type == 0x000A && --depth <= 0)
+            break;
+        else if (r.type == 0x00BD && r.len >= 6)
+            count += (r.len - 6) / 6;
+        else if (r.type == 0x0203 || r.type == 0x027E || r.type == 0x0204 || r.type == 0x00D6 || r.type == 0x00FD
+                 || r.type == 0x0205 || r.type == 0x0006)
+            ++count;
+    }
+    sheet.cells->reserve(std::min<size_t>(count, size_t(m_limits.maxCells)));
+    records.seek(start);
+    depth = 0;
+    // a formula whose text result follows in a STRING record
+    bool stringPending = false;
+    quint32 stringRow = 0, stringColumn = 0;
+    Record r;
+    while (records.next(&r)) {
+        if (r.type == 0x0809) { // BOF: the sheet's own, or a chart's inside it
+            ++depth;
+            continue;
+        }
+        if (r.type == 0x000A) {
+            if (--depth <= 0)
+                return;
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        // a STRING follows its formula, maybe after shared, array or table formula records
+        if (r.type != 0x0207 && r.type != 0x04BC && r.type != 0x0221 && r.type != 0x0236)
+            stringPending = false;
+        const uchar *b = r.b;
+        switch (r.type) {
+        case 0x0203: // NUMBER
+            if (r.len >= 14)
+                putNumber(sheet, rd16(b), rd16(b + 2), rd16(b + 4), rdDouble(b + 6));
+            break;
+        case 0x027E: // RK
+            if (r.len >= 10)
+                putNumber(sheet, rd16(b), rd16(b + 2), rd16(b + 4), rkValue(rd32(b + 6)));
+            break;
+        case 0x00BD: { // MULRK
+            if (r.len < 6)
+                break;
+            const quint32 row = rd16(b);
+            quint32 column = rd16(b + 2);
+            for (quint32 off = 4; off + 6 <= r.len - 2; off += 6, ++column)
+                putNumber(sheet, row, column, rd16(b + off), rkValue(rd32(b + off + 2)));
+            break;
+        }
+        case 0x0204: // LABEL
+        case 0x00D6: // RSTRING
+            if (r.len >= 8)
+                putText(sheet, rd16(b), rd16(b + 2), text(r, 6, false));
+            break;
+        case 0x00FD: { // LABELSST
+            if (r.len < 10)
+                break;
+            const quint32 index = rd32(b + 6);
+            if (index < m_sstCount && !texts->isEmpty(index))
+                put(sheet, rd16(b), rd16(b + 2), StoredCell::Text, double(index));
+            break;
+        }
+        case 0x0205: // BOOLERR: an error reads as an empty cell
+            if (r.len >= 8 && !b[7])
+                put(sheet, rd16(b), rd16(b + 2), b[6] ? StoredCell::True : StoredCell::False, 0);
+            break;
+        case 0x0006: { // FORMULA: its cached result
+            if (r.len < 20)
+                break;
+            const quint32 row = rd16(b), column = rd16(b + 2);
+            const uchar *result = b + 6;
+            if (rd16(result + 6) == 0xFFFF) {
+                if (result[0] == 0) {
+                    stringPending = true;
+                    stringRow = row;
+                    stringColumn = column;
+                } else if (result[0] == 1) {
+                    put(sheet, row, column, result[2] ? StoredCell::True : StoredCell::False, 0);
+                } // errors and empty texts read as empty cells
             } else {
-                if (3 + i >= len)
-                    break;
-                text.append(QChar(char16_t(b[3 + i])));
+                putNumber(sheet, row, column, rd16(b + 4), rdDouble(result));
             }
+            break;
         }
-        addOverlay(m_stringRow, m_stringColumn, Cell::text(text));
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-// The shared string table, walked exactly as FreeXL parses it, so that every read FreeXL makes
-// stays inside its record.
-void RecordWalk::sstMain(const uchar *b, quint32 len)
-{
-    if (m_sstStarted) {
-        sstContinue(b, len); // FreeXL takes a second SST as a continuation
-        return;
-    }
-    if (len < 8)
-        refuse(Verdict::Damaged);
-    m_sstStarted = true;
-    m_sstCount = rd32(b + 4);
-    if (m_sstCount > 1024 * 1024)
-        refuse(qint64(m_sstCount) > m_limits.maxCells ? Verdict::TooLarge : Verdict::Damaged);
-    sstStrings(b, len, 8);
-}
-
-void RecordWalk::sstContinue(const uchar *b, quint32 len)
-{
-    if (!m_sstStarted)
-        refuse(Verdict::Damaged);
-    quint64 p = 0;
-    if (m_sstPendingLength > 0) {
-        // the rest of a string split at the previous record's end
-        if (len < 1)
-            refuse(Verdict::Damaged);
-        const bool wide = b[0] & 1;
-        p = 1;
-        const quint64 remaining = m_sstPendingLength - m_sstPendingDone;
-        p += remaining * (wide ? 2 : 1);
-        if (p > len)
-            refuse(Verdict::Damaged);
-        p += m_sstPendingSkip;
-        if (p > len)
-            refuse(Verdict::Damaged); // FreeXL would lose its place in the table
-        m_sstPendingLength = 0;
-        m_sstPendingDone = 0;
-        m_sstPendingSkip = 0;
-        m_sstNextSkip = 0;
-        ++m_sstIndex;
-    }
-    sstStrings(b, len, p);
-}
-
-void RecordWalk::sstStrings(const uchar *b, quint32 len, quint64 p)
-{
-    for (quint32 i = m_sstIndex; i < m_sstCount; ++i) {
-        if (p >= len)
-            return;
-        p += m_sstNextSkip;
-        if (p + 3 > len)
-            refuse(Verdict::Damaged);
-        const quint32 chars = rd16(b + p);
-        p += 2;
-        const quint8 flags = b[p];
-        const quint32 header = 1 + ((flags & 8) ? 2 : 0) + ((flags & 4) ? 4 : 0);
-        if (p + header > len)
-            refuse(Verdict::Damaged);
-        const quint64 runs = (flags & 8) ? rd16(b + p + 1) : 0;
-        const quint64 ext = (flags & 4) ? rd32(b + p + 1 + ((flags & 8) ? 2 : 0)) : 0;
-        const quint64 extra = ext + runs * 4;
-        if (extra > MaxRecord)
-            refuse(Verdict::Damaged); // FreeXL's 32-bit skip would wrap
-        p += header;
-        const quint64 required = quint64(chars) * ((flags & 1) ? 2 : 1);
-        const quint64 available = len - p;
-        m_sstNextSkip = 0;
-        if (required > available) {
-            m_sstPendingLength = chars;
-            m_sstPendingDone = quint32((flags & 1) ? available / 2 : available);
-            m_sstPendingSkip = extra;
-            return;
+        case 0x0207: // STRING, the text result of the formula before it
+            if (stringPending) {
+                stringPending = false;
+                putText(sheet, stringRow, stringColumn, text(r, 0, false));
+            }
+            break;
+        default:
+            break;
         }
-        if (chars == 0)
-            refuse(Verdict::Damaged); // FreeXL refuses empty shared strings
-        p += required + extra;
-        m_sstNextSkip = p >= len ? p - len : 0;
-        m_sstIndex = i + 1;
     }
 }
 
 // ---------------------------------------------------------------------------------------------
-// FreeXL
-
-struct FreeXl {
-    const void *handle = nullptr;
-    int active = -1;
-    ~FreeXl()
-    {
-        if (handle)
-            freexl_close(handle);
-    }
-    void select(int index)
-    {
-        if (active != index) {
-            freexl_select_active_worksheet(handle, quint16(index));
-            active = index;
-        }
-    }
-};
-
-int digits(const char *s, int from, int count)
-{
-    int v = 0;
-    for (int i = from; i < from + count; ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            return -1;
-        v = v * 10 + (s[i] - '0');
-    }
-    return v;
-}
-
-// "YYYY-MM-DD"; FreeXL writes Excel's 29 February 1900 as it is.
-QDate freexlDate(const char *s)
-{
-    if (std::strlen(s) < 10)
-        return {};
-    const int y = digits(s, 0, 4), m = digits(s, 5, 2), d = digits(s, 8, 2);
-    if (y == 1900 && m == 2 && d == 29)
-        return QDate(1900, 2, 28);
-    return QDate(y, m, d);
-}
-
-// "HH:MM:SS"; a time that rounds up to midnight comes as 24:00:00.
-bool freexlTime(const char *s, int *seconds)
-{
-    if (std::strlen(s) < 8)
-        return false;
-    const int h = digits(s, 0, 2), m = digits(s, 3, 2), sec = digits(s, 6, 2);
-    if (h < 0 || m < 0 || sec < 0)
-        return false;
-    *seconds = h * 3600 + m * 60 + sec;
-    return true;
-}
 
 class XlsSheetSource : public SheetSource {
 public:
-    std::shared_ptr<FreeXl> freexl;
-    int index = 0;
-    std::vector<OverlayCell> overlay;
+    std::shared_ptr<const std::vector<StoredCell>> cells;
+    std::shared_ptr<const TextTable> texts;
+    bool date1904 = false;
     unsigned firstRow = 0;
     unsigned firstColumn = 0;
     int rows = 0;
@@ -852,52 +813,30 @@ public:
     {
         if (row < 0 || row >= rows || column < 0 || column >= columns)
             return {};
-        return absoluteCell(firstRow + unsigned(row), firstColumn + unsigned(column));
-    }
-
-    Cell absoluteCell(unsigned row, unsigned column) const
-    {
-        if (!overlay.empty()) {
-            const quint32 key = (quint32(row) << 16) | quint32(column);
-            const auto it = std::lower_bound(overlay.begin(), overlay.end(), key,
-                                             [](const OverlayCell &c, quint32 k) { return c.key < k; });
-            if (it != overlay.end() && it->key == key)
-                return it->cell;
-        }
-        freexl->select(index);
-        FreeXL_CellValue v;
-        if (freexl_get_cell_value(freexl->handle, row, quint16(column), &v) != FREEXL_OK)
+        const quint32 key = ((firstRow + unsigned(row)) << 16) | (firstColumn + unsigned(column));
+        const auto it = std::lower_bound(cells->begin(), cells->end(), key,
+                                         [](const StoredCell &c, quint32 k) { return c.key < k; });
+        if (it == cells->end() || it->key != key)
             return {};
-        switch (v.type) {
-        case FREEXL_CELL_INT:
-            return Cell::number(v.value.int_value);
-        case FREEXL_CELL_DOUBLE:
-            return Cell::number(v.value.double_value);
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-            return v.value.text_value ? Cell::text(QString::fromUtf8(v.value.text_value)) : Cell();
-        case FREEXL_CELL_DATE: {
-            const QDate d = freexlDate(v.value.text_value);
-            return d.isValid() ? Cell::date(d) : Cell();
+        switch (it->kind) {
+        case StoredCell::Number:
+            return Cell::number(it->value);
+        case StoredCell::Date:
+            return sheetformat::serialToCell(it->value, DateKind::Date, date1904);
+        case StoredCell::DateTime:
+            return sheetformat::serialToCell(it->value, DateKind::DateTime, date1904);
+        case StoredCell::Time:
+            return sheetformat::serialToCell(it->value, DateKind::Time, date1904);
+        case StoredCell::Duration:
+            return sheetformat::serialToCell(it->value, DateKind::Duration, date1904);
+        case StoredCell::Text:
+            return Cell::text(texts->at(size_t(it->value)));
+        case StoredCell::False:
+            return Cell::boolean(false);
+        case StoredCell::True:
+            return Cell::boolean(true);
         }
-        case FREEXL_CELL_DATETIME: {
-            const char *s = v.value.text_value;
-            QDate d = freexlDate(s);
-            int seconds = 0;
-            if (!d.isValid() || std::strlen(s) < 19 || !freexlTime(s + 11, &seconds))
-                return {};
-            d = d.addDays(seconds / 86400);
-            return Cell::dateTime(QDateTime(d, QTime(0, 0).addSecs(seconds % 86400)));
-        }
-        case FREEXL_CELL_TIME: {
-            int seconds = 0;
-            if (!freexlTime(v.value.text_value, &seconds))
-                return {};
-            return Cell::dateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0).addSecs(seconds % 86400)));
-        }
-        default:
-            return {};
-        }
+        return {};
     }
 };
 
@@ -908,150 +847,76 @@ public:
     std::unique_ptr<SheetSource> openSheet(int index) override;
 
 private:
-    [[noreturn]] void raise(const Refusal &r, const std::vector<BiffSheet> &sheets, const SheetLimits &limits) const;
-
     QString m_path;
-    std::shared_ptr<FreeXl> m_freexl;
-    struct Sheet {
-        QString name;
-        int freexlIndex;
-        std::vector<OverlayCell> overlay;
-    };
-    std::vector<Sheet> m_sheets;
+    std::vector<BiffSheet> m_sheets;
+    std::shared_ptr<const TextTable> m_texts;
+    bool m_date1904 = false;
 };
 
-void XlsBackend::raise(const Refusal &r, const std::vector<BiffSheet> &sheets, const SheetLimits &limits) const
+XlsBackend::XlsBackend(const QString &path, const SheetLimits &limits) : m_path(path)
 {
-    switch (r.verdict) {
-    case Verdict::NotWorkbook:
-        throw DataError(sheetmsg::notWorkbook(m_path));
-    case Verdict::OldFormat:
-        throw DataError(sheetmsg::oldFormat(m_path));
-    case Verdict::Encrypted:
-        throw DataError(sheetmsg::passwordProtected(m_path));
-    case Verdict::TooLarge:
-        throw DataError(sheetmsg::tooLarge(m_path, limits));
-    case Verdict::BadDate: {
-        const QString sheet = r.sheet >= 0 && size_t(r.sheet) < sheets.size() ? sheets[size_t(r.sheet)].name : QString();
-        throw DataError(sheetmsg::badDate(m_path, sheet, r.cell));
-    }
-    case Verdict::Damaged:
-        break;
-    }
-    throw DataError(sheetmsg::damaged(m_path));
-}
-
-XlsBackend::XlsBackend(const QString &path, const SheetLimits &limits)
-    : m_path(path), m_freexl(std::make_shared<FreeXl>())
-{
-    RecordWalk walk(limits);
-    {
-        // Mapped rather than read, and let go before FreeXL loads the workbook, so the check
-        // adds nothing to the peak memory of a read.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileError(sheetmsg::unreadable(m_path));
-        const qint64 size = file.size();
-        QByteArray copy;
-        const uchar *data = size > 0 ? file.map(0, size) : nullptr;
-        if (!data) {
-            copy = file.readAll();
-            data = reinterpret_cast<const uchar *>(copy.constData());
-        }
-        try {
-            const Stream stream = workbookStream(data, qint64(copy.isNull() ? size : copy.size()), limits);
-            walk.run(stream);
-        } catch (const Refusal &r) {
-            raise(r, walk.sheets, limits);
-        }
-    }
-
-    const int rc = freexl_open(QFile::encodeName(path).constData(), &m_freexl->handle);
-    if (rc != FREEXL_OK) {
-        if (rc == FREEXL_INSUFFICIENT_MEMORY)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(sheetmsg::unreadable(m_path));
+    BiffReader reader(limits);
+    try {
+        const QByteArray stream = Container(file).workbookStream(limits);
+        file.close();
+        if (stream.isEmpty())
+            refuse(Verdict::Damaged);
+        reader.run(stream);
+    } catch (const Refusal &r) {
+        switch (r.verdict) {
+        case Verdict::NotWorkbook:
+            throw DataError(sheetmsg::notWorkbook(m_path));
+        case Verdict::OldFormat:
+            throw DataError(sheetmsg::oldFormat(m_path));
+        case Verdict::Encrypted:
+            throw DataError(sheetmsg::passwordProtected(m_path));
+        case Verdict::TooLarge:
             throw DataError(sheetmsg::tooLarge(m_path, limits));
-        if (rc == FREEXL_FILE_NOT_FOUND)
-            throw FileError(sheetmsg::unreadable(m_path));
-        throw DataError(sheetmsg::damaged(m_path));
-    }
-    unsigned int info = 0;
-    if (freexl_get_info(m_freexl->handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED)
-        throw DataError(sheetmsg::passwordProtected(m_path));
-    unsigned int count = 0;
-    if (freexl_get_info(m_freexl->handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        throw DataError(sheetmsg::damaged(m_path));
-    const bool matched = count == walk.sheets.size();
-    for (unsigned int i = 0; i < count; ++i) {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(m_freexl->handle, quint16(i), &name) != FREEXL_OK || !name)
-            throw DataError(sheetmsg::damaged(m_path));
-        Sheet sheet{QString::fromUtf8(name), int(i), {}};
-        if (matched) {
-            if (walk.sheets[i].type != 0)
-                continue; // chart, macro and module sheets hold no rows
-            sheet.overlay = std::move(walk.sheets[i].overlay);
+        case Verdict::Damaged:
+            break;
         }
-        m_sheets.push_back(std::move(sheet));
+        throw DataError(sheetmsg::damaged(m_path));
     }
+    for (BiffSheet &sheet : reader.sheets)
+        if (sheet.type == 0)
+            m_sheets.push_back(std::move(sheet));
+    m_texts = reader.texts;
+    m_date1904 = reader.date1904;
 }
 
 QStringList XlsBackend::sheetNames() const
 {
     QStringList names;
-    for (const Sheet &s : m_sheets)
+    for (const BiffSheet &s : m_sheets)
         names.append(s.name);
     return names;
 }
 
 std::unique_ptr<SheetSource> XlsBackend::openSheet(int index)
 {
-    const Sheet &sheet = m_sheets.at(size_t(index));
+    const BiffSheet &sheet = m_sheets.at(size_t(index));
     auto source = std::make_unique<XlsSheetSource>();
-    source->freexl = m_freexl;
-    source->index = sheet.freexlIndex;
-    source->overlay = sheet.overlay;
-
-    m_freexl->select(sheet.freexlIndex);
-    unsigned int rows = 0;
-    unsigned short columns = 0;
-    if (freexl_worksheet_dimensions(m_freexl->handle, &rows, &columns) != FREEXL_OK)
-        throw DataError(sheetmsg::damaged(m_path));
-
+    source->cells = sheet.cells;
+    source->texts = m_texts;
+    source->date1904 = m_date1904;
+    if (sheet.cells->empty())
+        return source;
     // The used range: from the first to the last row and column holding a value.
-    unsigned minRow = rows, maxRow = 0, minColumn = columns, maxColumn = 0;
-    bool any = false;
-    auto mark = [&](unsigned r, unsigned c) {
-        any = true;
+    unsigned minRow = 0xFFFF, maxRow = 0, minColumn = 0xFFFF, maxColumn = 0;
+    for (const StoredCell &c : *sheet.cells) {
+        const unsigned r = c.key >> 16, col = c.key & 0xFFFF;
         minRow = std::min(minRow, r);
         maxRow = std::max(maxRow, r);
-        minColumn = std::min(minColumn, c);
-        maxColumn = std::max(maxColumn, c);
-    };
-    for (unsigned r = 0; r < rows; ++r) {
-        for (unsigned c = 0; c < columns; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(m_freexl->handle, r, quint16(c), &v) == FREEXL_OK && v.type != FREEXL_CELL_NULL
-                && !((v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT)
-                     && (!v.value.text_value || !*v.value.text_value)))
-                mark(r, c);
-        }
+        minColumn = std::min(minColumn, col);
+        maxColumn = std::max(maxColumn, col);
     }
-    for (const OverlayCell &o : source->overlay) {
-        const unsigned r = o.key >> 16, c = o.key & 0xFFFF;
-        if (r < rows && c < columns && !o.cell.isEmpty())
-            mark(r, c);
-    }
-    if (any) {
-        source->firstRow = minRow;
-        source->firstColumn = minColumn;
-        source->rows = int(maxRow - minRow + 1);
-        source->columns = int(maxColumn - minColumn + 1);
-        // Results outside FreeXL's grid are not part of the sheet.
-        auto &o = source->overlay;
-        o.erase(std::remove_if(o.begin(), o.end(),
-                               [&](const OverlayCell &c) { return (c.key >> 16) >= rows || (c.key & 0xFFFF) >= columns; }),
-                o.end());
-    }
+    source->firstRow = minRow;
+    source->firstColumn = minColumn;
+    source->rows = int(maxRow - minRow + 1);
+    source->columns = int(maxColumn - minColumn + 1);
     return source;
 }
 

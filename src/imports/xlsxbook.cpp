@@ -169,6 +169,48 @@ bool parseIndex(QByteArrayView s, quint32 limit, quint32 *out)
     return true;
 }
 
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+// Texts are ST_Xstring: a character XML cannot carry stands as _xHHHH_ (hex of its UTF-16 unit),
+// and a literal "_x" that would read as one is written with its "_" as _x005F_.
+QString decodeXstring(const QString &s)
+{
+    if (!s.contains(u"_x"))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    qsizetype i = 0;
+    while (i < s.size()) {
+        if (s[i] == u'_' && i + 6 < s.size() && s[i + 1] == u'x' && s[i + 6] == u'_') {
+            int v = 0;
+            bool hex = true;
+            for (int k = 2; k < 6 && hex; ++k) {
+                const int d = hexDigit(s[i + k]);
+                hex = d >= 0;
+                v = v * 16 + d;
+            }
+            if (hex) {
+                out.append(QChar(char16_t(v)));
+                i += 7;
+                continue;
+            }
+        }
+        out.append(s[i]);
+        ++i;
+    }
+    return out;
+}
+
 bool parseNumber(QByteArrayView s, double *out)
 {
     s = s.trimmed();
@@ -181,7 +223,7 @@ bool parseNumber(QByteArrayView s, double *out)
 
 // A cell while a sheet is read: a number (or a date serial) or the index of a text.
 struct Slot {
-    enum Kind : quint8 { Empty, Number, SharedText, LocalText, Date, DateTime, Time, False, True };
+    enum Kind : quint8 { Empty, Number, SharedText, LocalText, Date, DateTime, Time, Duration, False, True };
     double value = 0;
     Kind kind = Empty;
 };
@@ -221,21 +263,6 @@ struct Slots {
 };
 
 // Texts back to back in one buffer: 2 bytes a character and 4 bytes a text.
-struct TextTable {
-    QString chars;
-    std::vector<quint32> ends;
-
-    size_t size() const { return ends.size(); }
-    quint32 begin(size_t i) const { return i ? ends[i - 1] : 0; }
-    bool isEmpty(size_t i) const { return ends[i] == begin(i); }
-    QString at(size_t i) const { return QString(chars.constData() + begin(i), qsizetype(ends[i] - begin(i))); }
-    void append(QStringView text)
-    {
-        chars.append(text);
-        ends.push_back(quint32(chars.size()));
-    }
-};
-
 struct RowRun {
     quint32 row;
     quint32 start;
@@ -293,6 +320,8 @@ public:
             return sheetformat::serialToCell(v, DateKind::DateTime, date1904);
         case Slot::Time:
             return sheetformat::serialToCell(v, DateKind::Time, date1904);
+        case Slot::Duration:
+            return sheetformat::serialToCell(v, DateKind::Duration, date1904);
         case Slot::False:
             return Cell::boolean(false);
         case Slot::True:
@@ -510,9 +539,13 @@ XlsxBackend::XlsxBackend(const QString &path, const SheetLimits &limits)
             QString id;
         };
         std::vector<Entry> entries;
+        int depth = 0;
         parsePart(workbookPart, [&](QXmlStreamReader &xml) {
+            if (xml.isEndElement())
+                --depth;
             if (!xml.isStartElement())
                 return true;
+            ++depth;
             const QStringView name = xml.name();
             if (name == u"sheet") {
                 const auto attrs = xml.attributes();
@@ -523,7 +556,9 @@ XlsxBackend::XlsxBackend(const QString &path, const SheetLimits &limits)
                 entries.push_back({attribute(attrs, u"name").toString(), id});
                 if (qint64(entries.size()) > m_limits.maxCells)
                     fail(Failure::TooLarge);
-            } else if (name == u"workbookPr") {
+            } else if (name == u"workbookPr" && depth == 2) {
+                // the workbook's own, not the x15:workbookPr that Excel 2013 and later add to
+                // the extension list
                 const QStringView v = attribute(xml.attributes(), u"date1904");
                 m_date1904 = v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0;
             }
@@ -651,7 +686,7 @@ void XlsxBackend::loadSharedStrings()
                     --phonetic;
                 } else if (xml.is("si")) {
                     inItem = false;
-                    const QString text = QString::fromUtf8(current);
+                    const QString text = decodeXstring(QString::fromUtf8(current));
                     countText(text.size());
                     strings->append(text);
                     if (qint64(strings->size()) > m_limits.maxCells)
@@ -751,7 +786,7 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
         QByteArray inlineText;
 
         auto addLocal = [&](const QByteArray &utf8, Slot &slot) {
-            const QString text = QString::fromUtf8(utf8);
+            const QString text = decodeXstring(QString::fromUtf8(utf8));
             if (text.isEmpty())
                 return;
             countText(text.size());
@@ -784,9 +819,13 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
                     if (d.isValid())
                         dt = QDateTime(d, QTime(0, 0));
                 }
+                const QTime timeOnly = QTime::fromString(iso, Qt::ISODateWithMs);
                 if (hasValue && dt.isValid()) {
                     slot.value = sheetformat::dateTimeToSerial(dt, m_date1904);
                     slot.kind = dt.time() == QTime(0, 0) ? Slot::Date : Slot::DateTime;
+                } else if (hasValue && timeOnly.isValid()) {
+                    slot.value = timeOnly.msecsSinceStartOfDay() / 86400000.0;
+                    slot.kind = Slot::Time;
                 }
             } else if (cellType == 'i' || (cellType != 't' && !hasValue && hasInline)) {
                 addLocal(inlineText, slot);
@@ -809,6 +848,9 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
                         break;
                     case DateKind::Time:
                         slot.kind = Slot::Time;
+                        break;
+                    case DateKind::Duration:
+                        slot.kind = Slot::Duration;
                         break;
                     }
                 }

@@ -122,8 +122,10 @@ TEST_F(SheetBadInput, TruncatedAndDamagedFiles)
     const QByteArray zip = fixtureBytes("kayit_formu.xlsx");
     QByteArray wrongOrder = xls;
     wrongOrder[28] = '\x00'; // the container's byte-order mark
-    QByteArray oldFormat = xls;
-    oldFormat.replace(QByteArray("\x09\x08\x10\x00\x00\x06", 6), QByteArray("\x09\x08\x10\x00\x00\x05", 6));
+    QByteArray oldFormat = xls; // an Excel 4.0 stream: its own BOF record
+    const qsizetype bof = oldFormat.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06", 6));
+    ASSERT_GT(bof, 0);
+    oldFormat[bof + 1] = '\x04';
     const Case cases[] = {
         {"yarim.xls", xls.left(xls.size() / 2)},
         {"baslik.xls", xls.left(300)},
@@ -279,31 +281,75 @@ TEST_F(SheetBadInput, AStrayValueFarOutIsRefusedBeforeAnyWalk)
     }
 }
 
-TEST_F(SheetBadInput, CraftedXlsRecordsAreStoppedBeforeFreeXl)
+// Every cell of the first sheet as the sheet command would show it, one string.
+QString contentOf(const QString &path, const QString &sheet)
 {
-    // A DIMENSION record that declares a million rows.
-    QByteArray bytes = fixtureBytes("kayit_formu.xls");
-    const qsizetype dim = bytes.indexOf(QByteArray("\x00\x02\x0E\x00", 4));
-    ASSERT_GT(dim, 0);
-    qToLittleEndian<quint32>(1'000'000, bytes.data() + dim + 8);
-    EXPECT_EQ(messageOf(write(QStringLiteral("boyut.xls"), bytes)), kTooLarge.arg(QStringLiteral("boyut.xls")));
+    const auto rows = Workbook::open(path)->sheet(sheet);
+    QString out = rows->columnNames().join(u'|');
+    for (rows->first(); !rows->eof(); rows->next())
+        for (int c = 1; c <= rows->columnCount(); ++c)
+            out += u'|' + rows->text(c);
+    return out;
+}
 
-    // A date cell (E2, format dd.mm.yyyy) whose value lies far beyond 2099.
-    bytes = fixtureBytes("ayrintili_devamsizlik.xls");
+TEST_F(SheetBadInput, XlsSheetCostsWhatItHolds)
+{
+    // DIMENSION records that declare far more than the sheet holds: the read is the same.
+    const QByteArray original = fixtureBytes("kayit_formu.xls");
+    const qsizetype dim = original.indexOf(QByteArray("\x00\x02\x0E\x00", 4));
+    ASSERT_GT(dim, 0);
+    const QString expected = contentOf(fixture(QStringLiteral("kayit_formu.xls")), QStringLiteral("Sayfa1"));
+    struct Case {
+        const char *name;
+        quint32 rows;
+        quint16 columns;
+    } cases[] = {
+        {"milyon.xls", 1'000'000, 10},
+        {"sutunsuz.xls", 0x80000000u, 0}, // 2^31 rows and no columns
+        {"enbuyuk.xls", 0xFFFFFFFFu, 0xFFFF},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = original;
+        qToLittleEndian<quint32>(c.rows, bytes.data() + dim + 8);
+        qToLittleEndian<quint16>(c.columns, bytes.data() + dim + 14);
+        EXPECT_EQ(contentOf(write(QString::fromLatin1(c.name), bytes), QStringLiteral("Sayfa1")), expected);
+    }
+
+    // A date cell (E2, format dd.mm.yyyy) far in the future is still a day.
+    QByteArray bytes = fixtureBytes("ayrintili_devamsizlik.xls");
     const qsizetype number = bytes.indexOf(QByteArray("\x03\x02\x0E\x00\x01\x00\x04\x00", 8));
     ASSERT_GT(number, 0);
-    const double far = 1e9;
+    const double far = 80000;
     std::memcpy(bytes.data() + number + 10, &far, sizeof far);
-    EXPECT_EQ(messageOf(write(QStringLiteral("tarih.xls"), bytes), QStringLiteral("Sheet1")),
-              QStringLiteral("\"tarih.xls\" dosyasının \"Sheet1\" sayfasındaki E2 hücresinde okunamayan bir tarih var "
-                             "(2100 yılı ya da sonrası)."));
+    const auto rows = Workbook::open(write(QStringLiteral("tarih.xls"), bytes))->sheet(QStringLiteral("Sheet1"));
+    EXPECT_EQ(rows->cell(5), Cell::date(QDate(1899, 12, 30).addDays(80000)));
+}
 
-    // A shared string whose rich-text and extra data would take FreeXL far past its record.
-    bytes = fixtureBytes("kayit_formu.xls");
-    const qsizetype first = bytes.indexOf(QByteArray("\x09\x00\x00OgrenciNo", 12));
-    ASSERT_GT(first, 0);
-    bytes[first + 2] = '\x0C';
-    EXPECT_EQ(messageOf(write(QStringLiteral("metin.xls"), bytes)), kDamaged.arg(QStringLiteral("metin.xls")));
+TEST_F(SheetBadInput, XlsStreamNamesOfOtherWriters)
+{
+    // The compound file's workbook stream under the names other writers give it: the records,
+    // not the name, tell Excel 97 from Excel 5.0/95.
+    const QByteArray original = fixtureBytes("kayit_formu.xls");
+    const QByteArray utf16Name("W\0o\0r\0k\0b\0o\0o\0k\0", 16);
+    const qsizetype entry = original.indexOf(utf16Name);
+    ASSERT_GT(entry, 0);
+    const QString expected = contentOf(fixture(QStringLiteral("kayit_formu.xls")), QStringLiteral("Sayfa1"));
+    struct Case {
+        const char *file;
+        QByteArray name; // UTF-16, without its terminating zero
+    } cases[] = {
+        {"buyuk.xls", QByteArray("W\0O\0R\0K\0B\0O\0O\0K\0", 16)},
+        {"book.xls", QByteArray("B\0o\0o\0k\0", 8)},
+        {"BOOK.xls", QByteArray("B\0O\0O\0K\0", 8)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        QByteArray bytes = original;
+        bytes.replace(entry, 16, c.name + QByteArray(16 - c.name.size(), '\0'));
+        qToLittleEndian<quint16>(quint16(c.name.size() + 2), bytes.data() + entry + 64);
+        EXPECT_EQ(contentOf(write(QString::fromLatin1(c.file), bytes), QStringLiteral("Sayfa1")), expected);
+    }
 }
 
 TEST_F(SheetBadInput, MissingSheetNamesFileAndSheet)

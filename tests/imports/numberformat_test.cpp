@@ -25,8 +25,15 @@ TEST(SheetNumberFormat, CustomCodesTellDatesFromNumbers)
         {u"yyyy-mm-dd\\Thh:mm:ss", DateKind::DateTime},
         {u"h:mm", DateKind::Time},
         {u"mm:ss", DateKind::Time},                // minutes before seconds
-        {u"[h]:mm:ss", DateKind::Time},            // elapsed hours
-        {u"[mm]:ss", DateKind::Time},
+        {u"[h]:mm:ss", DateKind::Duration},        // elapsed hours
+        {u"[hh]:mm:ss", DateKind::Duration},
+        {u"[mm]:ss", DateKind::Duration},
+        {u"d \\d\\a\\y\\s [h]", DateKind::DateTime}, // a day code with elapsed hours: a date
+        {u"[$-411]ggge\"年\"m\"月\"d\"日\"", DateKind::Date}, // Japanese era: 平成30年3月11日
+        {u"[$-411]ge.m.d", DateKind::Date},
+        {u"[$-404]e/m/d", DateKind::Date},      // Taiwanese year
+        {u"[$-411]ggge\"年\"", DateKind::Date},   // the era year alone: 平成30年
+        {u"0.00e+00", DateKind::None},
         {u"h:mm AM/PM", DateKind::Time},
         {u"[$-41F]d mmmm yyyy dddd", DateKind::Date},   // locale section ignored
         {u"[Red]dd.mm.yyyy;@", DateKind::Date},
@@ -100,6 +107,18 @@ TEST(SheetNumberFormat, SerialBecomesTheCellOfItsFormat)
               Cell::dateTime(QDateTime(QDate(2024, 3, 12), QTime(0, 0))));
     // outside the date range a number stays a number
     EXPECT_EQ(sheetformat::serialToCell(-3, DateKind::Date, false), Cell::number(-3));
+    EXPECT_EQ(sheetformat::serialToCell(-0.5, DateKind::DateTime, true), Cell::number(-0.5));
+    EXPECT_EQ(sheetformat::serialToCell(-0.5, DateKind::Time, false), Cell::number(-0.5));
+    // a serial below 1 shown as a date is the time it holds, in both date systems
+    for (bool date1904 : {false, true}) {
+        EXPECT_EQ(sheetformat::serialToCell(0, DateKind::Date, date1904), Cell::dateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0))));
+        EXPECT_EQ(sheetformat::serialToCell(0.75, DateKind::DateTime, date1904),
+                  Cell::dateTime(QDateTime(QDate(1899, 12, 30), QTime(18, 0))));
+    }
+    // a duration keeps its days: 255:10:10, in either date system
+    for (bool date1904 : {false, true})
+        EXPECT_EQ(sheetformat::serialToCell((255 * 3600 + 610) / 86400.0, DateKind::Duration, date1904),
+                  Cell::dateTime(QDateTime(QDate(1900, 1, 9), QTime(15, 10, 10))));
     EXPECT_EQ(sheetformat::serialToCell(45362, DateKind::None, false), Cell::number(45362));
     const QDateTime dt(QDate(2024, 3, 11), QTime(8, 30));
     for (bool date1904 : {false, true})

@@ -63,6 +63,25 @@ TEST(SheetCommand, ChosenSheetFirstSheetAndDateTimes)
     EXPECT_TRUE(r.out.contains(QStringLiteral("\n1\t101\tAYŞE YILMAZ\t9/A\t11.03.2024\tÖ\t1\n")));
 }
 
+TEST(SheetCommand, HeadingsAndCellsAreEscapedAlike)
+{
+    // A heading with a tab, a line break and a CR stays on one line, as a cell does.
+    QTemporaryDir dir;
+    lumo::test::XlsxContent book;
+    book.sheets = {{QStringLiteral("Sayfa1"),
+                    QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Veli&#10;Telefonu</t></is></c>"
+                                   "<c r=\"B1\" t=\"inlineStr\"><is><t>Ad&#9;Soyad&#13;</t></is></c></row>"
+                                   "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>1&#10;2</t></is></c>"
+                                   "<c r=\"B2\" t=\"inlineStr\"><is><t>Ece&#9;Su&#13;</t></is></c></row>")}};
+    const QString path = dir.filePath(QStringLiteral("basliklar.xlsx"));
+    lumo::test::writeXlsx(path, book);
+    const CommandRun r = run({path});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, QStringLiteral("Sayfalar: Sayfa1\n"
+                                    "Veli\\nTelefonu\tAd\\tSoyad\\r\n"
+                                    "1\\n2\tEce\\tSu\\r\n"));
+}
+
 TEST(SheetCommand, ErrorsGoToErrWithTheReadersMessage)
 {
     CommandRun r = run({fixture(QStringLiteral("parola.xls"))});

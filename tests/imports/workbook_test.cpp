@@ -471,6 +471,84 @@ TEST_F(SheetXlsxDetails, NumberFormatsDecideDates)
     }
 }
 
+TEST_F(SheetXlsxDetails, DurationsTimesAndSerialsBelowOne)
+{
+    // Column A: [h]:mm:ss, B: dd.mm.yyyy, C: a t="d" cell.
+    for (bool date1904 : {false, true}) {
+        SCOPED_TRACE(date1904);
+        XlsxContent book = oneSheet(QStringLiteral(
+            "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Süre</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>Gün</t></is></c>"
+            "<c r=\"C1\" t=\"inlineStr\"><is><t>Saat</t></is></c></row>"
+            "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>10.632060185185185</v></c><c r=\"B2\" s=\"2\"><v>0</v></c>"
+            "<c r=\"C2\" t=\"d\"><v>10:10:10</v></c></row>"
+            "<row r=\"3\"><c r=\"A3\" s=\"1\"><v>0.25</v></c><c r=\"B3\" s=\"2\"><v>-1</v></c>"
+            "<c r=\"C3\" t=\"d\"><v>2024-03-11T10:10:10</v></c></row>"));
+        book.numFmts = QStringLiteral("<numFmt numFmtId=\"164\" formatCode=\"[h]:mm:ss\"/>");
+        book.cellXfs = {164, 14};
+        book.date1904 = date1904;
+        const QDate epoch(1899, 12, 30);
+        const Grid expected = {
+            {Cell::dateTime(QDateTime(QDate(1900, 1, 9), QTime(15, 10, 10))), Cell::dateTime(QDateTime(epoch, QTime(0, 0))),
+             Cell::dateTime(QDateTime(epoch, QTime(10, 10, 10)))},
+            {Cell::dateTime(QDateTime(epoch, QTime(6, 0))), num(-1),
+             Cell::dateTime(QDateTime(QDate(2024, 3, 11), QTime(10, 10, 10)))},
+        };
+        EXPECT_EQ(readAll(*read(book)), expected);
+    }
+}
+
+TEST_F(SheetXlsxDetails, TextsAreXstringsWithXmlLineEnds)
+{
+    struct Case {
+        const char *xml; // the content of one <si>, and of one inline string
+        QString expected;
+    } cases[] = {
+        {"<t>abc_x000D_</t>", QStringLiteral("abc\r")},
+        {"<t>_x001B_</t>", QStringLiteral("\x1B")},
+        {"<t>Rich Text_x000d_\r\nTest</t>", QStringLiteral("Rich Text\r\nTest")}, // lower-case hex, then a literal line end
+        {"<t>_x005F_x0041_</t>", QStringLiteral("_x0041_")},          // an escaped "_" leaves the rest as it is
+        {"<t>_x00 1_ _xZZZZ_ _x12</t>", QStringLiteral("_x00 1_ _xZZZZ_ _x12")}, // not escapes
+        {"<t>a\r\nb\rc\nd</t>", QStringLiteral("a\nb\nc\nd")},         // literal line ends become LF
+        {"<t>e&#13;&#10;f</t>", QStringLiteral("e\r\nf")},                // a CR written as a reference stays
+        {"<t><![CDATA[g\r\nh]]></t>", QStringLiteral("g\nh")},
+        {"<r><t>i_x000D_</t></r><r><t xml:space=\"preserve\">\r\nj</t></r>", QStringLiteral("i\r\nj")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.xml);
+        XlsxContent book = oneSheet(QStringLiteral(
+                                        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>T</t></is></c></row>"
+                                        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>"
+                                        "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is>%1</is></c></row>")
+                                        .arg(QString::fromUtf8(c.xml)));
+        book.sharedStrings = {QString::fromUtf8(c.xml)};
+        const auto rows = read(book);
+        EXPECT_EQ(rows->cellAtRow(0, 1), Cell::text(c.expected)) << "shared";
+        EXPECT_EQ(rows->cellAtRow(1, 1), Cell::text(c.expected)) << "inline";
+    }
+    // a formula's text result is one too
+    const auto rows = read(oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>T</t></is></c></row>"
+                                                   "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>A1</f><v>x_x000A_y</v></c></row>")));
+    EXPECT_EQ(rows->cellAtRow(0, 1), txt(u"x\ny"));
+}
+
+TEST_F(SheetXlsxDetails, Date1904SurvivesTheExtensionListOfExcel2013)
+{
+    XlsxContent book = oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Doğum</t></is></c></row>"
+                                               "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>43900</v></c></row>"));
+    book.cellXfs = {14};
+    book.date1904 = true;
+    auto parts = lumo::test::xlsxParts(book);
+    for (auto &part : parts)
+        if (part.name == u"xl/workbook.xml")
+            part.data.replace("</workbook>",
+                              "<extLst><ext uri=\"{140A7094-0E35-4892-8432-C4D2E57EDEB5}\" "
+                              "xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/11/main\">"
+                              "<x15:workbookPr chartTrackingRefBase=\"1\"/></ext></extLst></workbook>");
+    const QString path = m_dir.filePath(QStringLiteral("mac.xlsx"));
+    lumo::test::writeZip(path, parts);
+    EXPECT_EQ(openSheet(path, QStringLiteral("Sayfa1"))->cellAtRow(0, 1), Cell::date(QDate(2024, 3, 11)));
+}
+
 TEST_F(SheetXlsxDetails, HeadingNames)
 {
     XlsxContent book = oneSheet(QStringLiteral(
@@ -512,6 +590,70 @@ TEST_F(SheetXlsxDetails, EmptySheetHasNoColumnsAndNoRows)
     EXPECT_EQ(rows->columnCount(), 0);
     EXPECT_EQ(rows->rowCount(), 0);
     EXPECT_TRUE(rows->eof());
+}
+
+} // namespace
+
+namespace {
+
+// Real .xls files from other writers (tests/fixtures/real, attribution in its README.tsv), each
+// with a habit of its writer that the reader once refused or misread.
+TEST(SheetRealXls, WritersHabitsAreRead)
+{
+    struct Case {
+        const char *file;
+        const char *habit;
+        QStringList sheets;
+        QString sheet;
+        QStringList headings; // the first ones
+        int row;              // a cell to check, -1 for none
+        int column;
+        Cell expected;
+        int columnCount = -1; // checked when not -1
+    };
+    const Case cases[] = {
+        {"real/tests_capitalized_wbook_stream.xls", "BIFF8 stream named BOOK in capitals, in the mini stream",
+         {QStringLiteral("Sheet1")}, QStringLiteral("Sheet1"), {}, -1, 0, Cell()},
+        {"real/tests_empty-string.xls", "an empty string in the shared string table", {QStringLiteral("Sheet1")},
+         QStringLiteral("Sheet1"), {QStringLiteral("False")}, -1, 0, Cell()},
+        {"real/test-data_spreadsheet_47251.xls", "the file ends inside its last sector", {QStringLiteral("AuctionSummary")},
+         QStringLiteral("AuctionSummary"), {QStringLiteral("Auction Summary (Public Issues Only)"), QStringLiteral("F2")}, 1, 1,
+         txt(u"Auction date range: 12/16/2009 - 12/16/2009 Deadline All")},
+        {"real/test-data_spreadsheet_49612.xls", "the workbook stream is not the first in the mini stream",
+         {QStringLiteral("Sheet1"), QStringLiteral("Sheet2"), QStringLiteral("Sheet3")}, QStringLiteral("Sheet1"),
+         {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")}, -1, 0, Cell()},
+        {"real/test-data_spreadsheet_testArraysAndTables.xls", "a table formula's text result after its TABLE record",
+         {QStringLiteral("Sheet1")}, QStringLiteral("Sheet1"), {QStringLiteral("Arrays")}, 25, 3, txt(u"103a")},
+        {"real/test-data_spreadsheet_testArraysAndTables.xls", "the same, further down", {QStringLiteral("Sheet1")},
+         QStringLiteral("Sheet1"), {QStringLiteral("Arrays")}, 39, 3, txt(u"9aa")},
+        {"real/test-data_spreadsheet_49761.xls", "a NaN number is no value: the sheet's one cell is empty",
+         {QStringLiteral("Sheet0")}, QStringLiteral("Sheet0"), {}, -1, 0, Cell(), 0},
+        {"real/tests_biff5_write.xls", "Excel 5.0/95 (BIFF5): texts in the code page, no shared strings",
+         {QStringLiteral("SheetJS")}, QStringLiteral("SheetJS"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+         1, 1, txt(u"foo")},
+        {"real/tests_biff5_write.xls", "BIFF5 date", {QStringLiteral("SheetJS")}, QStringLiteral("SheetJS"), {}, 1, 3,
+         Cell::date(QDate(2014, 2, 19))},
+        {"../../data/veriler/SMSKayit.xls", "the registration form the program ships",
+         {QStringLiteral("Sayfa1"), QStringLiteral("Açıklama")}, QStringLiteral("Sayfa1"),
+         {QStringLiteral("Sıra No"), QStringLiteral("OgrenciNo"), QStringLiteral("Adı Soyadı")}, -1, 0, Cell()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + ": " + c.habit);
+        try {
+            const auto book = Workbook::open(fixture(QString::fromLatin1(c.file)));
+            EXPECT_EQ(book->sheetNames(), c.sheets);
+            const auto rows = book->sheet(c.sheet);
+            EXPECT_EQ(rows->columnNames().mid(0, c.headings.size()), c.headings);
+            if (c.row >= 0) {
+                EXPECT_EQ(rows->cellAtRow(c.row, c.column), c.expected);
+            }
+            if (c.columnCount >= 0) {
+                EXPECT_EQ(rows->columnCount(), c.columnCount);
+            }
+        } catch (const DataError &e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -23,7 +23,7 @@ deb="${debs[0]}"
 lintian --fail-on error,warning --tag-display-limit 0 "$deb" || fail "lintian reports errors or warnings"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
-for need in libqt6sql6-sqlite qt6-qpa-plugins libqt6widgets6 libquazip1-qt6 libfreexl1; do
+for need in libqt6sql6-sqlite qt6-qpa-plugins libqt6widgets6 libquazip1-qt6; do
   [[ "$depends" == *"$need"* ]] || fail "Depends lacks $need: $depends"
 done
 
