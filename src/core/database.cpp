@@ -1273,6 +1273,27 @@ std::optional<QString> storedText(QStringView s)
 }
 } // namespace
 
+QVariant Database::toWritten(const ColumnDef &c, const QVariant &v) const
+{
+    QVariant stored = toStorage(c, v);
+    if (c.type != ColumnType::Text || c.width <= 0 || !c.widthEnforced || stored.typeId() != QMetaType::QString)
+        return stored;
+    const QString text = stored.toString();
+    if (text.size() <= c.width)
+        return stored;
+    // Characters as the server counts them: a pair of surrogates is one.
+    qsizetype length = 0;
+    for (const QChar ch : text)
+        if (!ch.isLowSurrogate())
+            ++length;
+    if (length > c.width)
+        throw DataError(QStringLiteral("%1 alanına en çok %2 karakter yazılabilir; yazılmak istenen değer %3 karakter.")
+                            .arg(c.qname())
+                            .arg(c.width)
+                            .arg(length));
+    return stored;
+}
+
 QVariant Database::toStorage(const ColumnDef &c, const QVariant &v) const
 {
     if (v.isNull() || !v.isValid())

@@ -189,7 +189,7 @@ public:
 
     void set(Row &r, int column, const QVariant &value) const
     {
-        r.stored[column] = m_db.toStorage(def(column), value);
+        r.stored[column] = m_db.toWritten(def(column), value);
         r.changed |= quint64(1) << column;
     }
 
