@@ -13,6 +13,7 @@ public:
     std::optional<QString> input(const QString &, const QString &, const QString &) override { return std::nullopt; }
     QString openFile(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    void report(const QString &, const QString &, const QStringList &) override {}
 
 private:
     bool m_answer;

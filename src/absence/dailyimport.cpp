@@ -44,7 +44,7 @@ QString dayCellText(const Cell &c)
 }
 
 // Stores one row; a refused row is told. Returns true when stored.
-bool store(AbsenceList::Batch &batch, AbsenceRow &row, const StudentDirectory &students, Prompter &prompter,
+bool store(AbsenceList::Batch &batch, AbsenceRow &row, const StudentDirectory &students, RunMessages &told,
            ImportCounts &counts)
 {
     if (const auto *s = students.find(row.ogrencino))
@@ -54,7 +54,7 @@ bool store(AbsenceList::Batch &batch, AbsenceRow &row, const StudentDirectory &s
         return true;
     }
     ++counts.refused;
-    prompter.info(absence::refusedRowMessage(row.ogrencino));
+    told.add(absence::MsgRefusedRowsList, absence::refusedRowMessage(row.ogrencino));
     return false;
 }
 
@@ -73,17 +73,19 @@ ImportCounts walk(SheetRows &sheet, AbsenceList &list, const StudentDirectory &s
 {
     ImportCounts counts;
     counts.sheetRows = sheet.rowCount();
+    RunMessages told(prompter);
     AbsenceList::Batch batch(list);
     list.clear();
     int done = 0;
     for (sheet.first(); !sheet.eof(); sheet.next()) {
         AbsenceRow row;
         if (readRow(row))
-            store(batch, row, students, prompter, counts);
+            store(batch, row, students, told, counts);
         if (progress && (++done % 256 == 0))
             progress(done, counts.sheetRows);
     }
     batch.finish();
+    told.show();
     if (progress)
         progress(counts.sheetRows, counts.sheetRows);
     return counts;

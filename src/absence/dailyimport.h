@@ -38,6 +38,9 @@ inline const QString MsgNoDateColumn = QStringLiteral(
     "dosyayı(RAPORU) seçtiğinizden emin olunuz");
 inline const QString MsgRowsFound = QStringLiteral(" adet kayıt bulundu");
 inline const QString MsgRowsTaken = QStringLiteral(" adet kayıt alındı...");
+// The heading of the list of the rows the list refused, when they are many ("%1": how many).
+inline const QString MsgRefusedRowsList =
+    QStringLiteral("%1 öğrenci listeye aktarılamadı; her biri aşağıda listelenmiştir.");
 inline const QString MsgWrongInDaySheet = QStringLiteral(
     "İlk alan Öğr# No olmalıdır, lütfen doğru raporu ve dosyayı seçtiğinizden emin olunuz...");
 
@@ -55,7 +58,7 @@ bool restrictToDay(SheetRows &sheet, const QDate &day);
 struct ImportCounts {
     int sheetRows = 0; // the rows read (the day's rows of a detailed report)
     int stored = 0;
-    int refused = 0;   // reported one by one
+    int refused = 0;   // reported (many of them as one list)
 };
 
 // Progress while rows are stored: rows done, rows in all.

@@ -185,7 +185,11 @@ NoticeBuild buildNotices(NoticeSource &source, const NoticeOptions &o, const Stu
     b.walked = source.rowCount();
     b.lists.reserve(b.walked);
     const bool inDay = o.window == NoticeWindow::InDay;
+    // A day's report against a phone book that lacks many of its students would otherwise be
+    // one box per student.
+    RunMessages told(prompter);
     auto stop = [&](const QString &message) {
+        told.show();
         prompter.info(message);
         b.stopped = true;
         b.lists = NoticeLists();
@@ -203,13 +207,18 @@ NoticeBuild buildNotices(NoticeSource &source, const NoticeOptions &o, const Stu
             continue;
         const StudentDirectory::Student *s = students.find(r.number);
         if (!s) {
-            prompter.info(r.name + absence::MsgNotFound);
+            told.add(absence::MsgNotFoundList, r.name + absence::MsgNotFound);
             continue;
         }
-        if (inDay && o.askEach && !prompter.ask(absence::askText(r.number, r.secondColumn), absence::MsgAskTitle))
-            continue;
+        if (inDay && o.askEach) {
+            // Asked row by row: what the rows before it met is told before the next question.
+            told.show();
+            if (!prompter.ask(absence::askText(r.number, r.secondColumn), absence::MsgAskTitle))
+                continue;
+        }
         if (!gecerlimi(s->telefon1)) {
-            prompter.info(inDay ? absence::badPhoneText(r.name) : absence::badPhoneText(r.name, s->telefon1));
+            told.add(absence::MsgBadPhoneList,
+                     inDay ? absence::badPhoneText(r.name) : absence::badPhoneText(r.name, s->telefon1));
             continue;
         }
         if (!r.dayValue)
@@ -220,7 +229,7 @@ NoticeBuild buildNotices(NoticeSource &source, const NoticeOptions &o, const Stu
             if (o.window == NoticeWindow::Detailed)
                 return stop(absence::MsgTooLongDetailed);
             if (o.oneSmsOnly) {
-                prompter.info(absence::tooLongText(r.name, o.window == NoticeWindow::Pasted));
+                told.add(absence::MsgTooLongList, absence::tooLongText(r.name, o.window == NoticeWindow::Pasted));
                 continue;
             }
         }
@@ -230,6 +239,7 @@ NoticeBuild buildNotices(NoticeSource &source, const NoticeOptions &o, const Stu
         b.lists.add(notice, NoticeLists::entry(s->telefon1, QString::number(s->ogrencino), s->adiSoyadi),
                     NoticeLists::absenceKey(s->ogrencino, *r.dayValue, r.code, r.amount));
     }
+    told.show();
     return b;
 }
 

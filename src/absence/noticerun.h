@@ -16,6 +16,13 @@ class TableView;
 
 namespace absence {
 inline const QString MsgNotFound = QStringLiteral(" adlı öğrenci kayıtlarda bulunamadı...");
+// The headings of the lists that gather many rows' messages of one kind ("%1": how many).
+inline const QString MsgNotFoundList =
+    QStringLiteral("%1 öğrenci kayıtlarda bulunamadı, bunlara bildirim gönderilmeyecek; her biri aşağıda listelenmiştir.");
+inline const QString MsgBadPhoneList = QStringLiteral(
+    "%1 öğrencinin telefon numarası geçersiz, bunlara bildirim gönderilmeyecek; her biri aşağıda listelenmiştir.");
+inline const QString MsgTooLongList = QStringLiteral(
+    "%1 öğrencinin bildirimi 1 SMS uzunluğunu geçtiği için gönderilmeyecek; her biri aşağıda listelenmiştir.");
 inline const QString MsgAskTitle = QStringLiteral("ONAY...");
 inline const QString MsgTooLongDetailed =
     QStringLiteral("Mesaj uzunlugu cok fazla, lütfen 153 karakterden fazla yazmayınız");

@@ -116,8 +116,10 @@ PasteOutcome importPastedAbsences(const QString &boxText, Layout layout, const Q
     list.clear();
     const AbsenceRead read = readAbsences(lines, layout, day, markers);
     out.counted = int(read.rows.size() + read.unread.size());
-    auto tell = [&](const LineProblem &p) {
-        prompter.info(p.message);
+    // One page of the wrong text is hundreds of unreadable lines: many are told as one list.
+    RunMessages told(prompter);
+    auto tell = [&](const LineProblem &p, const QString &kind) {
+        told.add(kind, p.message);
         out.problems << p;
     };
     {
@@ -126,12 +128,14 @@ PasteOutcome importPastedAbsences(const QString &boxText, Layout layout, const Q
         for (const AbsenceLine &r : read.rows) {
             // Messages come in the order of the lines, as the walk meets them.
             while (unread < read.unread.size() && read.unread[unread].line < r.line)
-                tell(read.unread[unread++]);
+                tell(read.unread[unread++], MsgUnreadList);
             bool stored = false;
             if (layout == Layout::C) {
                 try {
                     stored = batch.add(r.row);
-                } catch (const DataError &) {
+                } catch (const DataError &e) {
+                    if (e.stopsRun())
+                        throw;
                     stored = false;
                 }
             } else {
@@ -142,14 +146,17 @@ PasteOutcome importPastedAbsences(const QString &boxText, Layout layout, const Q
                 out.storedLines << absenceRowLine(r.row);
             } else
                 tell({r.line, lines.value(r.line),
-                      layout == Layout::C ? r.failMessage : absence::refusedRowMessage(r.row.ogrencino)});
+                      layout == Layout::C ? r.failMessage : absence::refusedRowMessage(r.row.ogrencino)},
+                     MsgRefusedList);
         }
         while (unread < read.unread.size())
-            tell(read.unread[unread++]);
+            tell(read.unread[unread++], MsgUnreadList);
         batch.finish();
     }
+    told.show();
     if (read.stop) {
-        tell(*read.stop);
+        prompter.info(read.stop->message);
+        out.problems << *read.stop;
         out.stopped = true;
     } else if (out.stored == 0) {
         prompter.info(MsgNoEntries);
@@ -277,7 +284,7 @@ PasteOutcome importClassLists(const QString &boxText, Store &store, Prompter &pr
 namespace {
 // Stores one reader's record, telling the user when the phone book refuses it.
 bool storeStudent(PhoneBookWriter &writer, const StudentLine &s, const QStringList &lines, PasteOutcome &out,
-                  Prompter &prompter)
+                  RunMessages &told)
 {
     if (writer.add(s, true)) {
         ++out.stored;
@@ -285,7 +292,7 @@ bool storeStudent(PhoneBookWriter &writer, const StudentLine &s, const QStringLi
         return true;
     }
     const QString message = notAddedText(s.ogrencino, s.adiSoyadi);
-    prompter.info(message);
+    told.add(MsgNotAddedList, message);
     out.problems << LineProblem{s.line, lines.value(s.line), message};
     return false;
 }
@@ -305,13 +312,18 @@ PasteOutcome importParents(const QString &boxText, ParentMethod method, const Pa
     askToDelete(store, prompter, false);
     const QStringList lines = splitLines(method == ParentMethod::M2004 ? boxText : normaliseSpaces(boxText));
     ParentWalk walk;
+    RunMessages told(prompter);
     {
         PhoneBookWriter writer(store);
         walk = walkParents(
-            lines, method, marks, [&](const StudentLine &s) { return storeStudent(writer, s, lines, out, prompter); },
-            [&] { return prompter.ask(MsgTooManyFailures, TooManyFailuresTitle); });
+            lines, method, marks, [&](const StudentLine &s) { return storeStudent(writer, s, lines, out, told); },
+            [&] {
+                told.show(); // the failures come before the question about them
+                return prompter.ask(MsgTooManyFailures, TooManyFailuresTitle);
+            });
         writer.finish();
     }
+    told.show();
     out.counted = walk.processed;
     out.stopped = walk.stopped;
     prompter.info(parentsDoneText(walk.processed));
@@ -329,12 +341,14 @@ PasteOutcome importManualList(const QString &boxText, Store &store, Prompter &pr
     }
     const QStringList lines = splitLines(normaliseSpaces(boxText));
     const ManualListRead read = readManualList(lines, *cls);
+    RunMessages told(prompter);
     {
         PhoneBookWriter writer(store);
         for (const StudentLine &s : read.students)
-            storeStudent(writer, s, lines, out, prompter);
+            storeStudent(writer, s, lines, out, told);
         writer.finish();
     }
+    told.show();
     out.counted = read.counted;
     prompter.info(manualDoneText(read.counted));
     return out;
@@ -348,8 +362,9 @@ PasteOutcome importTotals(const QString &boxText, TotalsKind kind, int year, Sto
     PasteOutcome out;
     const QStringList lines = splitLines(normaliseSpaces(boxText));
     const TotalsRead read = readTotals(lines, kind, year);
-    auto tell = [&](int line, const QString &message) {
-        prompter.info(message);
+    RunMessages told(prompter);
+    auto tell = [&](int line, const QString &message, const QString &kindOf) {
+        told.add(kindOf, message);
         out.problems << LineProblem{line, lines.value(line), message};
     };
     {
@@ -357,12 +372,15 @@ PasteOutcome importTotals(const QString &boxText, TotalsKind kind, int year, Sto
         for (const TotalsLine &t : read.lines) {
             ++out.counted;
             if (t.unreadable) {
-                tell(t.line, totalsUnreadableText(t));
+                tell(t.line, totalsUnreadableText(t), MsgTotalsUnreadableList);
                 continue;
             }
             const auto no = wholeNumber(t.ogrencino);
             if (!no) {
-                tell(t.line, notWholeNumberText(t.ogrencino, t.line, lines.value(t.line)));
+                told.show();
+                const QString stop = notWholeNumberText(t.ogrencino, t.line, lines.value(t.line));
+                prompter.info(stop);
+                out.problems << LineProblem{t.line, lines.value(t.line), stop};
                 out.stopped = true;
                 return out;
             }
@@ -372,14 +390,16 @@ PasteOutcome importTotals(const QString &boxText, TotalsKind kind, int year, Sto
                                                totalText(t.unexcused, t.separator), totalText(t.overall, t.separator)}
                                        .join(u'|');
             } else {
-                tell(t.line, totalsNotFoundText(t, kind));
+                tell(t.line, totalsNotFoundText(t, kind), MsgTotalsNotFoundList);
                 out.notFound = true;
             }
         }
         writer.finish();
     }
+    told.show();
     if (read.stop) {
-        tell(read.stop->line, read.stop->message);
+        prompter.info(read.stop->message);
+        out.problems << *read.stop;
         out.stopped = true;
     }
     return out;

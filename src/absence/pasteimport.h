@@ -25,6 +25,18 @@ inline const QString MsgNotCopied = QStringLiteral("Yapıştırılacak bilgiler 
 inline const QString MsgTooShort =
     QStringLiteral("Veri yeterince uzun değil, lütfen doğru bilgi yapıştırdığınızdan emin olunuz");
 inline const QString MsgPasteFirst = QStringLiteral("Lütfen önce verileri yan taraftaki kutuya yapıştırınız");
+// The headings of the lists that gather many lines' messages of one kind ("%1": how many).
+inline const QString MsgUnreadList = QStringLiteral(
+    "%1 satır okunamadı ve listeye alınmadı; her biri aşağıda listelenmiştir. Yapıştırdığınız metnin ve seçtiğiniz "
+    "biçimin doğru olduğunu kontrol ediniz.");
+inline const QString MsgRefusedList =
+    QStringLiteral("%1 satır listeye aktarılamadı; her biri aşağıda listelenmiştir.");
+inline const QString MsgNotAddedList =
+    QStringLiteral("%1 öğrenci telefon rehberine eklenemedi; her biri aşağıda listelenmiştir.");
+inline const QString MsgTotalsUnreadableList =
+    QStringLiteral("%1 öğrencinin devamsızlık toplamları okunamadı ve güncellenemedi; her biri aşağıda listelenmiştir.");
+inline const QString MsgTotalsNotFoundList = QStringLiteral(
+    "%1 öğrencinin devamsızlık toplamları kaydedilemedi (öğrenci bulunamadı); her biri aşağıda listelenmiştir.");
 inline const QString MsgNoEntries =
     QStringLiteral("Seçilen TARİHTE Hiç devamsızlık bulunamadı!!!\rSeçtiğiniz tarihte devamsızlık girişinin "
                    "girildiğinden\rSeçilen tarihte devamsızlık girişi yapılmış ise Diğer düğmeleri deneyiniz.");

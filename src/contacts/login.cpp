@@ -144,7 +144,7 @@ void yieldToPresent(Database &db, qint64 presentKey, const TableView &waiting)
         if (!isEmptyValue(present[int(i)]) || isEmptyValue(mine))
             continue;
         sets << Database::quoteIdentifier(c.qname()) + QStringLiteral("=?");
-        params << db.toStorage(c, mine);
+        params << db.toWritten(c, mine);
     }
     if (sets.isEmpty())
         return;

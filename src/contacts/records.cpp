@@ -177,7 +177,7 @@ int sinifDegistir(TableView &teldefteri, Prompter &prompter)
     postPending(teldefteri);
     const ColumnDef *sinifi = teldefteri.table().column(u"Sinifi");
     const filter::Sql w = markedInViewWhere(teldefteri);
-    QVariantList params{teldefteri.database().toStorage(*sinifi, *typed)};
+    QVariantList params{teldefteri.database().toWritten(*sinifi, *typed)};
     params += w.params;
     int n = 0;
     inTransaction(teldefteri, [&] {

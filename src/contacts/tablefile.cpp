@@ -346,7 +346,7 @@ int importTable(TableView &view, const QString &path, int *blankLines)
                     throw DataError(MsgTooManyValues.arg(fieldCount).arg(values.size()));
                 stored.clear();
                 for (int i = 0; i < fieldCount; ++i)
-                    stored << db.toStorage(*defs[size_t(i)], i < values.size() && !values[i].isEmpty()
+                    stored << db.toWritten(*defs[size_t(i)], i < values.size() && !values[i].isEmpty()
                                                                   ? QVariant(fieldText(*defs[size_t(i)], values[i]))
                                                                   : QVariant());
                 if (savepoints) {

@@ -21,6 +21,14 @@
 #include <sqlite3.h>
 #endif
 
+#ifdef Q_OS_UNIX
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 namespace lumo {
 
 // ---------------------------------------------------------------------------------------------
@@ -86,7 +94,8 @@ QString failureMessage(Failure f, const QString &engineText, const QString &file
         break;
     case Failure::ReadOnly:
         text = QStringLiteral("Veri tabanına yazılamıyor (salt okunur): %1\rDosyanın ve bulunduğu klasörün yazma "
-                              "izinlerini kontrol ediniz.")
+                              "izinlerini kontrol ediniz. Program klasörü bir CD'den ya da başka bir kullanıcıdan "
+                              "kopyalandıysa dosyaların \"Salt okunur\" işaretini kaldırıp klasöre yazma izni veriniz.")
                    .arg(where);
         break;
     case Failure::CannotOpen:
@@ -116,15 +125,86 @@ QString failureMessage(Failure f, const QString &engineText, const QString &file
     return withDetail(text, engineText);
 }
 
+// Every failure but a refused statement or value is the database's own: the next row meets it too.
+DataError::Reach reachOf(Failure f)
+{
+    return f == Failure::Other ? DataError::Reach::Statement : DataError::Reach::Database;
+}
+
 DataError engineError(const QSqlError &e, const QString &driver, const QString &file)
 {
     const QString code = e.nativeErrorCode();
     Failure f = Failure::Other;
-    if (driver == u"QPSQL")
-        f = code.isEmpty() && e.type() == QSqlError::ConnectionError ? Failure::NoServer : postgresFailure(code);
-    else
+    if (driver == u"QPSQL") {
+        // The server gives every refusal a state; the client's own failure without one (the
+        // connection lost) still carries the client library's text.
+        const bool clientSide =
+            code.isEmpty() && (e.type() == QSqlError::ConnectionError || !e.databaseText().isEmpty());
+        f = clientSide ? Failure::NoServer : postgresFailure(code);
+    } else {
         f = sqliteFailure(code.toInt());
-    return DataError(failureMessage(f, e.text(), file));
+    }
+    return DataError(failureMessage(f, e.text(), file), reachOf(f));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// What a read-only episode leaves behind
+
+namespace {
+// SQLite makes the "-shm" and "-wal" files of a database with the database file's mode. Opened
+// once while the file could not be written (copied from a CD, another user's folder), they stay
+// read-only after the file is made writable again, and every later connection is read-only
+// through them. The -shm is an index that SQLite rebuilds from the -wal, so when no connection
+// uses it, it may go; the -wal holds data and only gets its owner's write right back.
+void repairReadOnlyLeftovers(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    // A descriptor of the file closed here would drop the locks another connection of this
+    // program holds on it, so nothing is touched while one is open.
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase other = QSqlDatabase::database(name, false);
+        if (other.isOpen() && other.driverName() == u"QSQLITE" &&
+            QFileInfo(other.databaseName()).canonicalFilePath() == canonical)
+            return;
+    }
+    const auto writable = [](const QByteArray &file) {
+        return ::faccessat(AT_FDCWD, file.constData(), W_OK, AT_EACCESS) == 0 || errno == ENOENT;
+    };
+    const auto giveOwnerWrite = [](const QByteArray &file) {
+        struct stat st {};
+        if (::stat(file.constData(), &st) == 0 && st.st_uid == ::geteuid())
+            ::chmod(file.constData(), (st.st_mode & 07777) | S_IWUSR);
+    };
+    const QByteArray db = QFile::encodeName(path);
+    const QByteArray shm = db + "-shm";
+    const QByteArray wal = db + "-wal";
+    if (::faccessat(AT_FDCWD, db.constData(), W_OK, AT_EACCESS) != 0)
+        return; // the database itself is read-only: so are its companions, rightly
+    if (!writable(wal))
+        giveOwnerWrite(wal);
+    if (writable(shm))
+        return;
+    const int fd = ::open(shm.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    // Every connection of another program that uses the -shm holds a read lock on its byte 128
+    // (SQLite's "dead man switch") while it is open.
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 128;
+    lock.l_len = 1;
+    const bool inUse = ::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type != F_UNLCK;
+    ::close(fd);
+    if (inUse)
+        return;
+    if (::unlink(shm.constData()) != 0)
+        giveOwnerWrite(shm);
+#else
+    Q_UNUSED(path);
+#endif
 }
 } // namespace
 
@@ -424,8 +504,10 @@ public:
     sqlite3 *handle() const { return m_handle; }
     DataError error() const
     {
-        return DataError(failureMessage(sqliteFailure(sqlite3_errcode(m_handle)), QString::fromUtf8(sqlite3_errmsg(m_handle)),
-                                        QString::fromUtf8(sqlite3_db_filename(m_handle, "main"))));
+        const Failure f = sqliteFailure(sqlite3_errcode(m_handle));
+        return DataError(failureMessage(f, QString::fromUtf8(sqlite3_errmsg(m_handle)),
+                                        QString::fromUtf8(sqlite3_db_filename(m_handle, "main"))),
+                         reachOf(f));
     }
 
 private:
@@ -518,6 +600,11 @@ private:
 
 QSqlQuery runQt(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
 {
+    // The driver closes a connection the server dropped; every later statement would fail alike.
+    if (!db.isOpen())
+        throw DataError(failureMessage(db.driverName() == u"QPSQL" ? Failure::NoServer : Failure::CannotOpen, {},
+                                       db.databaseName()),
+                        DataError::Reach::Database);
     QSqlQuery q(db);
     q.setForwardOnly(true);
     // PostgreSQL prepares only queries and row changes, not BEGIN/COMMIT or CREATE TABLE: a
@@ -555,6 +642,8 @@ void Database::open(const ConnectionSettings &s)
     m_dialect = s.driver == u"QPSQL" ? Dialect::Postgres : Dialect::Sqlite;
     if (m_dialect == Dialect::Sqlite && !QFileInfo(s.database).isFile())
         throw DataError(QStringLiteral("Veri tabanı dosyası bulunamadı: %1").arg(s.database));
+    if (m_dialect == Dialect::Sqlite)
+        repairReadOnlyLeftovers(s.database);
     if (!QSqlDatabase::isDriverAvailable(s.driver))
         throw DataError(QStringLiteral("%1 veri sürücüsü bu bilgisayarda yüklü değil.").arg(s.driver));
     {
@@ -700,7 +789,7 @@ QString Database::sortKeySql(const QString &quotedColumn) const
 static void requireOpen(bool open)
 {
     if (!open)
-        throw DataError(QStringLiteral("Veri tabanı bağlantısı açık değil."));
+        throw DataError(QStringLiteral("Veri tabanı bağlantısı açık değil."), DataError::Reach::Database);
 }
 
 int Database::exec(const QString &sql, const QVariantList &params)
@@ -850,7 +939,7 @@ Database::Repeated::Repeated(Database &db, const QString &sql) : m(std::make_uni
     m->q.emplace(db.qdb());
     m->q->setForwardOnly(true);
     if (!m->q->prepare(sql))
-        throw DataError(m->q->lastError().text());
+        throw engineError(m->q->lastError(), m->db.qdb().driverName(), m->db.qdb().databaseName());
 }
 
 Database::Repeated::~Repeated()
@@ -903,7 +992,7 @@ int Database::Repeated::run()
     }
 #endif
     if (!m->q->exec())
-        throw DataError(m->q->lastError().text());
+        throw engineError(m->q->lastError(), m->db.qdb().driverName(), m->db.qdb().databaseName());
     return m->q->numRowsAffected();
 }
 
@@ -1183,6 +1272,27 @@ std::optional<QString> storedText(QStringView s)
                         .arg(v.toString(), c.qname(), QString::fromUtf8(what)));
 }
 } // namespace
+
+QVariant Database::toWritten(const ColumnDef &c, const QVariant &v) const
+{
+    QVariant stored = toStorage(c, v);
+    if (c.type != ColumnType::Text || c.width <= 0 || !c.widthEnforced || stored.typeId() != QMetaType::QString)
+        return stored;
+    const QString text = stored.toString();
+    if (text.size() <= c.width)
+        return stored;
+    // Characters as the server counts them: a pair of surrogates is one.
+    qsizetype length = 0;
+    for (const QChar ch : text)
+        if (!ch.isLowSurrogate())
+            ++length;
+    if (length > c.width)
+        throw DataError(QStringLiteral("%1 alanına en çok %2 karakter yazılabilir; yazılmak istenen değer %3 karakter.")
+                            .arg(c.qname())
+                            .arg(c.width)
+                            .arg(length));
+    return stored;
+}
 
 QVariant Database::toStorage(const ColumnDef &c, const QVariant &v) const
 {

@@ -133,6 +133,9 @@ public:
     // A value as the engine stores it for a column of that type; throws DataError when the
     // value cannot be taken (letters for a whole number, a text that is no date).
     QVariant toStorage(const ColumnDef &column, const QVariant &value) const;
+    // toStorage for a value about to be written: a text longer than the column's width is
+    // refused with the field named, on every engine alike (SQLite itself keeps any length).
+    QVariant toWritten(const ColumnDef &column, const QVariant &value) const;
     // A stored value as the program reads it (dates and yes/no turned back).
     static QVariant fromStorage(const ColumnDef &column, const QVariant &stored);
     static QString dateTimeText(const QDateTime &dt);

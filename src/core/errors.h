@@ -20,11 +20,23 @@ inline QString withDetail(const QString &text, const QString &detail)
 // meant to be shown to the user as it stands.
 class DataError : public std::runtime_error {
 public:
-    explicit DataError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    // What the failure belongs to: this one statement or value (a refused value, a key already
+    // taken), or the database itself (it cannot be written, the disk is full, the server is
+    // gone, the file is locked beyond the wait), which every further row would meet too.
+    enum class Reach { Statement, Database };
+
+    explicit DataError(const QString &message, Reach reach = Reach::Statement)
+        : std::runtime_error(message.toStdString()), m_message(message), m_reach(reach)
+    {
+    }
     const QString &message() const { return m_message; }
+    Reach reach() const { return m_reach; }
+    // A row-by-row run stops at such an error instead of reporting it for every row.
+    bool stopsRun() const { return m_reach == Reach::Database; }
 
 private:
     QString m_message;
+    Reach m_reach;
 };
 
 // A file that cannot be read or written; the message names the file.

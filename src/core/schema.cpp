@@ -92,15 +92,15 @@ constexpr ColumnDef gruplarColumns[] = {
 };
 
 constexpr ColumnDef mesajlarColumns[] = {
-    {u"id", T::AutoNumber},       {u"tarihsaat", T::DateTime}, {u"mesaj", T::Text, 160},
-    {u"mesajadedi", T::Integer},  {u"durumu", T::Text, 24},    {u"pus_id", T::Text, 24},
+    {u"id", T::AutoNumber},       {u"tarihsaat", T::DateTime}, {u"mesaj", T::Text, 160, false},
+    {u"mesajadedi", T::Integer},  {u"durumu", T::Text, 24, false}, {u"pus_id", T::Text, 24, false},
     {u"iletilen", T::Integer},    {u"bekleyen", T::Integer},   {u"hatali", T::Integer},
     {u"kapali", T::Integer},      {u"kime", T::Memo},
 };
 
 constexpr ColumnDef kullanicilarColumns[] = {
     {u"KAdi", T::Text, 24},
-    {u"sifre", T::Text, 16},
+    {u"sifre", T::Text, 16, false},
     {u"smskota", T::Integer},
     {u"gondSMS", T::Integer},
     {u"sonGiris", T::DateTime},

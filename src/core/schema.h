@@ -9,7 +9,7 @@ namespace lumo {
 enum class ColumnType {
     Integer,      // 32-bit signed
     ShortInteger, // 16-bit signed
-    Text,         // width kept for the record; not enforced
+    Text,         // at most `width` characters (Database::toWritten)
     Memo,         // long text
     Decimal,      // absence day counts; fractions are kept
     DateTime,
@@ -21,6 +21,9 @@ struct ColumnDef {
     const char16_t *name;
     ColumnType type;
     int width = 0;
+    // Whether a longer text is refused. Off where the program itself writes longer values than
+    // the declared width: whole messages and gateway states into the sent log, a password digest.
+    bool widthEnforced = true;
     QString qname() const { return QString::fromUtf16(name); }
 };
 

@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace lumo {
 
@@ -30,6 +32,36 @@ public:
     virtual QString openFile(const QString &filter, const QString &dir, const QString &title = {}) = 0;
     virtual QString saveFile(const QString &filter, const QString &dir, const QString &defaultSuffix = {},
                              const QString &title = {}) = 0;
+    // Many messages of one run as one list the user can read, copy, print and close: `heading`
+    // says what they are and how many, `lines` are the messages themselves.
+    virtual void report(const QString &title, const QString &heading, const QStringList &lines) = 0;
+};
+
+// The messages of a run that may meet many rows. Each is held until the run ends (or `show`):
+// a kind met at most `Few` times is shown box by box as before, a kind met more often is shown
+// as one list whose heading gives the count. The first message of a kind leads its list.
+class RunMessages {
+public:
+    static constexpr int Few = 3;
+    explicit RunMessages(Prompter &prompter, QString title = {});
+    ~RunMessages(); // shows what is still held
+    RunMessages(const RunMessages &) = delete;
+    RunMessages &operator=(const RunMessages &) = delete;
+
+    // `heading` names the kind and holds "%1" for the count ("%1 kayıt aktarılamadı:").
+    void add(const QString &heading, const QString &message);
+    // Shows the messages held, in the order met; a list stands where its kind was first met.
+    void show();
+    int count() const { return int(m_held.size()); }
+
+private:
+    struct Held {
+        QString heading;
+        QString message;
+    };
+    Prompter &m_prompter;
+    QString m_title;
+    std::vector<Held> m_held;
 };
 
 // The desktop: web addresses, files and folders opened with their default programs, and the

@@ -529,7 +529,7 @@ void TableView::post()
         if (m_state == State::Edit && !m_changed[c])
             continue;
         columns << def.qname();
-        values << m_db.toStorage(def, m_buffer.at(int(c)));
+        values << m_db.toWritten(def, m_buffer.at(int(c)));
     }
     // A failed statement throws and leaves the view in its edit state; the caller cancels.
     if (m_state == State::Edit) {

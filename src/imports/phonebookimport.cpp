@@ -189,7 +189,7 @@ public:
 
     void set(Row &r, int column, const QVariant &value) const
     {
-        r.stored[column] = m_db.toStorage(def(column), value);
+        r.stored[column] = m_db.toWritten(def(column), value);
         r.changed |= quint64(1) << column;
     }
 
@@ -407,6 +407,7 @@ ImportResult PhoneBookImport::absenceTotals(SheetRows &sheet, AbsenceVariant var
 
     int unmatched = 0;
     double previous = -1;
+    RunMessages failures(m_prompter);
     {
         Run run(m_store.contacts(), {&m_store.teldefteri()});
         result.cancelled = !eachRow(sheet, [&] {
@@ -450,9 +451,11 @@ ImportResult PhoneBookImport::absenceTotals(SheetRows &sheet, AbsenceVariant var
                     ++result.saved;
                     if (!found)
                         ++result.added;
-                } catch (const DataError &) {
+                } catch (const DataError &e) {
+                    if (e.stopsRun())
+                        throw;
                     ++result.failed;
-                    m_prompter.info(importmsg::rowFailed(sheet.text(1)));
+                    failures.add(importmsg::FailedList, importmsg::rowFailed(sheet.text(1)));
                 }
                 previous = double(number);
             }
@@ -461,6 +464,7 @@ ImportResult PhoneBookImport::absenceTotals(SheetRows &sheet, AbsenceVariant var
             zeroFillAbsences(m_store);
         run.finish();
     }
+    failures.show();
     if (unmatched != 0)
         m_prompter.info(importmsg::unmatched(unmatched));
     if (result.cancelled) {
@@ -480,6 +484,7 @@ ImportResult PhoneBookImport::registration(SheetRows &sheet, const QStringList &
     const std::vector<Rule> rules = compileRules(mapping, sheet, schema::teldefteri, false, false);
     RowWriter writer(m_store.contacts(), schema::teldefteri);
     const int ogrencino = schema::teldefteri.indexOf(u"ogrencino");
+    RunMessages failures(m_prompter);
     {
         Run run(m_store.contacts(), {&m_store.teldefteri()});
         result.cancelled = !eachRow(sheet, [&] {
@@ -501,14 +506,18 @@ ImportResult PhoneBookImport::registration(SheetRows &sheet, const QStringList &
                     ++result.saved;
                     if (!found)
                         ++result.added;
-                } catch (const DataError &) {
+                } catch (const DataError &e) {
+                    if (e.stopsRun())
+                        throw;
                     ++result.failed;
-                    m_prompter.info(importmsg::registrationRowFailed(sheet.columnCount() >= 2 ? sheet.text(2) : QString()));
+                    failures.add(importmsg::FailedList,
+                                 importmsg::registrationRowFailed(sheet.columnCount() >= 2 ? sheet.text(2) : QString()));
                 }
             }
         });
         run.finish();
     }
+    failures.show();
     m_prompter.info(result.cancelled ? importmsg::cancelled(result.saved) : importmsg::Done);
     return result;
 }
@@ -544,6 +553,7 @@ ImportResult PhoneBookImport::freeTransfer(SheetRows &sheet, const QStringList &
                                      return true;
                                  });
     int previousTarget = -1; // carries over from row to row
+    RunMessages failures(m_prompter);
     {
         Run run(m_store.contacts(), {&view});
         result.cancelled = !eachRow(sheet, [&] {
@@ -576,16 +586,19 @@ ImportResult PhoneBookImport::freeTransfer(SheetRows &sheet, const QStringList &
                     ++result.saved;
                     if (adding)
                         ++result.added;
-                } catch (const DataError &) {
+                } catch (const DataError &e) {
+                    if (e.stopsRun())
+                        throw;
                     if (!rules.empty())
                         previousTarget = rules.back().target;
                     ++result.failed;
-                    m_prompter.info(importmsg::rowFailed(sheet.text(1)));
+                    failures.add(importmsg::FailedList, importmsg::rowFailed(sheet.text(1)));
                 }
             }
         });
         run.finish();
     }
+    failures.show();
     if (result.cancelled)
         m_prompter.info(importmsg::cancelled(result.saved));
     else if (students)
@@ -622,6 +635,7 @@ ImportResult PhoneBookImport::updateByName(SheetRows &sheet)
     const int cols[] = {table.indexOf(u"ogrencino"), adiSoyadi, table.indexOf(u"Telefon1"), table.indexOf(u"Telefon2"),
                         table.indexOf(u"Aciklama")};
     qint64 newNumber = 6000;
+    RunMessages failures(m_prompter);
     {
         Run run(m_store.contacts(), {&view});
         result.cancelled = !eachRow(sheet, [&] {
@@ -650,14 +664,17 @@ ImportResult PhoneBookImport::updateByName(SheetRows &sheet)
                     byName.insert(form, row.key);
                     ++result.saved;
                     ++result.added;
-                } catch (const DataError &) {
+                } catch (const DataError &e) {
+                    if (e.stopsRun())
+                        throw;
                     ++result.failed;
-                    m_prompter.info(importmsg::rowFailed(sheet.text(1)));
+                    failures.add(importmsg::FailedList, importmsg::rowFailed(sheet.text(1)));
                 }
             }
         });
         run.finish();
     }
+    failures.show();
     if (result.cancelled)
         m_prompter.info(importmsg::cancelled(result.saved));
     return result;

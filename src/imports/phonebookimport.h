@@ -5,9 +5,10 @@
 // empty absence counts. The import window and lumosms-cli both run this code.
 //
 // Rows are written straight to the database inside one transaction and the shared views are
-// re-read at the end. A row whose saving fails is reported and dropped and the import goes on;
-// an error that stops the import (a missing column, a school number that is not a whole number)
-// keeps the rows saved before it.
+// re-read at the end. A row whose saving fails is reported and dropped and the import goes on
+// (more than a few such rows are told as one list); an error that stops the import (a missing
+// column, a school number that is not a whole number, a database that cannot be written, a full
+// disk, a lost server) is thrown once and keeps the rows saved before it.
 
 #include "sheetreader.h"
 
@@ -26,6 +27,8 @@ class TableView;
 
 namespace importmsg {
 inline const QString Done = QStringLiteral("Aktarım Tamamlandı...");
+// The heading of the list that gathers the rows that could not be saved, when they are many.
+inline const QString FailedList = QStringLiteral("%1 adet kayıt aktarılamadı; her biri aşağıda listelenmiştir.");
 inline const QString NoStudentNumber =
     QStringLiteral("Öğrenci No boş bırakılamaz, excel belgesinde yok ise bu alan otomatik sayıyı seçiniz");
 // Said after a missing key column: the workbook is most likely another report, so the user is

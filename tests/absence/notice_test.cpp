@@ -433,3 +433,52 @@ TEST_F(AbsenceTest, ToldAbsencesCountOnlyWhileTheirLogRowStands)
     told.keep(sent, onePart(PartState::Accepted, 1, id2));
     EXPECT_EQ(textfile::readLines(fx.folder().dataFile(absence::NotifiedFile)).size(), 1);
 }
+
+// A day's report of a whole school against a phone book that holds only part of it: the
+// students it lacks are told as one list, not one box each, before anything is sent.
+TEST_F(AbsenceTest, ManyStudentsMissingFromThePhoneBookAreOneList)
+{
+    {
+        Database::Transaction tx(fx.store->contacts());
+        for (int no = 1001; no <= 2500; ++no)
+            fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1) VALUES (?,?,?,?)"),
+                    {no, QStringLiteral("Öğrenci %1").arg(no), QStringLiteral("9A"), QStringLiteral("05321112233")});
+        tx.commit();
+    }
+    const StudentDirectory school = StudentDirectory::load(fx.store->contacts());
+    QList<NoticeRow> rows;
+    for (int no = 1001; no <= 6000; ++no) {
+        NoticeRow r = listRow("", "", "D");
+        r.number = QString::number(no);
+        r.name = QStringLiteral("Öğrenci %1").arg(no);
+        rows << r;
+    }
+    RowsSource source(rows);
+    NoticeOptions o;
+    o.window = NoticeWindow::Detailed;
+    o.templateText = absence::DefaultTemplate;
+    o.types = ticked({"D"});
+    o.sender = NoSender;
+    fx.prompter.clear();
+    const NoticeBuild b = buildNotices(source, o, school, fx.prompter);
+    EXPECT_FALSE(b.stopped);
+    EXPECT_EQ(b.lists.count(), 1500);
+    ASSERT_EQ(fx.prompter.records().size(), 1u);
+    const auto &list = fx.prompter.records().front();
+    EXPECT_EQ(list.kind, lumo::test::TestPrompter::Kind::Report);
+    EXPECT_EQ(list.text, QStringLiteral("3500 öğrenci kayıtlarda bulunamadı, bunlara bildirim gönderilmeyecek; her biri "
+                                        "aşağıda listelenmiştir."));
+    ASSERT_EQ(list.lines.size(), 3500);
+    EXPECT_EQ(list.lines.front(), QStringLiteral("Öğrenci 2501 adlı öğrenci kayıtlarda bulunamadı..."));
+    EXPECT_EQ(list.lines.back(), QStringLiteral("Öğrenci 6000 adlı öğrenci kayıtlarda bulunamadı..."));
+
+    // Three are still three boxes in the Part's words.
+    rows.erase(rows.begin() + 1503, rows.end());
+    RowsSource few(rows);
+    fx.prompter.clear();
+    buildNotices(few, o, school, fx.prompter);
+    EXPECT_TRUE(fx.prompter.reports().empty());
+    EXPECT_EQ(fx.prompter.infos(), (QStringList{QStringLiteral("Öğrenci 2501 adlı öğrenci kayıtlarda bulunamadı..."),
+                                               QStringLiteral("Öğrenci 2502 adlı öğrenci kayıtlarda bulunamadı..."),
+                                               QStringLiteral("Öğrenci 2503 adlı öğrenci kayıtlarda bulunamadı...")}));
+}

@@ -232,3 +232,23 @@ TEST_F(PasteImport, TotalsUpdateTheStudents)
     ASSERT_EQ(fx.prompter.infos().size(), 1);
     EXPECT_TRUE(fx.prompter.infos()[0].startsWith(S("\"99999999999\" geçerli bir tam sayı değil")));
 }
+
+// A page of the wrong text pasted for layout C: its unreadable lines are one list.
+TEST_F(PasteImport, APageOfUnreadableLinesIsOneList)
+{
+    // Another report of the day: its lines hold the day but no school number where C has it.
+    QString junk = S("NUMARASI ADI TARİHİ\n");
+    for (int i = 1; i <= 400; ++i)
+        junk += S("Sıra%1 ÖĞRENCİ ADI 15/12/2026 D 1\n").arg(i);
+    junk += S("x\ny");
+    const PasteOutcome o = importPastedAbsences(junk, Layout::C, Day, Markers(), list, fx.prompter);
+    EXPECT_EQ(o.stored, 0);
+    const auto reports = fx.prompter.reports();
+    ASSERT_EQ(reports.size(), 1u);
+    ASSERT_EQ(o.problems.size(), 400);
+    ASSERT_EQ(reports.front().lines.size(), 400);
+    EXPECT_EQ(reports.front().text, MsgUnreadList.arg(400));
+    EXPECT_EQ(reports.front().lines.front(), S("Sıra1 ÖĞRENCİ ADI D 1işlenemedi lütfen elle yapmayı deneyiniz.!"));
+    EXPECT_EQ(reports.front().lines.front(), o.problems.front().message);
+    EXPECT_EQ(fx.prompter.infos(), QStringList{MsgNoEntries});
+}

@@ -143,6 +143,9 @@ TEST_F(TableFileTest, ReimportStopsAtTheFirstRefusedLineAndKeepsTheRowsBefore)
              tablefile::MsgStoppedAt.arg(1)},
         {"too many values", "201;A\r\n202;B" + QByteArray(13, ';') + "fazla\r\n", 1,
          tablefile::MsgTooManyValues.arg(14).arg(15) + tablefile::MsgStoppedAt.arg(2)},
+        {"a name longer than its field", "201;A\r\n202;" + QByteArray(4000, 'x') + "\r\n", 1,
+         QStringLiteral("AdiSoyadi alanına en çok 36 karakter yazılabilir; yazılmak istenen değer 4000 karakter.") +
+             tablefile::MsgStoppedAt.arg(2)},
     };
     for (const Case &c : cases) {
         fx.exec(QStringLiteral("DELETE FROM teldefteri WHERE ogrencino > 200"));

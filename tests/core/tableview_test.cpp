@@ -476,3 +476,86 @@ TEST_F(TableViewTest, ScanReadsTheViewsRowsInItsOrderAndLocateKeyFindsOne)
     EXPECT_EQ(view().integer(u"ogrencino"), 106);
     EXPECT_FALSE(view().locateKey(-1));
 }
+
+// Both engines keep a text to its column's width: a longer one fails the save, naming the field.
+TEST_F(TableViewTest, TextLongerThanItsColumnIsRefusedWithTheFieldNamed)
+{
+    struct Case {
+        const char *what;
+        TableView *table;
+        const char16_t *column;
+        QString value;
+        const char *refusal; // empty: stored whole
+    };
+    Store &s = *fx.store;
+    const Case cases[] = {
+        {"name at its width", &s.teldefteri(), u"AdiSoyadi", QString(36, u'a'), ""},
+        {"name one over", &s.teldefteri(), u"AdiSoyadi",  QString(37, u'a'),
+         "AdiSoyadi alanına en çok 36 karakter yazılabilir; yazılmak istenen değer 37 karakter."},
+        {"Turkish letters count as one", &s.teldefteri(), u"AdiSoyadi", QString(36, u'Ş'), ""},
+        {"a re-imported giant", &s.teldefteri(), u"AdiSoyadi", QString(1000000, u'x'),
+         "AdiSoyadi alanına en çok 36 karakter yazılabilir; yazılmak istenen değer 1000000 karakter."},
+        {"gender", &s.teldefteri(), u"Cinsiyeti", QStringLiteral("ERKEK1"),
+         "Cinsiyeti alanına en çok 5 karakter yazılabilir; yazılmak istenen değer 6 karakter."},
+        {"phone", &s.teldefteri(), u"Telefon1", QString(256, u'5'),
+         "Telefon1 alanına en çok 255 karakter yazılabilir; yazılmak istenen değer 256 karakter."},
+        {"staff class", &s.personel(), u"Sinifi", QStringLiteral("10-A Şubesi"),
+         "Sinifi alanına en çok 10 karakter yazılabilir; yazılmak istenen değer 11 karakter."},
+        {"group numbers are long text", &s.gruplar(), u"Telefonlar", QString(100000, u'5'), ""},
+        {"the sent log keeps a whole message", &s.mesajlar(), u"mesaj", QString(700, u'm'), ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TableView &t = *c.table;
+        if (!t.isOpen())
+            t.open();
+        const int before = t.rowCount();
+        t.append();
+        t.setValue(c.column, c.value);
+        if (*c.refusal) {
+            try {
+                t.post();
+                ADD_FAILURE() << "stored";
+            } catch (const DataError &e) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.refusal));
+                EXPECT_FALSE(e.stopsRun());
+            }
+            t.cancel();
+            EXPECT_EQ(t.rowCount(), before);
+        } else {
+            t.post();
+            EXPECT_EQ(t.text(c.column), c.value);
+        }
+    }
+
+    // A change to another field of a row stored before the widths held leaves that row as it is.
+    const QString older(60, u'o');
+    fx.exec(QStringLiteral("UPDATE teldefteri SET \"AdiSoyadi\" = ? WHERE ogrencino = 101"), {older});
+    view().refresh();
+    ASSERT_TRUE(view().locate(QStringLiteral("ogrencino"), 101));
+    view().edit();
+    view().setValue(u"Sinifi", QStringLiteral("9B"));
+    EXPECT_NO_THROW(view().post());
+    EXPECT_EQ(view().text(u"AdiSoyadi"), older);
+}
+
+// The server gone mid-run: every further row would meet it, so a run stops at it.
+TEST_F(TableViewTest, ALostServerConnectionStopsARun)
+{
+    Database &db = fx.store->contacts();
+    if (db.dialect() != Dialect::Postgres)
+        GTEST_SKIP() << "a server connection only";
+    try {
+        db.exec(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.stopsRun()) << e.message().toStdString();
+    }
+    try {
+        db.exec(QStringLiteral("UPDATE teldefteri SET \"Sinifi\" = '9B'"));
+        ADD_FAILURE() << "written without a server";
+    } catch (const DataError &e) {
+        EXPECT_TRUE(e.stopsRun()) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Veri tabanı sunucusuna bağlanılamadı ya da bağlantı koptu.")))
+            << e.message().toStdString();
+    }
+}

@@ -75,6 +75,22 @@ QString TestPrompter::saveFile(const QString &filter, const QString &dir, const 
     return f;
 }
 
+void TestPrompter::report(const QString &title, const QString &heading, const QStringList &lines)
+{
+    m_records.push_back({Kind::Report, title, heading, false, {}, lines});
+    if (onShow)
+        onShow(m_records.back());
+}
+
+std::vector<TestPrompter::Record> TestPrompter::reports() const
+{
+    std::vector<Record> out;
+    for (const auto &r : m_records)
+        if (r.kind == Kind::Report)
+            out.push_back(r);
+    return out;
+}
+
 QStringList TestPrompter::infos() const
 {
     QStringList out;

@@ -13,13 +13,14 @@ namespace lumo::test {
 // Records every text the program shows and answers its questions from queues.
 class TestPrompter : public Prompter {
 public:
-    enum class Kind { Info, Ask, Input, OpenFile, SaveFile };
+    enum class Kind { Info, Ask, Input, OpenFile, SaveFile, Report };
     struct Record {
         Kind kind;
         QString title;
-        QString text;
+        QString text;           // a report's heading for a report
         bool defaultNo = false; // a question whose default button is "Hayır"
         QString third;          // the third button of a three-choice question
+        QStringList lines{};    // a report's lines
     };
 
     void info(const QString &text, const QString &title = {}) override;
@@ -31,6 +32,7 @@ public:
     QString openFile(const QString &filter, const QString &dir, const QString &title = {}) override;
     QString saveFile(const QString &filter, const QString &dir, const QString &defaultSuffix = {},
                      const QString &title = {}) override;
+    void report(const QString &title, const QString &heading, const QStringList &lines) override;
 
     // Answers, used in order; an empty queue answers "no", cancel, or no file.
     void queueAsk(bool answer) { m_asks.push_back(answer); }
@@ -43,6 +45,8 @@ public:
     // The texts of the info boxes, in order.
     QStringList infos() const;
     QStringList texts() const;
+    // The lists shown with `report`, in order.
+    std::vector<Record> reports() const;
     void clear() { m_records.clear(); }
     // Runs whenever a message is shown (for example to close a window from inside it).
     std::function<void(const Record &)> onShow;

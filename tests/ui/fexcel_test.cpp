@@ -7,11 +7,14 @@
 #include "core/store.h"
 #include "core/tableview.h"
 #include "imports/eslfile.h"
+#include "support/filemodes.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
@@ -230,6 +233,29 @@ TEST_P(FexcelTest, RegistrationFormFromTheWindow)
     EXPECT_EQ(row(330), QStringLiteral("ŞÜKRÜ IŞIK|0532 123 45 67|||"));
     lookAt(&w(), QStringLiteral("fexcel_registration"));
     EXPECT_EQ(ui.store().teldefteri().rowCount(), 4);
+}
+
+// A program folder copied from a CD: one message that says why and what to do, no box per row
+// and no "done".
+TEST_P(FexcelTest, RegistrationIntoAReadOnlyDatabaseSaysOnceWhy)
+{
+    open(QStringLiteral("RadioButton4"), file("kayit_formu_dolu"));
+    const QString db = ui.ctx->folder().contactDatabase();
+    Database &contacts = ui.store().contacts();
+    const QString connection = QStringLiteral("Driver=QSQLITE;Database=") + db + u';';
+    contacts.close();
+    ASSERT_TRUE(QFile::setPermissions(db, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    lumo::test::ObeyFileModes modes;
+    contacts.open(ConnectionSettings::parse(connection));
+    ui.prompter().clear();
+    child<QPushButton>(ui.excel.get(), QStringLiteral("SpeedButton4"))->click();
+    const QStringList infos = ui.prompter().infos();
+    ASSERT_EQ(infos.size(), 1) << infos.join(u'\n').toStdString();
+    EXPECT_TRUE(infos.front().startsWith(QStringLiteral("Veri tabanına yazılamıyor (salt okunur): ") +
+                                         QDir::toNativeSeparators(db)))
+        << infos.front().toStdString();
+    EXPECT_TRUE(ui.prompter().reports().empty());
+    EXPECT_EQ(row(330), QStringLiteral("<none>"));
 }
 
 TEST_P(FexcelTest, FreeImportWithSelectorsPreviewAndMappingEditor)

@@ -36,6 +36,15 @@ std::optional<QString> ConsolePrompter::input(const QString &title, const QStrin
     return std::nullopt;
 }
 
+void ConsolePrompter::report(const QString &title, const QString &heading, const QStringList &lines)
+{
+    print(heading, title);
+    for (QString line : lines) {
+        line.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+        m_err << line << Qt::endl;
+    }
+}
+
 void ConsolePrompter::print(QString text, const QString &title)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');

@@ -30,6 +30,8 @@ public:
     std::optional<QString> input(const QString &title, const QString &prompt, const QString &) override;
     QString openFile(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    // The heading, then one message per line.
+    void report(const QString &title, const QString &heading, const QStringList &lines) override;
 
 private:
     void print(QString text, const QString &title);
