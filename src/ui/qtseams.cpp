@@ -94,10 +94,8 @@ std::unique_ptr<QDialog> message(Kind kind, const QString &text, const QString &
     if (question) {
         box->setButtonText(QMessageBox::Yes, QStringLiteral("Evet"));
         box->setButtonText(QMessageBox::No, QStringLiteral("Hayır"));
-        if (defaultNo) {
-            box->setDefaultButton(QMessageBox::No);
-            box->setEscapeButton(QMessageBox::No);
-        }
+        box->setDefaultButton(defaultNo ? QMessageBox::No : QMessageBox::Yes);
+        box->setEscapeButton(QMessageBox::No);
     } else {
         box->setButtonText(QMessageBox::Ok, QStringLiteral("Tamam"));
     }

@@ -53,6 +53,10 @@ public:
     }
     QString openFile(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFile(const QString &, const QString &, const QString &, const QString &) override { return {}; }
+    void report(const QString &title, const QString &heading, const QStringList &lines) override
+    {
+        m_inner.report(title, heading, lines);
+    }
 
 private:
     Prompter &m_inner;
