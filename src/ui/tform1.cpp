@@ -505,10 +505,14 @@ QWidget *TForm1::buildSideBar()
     selected->content()->addWidget(toClasses);
     auto *byNumber = button(QStringLiteral("Öğrenci No ile SMS Gönder"), selected, QStringLiteral("SpeedButton_OgrNo"));
     auto *collect = button(QStringLiteral("Biriktirme Listesine Ekle"), selected, QStringLiteral("SpeedButton_Biriktir"));
+    auto *collector = button(QStringLiteral("Telefon Numarası Biriktir..."), selected,
+                             QStringLiteral("SpeedButton_TelBiriktir"));
     connect(byNumber, &QPushButton::clicked, this, &TForm1::openCollectorByNumber);
     connect(collect, &QPushButton::clicked, this, &TForm1::addToCollector);
+    connect(collector, &QPushButton::clicked, this, &TForm1::openCollector);
     selected->content()->addWidget(byNumber);
     selected->content()->addWidget(collect);
+    selected->content()->addWidget(collector);
 
     auto *eokul = new SideGroup(QStringLiteral("..: E-OKUL'dan Bilgi Alma"), 0, m_sideBar);
     auto *devam = new SideGroup(QStringLiteral("..: DEVAMSIZLIK İşlemleri"), 0, m_sideBar);
@@ -811,6 +815,8 @@ void TForm1::buildMenus()
     f12->setShortcutContext(Qt::WindowShortcut);
     addAction(f12);
     connect(f12, &QAction::triggered, this, &TForm1::showSideBar);
+    // Where the help panel sends the user; the side bar has the same command.
+    connect(add(sms, QStringLiteral("Telefon Numarası Biriktir...")), &QAction::triggered, this, &TForm1::openCollector);
     sms->menuAction()->setVisible(false);
 
     QMenu *reports = mb->addMenu(QStringLiteral("Raporlar"));
@@ -1205,6 +1211,12 @@ void TForm1::openCollectorByNumber()
 {
     if (m_collector)
         m_collector->showByNumber();
+}
+
+void TForm1::openCollector()
+{
+    if (m_collector)
+        m_collector->showCollecting();
 }
 
 QList<int> TForm1::selectedStudentRows() const

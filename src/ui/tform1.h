@@ -130,9 +130,11 @@ public:
     void eokuldanBilgiAktar();
     void toplamDevamsizliklariGuncelle();
     void showLastAbsenceDate();
-    // Number collector: "Biriktirme Listesine Ekle" (also its "Ekle") and "Öğrenci No ile SMS Gönder".
+    // Number collector: "Biriktirme Listesine Ekle" (also its "Ekle"), "Öğrenci No ile SMS Gönder"
+    // and "Telefon Numarası Biriktir...".
     void addToCollector();
     void openCollectorByNumber();
+    void openCollector();
     // The student grid lent to the absence letter window while it is open, and put back.
     QTableView *lendStudentGrid();
     void takeBackStudentGrid();
