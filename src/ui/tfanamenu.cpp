@@ -500,8 +500,12 @@ void TFAnaMenu::showMainWindow(int tab, bool modal)
     if (!m_main)
         return;
     m_main->showTab(tab);
-    if (modal)
-        m_main->setWindowModality(Qt::ApplicationModal);
+    // Only the quick searches show it modally. Qt takes a new modality at a showing only.
+    const Qt::WindowModality wanted = modal ? Qt::ApplicationModal : Qt::NonModal;
+    if (m_main->windowModality() != wanted) {
+        m_main->hide();
+        m_main->setWindowModality(wanted);
+    }
     m_main->show();
     m_main->raise();
     m_main->activateWindow();

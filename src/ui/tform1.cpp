@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
@@ -1257,6 +1258,16 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    // A modal showing (the main menu's quick searches) lasts until the window hides: every
+    // other opener shows it beside the main menu.
+    if (event->spontaneous())
+        return;
+    setWindowModality(Qt::NonModal);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
