@@ -290,8 +290,11 @@ void TFAnaMenu::buildFlyOuts()
                                QString::fromLatin1(searchNames[k]), [this](QuickSearchBox *box) {
                                    if (!m_main)
                                        return;
+                                   // Read first: hiding the fly-out takes the focus from the
+                                   // box, which then shows its hint.
+                                   const QString typed = box->typedText();
                                    hideTray();
-                                   m_main->quickSearch(box->kind(), box->text());
+                                   m_main->quickSearch(box->kind(), typed);
                                    showMainWindow(0, true);
                                });
     const QString copyHelp = QStringLiteral(

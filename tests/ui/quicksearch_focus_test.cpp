@@ -1,0 +1,128 @@
+// The main menu's quick searches as a user meets them: on an X server with a window manager,
+// where the fly-out, the main window and the main menu really take and lose the focus.
+#include "uiharness.h"
+
+#include "core/tableview.h"
+#include "ui/quicksearchbox.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace lumo;
+using namespace lumo::test;
+
+namespace {
+class QuickSearchFocusTest : public ::testing::Test {
+protected:
+    QuickSearchFocusTest() : ui(UiHarness::Options{true, {}, seedSchool, true}) {}
+    void SetUp() override
+    {
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"))
+            << "needs a desktop: run through tests/support/on_desktop.sh (ctest does)";
+        ui.menu->show();
+        activate(ui.menu.get());
+    }
+    // Qt counts a tool window active while its owner is, so the wait is for the window itself.
+    static void activate(QWidget *window)
+    {
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
+            << window->objectName().toStdString();
+    }
+    template <typename T>
+    T *in(QObject *parent, const QString &name)
+    {
+        T *w = child<T>(parent, name);
+        EXPECT_TRUE(w) << name.toStdString();
+        return w;
+    }
+    QList<qint64> shownNumbers()
+    {
+        TableView &students = ui.store().teldefteri();
+        QList<qint64> out;
+        for (int i = 0; i < students.rowCount(); ++i)
+            out << students.valueAt(i, 0).toLongLong();
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    UiHarness ui;
+};
+} // namespace
+
+TEST_F(QuickSearchFocusTest, MainMenuSearchesTakeWhatWasTypedWhereverTheFocusWent)
+{
+    using K = quicksearch::Kind;
+    const struct {
+        const char *box;
+        K kind;
+        QString typed;
+        QList<qint64> found;
+        QString mainBox; // the main window's box after the search
+    } cases[] = {
+        {"Edit_MenuAraSube", K::Branch, QStringLiteral("9A"), {101, 102, 106}, QStringLiteral("9A")},
+        {"Edit_MenuAraAd", K::Name, QStringLiteral("Kaya"), {102}, QStringLiteral("Kaya")},
+        {"Edit_MenuAraNo", K::Number, QStringLiteral("101,102,"), {101, 102}, QStringLiteral("101;102;")},
+        {"Edit_MenuAraSinif", K::Grade, QStringLiteral("10"), {103, 104}, QStringLiteral("10")},
+        {"Edit_MenuAraTel", K::Phone, QStringLiteral("1112233"), {101, 102}, QStringLiteral("1112233")},
+    };
+    // Between typing and "»": nothing, or the user looks at the main window first.
+    for (const bool viaMainWindow : {false, true}) {
+        for (const auto &c : cases) {
+            const std::string what = std::string(c.box) + (viaMainWindow ? " via the main window" : " directly");
+            ui.prompter().clear();
+            if (viaMainWindow) {
+                QTest::mouseClick(in<QPushButton>(ui.menu.get(), QStringLiteral("Button12")), Qt::LeftButton);
+                activate(ui.form1.get());
+            }
+            activate(ui.menu.get());
+            QTest::mouseClick(in<QPushButton>(ui.menu.get(), QStringLiteral("ColorButton1")), Qt::LeftButton);
+            TrayWindow *tray = ui.menu->tray();
+            ASSERT_TRUE(tray->isVisible()) << what;
+            activate(tray);
+
+            auto *box = in<QuickSearchBox>(tray, QString::fromLatin1(c.box));
+            QTest::mouseClick(box, Qt::LeftButton);
+            ASSERT_TRUE(box->hasFocus()) << what;
+            QTest::keyClicks(box, c.typed);
+            if (viaMainWindow) {
+                activate(ui.form1.get());
+                EXPECT_FALSE(box->hasFocus()) << what;
+                EXPECT_EQ(box->text(), c.typed) << what << ": another window's focus is no leaving";
+                activate(tray); // as the click on "»" does
+            }
+            QTest::mouseClick(in<QToolButton>(tray, QString::fromLatin1(c.box) + QStringLiteral("_Bul")),
+                              Qt::LeftButton);
+            EXPECT_FALSE(tray->isVisible()) << what;
+            EXPECT_EQ(shownNumbers(), c.found) << what;
+            EXPECT_EQ(ui.form1->quickSearchBox(c.kind)->text(), c.mainBox) << what;
+            EXPECT_TRUE(ui.prompter().texts().isEmpty()) << what << ": " << ui.prompter().texts().join(u'|').toStdString();
+            // The main window comes up modally over the main menu, with the focus.
+            EXPECT_EQ(QApplication::activeModalWidget(), ui.form1.get()) << what;
+            EXPECT_TRUE(QTest::qWaitForWindowActive(ui.form1.get())) << what;
+            ui.form1->close();
+        }
+    }
+}
+
+TEST_F(QuickSearchFocusTest, AnUntouchedBoxSearchesForNothingRatherThanItsHint)
+{
+    QTest::mouseClick(in<QPushButton>(ui.menu.get(), QStringLiteral("ColorButton1")), Qt::LeftButton);
+    TrayWindow *tray = ui.menu->tray();
+    activate(tray);
+    // Typed into, then left for another box: the hint stands in it again.
+    auto *no = in<QuickSearchBox>(tray, QStringLiteral("Edit_MenuAraNo"));
+    QTest::mouseClick(no, Qt::LeftButton);
+    QTest::keyClicks(no, QStringLiteral("101"));
+    QTest::mouseClick(in<QuickSearchBox>(tray, QStringLiteral("Edit_MenuAraAd")), Qt::LeftButton);
+    EXPECT_EQ(no->text(), quicksearch::leaveHint(quicksearch::Kind::Number));
+    ui.prompter().clear();
+    QTest::mouseClick(in<QToolButton>(tray, QStringLiteral("Edit_MenuAraNo_Bul")), Qt::LeftButton);
+    EXPECT_TRUE(ui.prompter().texts().isEmpty()) << ui.prompter().texts().join(u'|').toStdString();
+    EXPECT_EQ(shownNumbers(), (QList<qint64>{101, 102, 103, 104, 105, 106}));
+    ui.form1->close();
+}
