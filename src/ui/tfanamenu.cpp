@@ -503,12 +503,11 @@ void TFAnaMenu::showMainWindow(int tab, bool modal)
     if (!m_main)
         return;
     m_main->showTab(tab);
-    // Only the quick searches show it modally. Qt takes a new modality at a showing only.
-    const Qt::WindowModality wanted = modal ? Qt::ApplicationModal : Qt::NonModal;
-    if (m_main->windowModality() != wanted) {
-        m_main->hide();
-        m_main->setWindowModality(wanted);
-    }
+    // Only the quick searches show it modally, as it opens: Qt takes a modality at a showing, and
+    // an open main window stays as it is (hiding and showing it again at once can lose it with
+    // some window managers).
+    if (!m_main->isVisible())
+        m_main->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
     m_main->show();
     m_main->raise();
     m_main->activateWindow();

@@ -208,14 +208,21 @@ TEST_F(SearchWindowTest, MainMenuSearchRunsTheMainWindowsSearch)
 
 TEST_F(SearchWindowTest, OnlyTheMainMenusQuickSearchShowsTheMainWindowModally)
 {
-    auto modalAfterSearch = [&] {
+    auto search = [&] {
         in<QuickSearchBox>(ui.menu->tray(), "Edit_MenuAraSinif")->setText(QStringLiteral("10"));
         QTest::mouseClick(in<QToolButton>(ui.menu->tray(), "Edit_MenuAraSinif_Bul"), Qt::LeftButton);
-        return ui.form1->isVisible() && ui.form1->windowModality() == Qt::ApplicationModal &&
+        return ui.form1->isVisible() && ui.store().teldefteri().filter() == QStringLiteral("(sinifi like '10%')");
+    };
+    auto modalAfterSearch = [&] {
+        ui.form1->close();
+        return search() && ui.form1->windowModality() == Qt::ApplicationModal &&
                QApplication::activeModalWidget() == ui.form1.get();
     };
-    // Open beside the main menu, then searched from it: modal.
+    // Open beside the main menu: searched from it, it stays so.
+    EXPECT_TRUE(search());
+    EXPECT_EQ(ui.form1->windowModality(), Qt::NonModal);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Closed: the search opens it modally.
     EXPECT_TRUE(modalAfterSearch());
 
     // Closed, then opened by the main menu's other commands: beside the main menu again.
