@@ -12,7 +12,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3
   libxlsxwriter-dev libspreadsheet-writeexcel-perl xlsx2csv
   clang libclang-rt-14-dev
-  curl openssl xvfb xauth openbox fonts-dejavu-core
+  curl openssl xvfb xauth openbox libxcb1-dev fonts-dejavu-core
   postgresql
   dpkg-dev lintian appstream desktop-file-utils librsvg2-bin
 )

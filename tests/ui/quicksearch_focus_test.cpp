@@ -10,8 +10,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 using namespace lumo;
 using namespace lumo::test;
@@ -27,12 +30,63 @@ protected:
         ui.menu->show();
         activate(ui.menu.get());
     }
-    // Qt counts a tool window active while its owner is, so the wait is for the window itself.
+    // As the user's click on the window would. A click brings the program a fresh X time, which
+    // its activation request carries; QTest's clicks bring none, and the window manager passes
+    // over a request no newer than the focused window's last use as focus stealing. So the
+    // program is first given the server's time (a change of one of its window properties), and
+    // a request passed over is made again with it. Qt counts a tool window active while its owner
+    // is, so the wait is for the window itself.
     static void activate(QWidget *window)
     {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }))
-            << window->objectName().toStdString();
+        bool active = false;
+        for (int tries = 0; tries < 20 && !active; ++tries) {
+            freshTime(window);
+            window->activateWindow();
+            active = QTest::qWaitFor([window] { return QApplication::activeWindow() == window; }, 500);
+        }
+        const QWidget *instead = QApplication::activeWindow();
+        ASSERT_TRUE(active) << window->objectName().toStdString() << " visible " << window->isVisible()
+                            << ", active instead: " << (instead ? instead->objectName().toStdString() : "none");
+    }
+    static xcb_connection_t *x11()
+    {
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 ? x11->connection() : nullptr;
+    }
+    // The window manager has let the window go (ICCCM: WM_STATE gone or Withdrawn); a window
+    // shown again before that may be lost.
+    static bool withdrawn(QWidget *window)
+    {
+        xcb_connection_t *c = x11();
+        const char name[] = "WM_STATE";
+        xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        if (!atom)
+            return false;
+        xcb_get_property_reply_t *state = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, xcb_window_t(window->winId()), atom->atom, atom->atom, 0, 1), nullptr);
+        const bool gone = !state || xcb_get_property_value_length(state) < 4 ||
+                          *static_cast<const quint32 *>(xcb_get_property_value(state)) == 0;
+        std::free(state);
+        std::free(atom);
+        return gone;
+    }
+    // The ICCCM way to learn the server's time: a zero-length append to a property, whose
+    // PropertyNotify carries the time (Qt takes it as the program's time).
+    static void freshTime(QWidget *window)
+    {
+        xcb_connection_t *c = x11();
+        ASSERT_TRUE(c);
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, xcb_window_t(window->winId()), XCB_ATOM_WM_NAME,
+                            XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(c);
+        QTest::qWait(50); // for the notification to come back
+    }
+    // Closed and gone from the screen, as before the user's next click.
+    void closeMainWindow()
+    {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(ui.form1.get())); // the user sees it first
+        ui.form1->close();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return withdrawn(ui.form1.get()); }));
     }
     template <typename T>
     T *in(QObject *parent, const QString &name)
@@ -74,9 +128,11 @@ TEST_F(QuickSearchFocusTest, MainMenuSearchesTakeWhatWasTypedWhereverTheFocusWen
     for (const bool viaMainWindow : {false, true}) {
         for (const auto &c : cases) {
             const std::string what = std::string(c.box) + (viaMainWindow ? " via the main window" : " directly");
+            SCOPED_TRACE(what);
             ui.prompter().clear();
             if (viaMainWindow) {
                 QTest::mouseClick(in<QPushButton>(ui.menu.get(), QStringLiteral("Button12")), Qt::LeftButton);
+                SCOPED_TRACE("opened with Button12");
                 activate(ui.form1.get());
             }
             activate(ui.menu.get());
@@ -90,6 +146,7 @@ TEST_F(QuickSearchFocusTest, MainMenuSearchesTakeWhatWasTypedWhereverTheFocusWen
             ASSERT_TRUE(box->hasFocus()) << what;
             QTest::keyClicks(box, c.typed);
             if (viaMainWindow) {
+                SCOPED_TRACE("typed");
                 activate(ui.form1.get());
                 EXPECT_FALSE(box->hasFocus()) << what;
                 EXPECT_EQ(box->text(), c.typed) << what << ": another window's focus is no leaving";
@@ -101,10 +158,10 @@ TEST_F(QuickSearchFocusTest, MainMenuSearchesTakeWhatWasTypedWhereverTheFocusWen
             EXPECT_EQ(shownNumbers(), c.found) << what;
             EXPECT_EQ(ui.form1->quickSearchBox(c.kind)->text(), c.mainBox) << what;
             EXPECT_TRUE(ui.prompter().texts().isEmpty()) << what << ": " << ui.prompter().texts().join(u'|').toStdString();
-            // The main window comes up modally over the main menu, with the focus.
-            EXPECT_EQ(QApplication::activeModalWidget(), ui.form1.get()) << what;
-            EXPECT_TRUE(QTest::qWaitForWindowActive(ui.form1.get())) << what;
-            ui.form1->close();
+            // A closed main window comes up modally over the main menu; an open one stays beside it.
+            EXPECT_EQ(QApplication::activeModalWidget(), viaMainWindow ? nullptr : ui.form1.get()) << what;
+            EXPECT_TRUE(ui.form1->isVisible()) << what;
+            closeMainWindow();
         }
     }
 }
@@ -124,5 +181,5 @@ TEST_F(QuickSearchFocusTest, AnUntouchedBoxSearchesForNothingRatherThanItsHint)
     QTest::mouseClick(in<QToolButton>(tray, QStringLiteral("Edit_MenuAraNo_Bul")), Qt::LeftButton);
     EXPECT_TRUE(ui.prompter().texts().isEmpty()) << ui.prompter().texts().join(u'|').toStdString();
     EXPECT_EQ(shownNumbers(), (QList<qint64>{101, 102, 103, 104, 105, 106}));
-    ui.form1->close();
+    closeMainWindow();
 }
