@@ -39,13 +39,15 @@ endif()
 option(LUMO_TEST_POSTGRES "Run the database tests on PostgreSQL too (a cluster the tests start)"
        ${LUMO_TEST_POSTGRES_DEFAULT})
 
-# lumo_add_test(NAME [GUI] [ONE_PROCESS] SOURCES ... LIBS ... [TIMEOUT s] [POSTGRES gtest-filter])
+# lumo_add_test(NAME [GUI] [ONE_PROCESS] [DESKTOP] SOURCES ... LIBS ... [TIMEOUT s] [POSTGRES gtest-filter])
 # One GoogleTest executable; every test case becomes a CTest test that runs offscreen. POSTGRES
 # adds one more CTest test, NAME_postgres, that runs the filtered cases again on PostgreSQL
 # (tests/support/pgcluster.h). ONE_PROCESS: the whole executable is one CTest test (for a costly
-# start-up, e.g. a browser engine).
+# start-up, e.g. a browser engine). DESKTOP: the whole executable is one CTest test run on an X
+# server of its own with a window manager (tests/support/on_desktop.sh), for behaviour that needs
+# the focus to really move between windows; it needs GUI.
 function(lumo_add_test name)
-  cmake_parse_arguments(ARG "GUI;ONE_PROCESS" "TIMEOUT;POSTGRES" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;ONE_PROCESS;DESKTOP" "TIMEOUT;POSTGRES" "SOURCES;LIBS" ${ARGN})
   if(ARG_GUI)
     set(main lumo_testmain_gui)
   else()
@@ -60,6 +62,11 @@ function(lumo_add_test name)
   lumo_test_code(${name} "${ARG_GUI}")
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
+  endif()
+  if(ARG_DESKTOP)
+    add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/on_desktop.sh $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    return()
   endif()
   if(ARG_ONE_PROCESS)
     add_test(NAME ${name} COMMAND ${name})

@@ -20,7 +20,7 @@ TEST_PACKAGES=(
   sqlite3
   libxlsxwriter-dev libspreadsheet-writeexcel-perl xlsx2csv
   clang libclang-rt-14-dev
-  curl openssl python3
+  curl openssl python3 openbox libxcb1-dev
   postgresql
   dpkg-dev lintian appstream desktop-file-utils librsvg2-bin
 )

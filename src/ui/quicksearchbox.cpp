@@ -13,11 +13,25 @@ const QColor Grey(170, 170, 170);
 
 QuickSearchBox::QuickSearchBox(quicksearch::Kind kind, bool blackWhileTyping, const QString &initialHint,
                                QWidget *parent)
-    : QLineEdit(initialHint, parent), m_kind(kind), m_black(blackWhileTyping)
+    : QLineEdit(parent), m_kind(kind), m_black(blackWhileTyping)
 {
     setAccessibleName(quicksearch::label(kind));
-    setColour(Grey);
+    // Any other change of the text (typing, a search writing its separators back) is a value.
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!m_writingHint)
+            m_hintShown = false;
+    });
+    showHint(initialHint);
+}
+
+void QuickSearchBox::showHint(const QString &hint)
+{
+    m_writingHint = true;
+    setText(hint);
+    m_writingHint = false;
+    m_hintShown = true;
     setCursorPosition(0); // the hint's beginning shows in a narrow box
+    setColour(Grey);
 }
 
 void QuickSearchBox::setColour(const QColor &c)
@@ -29,20 +43,19 @@ void QuickSearchBox::setColour(const QColor &c)
 
 void QuickSearchBox::focusInEvent(QFocusEvent *event)
 {
-    clear();
-    if (m_black)
-        setColour(Qt::black);
+    // Coming back from another window is no entering, unless the hint stands in the box.
+    if (m_hintShown || event->reason() != Qt::ActiveWindowFocusReason) {
+        clear();
+        if (m_black)
+            setColour(Qt::black);
+    }
     QLineEdit::focusInEvent(event);
 }
 
 void QuickSearchBox::focusOutEvent(QFocusEvent *event)
 {
-    // A pop-up menu (the box's own) is no leaving.
-    if (event->reason() != Qt::PopupFocusReason) {
-        setText(quicksearch::leaveHint(m_kind));
-        setCursorPosition(0);
-        setColour(Grey);
-    }
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        showHint(quicksearch::leaveHint(m_kind));
     QLineEdit::focusOutEvent(event);
 }
 

@@ -296,8 +296,11 @@ void TFAnaMenu::buildFlyOuts()
                                QString::fromLatin1(searchNames[k]), [this](QuickSearchBox *box) {
                                    if (!m_main)
                                        return;
+                                   // Read first: hiding the fly-out takes the focus from the
+                                   // box, which then shows its hint.
+                                   const QString typed = box->typedText();
                                    hideTray();
-                                   m_main->quickSearch(box->kind(), box->text());
+                                   m_main->quickSearch(box->kind(), typed);
                                    showMainWindow(0, true);
                                });
     const QString copyHelp = QStringLiteral(
@@ -506,8 +509,11 @@ void TFAnaMenu::showMainWindow(int tab, bool modal)
     if (!m_main)
         return;
     m_main->showTab(tab);
-    if (modal)
-        m_main->setWindowModality(Qt::ApplicationModal);
+    // Only the quick searches show it modally, as it opens: Qt takes a modality at a showing, and
+    // an open main window stays as it is (hiding and showing it again at once can lose it with
+    // some window managers).
+    if (!m_main->isVisible())
+        m_main->setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
     m_main->show();
     m_main->raise();
     m_main->activateWindow();

@@ -114,11 +114,6 @@ void TfBiriktir::showByNumber()
     showCentred();
 }
 
-void TfBiriktir::showAsLastSetUp()
-{
-    showCentred();
-}
-
 QStringList TfBiriktir::lines() const
 {
     return collector::lines(m_memo1->toPlainText());

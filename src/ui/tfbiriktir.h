@@ -24,8 +24,6 @@ public:
     void showCollecting();
     // Sending by school number: "Numaralı Öğrencileri Bul", "SMS Gönder >> >" (Panel3).
     void showByNumber();
-    // As it was last set up.
-    void showAsLastSetUp();
     // The lines of the student rows (positions in the student view), each unless already there.
     void addStudents(const QList<int> &rows);
 

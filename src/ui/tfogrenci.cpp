@@ -102,6 +102,7 @@ TFOgrenci::TFOgrenci(AppContext &ctx, QWidget *parent) : RecordForm(ctx, ctx.sto
     m_preset->setPlaceholderText(QStringLiteral("Sonraki kayıtlar için sınıf seçiniz"));
     m_preset->setToolTip(QStringLiteral("Yeni Kayıt esnasında burada seçili sınıf otomatik olarak seçilmiş gelir..."));
     m_preset->setAccessibleName(QStringLiteral("Sonraki kayıtlar için sınıf seçiniz"));
+    connect(m_preset, &QComboBox::activated, this, &TFOgrenci::ComboBox1Change);
     m_continue = new QPushButton(QStringLiteral("Ekle ve Devam Et (F12)"), this);
     m_continue->setObjectName(QStringLiteral("Button1"));
     auto *saveClose = new QPushButton(QStringLiteral("Ekle ve Kapat"), this);
@@ -169,14 +170,27 @@ int TFOgrenci::ogrenciDegistir()
 void TFOgrenci::yenikayit()
 {
     m_view.insert();
+    presetClass();
+    loadBoxes();
+    if (isVisible())
+        m_no->setFocus();
+}
+
+void TFOgrenci::presetClass()
+{
     const int preset = m_preset->currentIndex();
     if (preset >= 0 && preset < m_class->count()) {
         m_class->setCurrentIndex(preset);
         m_view.setValue(u"Sinifi", m_class->itemText(preset));
     }
-    loadBoxes();
-    if (isVisible())
-        m_no->setFocus();
+}
+
+void TFOgrenci::ComboBox1Change()
+{
+    // The student being entered takes the chosen class too, not only the ones after it; a
+    // student being changed keeps the class of its own box.
+    if (m_view.state() == TableView::State::Insert)
+        presetClass();
 }
 
 TFOgrenci::Saved TFOgrenci::saveRow()

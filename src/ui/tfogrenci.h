@@ -21,6 +21,8 @@ public:
     int ogrenciDegistir();
     // A new row, with the preset class when one is chosen.
     void yenikayit();
+    // A class chosen in "Sonraki kayıtlar için sınıf seçiniz".
+    void ComboBox1Change();
     // The class box and the preset box from "siniflar.mts".
     void reloadClasses();
 
@@ -35,6 +37,8 @@ private:
     // The boxes into the row and the row posted; a refused row is told and cancelled.
     enum class Saved { Yes, BoxRefused, RowRefused };
     Saved saveRow();
+    // The preset class into the class box and the row being entered, when one is chosen.
+    void presetClass();
 
     QLineEdit *m_no;
     QComboBox *m_class;

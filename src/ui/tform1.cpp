@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QHideEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
@@ -525,10 +526,14 @@ QWidget *TForm1::buildSideBar()
     selected->content()->addWidget(toClasses);
     auto *byNumber = button(QStringLiteral("Öğrenci No ile SMS Gönder"), selected, QStringLiteral("SpeedButton_OgrNo"));
     auto *collect = button(QStringLiteral("Biriktirme Listesine Ekle"), selected, QStringLiteral("SpeedButton_Biriktir"));
+    auto *collector = button(QStringLiteral("Telefon Numarası Biriktir..."), selected,
+                             QStringLiteral("SpeedButton_TelBiriktir"));
     connect(byNumber, &QPushButton::clicked, this, &TForm1::openCollectorByNumber);
     connect(collect, &QPushButton::clicked, this, &TForm1::addToCollector);
+    connect(collector, &QPushButton::clicked, this, &TForm1::openCollector);
     selected->content()->addWidget(byNumber);
     selected->content()->addWidget(collect);
+    selected->content()->addWidget(collector);
 
     auto *eokul = new SideGroup(QStringLiteral("..: E-OKUL'dan Bilgi Alma"), 0, m_sideBar);
     auto *devam = new SideGroup(QStringLiteral("..: DEVAMSIZLIK İşlemleri"), 0, m_sideBar);
@@ -831,6 +836,8 @@ void TForm1::buildMenus()
     f12->setShortcutContext(Qt::WindowShortcut);
     addAction(f12);
     connect(f12, &QAction::triggered, this, &TForm1::showSideBar);
+    // Where the help panel sends the user; the side bar has the same command.
+    connect(add(sms, QStringLiteral("Telefon Numarası Biriktir...")), &QAction::triggered, this, &TForm1::openCollector);
     sms->menuAction()->setVisible(false);
 
     QMenu *reports = mb->addMenu(QStringLiteral("Raporlar"));
@@ -1257,6 +1264,12 @@ void TForm1::openCollectorByNumber()
         m_collector->showByNumber();
 }
 
+void TForm1::openCollector()
+{
+    if (m_collector)
+        m_collector->showCollecting();
+}
+
 QList<int> TForm1::selectedStudentRows() const
 {
     QList<int> rows;
@@ -1295,6 +1308,16 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::hideEvent(QHideEvent *event)
+{
+    QMainWindow::hideEvent(event);
+    // A modal showing (the main menu's quick searches) lasts until the window hides: every
+    // other opener shows it beside the main menu.
+    if (event->spontaneous())
+        return;
+    setWindowModality(Qt::NonModal);
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

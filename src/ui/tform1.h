@@ -140,9 +140,11 @@ public:
     void eokuldanBilgiAktar();
     void toplamDevamsizliklariGuncelle();
     void showLastAbsenceDate();
-    // Number collector: "Biriktirme Listesine Ekle" (also its "Ekle") and "Öğrenci No ile SMS Gönder".
+    // Number collector: "Biriktirme Listesine Ekle" (also its "Ekle"), "Öğrenci No ile SMS Gönder"
+    // and "Telefon Numarası Biriktir...".
     void addToCollector();
     void openCollectorByNumber();
+    void openCollector();
     // The student grid lent to the absence letter window while it is open, and put back.
     QTableView *lendStudentGrid();
     void takeBackStudentGrid();
@@ -184,6 +186,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -53,7 +53,7 @@ void TForm1::addQuickSearches(SideGroup *group)
         const K kind = K(k);
         m_quickBoxes[k] = QuickSearchBox::addRow(group->content(), kind, kind == K::Number,
                                                  quicksearch::initialHint(kind), group, QString::fromLatin1(names[k]),
-                                                 [this](QuickSearchBox *box) { quickSearch(box->kind(), box->text()); });
+                                                 [this](QuickSearchBox *box) { quickSearch(box->kind(), box->typedText()); });
     }
 }
 

@@ -163,3 +163,29 @@ TEST_F(CollectorWindowTest, FindingNumberedStudentsShowsTheMainWindowWithThemMar
     EXPECT_TRUE(ui.form1->isVisible());
     EXPECT_FALSE(w()->isVisible());
 }
+
+TEST_F(CollectorWindowTest, CollectingCommandOpensTheCollectorForCollecting)
+{
+    ui.form1->show();
+    ui.form1->showSideBar();
+    QAction *menuItem = nullptr;
+    for (QAction *a : ui.form1->findChildren<QAction *>())
+        if (a->text() == QStringLiteral("Telefon Numarası Biriktir..."))
+            menuItem = a;
+    ASSERT_NE(menuItem, nullptr) << "no command Telefon Numarası Biriktir...";
+    const std::pair<const char *, std::function<void()>> openers[] = {
+        {"side bar button", [&] { click(ui.form1.get(), "SpeedButton_TelBiriktir"); }},
+        {"S M S menu", [&] { menuItem->trigger(); }},
+    };
+    for (const auto &[where, open] : openers) {
+        // Last set up for sending by school number, with a number in the box.
+        ui.form1->openCollectorByNumber();
+        box()->setPlainText(QStringLiteral("101"));
+        w()->close();
+        open();
+        EXPECT_TRUE(w()->isVisible()) << where;
+        EXPECT_TRUE(panel("Panel2")->isVisible()) << where;
+        EXPECT_FALSE(panel("Panel3")->isVisible()) << where;
+        EXPECT_EQ(box()->toPlainText(), QStringLiteral("101")) << where;
+    }
+}

@@ -125,6 +125,58 @@ TEST_F(RecordsWindowTest, NewStudentsWithF12TakeThePresetClass)
     EXPECT_TRUE(ui.prompter().texts().isEmpty()) << ui.prompter().texts().join(u'|').toStdString();
 }
 
+TEST_F(RecordsWindowTest, ThePresetClassChosenWhileEnteringIsTheEnteredStudentsClass)
+{
+    TFOgrenci *f = ui.ogrenci.get();
+    auto *preset = in<QComboBox>(f, "ComboBox1");
+    ASSERT_GE(preset->count(), 3);
+    preset->setCurrentIndex(-1);
+    const QString second = preset->itemText(1), third = preset->itemText(2);
+    QString shownClass;
+    whileModal(
+        f,
+        [&] {
+            QApplication::setActiveWindow(f);
+            in<QLineEdit>(f, "DBEdit1")->setText(QStringLiteral("301"));
+            in<QLineEdit>(f, "DBEdit2")->setText(QStringLiteral("Sınıfı Sonradan Seçilen"));
+            // Chosen by the keyboard, as a user does: the first item, then the second.
+            preset->setFocus();
+            QTest::keyClick(preset, Qt::Key_Down);
+            QTest::keyClick(preset, Qt::Key_Down);
+            shownClass = in<QComboBox>(f, "DBComboBox1")->currentText();
+            QTest::keyClick(f, Qt::Key_F12);
+            // The next one starts with it; changed again, this one takes the new choice.
+            in<QLineEdit>(f, "DBEdit1")->setText(QStringLiteral("302"));
+            in<QLineEdit>(f, "DBEdit2")->setText(QStringLiteral("Sonraki Öğrenci"));
+            preset->setFocus();
+            QTest::keyClick(preset, Qt::Key_Down);
+            in<QPushButton>(f, "Button2")->click();
+        },
+        [&] { ui.form1->newStudent(); });
+    EXPECT_EQ(shownClass, second);
+    EXPECT_EQ(column(QStringLiteral("SELECT ogrencino || ':' || Sinifi FROM teldefteri WHERE ogrencino > 300 ORDER BY 1")),
+              (QVariantList{QStringLiteral("301:") + second, QStringLiteral("302:") + third}));
+
+    // A student being changed keeps its own class: the choice is for the next ones.
+    TableView &students = ui.store().teldefteri();
+    for (int i = 0; i < students.rowCount(); ++i)
+        if (students.valueAt(i, 0).toInt() == 101)
+            students.setCurrentIndex(i);
+    ASSERT_EQ(students.text(u"ogrencino"), QStringLiteral("101"));
+    whileModal(
+        f,
+        [&] {
+            QApplication::setActiveWindow(f);
+            preset->setFocus();
+            QTest::keyClick(preset, Qt::Key_Up);
+            in<QPushButton>(f, "Button2")->click();
+        },
+        [&] { ui.form1->changeStudent(); });
+    EXPECT_EQ(preset->currentText(), second);
+    EXPECT_EQ(column(QStringLiteral("SELECT Sinifi FROM teldefteri WHERE ogrencino=101")), QVariantList{"9A"});
+    EXPECT_TRUE(ui.prompter().texts().isEmpty()) << ui.prompter().texts().join(u'|').toStdString();
+}
+
 TEST_F(RecordsWindowTest, StudentFormRefusalsAndWarnings)
 {
     TFOgrenci *f = ui.ogrenci.get();

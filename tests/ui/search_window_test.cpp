@@ -204,7 +204,50 @@ TEST_F(SearchWindowTest, MainMenuSearchRunsTheMainWindowsSearch)
     EXPECT_EQ(numbers(), (QList<qint64>{103, 104, 105}));
     EXPECT_TRUE(ui.form1->isVisible());
     EXPECT_EQ(ui.form1->currentTab(), 0);
-    ui.form1->setWindowModality(Qt::NonModal);
+}
+
+TEST_F(SearchWindowTest, OnlyTheMainMenusQuickSearchShowsTheMainWindowModally)
+{
+    auto search = [&] {
+        in<QuickSearchBox>(ui.menu->tray(), "Edit_MenuAraSinif")->setText(QStringLiteral("10"));
+        QTest::mouseClick(in<QToolButton>(ui.menu->tray(), "Edit_MenuAraSinif_Bul"), Qt::LeftButton);
+        return ui.form1->isVisible() && ui.store().teldefteri().filter() == QStringLiteral("(sinifi like '10%')");
+    };
+    auto modalAfterSearch = [&] {
+        ui.form1->close();
+        return search() && ui.form1->windowModality() == Qt::ApplicationModal &&
+               QApplication::activeModalWidget() == ui.form1.get();
+    };
+    // Open beside the main menu: searched from it, it stays so.
+    EXPECT_TRUE(search());
+    EXPECT_EQ(ui.form1->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    // Closed: the search opens it modally.
+    EXPECT_TRUE(modalAfterSearch());
+
+    // Closed, then opened by the main menu's other commands: beside the main menu again.
+    const std::pair<const char *, std::function<void()>> openers[] = {
+        {"Button12", [&] { QTest::mouseClick(in<QPushButton>(ui.menu.get(), "Button12"), Qt::LeftButton); }},
+        {"Button13", [&] { QTest::mouseClick(in<QPushButton>(ui.menu.get(), "Button13"), Qt::LeftButton); }},
+        {"SpeedButton2", [&] { QTest::mouseClick(in<QPushButton>(ui.menu.get(), "SpeedButton2"), Qt::LeftButton); }},
+        // The collector shows a hidden main window itself.
+        {"collector", [&] {
+             ui.biriktir->setLines({QStringLiteral("101")});
+             ui.form1->openCollectorByNumber();
+             QTest::mouseClick(in<QPushButton>(ui.biriktir.get(), "SpeedButton_Bul"), Qt::LeftButton);
+         }},
+    };
+    for (const auto &[opener, open] : openers) {
+        ui.form1->close();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << opener;
+        open();
+        EXPECT_TRUE(ui.form1->isVisible()) << opener;
+        EXPECT_EQ(ui.form1->windowModality(), Qt::NonModal) << opener;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << opener;
+        EXPECT_TRUE(modalAfterSearch()) << opener;
+    }
+    ui.form1->close();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(SearchWindowTest, TitleClicksSortAndPaintTheColumn)
