@@ -1,6 +1,10 @@
 #include "uihelpers.h"
 
+#include "tform1.h"
+
+#include "core/context.h"
 #include "core/errors.h"
+#include "messaging/sendchecks.h"
 #include "core/seams.h"
 #include "messaging/messagefiles.h"
 
@@ -42,6 +46,13 @@ void fillReadyMenu(QMenu *menu, const QString &folder, QObject *context,
 {
     menu->clear();
     fillItems(menu, readyMessageMenu(folder), context, pick);
+}
+
+std::unique_ptr<SendChecks> makeSendChecks(AppContext &ctx, const TForm1 *main)
+{
+    return std::make_unique<SendChecks>(ctx.store, *ctx.settings, ctx.prompter, [&ctx, main] {
+        return main ? main->creditText() : startup::readCreditFile(ctx.anadizin());
+    });
 }
 
 } // namespace lumo

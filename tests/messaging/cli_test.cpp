@@ -1,4 +1,5 @@
 // lumosms-cli end to end: the real program against gateway-sim, on a program folder of its own.
+#include "support/cliprocess.h"
 #include "support/gatewaysim.h"
 
 #include "messaging/connectioncheck.h"
@@ -38,6 +39,7 @@ protected:
         if (withAddresses)
             full << QStringLiteral("--gateway") << sim.baseUrl() << QStringLiteral("--status-url") << sim.statusUrl();
         full += args;
+        test::presetIsolatedSettings(dir.filePath(QStringLiteral("home")));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // Personal values and registry stay inside the test's folder.
