@@ -7,6 +7,8 @@
 #include "imports/stoplistfile.h"
 #include "messaging/stoplist.h"
 
+#include <QFileInfo>
+
 namespace lumo::cli {
 
 namespace {
@@ -61,7 +63,9 @@ int stoplistCommand(Program &p, const QStringList &args, QTextStream &out, QText
         textfile::writeLines(arg, list.exportLines());
         return Ok;
     }
-    const StopList::Imported r = list.addAll(stopListNumbers(arg, a.value(QStringLiteral("column"))), note, p.clock.now());
+    // Without a note the file it came from is noted, as the window does.
+    const StopList::Imported r = list.addAll(stopListNumbers(arg, a.value(QStringLiteral("column"))),
+                                             note.isEmpty() ? QFileInfo(arg).fileName() : note, p.clock.now());
     err << textfile::toLf(stoplist::importSummary(r.added, r.existing, r.invalid)) << Qt::endl;
     return Ok;
 }
