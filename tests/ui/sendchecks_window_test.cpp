@@ -10,12 +10,15 @@
 #include "messaging/stoplist.h"
 #include "ui/tfkaraliste.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace lumo;
@@ -155,4 +158,24 @@ TEST_F(SendChecksWindow, OptOutWindowAddsRemovesImportsAndExports)
     ASSERT_EQ(grid->rowCount(), 1);
     EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("5441112233"));
     EXPECT_EQ(StopList(ui.store().contacts()).numbers(), QSet<QString>{QStringLiteral("5441112233")});
+}
+
+TEST_F(SendChecksWindow, TheMainWindowsSettingsMenuOpensTheOptOutList)
+{
+    StopList(ui.store().contacts()).add(QStringLiteral("5441112233"), QStringLiteral("dilekçe"), ui.fx.clock.now());
+    QAction *item = nullptr;
+    for (QAction *a : ui.form1->findChildren<QAction *>())
+        if (a->text() == QStringLiteral("Mesaj Almak İstemeyenler..."))
+            item = a;
+    ASSERT_NE(item, nullptr);
+    int rows = -1;
+    QTimer::singleShot(0, qApp, [&] {
+        auto *w = qobject_cast<TFKaraListe *>(QApplication::activeModalWidget());
+        ASSERT_NE(w, nullptr);
+        rows = child<QTableWidget>(w, QStringLiteral("DBGrid1"))->rowCount();
+        w->reject();
+    });
+    item->trigger();
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(ui.form1->findChild<TFKaraListe *>(), nullptr); // made anew for each opening
 }
