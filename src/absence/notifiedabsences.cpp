@@ -113,12 +113,14 @@ void NotifiedAbsences::keep(const NoticeLists &lists, const SendResult &result)
     qsizetype at = 0;
     bool added = false;
     for (const PartResult &p : result.parts) {
-        const qsizetype end = std::min(entries.size(), at + p.recipients);
+        const qsizetype end = at + p.recipients;
         if ((p.state == PartState::Accepted || p.state == PartState::Unknown) && p.logId > 0) {
             for (qsizetype i = at; i < end; ++i) {
-                if (entries[i].absence.isEmpty())
+                // The checks before the sending may have left entries out.
+                const int e = result.inputIndex(int(i));
+                if (e < 0 || e >= entries.size() || entries[e].absence.isEmpty())
                     continue;
-                out << line(today, p.logId, entries[i]);
+                out << line(today, p.logId, entries[e]);
                 added = true;
             }
         }

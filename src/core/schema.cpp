@@ -112,6 +112,14 @@ constexpr ColumnDef kullanicilarColumns[] = {
     {u"yasak", T::Text, 255},
 };
 
+// Numbers that asked not to receive messages: the ten digits "5xxxxxxxxx", when and why.
+constexpr ColumnDef karalisteColumns[] = {
+    {u"id", T::AutoNumber},
+    {u"numara", T::Text, 16},
+    {u"tarih", T::DateTime},
+    {u"aciklama", T::Text, 255},
+};
+
 constexpr ColumnDef devamBufferColumns[] = {
     {u"sec", T::YesNo},         {u"ogrencino", T::Integer}, {u"adisoyadi", T::Text, 50}, {u"sinifi", T::Text, 50},
     {u"tarihi", T::Text, 50},   {u"turu", T::Text, 50},     {u"miktari", T::Text, 50},
@@ -125,19 +133,21 @@ const TableDef diger{u"diger", digerColumns, DatabaseFile::Contacts};
 const TableDef gruplar{u"gruplar", gruplarColumns, DatabaseFile::Contacts};
 const TableDef mesajlar{u"mesajlar", mesajlarColumns, DatabaseFile::Contacts};
 const TableDef kullanicilar{u"kullanicilar", kullanicilarColumns, DatabaseFile::Contacts};
+const TableDef karaliste{u"karaliste", karalisteColumns, DatabaseFile::Contacts};
 const TableDef devamBuffer{u"devamBuffer", devamBufferColumns, DatabaseFile::Absence};
 
 std::span<const TableDef *const> contactTables()
 {
-    static const std::array<const TableDef *, 7> tables = {&teldefteri, &teldefteri2, &personel, &diger,
-                                                           &gruplar,    &mesajlar,    &kullanicilar};
+    static const std::array<const TableDef *, 8> tables = {&teldefteri, &teldefteri2, &personel,     &diger,
+                                                           &gruplar,    &mesajlar,    &kullanicilar, &karaliste};
     return tables;
 }
 
 const TableDef *find(QStringView name)
 {
-    static const std::array<const TableDef *, 8> all = {&teldefteri, &teldefteri2, &personel,     &diger,
-                                                        &gruplar,    &mesajlar,    &kullanicilar, &devamBuffer};
+    static const std::array<const TableDef *, 9> all = {&teldefteri, &teldefteri2,  &personel,  &diger,
+                                                        &gruplar,    &mesajlar,     &kullanicilar, &karaliste,
+                                                        &devamBuffer};
     for (const TableDef *t : all)
         if (QStringView(t->name).compare(name, Qt::CaseInsensitive) == 0)
             return t;

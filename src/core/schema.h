@@ -50,11 +50,13 @@ extern const TableDef diger;
 extern const TableDef gruplar;
 extern const TableDef mesajlar;
 extern const TableDef kullanicilar;
+extern const TableDef karaliste;
 extern const TableDef devamBuffer;
 
-// The seven tables of the contact database, in creation order.
+// The eight tables of the contact database, in creation order (a database made before the
+// newest of them gets it when it is opened).
 std::span<const TableDef *const> contactTables();
-// Any of the eight tables by name, without regard to letter case; nullptr when unknown.
+// Any of the nine tables by name, without regard to letter case; nullptr when unknown.
 const TableDef *find(QStringView name);
 } // namespace schema
 

@@ -39,6 +39,9 @@ const QList<Known> &known()
         {EokulTimeout, QStringLiteral("60"), QStringLiteral("e-Okul sayfalarının zaman aşımı (saniye)")},
         {EokulHost, QStringLiteral("e-okul.meb.gov.tr"),
          QStringLiteral("e-Okul'un sunucu adı (telefonlar başka bir adresten alınmadan önce sorulur)")},
+        {CostQuestionFrom, QStringLiteral("0"),
+         QStringLiteral("bundan az kontör tutan gönderimlerde \"Gönderilsin mi?\" sorusu sorulmaz (0: her gönderimde "
+                        "sorulur; kontör yetmediğinde her zaman sorulur)")},
     };
     return list;
 }

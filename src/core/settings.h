@@ -37,6 +37,8 @@ inline const QString PdfReaderPage = QStringLiteral("pdfOkuyucuSayfasi");
 inline const QString PdfVideoPage = QStringLiteral("pdfVideoSayfasi");
 inline const QString EokulTimeout = QStringLiteral("eokulZamanAsimi"); // seconds a page of e-Okul may take
 inline const QString EokulHost = QStringLiteral("eokulSunucusu");      // the host phones are taken from
+// Sendings that take fewer credits than this go without the cost question (0: always asked).
+inline const QString CostQuestionFrom = QStringLiteral("kontorSorusuSiniri");
 
 struct Known {
     QString name;

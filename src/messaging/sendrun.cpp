@@ -6,6 +6,7 @@
 #include "core/tableview.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace lumo {
 
@@ -57,11 +58,43 @@ std::chrono::milliseconds SendRun::timeoutFor(int recipients) const
 
 SendResult SendRun::plain(const gateway::PlainSend &request, const QString &logMessage)
 {
+    gateway::PlainSend sending = request;
+    // Once per number: the entry that goes stands in the log for every entry it replaced.
+    QHash<QString, QString> kimeOf;
+    if (m_checks && !m_running) {
+        const QStringList entries = request.to.split(u';', Qt::SkipEmptyParts);
+        QList<Outgoing> out;
+        out.reserve(entries.size());
+        for (const QString &e : entries)
+            out << Outgoing{e, request.msjj};
+        CheckedSending c;
+        SendResult stopped;
+        if (!checked(out, SendChecks::Form::Plain, logMessage, c, stopped))
+            return stopped;
+        if (c.kept.size() != entries.size()) {
+            sending.to.clear();
+            for (const int i : c.kept) {
+                sending.to += entries[i] + u';';
+                if (const auto also = c.alsoFor.constFind(i); also != c.alsoFor.cend())
+                    kimeOf.insert(entries[i], (QStringList{entries[i]} + *also).join(u';'));
+            }
+        }
+        m_optedOut = c.optedOut;
+        if (c.kept.size() != out.size())
+            m_sent = c.kept;
+    }
     QList<Part> parts;
-    for (const RecipientBatch &b : splitRecipients(request.to, nullptr, m_fieldLimit))
-        parts << Part{b.count, b.to, b.count, b.to, {}, {}};
-    return run(parts, logMessage, AnswerStyle::Compose, [this, request](const Part &p) {
-        gateway::PlainSend r = request;
+    for (const RecipientBatch &b : splitRecipients(sending.to, nullptr, m_fieldLimit)) {
+        QString kime = b.to;
+        if (!kimeOf.isEmpty()) {
+            kime.clear();
+            for (const QString &e : b.to.split(u';', Qt::SkipEmptyParts))
+                kime += kimeOf.value(e, e) + u';';
+        }
+        parts << Part{b.count, kime, b.count, b.to, {}, {}};
+    }
+    return run(parts, logMessage, AnswerStyle::Compose, [this, sending](const Part &p) {
+        gateway::PlainSend r = sending;
         r.to = p.to;
         return m_gateway.send(r);
     });
@@ -70,11 +103,49 @@ SendResult SendRun::plain(const gateway::PlainSend &request, const QString &logM
 SendResult SendRun::personalised(const gateway::PersonalisedSend &request, const AlanDegerleri &values,
                                  const QString &logMessage)
 {
+    gateway::PersonalisedSend sending = request;
+    AlanDegerleri kept = values;
+    if (m_checks && !m_running) {
+        const QStringList entries = request.to.split(u';', Qt::SkipEmptyParts);
+        // Each recipient's real text: the tokens filled with its own values.
+        QList<int> used;
+        QList<QStringList> slotValues;
+        for (int s = 0; s < textrules::SlotCount; ++s) {
+            if (values.slot(s).isEmpty())
+                continue;
+            used << s;
+            slotValues << values.slot(s).mid(1).split(u'#');
+        }
+        QList<Outgoing> out;
+        out.reserve(entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            QString text = request.msjj;
+            for (qsizetype k = 0; k < used.size(); ++k)
+                text.replace(QStringLiteral("#a%1#").arg(used[k] + 1), slotValues[k].value(i));
+            out << Outgoing{entries[i], text};
+        }
+        CheckedSending c;
+        SendResult stopped;
+        if (!checked(out, SendChecks::Form::Differing, logMessage, c, stopped))
+            return stopped;
+        if (c.kept.size() != entries.size()) {
+            sending.to.clear();
+            kept.clear();
+            for (const int i : c.kept) {
+                sending.to += entries[i] + u';';
+                for (qsizetype k = 0; k < used.size(); ++k)
+                    kept.append(used[k], slotValues[k].value(i), {});
+            }
+        }
+        m_optedOut = c.optedOut;
+        if (c.kept.size() != out.size())
+            m_sent = c.kept;
+    }
     QList<Part> parts;
-    for (const RecipientBatch &b : splitRecipients(request.to, &values, m_fieldLimit))
+    for (const RecipientBatch &b : splitRecipients(sending.to, &kept, m_fieldLimit))
         parts << Part{b.count, b.to, b.count, b.to, {}, b.slots};
-    return run(parts, logMessage, AnswerStyle::Compose, [this, request](const Part &p) {
-        gateway::PersonalisedSend r = request;
+    return run(parts, logMessage, AnswerStyle::Compose, [this, sending](const Part &p) {
+        gateway::PersonalisedSend r = sending;
         r.to = p.to;
         r.slots = p.slots;
         return m_gateway.sendPersonalised(r);
@@ -95,7 +166,28 @@ SendResult SendRun::list(const ListSending &sending)
         return r;
     }
     const bool notices = sending.form == ListSending::Form::Notices;
-    QList<QList<ListEntry>> chunks = splitListEntries(sending.entries, m_fieldLimit);
+    QList<ListEntry> entries = sending.entries;
+    if (m_checks && !m_running) {
+        QList<Outgoing> out;
+        out.reserve(entries.size());
+        for (const ListEntry &e : entries)
+            out << Outgoing{e.number, e.message};
+        CheckedSending c;
+        SendResult stopped;
+        if (!checked(out, SendChecks::Form::Differing, sending.logMessage, c, stopped))
+            return stopped;
+        if (c.kept.size() != entries.size()) {
+            QList<ListEntry> left;
+            left.reserve(c.kept.size());
+            for (const int i : c.kept)
+                left << entries[i];
+            entries = left;
+        }
+        m_optedOut = c.optedOut;
+        if (c.kept.size() != out.size())
+            m_sent = c.kept;
+    }
+    QList<QList<ListEntry>> chunks = splitListEntries(entries, m_fieldLimit);
     if (chunks.isEmpty())
         chunks << QList<ListEntry>{};
     QList<Part> parts;
@@ -172,6 +264,8 @@ SendResult SendRun::run(const QList<Part> &input, const QString &logMessage, Ans
         Q_EMIT progress(done, total);
     }
     m_mesajlar.close();
+    result.optedOut = std::exchange(m_optedOut, {});
+    result.sent = std::exchange(m_sent, {});
     result.summary = summarise(result);
     m_running = false;
     m_stopAsked = false;
@@ -228,6 +322,26 @@ PartResult SendRun::skipPart(const Part &part, const QString &logMessage, Answer
                         answerStates(style).refused);
     r.shown = shown;
     return r;
+}
+
+bool SendRun::checked(const QList<Outgoing> &recipients, SendChecks::Form form, const QString &logMessage,
+                      CheckedSending &checks, SendResult &out)
+{
+    checks = m_checks->check(recipients, form);
+    out.optedOut = checks.optedOut;
+    if (!checks.optedOut.isEmpty() && (checks.go || checks.kept.isEmpty())) {
+        // A row of its own: the sending's rows keep only those it went to (resend, delivery
+        // states and the repeat question read them), and this one shows who was left out.
+        raporekle(m_mesajlar, m_clock, logMessage, checks.optedOut.join(u';') + u';', int(checks.optedOut.size()),
+                  m_prompter, durum::OptedOut);
+        if (!checks.go)
+            m_mesajlar.close();
+    }
+    if (checks.go)
+        return true;
+    out.stopped = true;
+    Q_EMIT finished(out);
+    return false;
 }
 
 QString SendRun::summarise(const SendResult &r)

@@ -2,6 +2,7 @@
 
 #include "batches.h"
 #include "gateway.h"
+#include "sendchecks.h"
 #include "sentlog.h"
 #include "textrules.h"
 
@@ -71,6 +72,14 @@ struct PartResult {
 
 struct SendResult {
     QList<PartResult> parts;
+    // The checks before the sending stopped it (the user said no, or nobody was left): nothing
+    // went out and nothing more is told.
+    bool stopped = false;
+    QStringList optedOut; // entries left out as numbers that asked not to be messaged
+    // When the checks left some out: the position in the request's list of each recipient the
+    // parts went to, in order. Empty: every recipient, in order.
+    QList<int> sent;
+    int inputIndex(int position) const { return sent.isEmpty() ? position : sent.value(position, -1); }
     std::optional<QString> credit; // the credit left, from the last answer that carried it
     QString summary;               // the one text told to the user
     int stopped = 0;               // parts not tried because the user stopped the sending
@@ -134,6 +143,9 @@ public:
     void setFieldLimit(qsizetype limit) { m_fieldLimit = limit; }
     // Off: the summary is only returned, for a caller that shows it itself.
     void setTellUser(bool on) { m_tell = on; }
+    // The checks every sending meets before its first request (opt-out list, repeated numbers,
+    // the cost question), run on the request's real texts. Null: none (the class's own tests).
+    void setChecks(const SendChecks *checks) { m_checks = checks; }
 
 Q_SIGNALS:
     // Recipients whose part has ended (any state), out of all.
@@ -155,6 +167,9 @@ private:
     PartResult sendPart(const Part &part, const QString &logMessage, AnswerStyle style, const Post &post);
     PartResult skipPart(const Part &part, const QString &logMessage, AnswerStyle style, const QString &shown);
     static QString summarise(const SendResult &r);
+    // Runs the checks; false when the sending must not go (then `stopped` is set in `out`).
+    bool checked(const QList<Outgoing> &recipients, SendChecks::Form form, const QString &logMessage,
+                 CheckedSending &checks, SendResult &out);
 
     Gateway &m_gateway;
     TableView &m_mesajlar;
@@ -165,6 +180,9 @@ private:
     bool m_tell = true;
     bool m_running = false;
     bool m_stopAsked = false;
+    const SendChecks *m_checks = nullptr;
+    QStringList m_optedOut; // of the sending being made, for its result
+    QList<int> m_sent;
 };
 
 } // namespace lumo

@@ -174,7 +174,7 @@ QSet<QString> reachedToday(Store &store, const Clock &clock, const RecipientKey 
         log.open();
         for (log.first(); !log.eof(); log.next()) {
             const QString state = log.text(u"durumu");
-            if (state == durum::NotSent || state == durum::Refused)
+            if (state == durum::NotSent || state == durum::Refused || state == durum::OptedOut)
                 continue;
             if (mesaj && log.text(u"mesaj") != *mesaj)
                 continue;

@@ -28,6 +28,9 @@ inline const QString Closed = QStringLiteral("Kapandı");                       
 // Every sending path: the request went out but its answer never came (time-out, lost answer),
 // so the gateway may have accepted and charged it.
 inline const QString Unknown = QStringLiteral("Zaman aşımı: durumu belirsiz");
+// Every sending path: the entries it left out because they asked not to receive messages
+// (`kime` those entries, nothing was sent to them).
+inline const QString OptedOut = QStringLiteral("Mesaj almak istemiyor");
 } // namespace durum
 
 namespace sentlog {

@@ -11,6 +11,7 @@
 #include "tfogrenci.h"
 #include "tfbiriktir.h"
 #include "tfceptel.h"
+#include "tfkaraliste.h"
 #include "tform2.h"
 #include "tform64.h"
 #include "tsmsform.h"
@@ -29,6 +30,7 @@
 #include "messaging/gateway.h"
 #include "contacts/login.h"
 #include "messaging/sentlog.h"
+#include "messaging/stoplist.h"
 #include "tfsabit.h"
 #include "tfserbestex.h"
 
@@ -867,6 +869,9 @@ void TForm1::buildMenus()
         if (m_settingsWindow)
             m_settingsWindow->showSmsTab();
     });
+    // Beside the account: who must not be messaged is the school's setting for every sending.
+    connect(add(settings, stoplist::Caption + QStringLiteral("...")), &QAction::triggered, this,
+            [this] { TFKaraListe::edit(m_ctx, this); });
     connect(add(settings, QStringLiteral("SMS kontör yükle...")), &QAction::triggered, this, [this] {
         m_ctx.shell.openUrl(
             pageUrl(setting::SmsServiceSite, QStringLiteral("/sip.php?kullanici=") + m_ctx.account.kullaniciAdi));

@@ -111,6 +111,8 @@ TFSerbestEx::TFSerbestEx(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidge
     m_model = new SheetModel(this);
     m_model->setFirstRowNumber(0);
     m_sendRun = new SendRun(gateway, ctx.store.mesajlar(), ctx.clock, ctx.prompter, this);
+    m_sendChecks = makeSendChecks(ctx, main);
+    m_sendRun->setChecks(m_sendChecks.get());
 
     auto *outer = new QHBoxLayout(this);
     auto *split = new QSplitter(this);

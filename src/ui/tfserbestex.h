@@ -24,6 +24,7 @@ namespace lumo {
 
 struct AppContext;
 class Gateway;
+class SendChecks;
 class SendRun;
 class SheetModel;
 class TForm1;
@@ -89,6 +90,7 @@ private:
     Gateway &m_gateway;
     TForm1 *m_main;
     std::unique_ptr<OpenedSheet> m_sheet;
+    std::unique_ptr<SendChecks> m_sendChecks;
     SheetModel *m_model;
 
     QTabWidget *m_pages = nullptr;

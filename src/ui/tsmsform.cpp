@@ -85,6 +85,8 @@ TsmsForm::TsmsForm(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *par
     // answer while the answer is still on its way.
     m_sendRun = new SendRun(gateway, ctx.store.mesajlar(), ctx.clock, ctx.prompter, this);
     m_checks = std::make_unique<ComposeChecks>(ctx.store, ctx.clock, ctx.prompter);
+    m_sendChecks = makeSendChecks(ctx, main);
+    m_sendRun->setChecks(m_sendChecks.get());
     m_groupChooser = new TFGrupSec(ctx.store.gruplar(), this);
     buildUi();
     buildMenus();

@@ -27,6 +27,7 @@ class Gateway;
 class TFGrupSec;
 class TForm1;
 class ComposeChecks;
+class SendChecks;
 class SendRun;
 struct SendResult;
 
@@ -152,6 +153,7 @@ private:
     QPlainTextEdit *m_memo2;
     SendRun *m_sendRun;
     std::unique_ptr<ComposeChecks> m_checks;
+    std::unique_ptr<SendChecks> m_sendChecks; // before every sending of the shared run
     QPushButton *m_previewButton;
     QLabel *m_birthdayNote;
 

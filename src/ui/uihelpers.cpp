@@ -1,6 +1,10 @@
 #include "uihelpers.h"
 
+#include "tform1.h"
+
+#include "core/context.h"
 #include "core/errors.h"
+#include "messaging/sendchecks.h"
 #include "core/seams.h"
 #include "messaging/gateway.h"
 #include "messaging/messagefiles.h"
@@ -141,6 +145,13 @@ bool ScreenKeeper::eventFilter(QObject *watched, QEvent *event)
             keepOnScreen(w);
     }
     return false;
+}
+
+std::unique_ptr<SendChecks> makeSendChecks(AppContext &ctx, const TForm1 *main)
+{
+    return std::make_unique<SendChecks>(ctx.store, *ctx.settings, ctx.prompter, [&ctx, main] {
+        return main ? main->creditText() : startup::readCreditFile(ctx.anadizin());
+    });
 }
 
 } // namespace lumo

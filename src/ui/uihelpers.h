@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QAbstractItemView;
 class QMenu;
@@ -14,6 +15,9 @@ namespace lumo {
 
 class Prompter;
 class SendRun;
+class SendChecks;
+class TForm1;
+struct AppContext;
 
 // Runs `job`; a FileError or DataError reaches the user as its message. False when one came.
 bool tellErrors(Prompter &prompter, const std::function<void()> &job);
@@ -44,5 +48,8 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
+// The checks before every sending of a window, with the credit the main window shows (or, without
+// one, the credit kept in "buff.txt").
+std::unique_ptr<SendChecks> makeSendChecks(AppContext &ctx, const TForm1 *main);
 
 } // namespace lumo

@@ -115,6 +115,33 @@ TEST_F(AbsenceCli, InDayReportIsListedAndSentAsTheWindowDoes)
     EXPECT_EQ(inday({QStringLiteral("--day"), QStringLiteral("2026-12-14")}).code, cli::BadInput);
 }
 
+// The in-day run with the cost question on and an opted-out parent: the line is told, --yes
+// answers it, and that parent's number is in no request.
+TEST_F(AbsenceCli, InDayNoticesPricedAndTheOptedOutParentLeftOut)
+{
+    test::GatewaySim sim;
+    ASSERT_TRUE(sim.start()) << sim.error().toStdString();
+    fx.exec(QStringLiteral("UPDATE kullanicilar SET Gonderen='ATATÜRK AL', nilosms_kullaniciAdi='okul', "
+                           "nilosms_sifresi='gizli'"));
+    ASSERT_EQ(cli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("kontorSorusuSiniri"), QStringLiteral("0")}).code,
+              cli::Ok);
+    ASSERT_EQ(cli({QStringLiteral("stoplist"), QStringLiteral("add"), QStringLiteral("05321112233")}).code, cli::Ok);
+    const Result r = cli({QStringLiteral("--gateway"), sim.baseUrl(), QStringLiteral("absence"), QStringLiteral("import"),
+                          fixture(QStringLiteral("gunluk_gun_ici.xlsx")), QStringLiteral("--kind"), QStringLiteral("inday"),
+                          QStringLiteral("--types"), QStringLiteral("D,ÖY,SY"), QStringLiteral("--end"),
+                          QStringLiteral("--send"), QStringLiteral("--yes")});
+    EXPECT_EQ(r.code, cli::Ok) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Gönderim özeti: 1 numara mesaj almak istemeyenler listesinde olduğu için "
+                                              "gönderimden çıkarıldı: 101,Ali Yılmaz\n1 alıcı, 1 SMS (1 birim), kalan kontör "
+                                              "bilinmiyor. Gönderilsin mi? (evet)")))
+        << r.err.toStdString();
+    EXPECT_EQ(test::field(sim.last(QStringLiteral("/zzz_get62.php")).fields, QStringLiteral("to")),
+              QStringLiteral("#5441112233 \"102,Ayşe Kaya\""));
+    for (const auto &req : sim.journal())
+        for (const auto &[n, v] : req.fields)
+            EXPECT_FALSE(v.contains(QStringLiteral("5321112233"))) << n.toStdString();
+}
+
 TEST_F(AbsenceCli, WrongFilesAndUsage)
 {
     struct Case {

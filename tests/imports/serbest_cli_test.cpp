@@ -106,6 +106,34 @@ TEST_F(SerbestCli, TheSameMessagesGoAgainTodayOnlyWithYes)
     }
 }
 
+// The sheet's numbers carry no name tag: the number itself says who was left out.
+TEST_F(SerbestCli, TheCostOfTheFilledMessagesAndAnOptedOutParent)
+{
+    GatewaySim sim;
+    ASSERT_TRUE(sim.start()) << sim.error().toStdString();
+    ASSERT_EQ(cli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("kontorSorusuSiniri"), QStringLiteral("0")}).code, cli::Ok);
+    ASSERT_EQ(cli({QStringLiteral("stoplist"), QStringLiteral("add"), QStringLiteral("5441112233")}).code, cli::Ok);
+    const QStringList send = QStringList{QStringLiteral("--gateway"), sim.baseUrl()} + matching() +
+                             QStringList{QStringLiteral("--send"), QStringLiteral("--originator"), QStringLiteral("OKUL")};
+    const QString told = QStringLiteral("Gönderim özeti: 1 numara mesaj almak istemeyenler listesinde olduğu için gönderimden "
+                                        "çıkarıldı: 5441112233\n1 alıcı, 1 SMS (1 birim), kalan kontör bilinmiyor. Gönderilsin mi?");
+    const ProcessResult no = cli(send);
+    EXPECT_EQ(no.code, cli::BadInput);
+    EXPECT_TRUE(no.err.contains(told + QStringLiteral(" (hayır)\nGönderilmedi; yine de göndermek için --yes ekleyiniz."))) << no.err.toStdString();
+    for (const GatewaySim::Request &q : sim.journal())
+        EXPECT_NE(q.path, QStringLiteral("/zzz_get62.php"));
+
+    const ProcessResult yes = cli(send + QStringList{QStringLiteral("--yes")});
+    EXPECT_EQ(yes.code, cli::Ok) << yes.err.toStdString();
+    EXPECT_TRUE(yes.err.contains(told + QStringLiteral(" (evet: --yes)"))) << yes.err.toStdString();
+    const GatewaySim::Request r = sim.last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(r.fields.value(4), Piece(QStringLiteral("msjj"), QStringLiteral("|Ali Yılmaz85")));
+    EXPECT_EQ(r.fields.value(5), Piece(QStringLiteral("to"), QStringLiteral("#05321112233")));
+    for (const auto &req : sim.journal())
+        for (const auto &[n, v] : req.fields)
+            EXPECT_FALSE(v.contains(QStringLiteral("5441112233"))) << n.toStdString();
+}
+
 TEST_F(SerbestCli, WrongInputIsRefused)
 {
     struct Case {

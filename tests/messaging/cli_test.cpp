@@ -1,4 +1,5 @@
 // lumosms-cli end to end: the real program against gateway-sim, on a program folder of its own.
+#include "support/cliprocess.h"
 #include "support/gatewaysim.h"
 
 #include "messaging/connectioncheck.h"
@@ -38,6 +39,7 @@ protected:
         if (withAddresses)
             full << QStringLiteral("--gateway") << sim.baseUrl() << QStringLiteral("--status-url") << sim.statusUrl();
         full += args;
+        test::presetIsolatedSettings(dir.filePath(QStringLiteral("home")));
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // Personal values and registry stay inside the test's folder.
@@ -494,4 +496,84 @@ TEST_F(Cli, ATransportFailureShowsNoPasswordAndItsLinesAsLines)
     EXPECT_TRUE(r.err.contains(u"parola=***&"_qs)) << r.err.toStdString();
     EXPECT_FALSE((r.out + r.err).contains(u"S3cr3t"_qs)) << r.err.toStdString();
     EXPECT_FALSE((r.out + r.err).contains(u'\r'));
+}
+
+TEST_F(Cli, SendTellsTheCostAndGoesOnlyWithYes)
+{
+    account();
+    ASSERT_EQ(run({u"settings"_qs, u"set"_qs, u"kontorSorusuSiniri"_qs, u"0"_qs}, false).code, 0);
+    QFile buff(home() + u"/buff.txt"_qs);
+    ASSERT_TRUE(buff.open(QIODevice::WriteOnly));
+    buff.write("4953\r\n");
+    buff.close();
+    const QStringList send{u"send"_qs, u"--originator"_qs, u"X"_qs, u"--to"_qs, u"5321234567;5331234567"_qs,
+                           u"--message"_qs, u"Veli toplantisi"_qs};
+    const QString line = u"Gönderim özeti: 2 alıcı, 2 SMS (1 birim), kalan kontör 4953. Gönderilsin mi?"_qs;
+    const Result no = run(send);
+    EXPECT_EQ(no.code, 2);
+    EXPECT_EQ(no.err, line + u" (hayır)\nGönderilmedi; yine de göndermek için --yes ekleyiniz.\n"_qs);
+    EXPECT_TRUE(sends().isEmpty());
+    const Result yes = run(send + QStringList{u"--yes"_qs});
+    EXPECT_EQ(yes.code, 0) << yes.err.toStdString();
+    EXPECT_TRUE(yes.err.startsWith(line + u" (evet: --yes)\n"_qs)) << yes.err.toStdString();
+    EXPECT_EQ(sends().size(), 1);
+    // The credit the answer brought is the next question's.
+    const Result next = run({u"send"_qs, u"--originator"_qs, u"X"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"Baska"_qs});
+    EXPECT_TRUE(next.err.startsWith(u"Gönderim özeti: 1 alıcı, 1 SMS (1 birim), kalan kontör 998. Gönderilsin mi?"_qs))
+        << next.err.toStdString();
+}
+
+TEST_F(Cli, StopListNumbersNeverReachTheGatewayAndRepeatsGoOnceWithOnce)
+{
+    account();
+    struct Step {
+        QStringList args;
+        int code;
+        QString err;
+    } steps[] = {
+        {{u"stoplist"_qs, u"add"_qs, u"+90 533 123 45 67"_qs, u"--note"_qs, u"veli dilekçesi"_qs}, 0, u"5331234567 listeye eklendi.\n"_qs},
+        {{u"stoplist"_qs, u"add"_qs, u"05331234567"_qs}, 0, u"5331234567 zaten listede.\n"_qs},
+        {{u"stoplist"_qs, u"add"_qs, u"0312 444"_qs}, 2, u"0312 444 geçerli bir cep telefonu numarası değil, listeye eklenmedi.\n"_qs},
+        {{u"stoplist"_qs, u"remove"_qs, u"5441112233"_qs}, 2, u"5441112233 listede yok.\n"_qs},
+    };
+    for (const Step &s : steps) {
+        const Result r = run(s.args, false);
+        EXPECT_EQ(r.code, s.code) << s.args.join(u' ').toStdString();
+        EXPECT_EQ(r.err, s.err) << s.args.join(u' ').toStdString();
+    }
+    QFile list(dir.filePath(u"liste.txt"_qs));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("0544 111 22 33;not\r\nyanlis\r\n");
+    list.close();
+    const Result imported = run({u"stoplist"_qs, u"import"_qs, list.fileName()}, false);
+    EXPECT_EQ(imported.code, 0);
+    EXPECT_EQ(imported.err, u"1 numara eklendi, 0 numara zaten listedeydi.\n1 satır geçerli bir cep telefonu numarası değildi: yanlis\n"_qs);
+    const Result listed = run({u"stoplist"_qs, u"list"_qs}, false);
+    const QStringList lines = listed.out.split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(u"5331234567;"_qs) && lines[0].endsWith(u";veli dilekçesi"_qs)) << lines[0].toStdString();
+    // An import without a note notes the file it came from, as the window does.
+    EXPECT_TRUE(lines[1].startsWith(u"5441112233;"_qs) && lines[1].endsWith(u";liste.txt"_qs)) << lines[1].toStdString();
+
+    // One parent's phone twice, and an opted-out one: --once sends one message per number.
+    const Result sent = run({u"send"_qs, u"--once"_qs, u"--originator"_qs, u"X"_qs, u"--to"_qs,
+                             u"5321234567;05321234567;05331234567"_qs, u"--message"_qs, u"Toplanti"_qs});
+    EXPECT_EQ(sent.code, 0) << sent.err.toStdString();
+    EXPECT_TRUE(sent.err.contains(u"1 numara mesaj almak istemeyenler listesinde olduğu için gönderimden çıkarıldı: 05331234567"_qs))
+        << sent.err.toStdString();
+    EXPECT_TRUE(sent.err.contains(u"Her numaraya bir kez gönderilsin mi?\n(Hayır: listedeki her kayda ayrı mesaj gider.) (evet: --once)"_qs));
+    ASSERT_EQ(sends().size(), 1);
+    EXPECT_EQ(sends()[0].fields.last(), (Piece{u"to"_qs, u"5321234567;"_qs}));
+    for (const auto &req : sim.journal())
+        for (const auto &[n, v] : req.fields)
+            EXPECT_FALSE(v.contains(u"5331234567"_qs)) << n.toStdString();
+    const auto rows = logRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(u"durumu"_qs).toString(), durum::OptedOut);
+    EXPECT_EQ(rows[0].value(u"kime"_qs).toString(), u"05331234567;"_qs);
+    EXPECT_EQ(rows[1].value(u"kime"_qs).toString(), u"5321234567;05321234567;"_qs);
+
+    const Result removed = run({u"stoplist"_qs, u"remove"_qs, u"+905331234567"_qs}, false);
+    EXPECT_EQ(removed.code, 0);
+    EXPECT_EQ(removed.err, u"5331234567 listeden çıkarıldı.\n"_qs);
 }

@@ -12,6 +12,10 @@ struct ProcessResult {
     QString out, err;
     QStringList outLines() const;
 };
+// The personal values every command-line test starts from in `isolatedHome` (the program's
+// fixture's own): sendings go without the cost question unless a test writes the setting itself.
+void presetIsolatedSettings(const QString &isolatedHome);
+// Runs with `presetIsolatedSettings` done once for the home.
 ProcessResult runIsolated(const QString &program, const QStringList &args, const QString &isolatedHome,
                           const QByteArray &input = {});
 

@@ -15,6 +15,11 @@ namespace lumo::test {
 // temporary folders and its own registry file, so no test touches the user's settings.
 class ProgramFixture {
 public:
+    // Sendings under this many credits go without the cost question in tests, unless a test
+    // asks for it again with `askBeforeEverySending`.
+    static constexpr qint64 NoCostQuestionBelow = 1000000000;
+    void askBeforeEverySending() { settings->setSetting(setting::CostQuestionFrom, QStringLiteral("0")); }
+
     // `folderName`: the program folder's name inside the temporary directory.
     explicit ProgramFixture(bool prepare = true, const QString &folderName = QStringLiteral("program"));
     ~ProgramFixture();

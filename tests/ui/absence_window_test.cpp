@@ -4,10 +4,13 @@
 #include "absence/absencetypes.h"
 #include "absence/noticesender.h"
 #include "core/database.h"
+#include "core/settings.h"
 #include "core/tableview.h"
 #include "core/textfile.h"
+#include "messaging/sendchecks.h"
 #include "messaging/sendrun.h"
 #include "messaging/sentlog.h"
+#include "messaging/stoplist.h"
 #include "support/cliprocess.h"
 #include "ui/noticestep.h"
 #include "ui/qtseams.h"
@@ -384,6 +387,37 @@ TEST_F(AbsenceWindowTest, RepeatQuestionCountsTheSameAbsenceOnlyAndCanSendTheNew
     EXPECT_EQ(question().text, absence::alreadyNotifiedText(3, 3));
     EXPECT_TRUE(question().third.isEmpty());
     EXPECT_EQ(ui.sim->journal().size(), requests + 1);
+}
+
+// An opted-out parent gets no notice; what was told follows the entries that went, not their places.
+TEST_F(AbsenceWindowTest, OptedOutParentIsLeftOutAndItsAbsenceStaysUntold)
+{
+    ui.ctx->settings->setSetting(setting::CostQuestionFrom, QStringLiteral("0"));
+    ui.form1->setCreditText(QStringLiteral("4953"));
+    ASSERT_EQ(StopList(ui.store().contacts()).add(QStringLiteral("05321112233"), {}, ui.fx.clock.now()),
+              StopList::Added::Added);
+    importDetailed(QStringLiteral("gunluk_ayrintili.xls"));
+    TfDevamIlk *w = ui.devamIlk.get();
+    tick(w, {"D", "ÖY"});
+    in<QRadioButton>(w, "RadioButton1")->setChecked(true);
+    ui.prompter().clear();
+    ui.prompter().queueAsk(true);
+    in<QPushButton>(w, "SpeedButton4")->click();
+    EXPECT_EQ(question().text, sendchecks::MsgOptedOut.arg(1).arg(QStringLiteral("101,Ali Yılmaz")) +
+                                   QStringLiteral("\r1 alıcı, 1 SMS (1 birim), kalan kontör 4953. Gönderilsin mi?"));
+    const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(field(r.fields, QStringLiteral("to")), QStringLiteral("#5441112233 \"102,Ayşe Kaya\""));
+    EXPECT_EQ(field(r.fields, QStringLiteral("msjj")), Notice102 + u'|');
+
+    // 102's absence was told, 101's was not: "only the new ones" is 101's, which goes nowhere.
+    const auto requests = ui.sim->journal().size();
+    ui.prompter().clear();
+    ui.prompter().queueChoice(Choice::Third);
+    in<QPushButton>(w, "SpeedButton4")->click();
+    EXPECT_EQ(question().text, absence::alreadyNotifiedText(1, 2));
+    EXPECT_EQ(ui.sim->journal().size(), requests);
+    EXPECT_TRUE(ui.prompter().infos().contains(
+        sendchecks::MsgAllOptedOut.arg(sendchecks::MsgOptedOut.arg(1).arg(QStringLiteral("101,Ali Yılmaz")))));
 }
 
 // The in-day report holds the whole term: rows of another day are asked about, with their count.

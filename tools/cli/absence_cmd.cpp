@@ -127,6 +127,8 @@ int inDayCommand(Program &p, const Parsed &a, QTextStream &out, QTextStream &err
     const auto http = std::make_unique<HttpClient>(HttpClient::timeoutSetting(*p.settings));
     Gateway gw(*http, *p.settings);
     SendRun run(gw, p.store.mesajlar(), p.clock, answers);
+    const auto sendChecks = p.sendChecks(answers);
+    run.setChecks(sendChecks.get());
     NoticeSender sender(p.store, *p.settings, answers, p.clock, account, run);
     NoticeSender::Request r;
     r.options = o;

@@ -3,6 +3,7 @@
 #include "paste_cmd.h"
 #include "serbest_cmd.h"
 #include "letters_cmd.h"
+#include "stoplist_cmd.h"
 #include "vcard_cmd.h"
 #include "cliprogram.h"
 #include "secretinput.h"
@@ -192,10 +193,10 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
 {
     const Parsed a = parse(args, {QStringLiteral("to"), QStringLiteral("message"), QStringLiteral("originator"),
                                   QStringLiteral("at")},
-                           {QStringLiteral("turkish"), QStringLiteral("optout"), QStringLiteral("yes")});
+                           {QStringLiteral("turkish"), QStringLiteral("optout"), QStringLiteral("yes"), QStringLiteral("once")});
     if (!a.words.isEmpty() || !a.has(QStringLiteral("to")) || !a.has(QStringLiteral("message")))
         throw UsageError{QStringLiteral("Kullanım: lumosms-cli send --to LİSTE --message METİN [--originator BAŞLIK] "
-                                        "[--at GGAAYYYYSSDD] [--turkish] [--optout] [--yes]")};
+                                        "[--at GGAAYYYYSSDD] [--turkish] [--optout] [--once] [--yes]")};
     QString message = textfile::toCrLf(a.value(QStringLiteral("message")));
     if (message.trimmed().isEmpty()) {
         err << QStringLiteral("Mesaj metni boş, gönderilmedi.") << Qt::endl;
@@ -279,7 +280,15 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
     r.turkish = turkish;
     // The compose window's sending: parts, log rows, time-outs and answers, told on standard error.
     SendRun run(gw, p.store.mesajlar(), p.clock, p.prompter);
+    const auto sendChecks = p.sendChecks(p.prompter);
+    sendChecks->setOncePerNumber(a.has(QStringLiteral("once")));
+    run.setChecks(sendChecks.get());
     const SendResult result = run.plain(r, message);
+    if (result.stopped) {
+        if (p.prompter.declined())
+            err << MsgUseYes << Qt::endl;
+        return BadInput;
+    }
     for (const PartResult &part : result.parts)
         if (!part.answer.isEmpty())
             printAnswer(out, part.answer);
@@ -406,9 +415,10 @@ QString usage()
         "  settings list                                     ayarları, varsayılanlarını ve anlamlarını listeler\n"
         "  settings get AD | settings set AD DEĞER           bir ayarı okur ya da yazar\n"
         "  settings test                                     SMS sunucusunu, kullanıcı adını ve şifreyi dener\n"
-        "  send --to LİSTE --message METİN [--originator BAŞLIK] [--at GGAAYYYYSSDD] [--turkish] [--optout] [--yes]\n"
-        "                                                    bir mesajı listedeki numaralara gönderir; bugün aynı\n"
-        "                                                    mesajı almış alıcılara --yes olmadan göndermez\n"
+        "  send --to LİSTE --message METİN [--originator BAŞLIK] [--at GGAAYYYYSSDD] [--turkish] [--optout] [--once]\n"
+        "       [--yes]                                      bir mesajı listedeki numaralara gönderir; tutacağı kontörü\n"
+        "                                                    sorar ve --yes olmadan göndermez; --once: listede birden\n"
+        "                                                    fazla geçen numaraya bir kez\n"
         "  credit                                            kalan SMS kontörünü sorar\n"
         "  originators                                       kullanılabilir başlıkları (gönderici adlarını) listeler\n"
         "  status KAYIT_NO                                   bir gönderim kaydının iletim durumlarını sorar\n"
@@ -419,7 +429,7 @@ QString usage()
         "  absence import DOSYA --kind inday [--types KOD,KOD...] [--template METİN] [--signature METİN | --no-signature]\n"
         "                [--front | --end] [--one-sms] [--send [--yes] [--new-only]]\n"
         "                                                    gün içi raporun bildirimlerini pencere gibi listeler / gönderir\n"
-        "  letters list|send MEKTUP(1-3) [--from GÜN --to GÜN]\n"
+        "  letters list|send MEKTUP(1-3) [--from GÜN --to GÜN] [--yes]\n"
         "                                                    devamsızlık mektubu aralığındaki öğrencileri seçer / gönderir\n"
         "  paste --flow absence|students|parents|totals DOSYA [--day YYYY-AA-GG]\n"
         "                                                    PDF'ten kopyalanmış rapor metnini pencere gibi aktarır\n"
@@ -432,6 +442,9 @@ QString usage()
         "                                                    bir excel sayfasının kişiye özel mesajlarını listeler,\n"
         "                                                    bir satırını önizler ya da gönderir\n"
         "  vcf DOSYA|KLASÖR ...                              telefon rehberi (.vcf) dosyalarındaki cep numaralarını yazar\n"
+        "  stoplist list | add NUMARA [--note NOT] | remove NUMARA | import DOSYA [--column SÜTUN] [--note NOT]\n"
+        "           | export DOSYA                           mesaj almak istemeyen numaraların listesi; her gönderim\n"
+        "                                                    bu numaraları atlar\n"
         "\n"
         "--home verilmezse LUMOSMS_HOME, o da yoksa programın klasörü seçilir.\n"
         "--gateway ve --status-url kayıtlı sunucu adreslerinin yerine yalnız bu çalıştırmada kullanılır.\n"
@@ -481,6 +494,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
             {QStringLiteral("serbest-excel"), &serbestCommand},
             {QStringLiteral("letters"), &lettersCommand},
             {QStringLiteral("vcf"), &vcardCommand},
+            {QStringLiteral("stoplist"), &stoplistCommand},
         };
         const Handler handler = handlers.value(command);
         if (!handler)

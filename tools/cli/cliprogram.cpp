@@ -111,4 +111,12 @@ void Program::openDatabase()
     store.kullanicilar().first();
 }
 
+std::unique_ptr<SendChecks> Program::sendChecks(Prompter &answers)
+{
+    auto checks = std::make_unique<SendChecks>(store, *settings, answers,
+                                               [this] { return startup::readCreditFile(folder.root()); });
+    checks->setScripted(true);
+    return checks;
+}
+
 } // namespace lumo::cli

@@ -7,6 +7,7 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "core/store.h"
+#include "messaging/sendchecks.h"
 
 #include <QHash>
 #include <QSet>
@@ -66,6 +67,9 @@ public:
 
     void openDatabase();
     AccountValues account() { return accountFromRow(store.kullanicilar()); }
+    // The checks before a sending, as the windows run them, with the credit kept in "buff.txt";
+    // their questions go to `answers` and need `--yes`.
+    std::unique_ptr<SendChecks> sendChecks(Prompter &answers);
 
     ConsolePrompter prompter;
     StandardShell shell;

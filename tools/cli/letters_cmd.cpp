@@ -16,7 +16,8 @@
 namespace lumo::cli {
 
 namespace {
-const QString Usage = QStringLiteral("Kullanım: lumosms-cli letters list|send MEKTUP(1-3) [--from GÜN --to GÜN]");
+const QString Usage =
+    QStringLiteral("Kullanım: lumosms-cli letters list|send MEKTUP(1-3) [--from GÜN --to GÜN] [--yes]");
 
 std::optional<int> bound(const Parsed &a, const QString &name, int fallback)
 {
@@ -32,7 +33,7 @@ std::optional<int> bound(const Parsed &a, const QString &name, int fallback)
 
 int lettersCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const Parsed a = parse(args, {QStringLiteral("from"), QStringLiteral("to")}, {});
+    const Parsed a = parse(args, {QStringLiteral("from"), QStringLiteral("to")}, {QStringLiteral("yes")});
     const QString verb = a.words.value(0);
     bool numberOk = false;
     const int letter = a.words.value(1).toInt(&numberOk) - 1;
@@ -52,6 +53,9 @@ int lettersCommand(Program &p, const QStringList &args, QTextStream &out, QTextS
     const auto http = std::make_unique<HttpClient>(HttpClient::timeoutSetting(*p.settings));
     Gateway gw(*http, *p.settings);
     SendRun run(gw, p.store.mesajlar(), p.clock, p.prompter);
+    p.prompter.setAssumeYes(a.has(QStringLiteral("yes")));
+    const auto sendChecks = p.sendChecks(p.prompter);
+    run.setChecks(sendChecks.get());
     Secim secim(p.store, p.prompter, p.clock);
     AbsenceLetters letters(p.store, secim, *p.settings, p.prompter, account, run);
     try {
@@ -67,6 +71,8 @@ int lettersCommand(Program &p, const QStringList &args, QTextStream &out, QTextS
         if (!l.templateText)
             return BadInput;
         const AbsenceLetters::Outcome o = letters.send(*l.templateText, SenderText{true, account.gonderen, true});
+        if (!o.requested && p.prompter.declined())
+            err << MsgUseYes << Qt::endl;
         if (!o.requested)
             return o.notified == 0 ? BadInput : Transport;
         return o.accepted ? Ok : Refused;

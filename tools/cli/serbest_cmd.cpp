@@ -122,7 +122,14 @@ int serbestCommand(Program &p, const QStringList &args, QTextStream &out, QTextS
                                    ? a.value(QStringLiteral("originator"))
                                    : originatorList(gw, acc.kullaniciAdi, acc.sifre, p.prompter).value(0);
     SendRun sender(gw, p.store.mesajlar(), p.clock, p.prompter);
+    const auto sendChecks = p.sendChecks(p.prompter);
+    sender.setChecks(sendChecks.get());
     const SendResult result = sender.list(serbestSending(run, acc, originator, o.templateText));
+    if (result.stopped) {
+        if (p.prompter.declined())
+            err << MsgUseYes << Qt::endl;
+        return BadInput;
+    }
     if (result.credit)
         startup::writeCreditFile(p.folder.root(), *result.credit);
     if (result.allAccepted())
