@@ -339,7 +339,7 @@ bool SendRun::checked(const QList<Outgoing> &recipients, SendChecks::Form form, 
     }
     if (checks.go)
         return true;
-    out.stopped = true;
+    out.declined = true;
     Q_EMIT finished(out);
     return false;
 }

@@ -74,7 +74,7 @@ struct SendResult {
     QList<PartResult> parts;
     // The checks before the sending stopped it (the user said no, or nobody was left): nothing
     // went out and nothing more is told.
-    bool stopped = false;
+    bool declined = false;
     QStringList optedOut; // entries left out as numbers that asked not to be messaged
     // When the checks left some out: the position in the request's list of each recipient the
     // parts went to, in order. Empty: every recipient, in order.
@@ -167,7 +167,7 @@ private:
     PartResult sendPart(const Part &part, const QString &logMessage, AnswerStyle style, const Post &post);
     PartResult skipPart(const Part &part, const QString &logMessage, AnswerStyle style, const QString &shown);
     static QString summarise(const SendResult &r);
-    // Runs the checks; false when the sending must not go (then `stopped` is set in `out`).
+    // Runs the checks; false when the sending must not go (then `declined` is set in `out`).
     bool checked(const QList<Outgoing> &recipients, SendChecks::Form form, const QString &logMessage,
                  CheckedSending &checks, SendResult &out);
 

@@ -94,7 +94,7 @@ void TsmsForm::birthdaySend()
         } else {
             r = m_sendRun->plain(plainRequest(text, s.to, at), message());
         }
-        if (r.stopped)
+        if (r.declined)
             break; // the user said no to this day's checks: nothing more goes
         all.parts += r.parts;
         if (r.credit)

@@ -124,7 +124,7 @@ TEST(SendCostText, UnitsCreditsAndTheKnownCredit)
 TEST_F(SendChecksNet, PlainCostQuestionAndNoSendsNothing)
 {
     const SendResult r = run->plain(plain(u"05321110001;05321110002;"_qs), u"Duyuru"_qs);
-    EXPECT_TRUE(r.stopped);
+    EXPECT_TRUE(r.declined);
     EXPECT_TRUE(r.parts.isEmpty());
     const auto *q = question(sendchecks::Title);
     ASSERT_NE(q, nullptr);
@@ -286,7 +286,7 @@ TEST_F(SendChecksNet, OptedOutNumbersNeverReachTheGateway)
     fx.prompter.clear();
     const qsizetype before = sends().size();
     const SendResult none = run->plain(plain(u"05321110002 \"2_Veli\";"_qs), u"Duyuru"_qs);
-    EXPECT_TRUE(none.stopped);
+    EXPECT_TRUE(none.declined);
     EXPECT_EQ(sends().size(), before);
     EXPECT_EQ(fx.prompter.infos(), QStringList{sendchecks::MsgAllOptedOut.arg(sendchecks::MsgOptedOut.arg(1).arg(u"2_Veli"_qs))});
 }

@@ -284,7 +284,7 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
     sendChecks->setOncePerNumber(a.has(QStringLiteral("once")));
     run.setChecks(sendChecks.get());
     const SendResult result = run.plain(r, message);
-    if (result.stopped) {
+    if (result.declined) {
         if (p.prompter.declined())
             err << MsgUseYes << Qt::endl;
         return BadInput;

@@ -125,7 +125,7 @@ int serbestCommand(Program &p, const QStringList &args, QTextStream &out, QTextS
     const auto sendChecks = p.sendChecks(p.prompter);
     sender.setChecks(sendChecks.get());
     const SendResult result = sender.list(serbestSending(run, acc, originator, o.templateText));
-    if (result.stopped) {
+    if (result.declined) {
         if (p.prompter.declined())
             err << MsgUseYes << Qt::endl;
         return BadInput;
