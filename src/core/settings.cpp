@@ -39,6 +39,8 @@ const QList<Known> &known()
         {EokulTimeout, QStringLiteral("60"), QStringLiteral("e-Okul sayfalarının zaman aşımı (saniye)")},
         {EokulHost, QStringLiteral("e-okul.meb.gov.tr"),
          QStringLiteral("e-Okul'un sunucu adı (telefonlar başka bir adresten alınmadan önce sorulur)")},
+        {SecondBackupPlace, {},
+         QStringLiteral("yedeklerin ikinci yeri: takılı olduğunda her yedeğin kopyasını alan USB bellek ya da ağ klasörü")},
     };
     return list;
 }

@@ -37,6 +37,7 @@ inline const QString PdfReaderPage = QStringLiteral("pdfOkuyucuSayfasi");
 inline const QString PdfVideoPage = QStringLiteral("pdfVideoSayfasi");
 inline const QString EokulTimeout = QStringLiteral("eokulZamanAsimi"); // seconds a page of e-Okul may take
 inline const QString EokulHost = QStringLiteral("eokulSunucusu");      // the host phones are taken from
+inline const QString SecondBackupPlace = QStringLiteral("ikinciYedekYeri"); // a USB stick or network folder
 
 struct Known {
     QString name;
