@@ -8,6 +8,7 @@
 #include "secretinput.h"
 #include "import_cmd.h"
 #include "tablefile_cmd.h"
+#include "backup_cmd.h"
 
 #include "messaging/answers.h"
 #include "messaging/composechecks.h"
@@ -432,6 +433,9 @@ QString usage()
         "                                                    bir excel sayfasının kişiye özel mesajlarını listeler,\n"
         "                                                    bir satırını önizler ya da gönderir\n"
         "  vcf DOSYA|KLASÖR ...                              telefon rehberi (.vcf) dosyalarındaki cep numaralarını yazar\n"
+        "  backup [--to KLASÖR] | backup list                program klasörünün yedeğini alır (yedekler/ ya da KLASÖR) /\n"
+        "                                                    yedekleri tarih, neden ve kayıt sayılarıyla listeler\n"
+        "  restore YEDEK_KLASÖRÜ                             önce şimdiki durumun yedeğini alır, sonra yedeği geri yükler\n"
         "\n"
         "--home verilmezse LUMOSMS_HOME, o da yoksa programın klasörü seçilir.\n"
         "--gateway ve --status-url kayıtlı sunucu adreslerinin yerine yalnız bu çalıştırmada kullanılır.\n"
@@ -481,6 +485,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
             {QStringLiteral("serbest-excel"), &serbestCommand},
             {QStringLiteral("letters"), &lettersCommand},
             {QStringLiteral("vcf"), &vcardCommand},
+            {QStringLiteral("backup"), &backupCommand},    {QStringLiteral("restore"), &restoreCommand},
         };
         const Handler handler = handlers.value(command);
         if (!handler)
