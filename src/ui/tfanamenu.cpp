@@ -1,4 +1,5 @@
 #include "tfanamenu.h"
+#include "tfyedek.h"
 
 #include "quicksearchbox.h"
 
@@ -216,6 +217,11 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent)
                                                             "açıldı.\rGüncel sürümü indirip kurduktan sonra programı "
                                                             "yeniden başlatınız."));
     });
+
+    // The way back after a wrong bulk delete or import: the program's own backups.
+    auto *yedek = menuButton(QStringLiteral("Yedekten Geri Yükle"), QStringLiteral("ButtonYedek"));
+    lay->insertWidget(lay->indexOf(s15), yedek);
+    afterHidingTray(yedek, [this] { TFYedek(m_ctx, this).yedekleriGoster(); });
 
     setFixedWidth(230);
     const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
