@@ -5,6 +5,7 @@
 #include "support/programfixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -116,6 +117,31 @@ TEST_F(BackupCli, BackupToAnotherFolderAndBeforeAnImport)
     EXPECT_EQ(r.outLines()[1].section(u'\t', 1, 2),
               QStringLiteral("İşlem öncesi: liste.csv dosyasından kayıt alma\töğrenci 0, personel 0, grup 0, "
                              "gönderim kaydı 1"));
+    EXPECT_EQ(students(), 2);
+}
+
+TEST_F(BackupCli, RestoresOverADamagedDatabase)
+{
+    ProcessResult r = run({QStringLiteral("backup")});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString folder = r.outLines().value(1).section(u'\t', 3);
+    {
+        QFile f(fx.folder().contactDatabase());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(8192, 'x'));
+    }
+    r = run({QStringLiteral("backup"), QStringLiteral("list")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.outLines().size(), 2);
+    r = run({QStringLiteral("backup")});
+    EXPECT_EQ(r.code, 4);
+    EXPECT_TRUE(r.err.startsWith(textfile::toLf(
+        backup::MsgSourceDamaged.arg(QDir::toNativeSeparators(fx.folder().contactDatabase())))))
+        << r.err.toStdString();
+
+    r = run({QStringLiteral("restore"), folder});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.outLines().size(), 2) << r.out.toStdString(); // no backup of a damaged present
     EXPECT_EQ(students(), 2);
 }
 

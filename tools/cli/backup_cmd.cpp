@@ -4,6 +4,7 @@
 #include "cliprogram.h"
 #include "core/backup.h"
 #include "core/database.h"
+#include "core/errors.h"
 #include "core/startup.h"
 #include "core/textfile.h"
 
@@ -19,19 +20,21 @@ QString line(const backup::Info &b)
            b.countsText() + u'\t' + QDir::toNativeSeparators(b.path);
 }
 
-// The store opened as the program opens it; on PostgreSQL the server's own backups apply,
-// whether or not the server answers now.
-bool open(Program &p, backup::Backups &backups, QTextStream &err)
+// The contact database opened as the program opens it; on PostgreSQL the server's own backups
+// apply, whether or not the server answers now. A file that does not open is left to the
+// command: a damaged one can still be listed against and restored over.
+bool open(Program &p, QTextStream &err)
 {
-    const bool server =
-        ConnectionSettings::parse(startup::connectionText(*p.settings, p.prompter)).driver == u"QPSQL";
-    if (!server) {
-        p.openDatabase();
-        if (backups.available())
-            return true;
+    const ConnectionSettings s = ConnectionSettings::parse(startup::connectionText(*p.settings, p.prompter));
+    if (s.driver == u"QPSQL") {
+        err << textfile::toLf(backup::MsgPostgres) << Qt::endl;
+        return false;
     }
-    err << textfile::toLf(backup::MsgPostgres) << Qt::endl;
-    return false;
+    try {
+        p.store.contacts().open(s);
+    } catch (const DataError &) {
+    }
+    return true;
 }
 } // namespace
 
@@ -42,7 +45,7 @@ int backupCommand(Program &p, const QStringList &args, QTextStream &out, QTextSt
     if (!listing && !a.words.isEmpty())
         throw UsageError{QStringLiteral("Kullanım: lumosms-cli backup [--to KLASÖR] | backup list")};
     backup::Backups backups(p.store, *p.settings, p.clock, p.prompter);
-    if (!open(p, backups, err))
+    if (!open(p, err))
         return DataFailure;
     if (listing) {
         const QList<backup::Info> all = backups.list();
@@ -62,7 +65,7 @@ int restoreCommand(Program &p, const QStringList &args, QTextStream &out, QTextS
     if (a.words.size() != 1)
         throw UsageError{QStringLiteral("Kullanım: lumosms-cli restore YEDEK_KLASÖRÜ")};
     backup::Backups backups(p.store, *p.settings, p.clock, p.prompter);
-    if (!open(p, backups, err))
+    if (!open(p, err))
         return DataFailure;
     const auto chosen = backup::read(a.words.first());
     const auto present = backups.restore(a.words.first());
