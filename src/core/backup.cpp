@@ -307,9 +307,15 @@ void newestFirst(QList<Info> &list)
 // Replaces `to` by `from` in one step (the name never holds half a file).
 void replaceFile(const QString &from, const QString &to)
 {
+    auto native = [](const QString &p) {
+#ifdef Q_OS_WIN
+        return std::filesystem::path(p.toStdWString());
+#else
+        return std::filesystem::path(QFile::encodeName(p).toStdString());
+#endif
+    };
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                            std::filesystem::path(QFile::encodeName(to).toStdString()), ec);
+    std::filesystem::rename(native(from), native(to), ec);
     if (ec)
         cannotWrite(to, QString::fromLocal8Bit(ec.message().c_str()));
 }

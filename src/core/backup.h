@@ -63,6 +63,7 @@ inline const QString AskRestore = QStringLiteral(
     "%1 tarihli yedek (%2; %3) geri yüklensin mi?\rŞimdiki durumun yedeği önce alınır; istenirse o da "
     "sonra geri yüklenebilir.");
 inline const QString MsgRestored = QStringLiteral("Yedek geri yüklendi.\rGeri yüklemeden önceki durum şu yedekte: %1");
+inline const QString MsgRestartAfterRestore = QStringLiteral("Programı kapatıp yeniden açınız.");
 inline const QString MsgNoBackups = QStringLiteral("Henüz hiç yedek alınmamış.");
 inline const QString MsgChooseFirst = QStringLiteral("Lütfen önce geri yüklenecek yedeği seçiniz.");
 

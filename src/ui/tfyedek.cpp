@@ -99,9 +99,12 @@ void TFYedek::GeriYukleClick()
     try {
         const auto present =
             backup::Backups(m_ctx.store, *m_ctx.settings, m_ctx.clock, m_ctx.prompter).restore(chosen.path);
-        m_ctx.prompter.info(backup::MsgRestored.arg(present ? backup::whenText(present->made) + u' ' + present->why()
-                                                            : QStringLiteral("(bozuk dosyalar ayrıca saklandı)")),
-                            backup::TitleRestore);
+        QString told = backup::MsgRestored.arg(present ? backup::whenText(present->made) + u' ' + present->why()
+                                                       : QStringLiteral("(bozuk dosyalar ayrıca saklandı)"));
+        // The database did not open at start (it was damaged): the windows open it at the next start.
+        if (!m_ctx.store.contacts().isOpen())
+            told += u'\r' + backup::MsgRestartAfterRestore;
+        m_ctx.prompter.info(told, backup::TitleRestore);
     } catch (const FileError &e) {
         m_ctx.prompter.info(e.message(), backup::TitleRestore);
     } catch (const DataError &e) {
