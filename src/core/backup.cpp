@@ -22,6 +22,7 @@
 #include <QUuid>
 
 #include <filesystem>
+#include <functional>
 
 #ifdef LUMO_SQLITE_NATIVE
 #include <sqlite3.h>
@@ -346,6 +347,37 @@ void copyBackupFolder(const Info &b, const QString &dir)
     }
 }
 
+// Writes a backup folder in `dir` under its temporary name: `fill` puts the files in it, the
+// info file goes last, then the rename makes it a backup. Nothing is left when a step fails.
+void writeFolder(const QString &dir, Info &info, const std::function<void(const QString &temp)> &fill)
+{
+    const QString name = freeName(dir, info.made, info.kind);
+    const QString temp = dir + u'/' + WritingPrefix + name;
+    try {
+        makeFolders(temp + QStringLiteral("/veriler/1"), dir);
+        fill(temp);
+        textfile::writePrivate(temp + u'/' + InfoFile, infoText(info));
+        info.path = dir + u'/' + name;
+        if (!QDir().rename(temp, info.path))
+            cannotWrite(info.path);
+    } catch (...) {
+        QDir(temp).removeRecursively();
+        throw;
+    }
+}
+
+// Runs an automatic backup: a failure is told and the program goes on.
+void tellingFailure(Prompter &prompter, const std::function<void()> &job)
+{
+    try {
+        job();
+    } catch (const FileError &e) {
+        prompter.info(MsgFailed.arg(e.message()));
+    } catch (const DataError &e) {
+        prompter.info(MsgFailed.arg(e.message()));
+    }
+}
+
 // Closes every connection and view of the store and opens them again, on the current rows.
 class Pause {
 public:
@@ -581,10 +613,7 @@ Info Backups::make(Kind kind, const QString &reason, const QString &intoDir)
     info.made = now;
     info.kind = kind;
     info.reason = reason;
-    const QString name = freeName(dir, now, kind);
-    const QString temp = dir + u'/' + WritingPrefix + name;
-    try {
-        makeFolders(temp + QStringLiteral("/veriler/1"), dir);
+    writeFolder(dir, info, [&](const QString &temp) {
         const QString contacts = temp + u'/' + ContactsRel;
         copyDatabase(contactsFile(), contacts);
         if (const QString bad = checkDatabase(contacts); !bad.isEmpty())
@@ -606,15 +635,7 @@ Info Backups::make(Kind kind, const QString &reason, const QString &intoDir)
             makeFolders(QFileInfo(to).absolutePath(), temp);
             copyPrivate(program.file(rel), to);
         }
-        // Written last: a folder without it is no backup.
-        textfile::writePrivate(temp + u'/' + InfoFile, infoText(info));
-        info.path = dir + u'/' + name;
-        if (!QDir().rename(temp, info.path))
-            cannotWrite(info.path);
-    } catch (...) {
-        QDir(temp).removeRecursively();
-        throw;
-    }
+    });
     if (intoDir.isEmpty()) {
         thin(dir);
         copyToSecondPlace(info);
@@ -697,26 +718,14 @@ void Backups::daily()
     // A database that did not open (damaged, declined restore) makes no backup worth keeping.
     if (!available() || !m_store.contacts().isOpen() || !dailyDue())
         return;
-    try {
-        make(Kind::Daily);
-    } catch (const FileError &e) {
-        m_prompter.info(MsgFailed.arg(e.message()));
-    } catch (const DataError &e) {
-        m_prompter.info(MsgFailed.arg(e.message()));
-    }
+    tellingFailure(m_prompter, [this] { make(Kind::Daily); });
 }
 
 void Backups::beforeChange(const QString &what)
 {
     if (!available())
         return;
-    try {
-        make(Kind::BeforeChange, what);
-    } catch (const FileError &e) {
-        m_prompter.info(MsgFailed.arg(e.message()));
-    } catch (const DataError &e) {
-        m_prompter.info(MsgFailed.arg(e.message()));
-    }
+    tellingFailure(m_prompter, [&] { make(Kind::BeforeChange, what); });
 }
 
 void Backups::installBeforeChangeHook()
@@ -734,27 +743,16 @@ Info Backups::keepDamaged()
 {
     const QString dir = folder();
     makeFolders(dir, m_settings.folder().root());
-    const QDateTime now = m_clock.now();
     Info info;
-    info.made = now;
+    info.made = m_clock.now();
     info.kind = Kind::Damaged;
-    const QString name = freeName(dir, now, Kind::Damaged);
-    const QString temp = dir + u'/' + WritingPrefix + name;
-    try {
-        makeFolders(temp + QStringLiteral("/veriler/1"), dir);
+    writeFolder(dir, info, [&](const QString &temp) {
         // As found, byte for byte: no engine can read it.
         for (const auto &[from, rel] : {std::pair{contactsFile(), ContactsRel}, std::pair{absenceFile(), AbsenceRel}})
             for (const QString &suffix : {QString(), QStringLiteral("-wal")})
                 if (QFileInfo(from + suffix).isFile())
                     copyPrivate(from + suffix, temp + u'/' + rel + suffix);
-        textfile::writePrivate(temp + u'/' + InfoFile, infoText(info));
-        info.path = dir + u'/' + name;
-        if (!QDir().rename(temp, info.path))
-            cannotWrite(info.path);
-    } catch (...) {
-        QDir(temp).removeRecursively();
-        throw;
-    }
+    });
     return info;
 }
 
