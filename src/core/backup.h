@@ -64,7 +64,12 @@ inline const QString AskRestore = QStringLiteral(
     "sonra geri yüklenebilir.");
 inline const QString MsgRestored = QStringLiteral("Yedek geri yüklendi.\rGeri yüklemeden önceki durum şu yedekte: %1");
 inline const QString MsgRestartAfterRestore = QStringLiteral("Programı kapatıp yeniden açınız.");
-inline const QString MsgNoBackups = QStringLiteral("Henüz hiç yedek alınmamış.");
+inline const QString MsgMade = QStringLiteral("Yedek alındı ve denetlendi: %1 (%2).");
+inline const QString MsgNoBackups =
+    QStringLiteral("Henüz hiç yedek alınmamış. \"Şimdi Yedek Al\" ile ilk yedeği alabilirsiniz.");
+inline const QString HintRestore = QStringLiteral(
+    "Program her gün ilk açılışta ve toplu silme, sınıf değiştirme, aktarım gibi işlemlerden önce yedek alır. Geri "
+    "yüklemek istediğiniz yedeği seçiniz.");
 inline const QString MsgChooseFirst = QStringLiteral("Lütfen önce geri yüklenecek yedeği seçiniz.");
 
 // "29 Aralık 2026 Salı 18:15", as the lists and questions show a backup's moment.

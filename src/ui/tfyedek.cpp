@@ -4,10 +4,12 @@
 
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/settings.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -18,11 +20,9 @@ TFYedek::TFYedek(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {
     setObjectName(QStringLiteral("FYedek"));
     setWindowTitle(backup::TitleRestore);
-    auto *hint = new QLabel(QStringLiteral("Program her gün ilk açılışta ve toplu silme, sınıf değiştirme, aktarım "
-                                           "gibi işlemlerden önce yedek alır. Geri yüklemek istediğiniz yedeği "
-                                           "seçiniz."),
-                            this);
-    hint->setWordWrap(true);
+    m_hint = new QLabel(this);
+    m_hint->setObjectName(QStringLiteral("Aciklama"));
+    m_hint->setWordWrap(true);
     m_list = new QTableWidget(0, 7, this);
     m_list->setObjectName(QStringLiteral("Yedekler"));
     m_list->setAccessibleName(QStringLiteral("Yedekler: tarih, neden ve kayıt sayıları"));
@@ -37,18 +37,36 @@ TFYedek::TFYedek(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
     m_list->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     auto *restore = new QPushButton(QStringLiteral("Geri Yükle"), this);
     restore->setObjectName(QStringLiteral("GeriYukle"));
+    auto *now = new QPushButton(QStringLiteral("Şimdi Yedek Al"), this);
+    now->setObjectName(QStringLiteral("YedekAl"));
+    connect(now, &QPushButton::clicked, this, &TFYedek::YedekAlClick);
+    m_secondPlace = new QLineEdit(m_ctx.settings->setting(setting::SecondBackupPlace), this);
+    m_secondPlace->setObjectName(QStringLiteral("IkinciYer"));
+    m_secondPlace->setPlaceholderText(QStringLiteral("örneğin /media/okul/USB ya da \\\\sunucu\\yedek"));
+    auto *placeLabel = new QLabel(QStringLiteral("İkinci yedek yeri (USB bellek ya da ağ klasörü):"), this);
+    placeLabel->setBuddy(m_secondPlace);
+    auto *savePlace = new QPushButton(QStringLiteral("Kaydet"), this);
+    savePlace->setObjectName(QStringLiteral("IkinciYerKaydet"));
+    savePlace->setToolTip(QStringLiteral("Takılı olduğu her seferde her yedeğin bir kopyası buraya da yazılır."));
+    connect(savePlace, &QPushButton::clicked, this, &TFYedek::IkinciYerKaydetClick);
+    auto *place = new QHBoxLayout;
+    place->addWidget(placeLabel);
+    place->addWidget(m_secondPlace, 1);
+    place->addWidget(savePlace);
     auto *close = new QPushButton(QStringLiteral("Kapat"), this);
     close->setObjectName(QStringLiteral("Kapat"));
     connect(restore, &QPushButton::clicked, this, &TFYedek::GeriYukleClick);
     connect(m_list, &QTableWidget::cellDoubleClicked, this, &TFYedek::GeriYukleClick);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(now);
     buttons->addStretch();
     buttons->addWidget(restore);
     buttons->addWidget(close);
     auto *lay = new QVBoxLayout(this);
-    lay->addWidget(hint);
+    lay->addWidget(m_hint);
     lay->addWidget(m_list, 1);
+    lay->addLayout(place);
     lay->addLayout(buttons);
     resize(900, 480);
 }
@@ -73,16 +91,37 @@ void TFYedek::fill()
     }
     if (!m_backups.isEmpty())
         m_list->selectRow(0);
+    m_hint->setText(m_backups.isEmpty() ? backup::MsgNoBackups : backup::HintRestore);
 }
 
 void TFYedek::yedekleriGoster()
 {
-    fill();
-    if (m_backups.isEmpty()) {
-        m_ctx.prompter.info(backup::MsgNoBackups, backup::TitleRestore);
+    if (!backup::Backups(m_ctx.store, *m_ctx.settings, m_ctx.clock, m_ctx.prompter).available()) {
+        m_ctx.prompter.info(backup::MsgPostgres, backup::TitleRestore);
         return;
     }
+    fill();
     exec();
+}
+
+void TFYedek::YedekAlClick()
+{
+    try {
+        const backup::Info made =
+            backup::Backups(m_ctx.store, *m_ctx.settings, m_ctx.clock, m_ctx.prompter).make(backup::Kind::Manual);
+        fill();
+        m_ctx.prompter.info(backup::MsgMade.arg(backup::whenText(made.made), made.countsText()), backup::TitleRestore);
+    } catch (const FileError &e) {
+        m_ctx.prompter.info(e.message(), backup::TitleRestore);
+    } catch (const DataError &e) {
+        m_ctx.prompter.info(e.message(), backup::TitleRestore);
+    }
+}
+
+void TFYedek::IkinciYerKaydetClick()
+{
+    m_ctx.settings->setSetting(setting::SecondBackupPlace, m_secondPlace->text().trimmed());
+    fill();
 }
 
 void TFYedek::GeriYukleClick()

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class QLabel;
+class QLineEdit;
 class QTableWidget;
 
 namespace lumo {
@@ -17,19 +19,26 @@ class TFYedek : public QDialog {
 public:
     explicit TFYedek(AppContext &ctx, QWidget *parent = nullptr);
 
-    // Lists the backups and shows the window modally; tells when there is none.
+    // Lists the backups and shows the window modally (on PostgreSQL it tells whose backups apply).
     void yedekleriGoster();
     // "Geri Yükle": asks, then restores the chosen backup and tells where the present state went.
     void GeriYukleClick();
+    // "Şimdi Yedek Al": a backup of the present state, added to the list.
+    void YedekAlClick();
+    // "Kaydet" beside the second place: the setting that names it.
+    void IkinciYerKaydetClick();
 
     QTableWidget *list() const { return m_list; }
+    QLineEdit *secondPlaceBox() const { return m_secondPlace; }
     const QList<backup::Info> &backups() const { return m_backups; }
 
 private:
     void fill();
 
     AppContext &m_ctx;
+    QLabel *m_hint;
     QTableWidget *m_list;
+    QLineEdit *m_secondPlace;
     QList<backup::Info> m_backups;
 };
 

@@ -3,10 +3,14 @@
 
 #include "contacts/records.h"
 #include "core/backup.h"
+#include "core/settings.h"
 #include "core/tableview.h"
 #include "ui/tfyedek.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -41,13 +45,25 @@ TEST(RestoreWindow, ListsTheBackupsAndBringsBackAWronglyDeletedClass)
 {
     UiHarness ui(UiHarness::Options{false, {}, seedSchool});
     Store &store = ui.store();
-    // No backup yet: told, no empty window.
-    auto *button = child<QPushButton>(ui.menu.get(), QStringLiteral("ButtonYedek"));
-    ASSERT_NE(button, nullptr) << "ButtonYedek";
+    // No backup yet: the window says so, and takes one on demand into the second place too.
+    const QString stick = ui.fx.path(QStringLiteral("usb"));
+    QDir().mkpath(stick);
     ui.prompter().clear();
-    button->click();
-    EXPECT_EQ(ui.prompter().infos(), QStringList{backup::MsgNoBackups});
+    throughTheMenu(ui, [&](TFYedek &w) {
+        EXPECT_EQ(w.list()->rowCount(), 0);
+        EXPECT_EQ(child<QLabel>(&w, QStringLiteral("Aciklama"))->text(), backup::MsgNoBackups);
+        w.secondPlaceBox()->setText(stick);
+        child<QPushButton>(&w, QStringLiteral("IkinciYerKaydet"))->click();
+        child<QPushButton>(&w, QStringLiteral("YedekAl"))->click();
+        EXPECT_EQ(w.list()->rowCount(), 1);
+        EXPECT_EQ(w.list()->item(0, 1)->text(), QStringLiteral("Elle alınan"));
+    });
+    EXPECT_EQ(ui.ctx->settings->setting(setting::SecondBackupPlace), stick);
+    ASSERT_EQ(ui.prompter().infos().size(), 1);
+    EXPECT_TRUE(ui.prompter().infos().first().startsWith(QStringLiteral("Yedek alındı ve denetlendi: 15 Aralık 2026")));
+    EXPECT_EQ(QDir(stick + u'/' + backup::SecondPlaceFolder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
     ui.prompter().clear();
+    ui.fx.clock.current = ui.fx.clock.current.addSecs(60);
 
     backup::Backups backups(store, *ui.ctx->settings, ui.ctx->clock, ui.prompter());
     backups.installBeforeChangeHook();
@@ -65,13 +81,15 @@ TEST(RestoreWindow, ListsTheBackupsAndBringsBackAWronglyDeletedClass)
     ui.fx.clock.current = ui.fx.clock.current.addSecs(600);
     throughTheMenu(ui, [&](TFYedek &w) {
         QTableWidget *list = w.list();
-        ASSERT_EQ(list->rowCount(), 2);
+        ASSERT_EQ(list->rowCount(), 3);
         auto cell = [&](int r, int c) { return list->item(r, c)->text(); };
         EXPECT_EQ(cell(0, 1), QStringLiteral("İşlem öncesi: Seçilen %1 öğrenciyi silme").arg(deleted));
-        EXPECT_EQ(cell(0, 0), QStringLiteral("15 Aralık 2026 Salı 11:00"));
+        EXPECT_EQ(cell(0, 0), QStringLiteral("15 Aralık 2026 Salı 11:01"));
         EXPECT_EQ(cell(0, 2), QString::number(school));
         EXPECT_EQ(cell(1, 1), QStringLiteral("Günlük"));
         EXPECT_EQ(cell(1, 6), QStringLiteral("Bu bilgisayar"));
+        EXPECT_EQ(cell(2, 1), QStringLiteral("Elle alınan"));
+        grabIfAsked(&w, "tfyedek");
         list->selectRow(0);
         ui.prompter().queueAsk(true);
         child<QPushButton>(&w, QStringLiteral("GeriYukle"))->click();
@@ -80,11 +98,11 @@ TEST(RestoreWindow, ListsTheBackupsAndBringsBackAWronglyDeletedClass)
 
     const QStringList texts = ui.prompter().texts();
     ASSERT_EQ(texts.size(), 2) << texts.join(u'|').toStdString();
-    EXPECT_EQ(texts[0], backup::AskRestore.arg(QStringLiteral("15 Aralık 2026 Salı 11:00"),
+    EXPECT_EQ(texts[0], backup::AskRestore.arg(QStringLiteral("15 Aralık 2026 Salı 11:01"),
                                                QStringLiteral("İşlem öncesi: Seçilen %1 öğrenciyi silme").arg(deleted),
                                                QStringLiteral("öğrenci %1, personel 2, grup 2, gönderim kaydı 0")
                                                    .arg(school)));
-    EXPECT_EQ(texts[1], backup::MsgRestored.arg(QStringLiteral("15 Aralık 2026 Salı 11:10 Geri yükleme öncesi")));
+    EXPECT_EQ(texts[1], backup::MsgRestored.arg(QStringLiteral("15 Aralık 2026 Salı 11:11 Geri yükleme öncesi")));
     // The shared student view, and with it the main window's grid, shows the class again.
     ASSERT_TRUE(store.teldefteri().isOpen());
     EXPECT_EQ(store.teldefteri().rowCount(), school);
