@@ -76,6 +76,20 @@ QStringList programFiles(const ProgramFolder &folder)
     return out;
 }
 
+// What a backup may put back: the two databases and the kinds of files `programFiles` takes; a
+// folder brought on a stick never writes anything else into the program folder.
+bool belongsInBackup(const QString &rel)
+{
+    if (rel.compare(ContactsRel, Qt::CaseInsensitive) == 0 || rel.compare(AbsenceRel, Qt::CaseInsensitive) == 0)
+        return true;
+    const QFileInfo f(rel);
+    if (isDatabaseFile(f.fileName()) || f.fileName().startsWith(u'.') || rel.contains(QLatin1String("..")))
+        return false;
+    if (rel.startsWith(QLatin1String("veriler/"), Qt::CaseInsensitive))
+        return true;
+    return !rel.contains(u'/') && RootSuffixes.contains(f.suffix().toLower());
+}
+
 // A fresh private folder, its parents included.
 void makeFolders(const QString &dir, const QString &top)
 {
@@ -788,7 +802,7 @@ std::optional<Info> Backups::restore(const QString &path)
     QDirIterator it(chosen->path, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString rel = QDir(chosen->path).relativeFilePath(it.next());
-        if (rel != InfoFile)
+        if (belongsInBackup(rel))
             files << rel;
     }
     for (const QString &rel : std::as_const(files)) {

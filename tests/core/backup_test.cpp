@@ -350,6 +350,27 @@ TEST(Backup, RestoreRefusesADamagedBackupAndChangesNothing)
     EXPECT_THROW(b.restore(fx.path(QStringLiteral("documents"))), DataError);
 }
 
+TEST(Backup, RestorePutsBackOnlyWhatABackupHolds)
+{
+    ProgramFixture fx;
+    seed(fx);
+    auto b = backupsOf(fx);
+    const backup::Info made = b.make(backup::Kind::Daily);
+    // A folder brought on a stick with more in it than a backup writes.
+    for (const char *rel : {"yedekler/sahte/yedek.txt", "lumosms", "Ekstra/kur.exe", "veriler/1/vt.db-wal"}) {
+        const QString file = made.path + u'/' + QString::fromLatin1(rel);
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        textfile::writeLines(file, {QStringLiteral("x")});
+    }
+    textfile::writeLines(made.path + QStringLiteral("/veriler/gorevler.mts"), {QStringLiteral("Nöbetçi")});
+    b.restore(made.path);
+    EXPECT_EQ(textfile::readLines(fx.folder().dataFile(QStringLiteral("gorevler.mts"))),
+              QStringList{QStringLiteral("Nöbetçi")});
+    for (const char *rel : {"yedekler/sahte", "lumosms", "Ekstra/kur.exe"})
+        EXPECT_FALSE(QFileInfo::exists(fx.folder().file(QString::fromLatin1(rel)))) << rel;
+    EXPECT_EQ(count(fx.store->contacts(), QStringLiteral("SELECT count(*) FROM teldefteri")), 3);
+}
+
 TEST(Backup, DamagedDatabaseAtStartIsOfferedTheNewestSoundBackup)
 {
     for (const bool yes : {true, false}) {
