@@ -1,5 +1,6 @@
 // Lumo SMS: start-up sequence and event loop.
 #include "contacts/demo.h"
+#include "core/backup.h"
 #include "core/context.h"
 #include "core/errors.h"
 #include "core/installation.h"
@@ -142,6 +143,12 @@ int runProgram(int argc, char **argv)
     TForm1 form1(ctx, &anaMenu);
     if (form1.mustEnd())
         return 0;
+    // The first start of the day leaves a checked backup; every bulk change makes one first.
+    {
+        backup::Backups backups(ctx.store, *ctx.settings, ctx.clock, ctx.prompter);
+        backups.daily();
+        backups.installBeforeChangeHook();
+    }
     TForm64 form64(ctx, gateway, &form1);
     TFAra ara(ctx, &form1);
     form1.setSearchWindow(&ara);

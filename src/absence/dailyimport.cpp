@@ -4,6 +4,7 @@
 #include "students.h"
 
 #include "core/seams.h"
+#include "core/tableview.h"
 #include "core/values.h"
 #include "imports/sheetreader.h"
 
@@ -73,6 +74,7 @@ ImportCounts walk(SheetRows &sheet, AbsenceList &list, const StudentDirectory &s
 {
     ImportCounts counts;
     counts.sheetRows = sheet.rowCount();
+    list.view().database().beforeBulkChange(QStringLiteral("e-Okul günlük devamsızlık raporunu aktarma"));
     RunMessages told(prompter);
     AbsenceList::Batch batch(list);
     list.clear();

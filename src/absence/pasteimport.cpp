@@ -113,6 +113,7 @@ PasteOutcome importPastedAbsences(const QString &boxText, Layout layout, const Q
         out.stopped = true;
         return out;
     }
+    list.view().database().beforeBulkChange(QStringLiteral("Yapıştırılan devamsızlıkları aktarma"));
     list.clear();
     const AbsenceRead read = readAbsences(lines, layout, day, markers);
     out.counted = int(read.rows.size() + read.unread.size());
@@ -261,6 +262,7 @@ PasteOutcome importClassLists(const QString &boxText, Store &store, Prompter &pr
     const ClassListRead read = readClassLists(lines);
     out.counted = read.counted;
     out.problems = read.unread;
+    store.contacts().beforeBulkChange(QStringLiteral("Yapıştırılan sınıf listelerini aktarma"));
     {
         PhoneBookWriter writer(store);
         for (const StudentLine &s : read.students) {
@@ -309,6 +311,7 @@ PasteOutcome importParents(const QString &boxText, ParentMethod method, const Pa
                            Prompter &prompter)
 {
     PasteOutcome out;
+    store.contacts().beforeBulkChange(QStringLiteral("Yapıştırılan veli listesini aktarma"));
     askToDelete(store, prompter, false);
     const QStringList lines = splitLines(method == ParentMethod::M2004 ? boxText : normaliseSpaces(boxText));
     ParentWalk walk;
@@ -333,6 +336,7 @@ PasteOutcome importParents(const QString &boxText, ParentMethod method, const Pa
 PasteOutcome importManualList(const QString &boxText, Store &store, Prompter &prompter)
 {
     PasteOutcome out;
+    store.contacts().beforeBulkChange(QStringLiteral("Yapıştırılan sınıf listesini aktarma"));
     askToDelete(store, prompter, true);
     const auto cls = prompter.input(ManualTitle, ManualPrompt, ManualPreset);
     if (!cls) {
@@ -362,6 +366,7 @@ PasteOutcome importTotals(const QString &boxText, TotalsKind kind, int year, Sto
     PasteOutcome out;
     const QStringList lines = splitLines(normaliseSpaces(boxText));
     const TotalsRead read = readTotals(lines, kind, year);
+    store.contacts().beforeBulkChange(QStringLiteral("Yapıştırılan devamsızlık toplamlarını aktarma"));
     RunMessages told(prompter);
     auto tell = [&](int line, const QString &message, const QString &kindOf) {
         told.add(kindOf, message);

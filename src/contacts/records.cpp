@@ -142,6 +142,7 @@ int seciliOgrencileriSil(TableView &teldefteri, Prompter &prompter)
     }
     if (!prompter.ask(AskDeleteStudents.arg(marked), TitleWarning))
         return 0;
+    teldefteri.database().beforeBulkChange(QStringLiteral("Seçilen %1 öğrenciyi silme").arg(marked));
     return deleteMarkedInView(teldefteri);
 }
 
@@ -152,6 +153,7 @@ int seciliPersoneliSil(TableView &personel, Prompter &prompter)
     personel.first();
     if (!prompter.ask(AskDeleteStaff, TitleWarning))
         return 0;
+    personel.database().beforeBulkChange(QStringLiteral("Seçilen personeli silme"));
     return deleteMarkedInView(personel);
 }
 
@@ -175,6 +177,7 @@ int sinifDegistir(TableView &teldefteri, Prompter &prompter)
     if (!typed)
         return -1;
     postPending(teldefteri);
+    teldefteri.database().beforeBulkChange(QStringLiteral("Seçilen öğrencilerin sınıfını %1 yapma").arg(*typed));
     const ColumnDef *sinifi = teldefteri.table().column(u"Sinifi");
     const filter::Sql w = markedInViewWhere(teldefteri);
     QVariantList params{teldefteri.database().toWritten(*sinifi, *typed)};

@@ -8,6 +8,7 @@
 #include "core/values.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 
@@ -305,6 +306,7 @@ int importTable(TableView &view, const QString &path, int *blankLines)
         view.post();
 
     Database &db = view.database();
+    db.beforeBulkChange(QStringLiteral("%1 dosyasından kayıt alma").arg(QFileInfo(path).fileName()));
     const TableDef &table = view.table();
     QStringList columns;
     std::vector<const ColumnDef *> defs;

@@ -639,6 +639,7 @@ QSqlDatabase Database::qdb() const
 void Database::open(const ConnectionSettings &s)
 {
     close();
+    m_settings = s;
     m_dialect = s.driver == u"QPSQL" ? Dialect::Postgres : Dialect::Sqlite;
     if (m_dialect == Dialect::Sqlite && !QFileInfo(s.database).isFile())
         throw DataError(QStringLiteral("Veri tabanı dosyası bulunamadı: %1").arg(s.database));

@@ -66,6 +66,18 @@ public:
     Dialect dialect() const { return m_dialect; }
     QString connectionName() const { return m_name; }
     QString databaseName() const;
+    // What the connection was last opened with (to open it again after a restore).
+    const ConnectionSettings &settings() const { return m_settings; }
+
+    // Called before a change that can delete or overwrite many rows (a bulk delete, a class
+    // change, an import), with what is about to happen in the user's words; the program makes
+    // a backup there. Nothing happens when no hook is set.
+    void setBeforeBulkChange(std::function<void(const QString &what)> hook) { m_beforeBulkChange = std::move(hook); }
+    void beforeBulkChange(const QString &what) const
+    {
+        if (m_beforeBulkChange)
+            m_beforeBulkChange(what);
+    }
 
     static QString quoteIdentifier(const QString &name);
 
@@ -148,6 +160,8 @@ private:
     QSqlDatabase qdb() const;
 
     QString m_name;
+    ConnectionSettings m_settings;
+    std::function<void(const QString &)> m_beforeBulkChange;
     Dialect m_dialect = Dialect::Sqlite;
     bool m_open = false;
     bool m_turkish = false;

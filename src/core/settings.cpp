@@ -42,6 +42,8 @@ const QList<Known> &known()
         {CostQuestionFrom, QStringLiteral("0"),
          QStringLiteral("bundan az kontör tutan gönderimlerde \"Gönderilsin mi?\" sorusu sorulmaz (0: her gönderimde "
                         "sorulur; kontör yetmediğinde her zaman sorulur)")},
+        {SecondBackupPlace, {},
+         QStringLiteral("yedeklerin ikinci yeri: takılı olduğunda her yedeğin kopyasını alan USB bellek ya da ağ klasörü")},
     };
     return list;
 }

@@ -39,6 +39,7 @@ inline const QString EokulTimeout = QStringLiteral("eokulZamanAsimi"); // second
 inline const QString EokulHost = QStringLiteral("eokulSunucusu");      // the host phones are taken from
 // Sendings that take fewer credits than this go without the cost question (0: always asked).
 inline const QString CostQuestionFrom = QStringLiteral("kontorSorusuSiniri");
+inline const QString SecondBackupPlace = QStringLiteral("ikinciYedekYeri"); // a USB stick or network folder
 
 struct Known {
     QString name;

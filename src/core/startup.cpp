@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "backup.h"
 #include "database.h"
 #include "errors.h"
 #include "installation.h"
@@ -273,7 +274,7 @@ void repairMesajlar(Database &db)
     tx.commit();
 }
 
-Outcome openContactDatabase(Store &store, DegerDeposu &settings, Prompter &prompter, Shell &shell)
+Outcome openContactDatabase(Store &store, DegerDeposu &settings, Prompter &prompter, Shell &shell, const Clock *clock)
 {
     Database &db = store.contacts();
     if (db.isOpen()) {
@@ -288,9 +289,26 @@ Outcome openContactDatabase(Store &store, DegerDeposu &settings, Prompter &promp
         // Nothing reads it back; a temporary folder that cannot be written changes nothing.
     }
 
+    const SystemClock systemClock;
+    backup::Backups backups(store, settings, clock ? *clock : systemClock, prompter);
+    // Asked once a start: a backup that does not help is not offered again.
+    bool offered = false;
+    auto restoredFromBackup = [&] {
+        if (offered)
+            return false;
+        offered = true;
+        return backups.offerForDamaged();
+    };
+
     const QString text = connectionText(settings, prompter);
     try {
-        db.open(ConnectionSettings::parse(text));
+        try {
+            db.open(ConnectionSettings::parse(text));
+        } catch (const DataError &) {
+            if (!restoredFromBackup())
+                throw;
+            db.open(db.settings());
+        }
     } catch (const DataError &e) {
         prompter.info(MsgCannotOpen);
         prompter.info(e.message());
@@ -303,10 +321,20 @@ Outcome openContactDatabase(Store &store, DegerDeposu &settings, Prompter &promp
         return Outcome::Ready;
     }
 
-    try {
+    auto openViews = [&] {
         createMissingTables(db, false);
         store.teldefteri().open();
         store.kullanicilar().open();
+    };
+    try {
+        try {
+            openViews();
+        } catch (const DataError &) {
+            // A file whose header reads but whose pages do not.
+            if (!restoredFromBackup())
+                throw;
+            openViews();
+        }
     } catch (const DataError &e) {
         prompter.info(e.message());
     }

@@ -5,6 +5,7 @@
 
 namespace lumo {
 
+class Clock;
 class DegerDeposu;
 class Database;
 class ProgramFolder;
@@ -86,9 +87,11 @@ QString connectionText(DegerDeposu &settings, Prompter &prompter);
 enum class Outcome { Ready, MustEnd };
 
 // Opens the contact database and the views of `teldefteri`, `kullanicilar` and `mesajlar`,
-// with the messages and the one repair of the start-up. The engine's errors are shown; the
-// start goes on without a connection when it cannot be made.
-Outcome openContactDatabase(Store &store, DegerDeposu &settings, Prompter &prompter, Shell &shell);
+// with the messages and the one repair of the start-up. A damaged SQLite file is offered the
+// newest sound backup first. The engine's errors are shown; the start goes on without a
+// connection when it cannot be made. `clock` (the system's when null) dates the backups.
+Outcome openContactDatabase(Store &store, DegerDeposu &settings, Prompter &prompter, Shell &shell,
+                            const Clock *clock = nullptr);
 
 // True when `mesajlar` lacks a declared column or its `kime` is not a long-text column.
 bool mesajlarNeedsRepair(Database &db);

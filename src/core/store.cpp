@@ -26,6 +26,15 @@ TableView &Store::view(const TableDef &table)
     return *slot;
 }
 
+std::vector<TableView *> Store::openViews() const
+{
+    std::vector<TableView *> out;
+    for (const auto &[table, view] : m_views)
+        if (view && view->isOpen())
+            out.push_back(view.get());
+    return out;
+}
+
 namespace statements {
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace lumo {
 
@@ -34,6 +35,8 @@ public:
     TableView &mesajlar() { return view(schema::mesajlar); }
     TableView &kullanicilar() { return view(schema::kullanicilar); }
     TableView &devamBuffer() { return view(schema::devamBuffer); }
+    // The views that are open now.
+    std::vector<TableView *> openViews() const;
 
 private:
     std::unique_ptr<Database> m_contacts;

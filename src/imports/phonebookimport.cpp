@@ -387,6 +387,7 @@ ImportResult PhoneBookImport::absenceTotals(SheetRows &sheet, AbsenceVariant var
         m_prompter.info(importmsg::emptySheet(sheet.sheetName()));
         return result;
     }
+    m_store.contacts().beforeBulkChange(QStringLiteral("e-Okul devamsızlık toplamlarını aktarma"));
     sheet.first();
     QString numberColumn = NumberColumn;
     if (sheet.text(numarasI).isEmpty())
@@ -482,6 +483,7 @@ ImportResult PhoneBookImport::registration(SheetRows &sheet, const QStringList &
     result.mapping = mapping;
     const int numberPos = requireSheetColumn(sheet, RegistrationNumber, importmsg::NotRegistrationForm);
     const std::vector<Rule> rules = compileRules(mapping, sheet, schema::teldefteri, false, false);
+    m_store.contacts().beforeBulkChange(QStringLiteral("e-Okul kayıt formunu aktarma"));
     RowWriter writer(m_store.contacts(), schema::teldefteri);
     const int ogrencino = schema::teldefteri.indexOf(u"ogrencino");
     RunMessages failures(m_prompter);
@@ -531,6 +533,8 @@ ImportResult PhoneBookImport::freeTransfer(SheetRows &sheet, const QStringList &
     const TableDef &table = students ? schema::teldefteri : schema::personel;
     TableView &view = students ? m_store.teldefteri() : m_store.personel();
     const std::vector<Rule> rules = compileRules(mapping, sheet, table, false, students);
+    m_store.contacts().beforeBulkChange(students ? QStringLiteral("Excel'den öğrenci aktarma")
+                                                 : QStringLiteral("Excel'den personel aktarma"));
     RowWriter writer(m_store.contacts(), table);
     writer.setWantKeys(replaceSame && !students);
 
@@ -613,6 +617,7 @@ ImportResult PhoneBookImport::updateByName(SheetRows &sheet)
     const int mobile = requireSheetColumn(sheet, QStringLiteral("Cep tel"), importmsg::NameListColumns);
     const int home = requireSheetColumn(sheet, QStringLiteral("EV Tel"), importmsg::NameListColumns);
     const int father = requireSheetColumn(sheet, QStringLiteral("Baba Adı"), importmsg::NameListColumns);
+    m_store.contacts().beforeBulkChange(QStringLiteral("Öğrencileri adlarıyla güncelleme"));
 
     TableView &view = m_store.teldefteri();
     if (!view.isOpen())

@@ -1,4 +1,5 @@
 #include "tfanamenu.h"
+#include "tfyedek.h"
 
 #include "uihelpers.h"
 
@@ -220,6 +221,11 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent)
                                                             "açıldı.\rGüncel sürümü indirip kurduktan sonra programı "
                                                             "yeniden başlatınız."));
     });
+
+    // The way back after a wrong bulk delete or import: the program's own backups.
+    auto *yedek = menuButton(QStringLiteral("Yedekten Geri Yükle"), QStringLiteral("ButtonYedek"));
+    lay->insertWidget(lay->indexOf(s15), yedek);
+    afterHidingTray(yedek, [this] { TFYedek(m_ctx, this).yedekleriGoster(); });
 
     // As narrow as the longest caption allows on this machine's font.
     const int width = std::max(230, sizeHint().width());

@@ -139,7 +139,7 @@ void TForm1::showError(const std::exception &e)
 
 void TForm1::creationSteps()
 {
-    if (startup::openContactDatabase(m_ctx.store, *m_ctx.settings, m_ctx.prompter, m_ctx.shell) ==
+    if (startup::openContactDatabase(m_ctx.store, *m_ctx.settings, m_ctx.prompter, m_ctx.shell, &m_ctx.clock) ==
         startup::Outcome::MustEnd) {
         m_mustEnd = true;
         return;

@@ -9,6 +9,7 @@
 #include "secretinput.h"
 #include "import_cmd.h"
 #include "tablefile_cmd.h"
+#include "backup_cmd.h"
 
 #include "messaging/answers.h"
 #include "messaging/composechecks.h"
@@ -445,6 +446,9 @@ QString usage()
         "  stoplist list | add NUMARA [--note NOT] | remove NUMARA | import DOSYA [--column SÜTUN] [--note NOT]\n"
         "           | export DOSYA                           mesaj almak istemeyen numaraların listesi; her gönderim\n"
         "                                                    bu numaraları atlar\n"
+        "  backup [--to KLASÖR] | backup list                program klasörünün yedeğini alır (yedekler/ ya da KLASÖR) /\n"
+        "                                                    yedekleri tarih, neden ve kayıt sayılarıyla listeler\n"
+        "  restore YEDEK_KLASÖRÜ                             önce şimdiki durumun yedeğini alır, sonra yedeği geri yükler\n"
         "\n"
         "--home verilmezse LUMOSMS_HOME, o da yoksa programın klasörü seçilir.\n"
         "--gateway ve --status-url kayıtlı sunucu adreslerinin yerine yalnız bu çalıştırmada kullanılır.\n"
@@ -495,6 +499,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
             {QStringLiteral("letters"), &lettersCommand},
             {QStringLiteral("vcf"), &vcardCommand},
             {QStringLiteral("stoplist"), &stoplistCommand},
+            {QStringLiteral("backup"), &backupCommand},    {QStringLiteral("restore"), &restoreCommand},
         };
         const Handler handler = handlers.value(command);
         if (!handler)

@@ -2,6 +2,7 @@
 
 #include "secretinput.h"
 
+#include "core/backup.h"
 #include "core/installation.h"
 
 namespace lumo::cli {
@@ -101,6 +102,8 @@ Program::Program(const Parsed &global, QTextStream &err, const QString &executab
         settings->overrideForRun(setting::GatewayUrl, global.value(QStringLiteral("gateway")));
     if (global.has(QStringLiteral("status-url")))
         settings->overrideForRun(setting::StatusUrl, global.value(QStringLiteral("status-url")));
+    // Imports and bulk changes back the folder up first, as in the program.
+    backup::Backups(store, *settings, clock, prompter).installBeforeChangeHook();
 }
 
 void Program::openDatabase()
