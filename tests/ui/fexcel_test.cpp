@@ -112,7 +112,7 @@ protected:
     UiHarness ui{options()};
 };
 
-INSTANTIATE_TEST_SUITE_P(Formats, FexcelTest, ::testing::Values(".xls", ".xlsx"),
+INSTANTIATE_TEST_SUITE_P(Formats, FexcelTest, ::testing::Values(".xls", ".xlsx", ".ods"),
                          [](const auto &info) { return std::string(info.param + 1); });
 
 TEST_P(FexcelTest, OpenersShowTheChoicePageAndEveryCommandIsEnabled)
@@ -321,7 +321,7 @@ TEST_P(FexcelTest, ZeroFillCommandOfTheMainWindow)
 
 // lumosms-cli runs the same import into its own program folder: the same phone book.
 class FexcelCliTest : public ::testing::TestWithParam<const char *> {};
-INSTANTIATE_TEST_SUITE_P(Formats, FexcelCliTest, ::testing::Values(".xls", ".xlsx"),
+INSTANTIATE_TEST_SUITE_P(Formats, FexcelCliTest, ::testing::Values(".xls", ".xlsx", ".ods"),
                          [](const auto &info) { return std::string(info.param + 1); });
 
 TEST_P(FexcelCliTest, CommandLineGivesTheSamePhoneBookAsTheWindow)
