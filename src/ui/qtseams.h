@@ -18,7 +18,7 @@ public:
     QString saveFile(const QString &filter, const QString &dir, const QString &defaultSuffix = {},
                      const QString &title = {}) override;
 
-    // "Excel dosyaları|*.xls;*.xlsx|Tüm dosyalar|*.*" in Qt's own filter form.
+    // "Excel ve Calc dosyaları|*.xls;*.xlsx;*.ods;*.fods|Tüm dosyalar|*.*" in Qt's own filter form.
     static QString qtFilter(const QString &pipeFilter);
 };
 

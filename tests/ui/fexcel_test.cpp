@@ -115,6 +115,17 @@ protected:
 INSTANTIATE_TEST_SUITE_P(Formats, FexcelTest, ::testing::Values(".xls", ".xlsx", ".ods"),
                          [](const auto &info) { return std::string(info.param + 1); });
 
+TEST_P(FexcelTest, TheFileDialogOffersEveryKindThatIsRead)
+{
+    open(QStringLiteral("RadioButton10"), file("devamsizlik_toplam"));
+    QStringList filters;
+    for (const auto &r : ui.prompter().records())
+        if (r.kind == TestPrompter::Kind::OpenFile)
+            filters << r.text;
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Excel ve Calc Dosyaları|*.xls;*.xlsx;*.ods;*.fods|Tüm Dosyalar|*.*")});
+    EXPECT_EQ(ui.prompter().infos(), QStringList{QStringLiteral("3 adet kayıt aktarılACAK...")});
+}
+
 TEST_P(FexcelTest, OpenersShowTheChoicePageAndEveryCommandIsEnabled)
 {
     QPushButton *totals = child<QPushButton>(ui.form1.get(), QStringLiteral("SpeedButton_Toplam"));
