@@ -340,17 +340,51 @@ TEST_F(OdsBadInput, EncryptedDamagedAndOtherDocuments)
     EXPECT_EQ(messageOf(other), notWorkbook.arg(QStringLiteral("liste.fods")));
 }
 
+TEST_F(OdsBadInput, PrefixesAreTheOnesTheDocumentDeclares)
+{
+    // odftoolkit writes office elements in the default namespace; another writer picks other prefixes.
+    const QByteArray xml =
+        "<document-content xmlns=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:o=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:t=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:x=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" xmlns:table=\"urn:example:other\">"
+        "<body><spreadsheet><t:table t:name=\"Sayfa1\"><t:table-row><t:table-cell o:value-type=\"string\">"
+        "<x:p>Ad<x:s x:c=\"2\"/>Soyad</x:p></t:table-cell><t:table-cell table:number-columns-repeated=\"3\" "
+        "o:value-type=\"date\" o:date-value=\"2024-03-11\"/></t:table-row></t:table></spreadsheet></body>"
+        "</document-content>";
+    const auto rows = Workbook::open(ods(QStringLiteral("onekler.ods"), package(xml)))->sheet(QStringLiteral("Sayfa1"));
+    EXPECT_EQ(rows->columnNames(), (QStringList{QStringLiteral("Ad  Soyad"), QStringLiteral("11#03#2024")}));
+}
+
 TEST_F(OdsBadInput, SheetNamesAsLibreOfficeShowsThem)
 {
     // A repeated name gets a number; the cached copy of another file's sheet is no sheet.
+    const QByteArray cell = "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>9A</text:p>"
+                            "</table:table-cell></table:table-row>";
     const QString path = ods(QStringLiteral("adlar.ods"),
-                             table("", "Sınıf") + table("", "Sınıf")
+                             table("", "Sınıf") + table(cell, "Sınıf")
                                  + "<table:table table:name=\"'file:///okul/liste.ods'#Sayfa1\"><table:table-source "
                                    "xlink:href=\"liste.ods\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"/></table:table>"
                                  + table("", "Sayfa1"));
     const auto book = Workbook::open(path);
     EXPECT_EQ(book->sheetNames(), (QStringList{QStringLiteral("Sınıf"), QStringLiteral("Sınıf_2"), QStringLiteral("Sayfa1")}));
     EXPECT_EQ(book->sheet(QStringLiteral("Sayfa1"))->rowCount(), 0);
+    EXPECT_EQ(book->sheet(QStringLiteral("Sınıf_2"))->columnNames(), QStringList{QStringLiteral("9A")});
+}
+
+TEST_F(OdsBadInput, SheetsBeyondTheCellCapAreReadWhenOpened)
+{
+    // The sheets read along with the names hold at most the cap together; the others are read
+    // on their own when opened, each within the cap.
+    SheetLimits limits;
+    limits.maxCells = 3;
+    const QByteArray two = "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"1\" "
+                           "table:number-columns-repeated=\"2\"/></table:table-row>";
+    const auto book = Workbook::open(ods(QStringLiteral("uc.ods"), table(two, "Bir") + table(two, "İki")), limits);
+    for (const QString &name : {QStringLiteral("İki"), QStringLiteral("Bir"), QStringLiteral("İki")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(book->sheet(name)->columnNames(), (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+    }
 }
 
 } // namespace
