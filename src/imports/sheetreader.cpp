@@ -561,14 +561,15 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, const SheetLimits 
         auto backend = openXlsxBackend(path, limits);
         return std::unique_ptr<Workbook>(new Workbook(path, Format::Xlsx, std::move(backend), limits));
     }
-    // A flat OpenDocument file is XML from its first byte (after a byte-order mark and blanks); the
-    // reader refuses any other XML as no workbook.
+    // A flat OpenDocument file is XML from its first byte (after a byte-order mark and blanks, or in
+    // UTF-16 with its mark); the reader refuses any other XML as no workbook.
     file.seek(0);
     const QByteArray start = file.read(512);
     qsizetype at = start.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     while (at < start.size() && (start[at] == ' ' || start[at] == '\t' || start[at] == '\r' || start[at] == '\n'))
         ++at;
-    if (at < start.size() && start[at] == '<') {
+    const bool utf16 = start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF");
+    if (utf16 || (at < start.size() && start[at] == '<')) {
         file.close();
         auto backend = openOdsBackend(path, limits, true);
         return std::unique_ptr<Workbook>(new Workbook(path, Format::Fods, std::move(backend), limits));

@@ -340,6 +340,22 @@ TEST_F(OdsBadInput, EncryptedDamagedAndOtherDocuments)
     EXPECT_EQ(messageOf(other), notWorkbook.arg(QStringLiteral("liste.fods")));
 }
 
+TEST_F(OdsBadInput, FlatFileInUtf16)
+{
+    QFile in(fixture(QStringLiteral("hucre_turleri.fods")));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(in.readAll()).replace(QStringLiteral("encoding=\"UTF-8\""),
+                                                                 QStringLiteral("encoding=\"UTF-16\""));
+    const QString path = m_dir.filePath(QStringLiteral("utf16.fods"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("\xFF\xFE", 2);
+    out.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    out.close();
+    const auto rows = Workbook::open(path)->sheet(QStringLiteral("Birleşik"));
+    EXPECT_EQ(rows->cellAtRow(1, 2), Cell::text(QStringLiteral("Ayşe Yılmaz")));
+}
+
 TEST_F(OdsBadInput, PrefixesAreTheOnesTheDocumentDeclares)
 {
     // odftoolkit writes office elements in the default namespace; another writer picks other prefixes.
