@@ -3,9 +3,9 @@
 // Workbook reader: every import reads spreadsheets through these classes.
 //
 // A workbook is Excel 97-2003 (BIFF8, read through FreeXL), Excel 2007 and later (.xlsx, read
-// through QuaZip and QXmlStreamReader) or an OpenDocument spreadsheet (.ods through QuaZip and
-// QXmlStreamReader, the flat .fods through QXmlStreamReader); the file's content chooses the
-// reader, never its name.
+// through QuaZip and QXmlStreamReader) or an OpenDocument spreadsheet (.ods through QuaZip, the
+// flat .fods as it stands, both through the strict XML scanner of fastxml.h); the file's content
+// chooses the reader, never its name.
 // A sheet is a row set whose first row holds the column names. Cells keep the type the sheet
 // gives them: no column type is guessed, so a column mixing numbers and text reads both.
 //
