@@ -28,8 +28,10 @@ inline const QString InDayReason = QStringLiteral("Nedeni");
 inline const QString InDayName = QStringLiteral("Adı Soyadı");
 inline const QString InDayAmount = QStringLiteral("Miktarı");
 
-inline const QString ExcelFilterDetailed = QStringLiteral("Excel dosyaları|*.xls;*.xlsx|Tüm dosyalar|*.*");
-inline const QString ExcelFilterInDay = QStringLiteral("Excel Dosyaları|*.xls;*.xlsx|Tüm Dosyalar|*.*");
+inline const QString ExcelFilterDetailed =
+    QStringLiteral("Excel ve Calc dosyaları|*.xls;*.xlsx;*.ods;*.fods|Tüm dosyalar|*.*");
+inline const QString ExcelFilterInDay =
+    QStringLiteral("Excel ve Calc Dosyaları|*.xls;*.xlsx;*.ods;*.fods|Tüm Dosyalar|*.*");
 
 inline const QString MsgFileMissing =
     QStringLiteral("Dosya Bulunamadı, Lütfen önce yandaki düğmeden devamsızlık dosyasını seçiniz.");

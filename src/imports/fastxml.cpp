@@ -209,6 +209,28 @@ QByteArrayView FastXml::attribute(QByteArrayView local) const
     return {};
 }
 
+QByteArrayView FastXml::attributeName(int i) const
+{
+    const Attribute &a = m_attributes[size_t(i)];
+    return QByteArrayView(m_attrStore.data() + a.nameBegin, qsizetype(a.nameEnd - a.nameBegin));
+}
+
+QByteArrayView FastXml::attributeValue(int i) const
+{
+    const Attribute &a = m_attributes[size_t(i)];
+    return QByteArrayView(m_attrStore.data() + a.valueBegin, qsizetype(a.valueEnd - a.valueBegin));
+}
+
+QByteArrayView FastXml::qualifiedAttribute(QByteArrayView qualifiedName) const
+{
+    for (int i = 0; i < attributeCount(); ++i)
+        if (attributeName(i) == qualifiedName) {
+            const QByteArrayView v = attributeValue(i);
+            return v.data() ? v : QByteArrayView("", 0);
+        }
+    return {};
+}
+
 FastXml::Token FastXml::next()
 {
     if (m_pendingEnd) {
@@ -337,7 +359,8 @@ FastXml::Token FastXml::readTag()
         if (QByteArrayView(m_stack.data() + start, qsizetype(m_stack.size() - start)) != name)
             fail(Error::Damaged);
         m_nameStore.assign(name.data(), size_t(name.size()));
-        m_name = localName(QByteArrayView(m_nameStore.data(), qsizetype(m_nameStore.size())));
+        m_qualified = QByteArrayView(m_nameStore.data(), qsizetype(m_nameStore.size()));
+        m_name = localName(m_qualified);
         m_stack.resize(start);
         m_stackStarts.pop_back();
         if (m_stackStarts.empty())
@@ -411,6 +434,7 @@ FastXml::Token FastXml::readTag()
     m_started = true;
     m_stackStarts.push_back(m_stack.size());
     m_stack.append(qualified.data(), size_t(qualified.size()));
+    m_qualified = qualified;
     m_name = localName(qualified);
     m_pendingEnd = selfClosing;
     return StartElement;

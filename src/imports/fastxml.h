@@ -1,6 +1,7 @@
 #pragma once
 
-// A small pull scanner for the two bulk parts of an .xlsx (worksheets and shared strings).
+// A small pull scanner for the two bulk parts of an .xlsx (worksheets and shared strings) and an
+// OpenDocument spreadsheet's content.
 // QXmlStreamReader alone costs several times what the whole read may take on a large sheet;
 // these parts use a handful of elements, so a strict UTF-8 scanner over raw bytes does the job.
 // It checks well-formedness (matching tags, quoted attributes, known entities), refuses any DTD,
@@ -41,6 +42,16 @@ public:
     QByteArrayView attribute(QByteArrayView localName) const;
     // Entity-decoded character data of the current Text token.
     QByteArrayView text() const { return m_text; }
+    // The name with its prefix ("table:table-row") of the current start or end element.
+    QByteArrayView qualifiedName() const { return m_qualified; }
+    // The current start element's attributes in document order, namespace declarations included;
+    // the value entity-decoded.
+    int attributeCount() const { return int(m_attributes.size()); }
+    QByteArrayView attributeName(int i) const;
+    QByteArrayView attributeValue(int i) const;
+    // Entity-decoded value of the attribute with that name and prefix; a null view when absent
+    // (an empty value is an empty view that is not null).
+    QByteArrayView qualifiedAttribute(QByteArrayView qualifiedName) const;
 
 private:
     bool fill(qsizetype wanted); // makes at least wanted bytes available after m_pos
@@ -61,6 +72,7 @@ private:
     bool m_pendingEnd = false;
 
     QByteArrayView m_name;
+    QByteArrayView m_qualified;
     QByteArrayView m_text;
     std::string m_textStore;
     std::string m_nameStore;

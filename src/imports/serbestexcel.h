@@ -24,7 +24,7 @@ namespace serbest {
 inline const QString Caption = QStringLiteral("Serbest Excel Kullanımı");
 inline const QString Ack = QStringLiteral("SerbestEXCEL");
 inline const QString Tur = QStringLiteral("2");
-inline const QString FileFilter = QStringLiteral("Excel dosyaları|*.xls;*.xlsx|Tüm dosyalar|*.*");
+inline const QString FileFilter = QStringLiteral("Excel ve Calc dosyaları|*.xls;*.xlsx;*.ods;*.fods|Tüm dosyalar|*.*");
 inline const QString DefaultSheet = QStringLiteral("Sayfa1");
 inline const QString PresetSheet = QStringLiteral("Sheet1");
 inline const QString InputTitle = QStringLiteral("Bilgi İsteği");

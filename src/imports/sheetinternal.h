@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces shared by the two workbook readers; not part of the public interface.
+// Pieces shared by the workbook readers; not part of the public interface.
 
 #include "sheetreader.h"
 
@@ -49,6 +49,10 @@ public:
 
 std::unique_ptr<WorkbookBackend> openXlsBackend(const QString &path, const SheetLimits &limits);
 std::unique_ptr<WorkbookBackend> openXlsxBackend(const QString &path, const SheetLimits &limits);
+// flat: a .fods (one XML document) rather than a zip package holding content.xml.
+std::unique_ptr<WorkbookBackend> openOdsBackend(const QString &path, const SheetLimits &limits, bool flat);
+// A zip holding content.xml and no [Content_Types].xml: an OpenDocument package, not an .xlsx.
+bool isOpenDocumentPackage(const QString &path);
 
 // The Turkish messages, one place for each text.
 namespace sheetmsg {
@@ -59,6 +63,7 @@ QString notWorkbook(const QString &path);
 QString oldFormat(const QString &path);
 QString damaged(const QString &path);
 QString passwordProtected(const QString &path);
+QString passwordProtectedOds(const QString &path);
 QString tooLarge(const QString &path, const SheetLimits &limits);
 QString rangeTooWide(const QString &path, const QString &sheet, int rows, int columns, const SheetLimits &limits);
 QString unsafeXml(const QString &path);

@@ -243,15 +243,17 @@ QString unreadable(const QString &path)
 
 QString notWorkbook(const QString &path)
 {
-    return QStringLiteral("\"%1\" bir Excel çalışma kitabı değil. Dosyayı Excel'de açıp Excel 97-2003 (.xls) "
-                          "ya da Excel (.xlsx) çalışma kitabı olarak kaydediniz.")
+    return QStringLiteral("\"%1\" okunabilen bir çalışma kitabı değil. Excel 97-2003 (.xls), Excel (.xlsx) ve "
+                          "OpenDocument (.ods, .fods) çalışma kitapları okunabilir: dosyayı Excel'de ya da LibreOffice "
+                          "Calc'ta açıp bu türlerden biriyle kaydediniz.")
         .arg(fileLabel(path));
 }
 
 QString oldFormat(const QString &path)
 {
-    return QStringLiteral("\"%1\" Excel 5.0/95 ya da daha eski bir biçimde kaydedilmiş. Dosyayı Excel'de açıp "
-                          "Excel 97-2003 (.xls) ya da Excel (.xlsx) çalışma kitabı olarak kaydediniz.")
+    return QStringLiteral("\"%1\" Excel 5.0/95 ya da daha eski bir biçimde kaydedilmiş. Dosyayı Excel'de ya da "
+                          "LibreOffice Calc'ta açıp Excel 97-2003 (.xls), Excel (.xlsx) ya da OpenDocument (.ods) "
+                          "çalışma kitabı olarak kaydediniz.")
         .arg(fileLabel(path));
 }
 
@@ -264,6 +266,13 @@ QString passwordProtected(const QString &path)
 {
     return QStringLiteral("\"%1\" dosyası parola ile korunuyor. Parolayı Excel'de kaldırıp dosyayı yeniden "
                           "kaydediniz.")
+        .arg(fileLabel(path));
+}
+
+QString passwordProtectedOds(const QString &path)
+{
+    return QStringLiteral("\"%1\" dosyası parola ile korunuyor. Parolayı LibreOffice Calc'ta kaldırıp dosyayı "
+                          "yeniden kaydediniz.")
         .arg(fileLabel(path));
 }
 
@@ -538,8 +547,25 @@ std::unique_ptr<Workbook> Workbook::open(const QString &path, const SheetLimits 
     }
     if (head.startsWith(QByteArrayLiteral("PK\x03\x04"))) {
         file.close();
+        if (isOpenDocumentPackage(path)) {
+            auto backend = openOdsBackend(path, limits, false);
+            return std::unique_ptr<Workbook>(new Workbook(path, Format::Ods, std::move(backend), limits));
+        }
         auto backend = openXlsxBackend(path, limits);
         return std::unique_ptr<Workbook>(new Workbook(path, Format::Xlsx, std::move(backend), limits));
+    }
+    // A flat OpenDocument file is XML from its first byte (after a byte-order mark and blanks, or in
+    // UTF-16 with its mark); the reader refuses any other XML as no workbook.
+    file.seek(0);
+    const QByteArray start = file.read(512);
+    qsizetype at = start.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (at < start.size() && (start[at] == ' ' || start[at] == '\t' || start[at] == '\r' || start[at] == '\n'))
+        ++at;
+    const bool utf16 = start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF");
+    if (utf16 || (at < start.size() && start[at] == '<')) {
+        file.close();
+        auto backend = openOdsBackend(path, limits, true);
+        return std::unique_ptr<Workbook>(new Workbook(path, Format::Fods, std::move(backend), limits));
     }
     throw DataError(sheetmsg::notWorkbook(path));
 }

@@ -3,7 +3,9 @@
 // Workbook reader: every import reads spreadsheets through these classes.
 //
 // A workbook is Excel 97-2003 (BIFF8, also Excel 5.0/95's BIFF5, read record by record from the
-// compound file) or Excel 2007 and later (.xlsx, read through QuaZip and QXmlStreamReader); the file's content chooses the reader, never its name.
+// compound file), Excel 2007 and later (.xlsx, read through QuaZip and QXmlStreamReader) or an
+// OpenDocument spreadsheet (.ods through QuaZip, the flat .fods as it stands, both through the
+// strict XML scanner of fastxml.h); the file's content chooses the reader, never its name.
 // A sheet is a row set whose first row holds the column names. Cells keep the type the sheet
 // gives them: no column type is guessed, so a column mixing numbers and text reads both.
 //
@@ -25,14 +27,16 @@ namespace lumo {
 // Caps that keep a hostile or broken file from exhausting memory or time. A file over a cap is
 // refused with a message; nothing is read partially.
 struct SheetLimits {
-    // Cells held for one sheet of an .xlsx (gaps inside a row count, whole empty rows do not);
-    // for an .xls, whose sheets are read all at once, the cells of all its sheets.
+    // Cells held for one sheet of an .xlsx or .ods (gaps inside a row count, whole empty rows do
+    // not, an .ods row repeated with its values is held once); for an .xls, whose sheets are read
+    // all at once, the cells of all its sheets.
     // Every reader walks a sheet's used range (first to last row and column holding a value) row by
     // row and column by column, so that range may span no more cells either: one stray value at
     // XFD1048576 is refused before any walk.
     qint64 maxCells = 2'000'000;
-    // Uncompressed bytes of one .xlsx part (the declared size is checked before inflating, the
-    // inflated bytes are counted as well), and the size of an .xls file's workbook stream.
+    // Uncompressed bytes of one .xlsx part or of an .ods file's content.xml (the declared size is
+    // checked before inflating, the inflated bytes are counted as well), the size of an .xls file's
+    // workbook stream and of a .fods file.
     qint64 maxPartBytes = 256LL * 1024 * 1024;
     // Uncompressed bytes of the .xlsx parts read for the workbook and one of its sheets.
     qint64 maxTotalBytes = 512LL * 1024 * 1024;
@@ -151,7 +155,7 @@ class WorkbookBackend;
 
 class Workbook {
 public:
-    enum class Format { Xls, Xlsx };
+    enum class Format { Xls, Xlsx, Ods, Fods };
 
     // Opens read-only; throws FileError or DataError (see the top of this file).
     static std::unique_ptr<Workbook> open(const QString &path, const SheetLimits &limits = {});

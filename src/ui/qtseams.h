@@ -39,7 +39,7 @@ public:
                      const QString &title = {}) override;
     void report(const QString &title, const QString &heading, const QStringList &lines) override;
 
-    // "Excel dosyaları|*.xls;*.xlsx|Tüm dosyalar|*.*" in Qt's own filter form.
+    // "Excel ve Calc dosyaları|*.xls;*.xlsx;*.ods;*.fods|Tüm dosyalar|*.*" in Qt's own filter form.
     static QString qtFilter(const QString &pipeFilter);
 };
 

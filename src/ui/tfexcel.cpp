@@ -39,7 +39,7 @@ namespace {
 const QString AbsenceKindText = QStringLiteral(
     "E-okul raporlarından öğrenci devamsızlık toplamları(aktif dönem) raporu dosyasının Excel(data only) formatında "
     "kayıt edilmiş hali olmalıdır\rDaha fazla bilgi için alttaki yardım yazısına tıklayınız");
-const QString ExcelFilter = QStringLiteral("Excel Dosyaları|*.xls;*.xlsx|Tüm Dosyalar|*.*");
+const QString ExcelFilter = QStringLiteral("Excel ve Calc Dosyaları|*.xls;*.xlsx;*.ods;*.fods|Tüm Dosyalar|*.*");
 const QString NoSheet = QStringLiteral("Lütfen önce bilgilerin alınacağı Excel dosyasını seçiniz.");
 
 QLabel *wrapped(const QString &text, QWidget *parent, const QString &name = {})
@@ -189,8 +189,9 @@ QWidget *TFexcel::buildChoicePage()
     m_helpLine = wrapped(QStringLiteral("..."), page, QStringLiteral("Label5"));
     m_helpLine->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     lay->addWidget(m_helpLine);
-    lay->addWidget(wrapped(QStringLiteral("Excel dosyanız 97-2003 formatında kaydedilmiş olmalıdır. Dosyayı açtıktan sonra "
-                                          "FARKLI KAYDET diyerek kayıt türünden(97-2003)ü seçerek kayıt ediniz"),
+    lay->addWidget(wrapped(QStringLiteral("Dosyanız Excel 97-2003 (.xls), Excel (.xlsx) ya da LibreOffice Calc (.ods) "
+                                          "çalışma kitabı olmalıdır. Başka bir biçimdeki dosyayı açtıktan sonra FARKLI "
+                                          "KAYDET diyerek kayıt türünden bunlardan birini seçerek kayıt ediniz"),
                            page));
     auto *next = button(QStringLiteral("Devam >> >"), page, QStringLiteral("Button2"));
     auto *row = new QHBoxLayout;
@@ -240,10 +241,10 @@ QWidget *TFexcel::buildFilePage()
     m_sheetHint = wrapped(
         QStringLiteral("Excel sayfasının adı Sayfa1 olmalıdır. Adı farklı ise bağlantı sağlanamadıgından Sayfa adı "
                        "istenecektir. Sayfa Adı excel belgesinde alt tarafta yazmaktadır. Sayfa1, Sayfa2, Sheet1, "
-                       "Sheet2.... vb. Excel belgesi 97-2003 excel çalışma kitabı formatında olmalıdır. Office 2007 ve "
-                       "üzeri versiyon kullanıyorsanız, excel dosyanızı açarak, Sol üst köşeden farklı kaydete tıklayın, "
-                       "Aşağıda kayıt türü bölümünden 97-2003 excel çalışma kitabını seçerek tekrar kaydedin ve o "
-                       "kaydettiğiniz dosyayı seçin."),
+                       "Sheet2.... vb. Excel 97-2003 (.xls), Excel (.xlsx) ve LibreOffice Calc (.ods) çalışma "
+                       "kitapları okunabilir. Dosyanız başka bir biçimdeyse dosyanızı açarak farklı kaydete tıklayın, "
+                       "kayıt türü bölümünden bunlardan birini seçerek tekrar kaydedin ve o kaydettiğiniz dosyayı "
+                       "seçin."),
         page, QStringLiteral("Label27"));
     m_sheetHint->setStyleSheet(QStringLiteral("font-weight: bold;"));
     lay->addWidget(m_sheetHint);

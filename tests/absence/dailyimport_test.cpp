@@ -31,7 +31,7 @@ QString importDetailed(const QString &file, AbsenceList &list, const StudentDire
 
 TEST_F(AbsenceTest, DetailedReportOfOneDayInBothFormats)
 {
-    for (const char *file : {"gunluk_ayrintili.xls", "gunluk_ayrintili.xlsx"}) {
+    for (const char *file : {"gunluk_ayrintili.xls", "gunluk_ayrintili.xlsx", "gunluk_ayrintili.ods"}) {
         SCOPED_TRACE(file);
         fx.prompter.clear();
         ImportCounts counts;
@@ -115,7 +115,7 @@ TEST_F(AbsenceTest, ListFiltersTicksAndClasses)
 
 TEST_F(AbsenceTest, InDayReportIntoTheListAndItsFirstDay)
 {
-    for (const char *file : {"gunluk_gun_ici.xls", "gunluk_gun_ici.xlsx"}) {
+    for (const char *file : {"gunluk_gun_ici.xls", "gunluk_gun_ici.xlsx", "gunluk_gun_ici.ods"}) {
         SCOPED_TRACE(file);
         auto sheet = openReportSheet(fixture(QString::fromLatin1(file)));
         EXPECT_TRUE(isInDayReport(*sheet));

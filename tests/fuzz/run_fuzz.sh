@@ -9,7 +9,7 @@ seconds=${2:-20}
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None >/dev/null
 fi
-cmake --build "$build" -j2
+cmake --build "$build" -j2 --target sheet_fuzzer
 
 corpus="$build/corpus"
 rm -rf "$corpus"

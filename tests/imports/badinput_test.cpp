@@ -49,8 +49,8 @@ QString messageOf(const QString &path, const QString &sheet = QStringLiteral("Sa
 }
 
 const QString kNotWorkbook = QStringLiteral(
-    "\"%1\" bir Excel çalışma kitabı değil. Dosyayı Excel'de açıp Excel 97-2003 (.xls) ya da Excel (.xlsx) çalışma "
-    "kitabı olarak kaydediniz.");
+    "\"%1\" okunabilen bir çalışma kitabı değil. Excel 97-2003 (.xls), Excel (.xlsx) ve OpenDocument (.ods, .fods) "
+    "çalışma kitapları okunabilir: dosyayı Excel'de ya da LibreOffice Calc'ta açıp bu türlerden biriyle kaydediniz.");
 const QString kDamaged = QStringLiteral("\"%1\" dosyası bozuk ya da eksik olduğundan okunamadı.");
 const QString kPassword =
     QStringLiteral("\"%1\" dosyası parola ile korunuyor. Parolayı Excel'de kaldırıp dosyayı yeniden kaydediniz.");
@@ -107,7 +107,7 @@ TEST_F(SheetBadInput, FilesThatAreNotWorkbooks)
     }
     // a compound file without a workbook stream (a Word document, say)
     EXPECT_EQ(messageOf(fixture(QStringLiteral("belge.xls"))), kNotWorkbook.arg(QStringLiteral("belge.xls")));
-    // a zip that is not a workbook (an OpenDocument file, say)
+    // a zip whose content.xml is no OpenDocument document
     EXPECT_EQ(messageOf(xlsx(QStringLiteral("tablo.ods"), {{QStringLiteral("content.xml"), "<office:document/>"}})),
               kNotWorkbook.arg(QStringLiteral("tablo.ods")));
 }
@@ -137,8 +137,9 @@ TEST_F(SheetBadInput, TruncatedAndDamagedFiles)
         EXPECT_EQ(messageOf(write(QString::fromLatin1(c.name), c.bytes)), kDamaged.arg(QString::fromLatin1(c.name)));
     }
     EXPECT_EQ(messageOf(write(QStringLiteral("eski.xls"), oldFormat)),
-              QStringLiteral("\"eski.xls\" Excel 5.0/95 ya da daha eski bir biçimde kaydedilmiş. Dosyayı Excel'de açıp "
-                             "Excel 97-2003 (.xls) ya da Excel (.xlsx) çalışma kitabı olarak kaydediniz."));
+              QStringLiteral("\"eski.xls\" Excel 5.0/95 ya da daha eski bir biçimde kaydedilmiş. Dosyayı Excel'de ya da "
+                             "LibreOffice Calc'ta açıp Excel 97-2003 (.xls), Excel (.xlsx) ya da OpenDocument (.ods) "
+                             "çalışma kitabı olarak kaydediniz."));
 
     auto parts = simpleParts();
     replacePart(parts, QStringLiteral("xl/worksheets/sheet1.xml"), "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v>");

@@ -77,7 +77,7 @@ private:
     std::unique_ptr<Workbook> m_book;
 };
 
-INSTANTIATE_TEST_SUITE_P(Formats, PhoneBookImportTest, ::testing::Values(".xls", ".xlsx"),
+INSTANTIATE_TEST_SUITE_P(Formats, PhoneBookImportTest, ::testing::Values(".xls", ".xlsx", ".ods"),
                          [](const auto &info) { return std::string(info.param + 1); });
 
 const QString Done3 = QStringLiteral("Aktarım Tamamlandı, 3 adet kayıt güncellendi, son DEVAM gücellenme tarihi kaydedildi.");

@@ -34,16 +34,20 @@ CommandRun run(const QStringList &args)
 
 TEST(SheetCommand, PrintsSheetNamesThenTheDefaultSheet)
 {
-    for (const char *ext : {".xls", ".xlsx"}) {
+    for (const char *ext : {".xls", ".xlsx", ".ods"}) {
         SCOPED_TRACE(ext);
         const CommandRun r = run({fixture(QStringLiteral("kayit_formu") + QString::fromLatin1(ext))});
         EXPECT_EQ(r.code, 0);
         EXPECT_EQ(r.err, QString());
+        // LibreOffice saves an Excel TRUE as the formula =TRUE(), whose stored value is the number 1.
+        const bool ods = QLatin1StringView(ext) == QLatin1StringView(".ods");
         EXPECT_EQ(r.out, QStringLiteral("Sayfalar: Sayfa1, Açıklama, ÖĞRENCİ LİSTESİ\n"
                                         "OgrenciNo\tAdı\tSoyadı\tSınıfı\tF5\tVeli Cep Tel\tDoğum Tarihi\tKayıtlı\tNot Ort#\n"
-                                        "101\tAyşe\tYılmaz\t9/A\tikiz\t5321234567\t17.05.2009\tTrue\t85,5\n"
-                                        "125\tŞükrü\tIşık\t9/B\t\t0532 123 45 67\t31.12.2008\tFalse\t90\n"
-                                        "A-12\tGülşen\tÖğüt\t10/C\t\t\t\t\t\n"));
+                                        "101\tAyşe\tYılmaz\t9/A\tikiz\t5321234567\t17.05.2009\t%1\t85,5\n"
+                                        "125\tŞükrü\tIşık\t9/B\t\t0532 123 45 67\t31.12.2008\t%2\t90\n"
+                                        "A-12\tGülşen\tÖğüt\t10/C\t\t\t\t\t\n")
+                             .arg(ods ? QStringLiteral("1") : QStringLiteral("True"),
+                                  ods ? QStringLiteral("0") : QStringLiteral("False")));
     }
 }
 

@@ -186,11 +186,15 @@ TEST_P(SheetEOkulLayout, RegistrationFormKeepsEveryCellType)
                            QStringLiteral("Kayıtlı"), QStringLiteral("Not Ort#")}));
     const Grid g = readAll(*rows);
     ASSERT_EQ(g.size(), 3u);
+    // LibreOffice saves an Excel TRUE as the formula =TRUE(), whose stored value is the number 1.
+    const bool ods = QLatin1StringView(GetParam()) == QLatin1StringView(".ods");
+    const Cell yes = ods ? num(1) : Cell::boolean(true);
+    const Cell no = ods ? num(0) : Cell::boolean(false);
     const std::vector<Cell> first = {num(101), txt(u"Ayşe"), txt(u"Yılmaz"), txt(u"9/A"), txt(u"ikiz"), num(5321234567.0),
-                                     Cell::date(QDate(2009, 5, 17)), Cell::boolean(true), num(85.5)};
+                                     Cell::date(QDate(2009, 5, 17)), yes, num(85.5)};
     EXPECT_EQ(g[0], first);
     const std::vector<Cell> second = {txt(u"125"), txt(u"Şükrü"), txt(u"Işık"), txt(u"9/B"), Cell(), txt(u"0532 123 45 67"),
-                                      Cell::date(QDate(2008, 12, 31)), Cell::boolean(false), num(90)};
+                                      Cell::date(QDate(2008, 12, 31)), no, num(90)};
     EXPECT_EQ(g[1], second);
     EXPECT_EQ(g[2][0], txt(u"A-12"));
     for (size_t c = 4; c < g[2].size(); ++c)
@@ -238,7 +242,7 @@ TEST_P(SheetEOkulLayout, SheetsAreFoundAsExcelFindsThem)
     EXPECT_EQ(rows->text(QStringLiteral("isim")), QStringLiteral("İlker"));
 }
 
-INSTANTIATE_TEST_SUITE_P(SheetFormats, SheetEOkulLayout, ::testing::Values(".xls", ".xlsx"),
+INSTANTIATE_TEST_SUITE_P(SheetFormats, SheetEOkulLayout, ::testing::Values(".xls", ".xlsx", ".ods"),
                          [](const auto &info) { return std::string(info.param + 1); });
 
 TEST(SheetFormatChoice, ContentDecidesNotTheName)

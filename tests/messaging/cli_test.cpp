@@ -455,6 +455,14 @@ TEST_F(Cli, SheetCommandShowsAWorkbookAsTheProgramReadsIt)
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(u"Sayfalar: "_qs)) << r.out.toStdString();
     EXPECT_FALSE(QDir(home()).exists()); // the program folder is not touched
+
+    // LibreOffice's .ods: merged cells keep their value at the top left only.
+    const Result ods = run({u"sheet"_qs, QStringLiteral(LUMO_TEST_SOURCE_DIR) + u"/tests/fixtures/hucre_turleri.ods"_qs,
+                            u"--sheet"_qs, u"birleşik"_qs},
+                           false);
+    EXPECT_EQ(ods.code, 0) << ods.err.toStdString();
+    EXPECT_EQ(ods.out, u"Sayfalar: Sayfa1, Birleşik, Tekrarlar\nSınıf\tÖğrenci\tPuan\n9-A Şubesi\t\t85\n"
+                       "9-B\tAyşe Yılmaz\t90\n\tMehmet Öztürk\t70\n"_qs);
 }
 
 TEST_F(Cli, AListLongerThanOneFieldGoesInPartsWithoutCuttingAnyone)

@@ -131,7 +131,7 @@ protected:
 TEST_F(AbsenceWindowTest, DetailedReportImportTickAndSendInBothFormats)
 {
     bool again = false;
-    for (const char *file : {"gunluk_ayrintili.xls", "gunluk_ayrintili.xlsx"}) {
+    for (const char *file : {"gunluk_ayrintili.xls", "gunluk_ayrintili.xlsx", "gunluk_ayrintili.ods"}) {
         SCOPED_TRACE(file);
         TfDevamIlk *w = ui.devamIlk.get();
         ui.prompter().clear();
@@ -240,7 +240,7 @@ TEST_F(AbsenceWindowTest, CommandLineStoresWhatTheWindowStores)
 TEST_F(AbsenceWindowTest, InDayReportSentStraightFromTheSheet)
 {
     bool again = false;
-    for (const char *file : {"gunluk_gun_ici.xls", "gunluk_gun_ici.xlsx"}) {
+    for (const char *file : {"gunluk_gun_ici.xls", "gunluk_gun_ici.xlsx", "gunluk_gun_ici.ods"}) {
         SCOPED_TRACE(file);
         TFdevam *w = ui.devam.get();
         ui.prompter().clear();

@@ -115,8 +115,19 @@ protected:
     UiHarness ui{options()};
 };
 
-INSTANTIATE_TEST_SUITE_P(Formats, FexcelTest, ::testing::Values(".xls", ".xlsx"),
+INSTANTIATE_TEST_SUITE_P(Formats, FexcelTest, ::testing::Values(".xls", ".xlsx", ".ods"),
                          [](const auto &info) { return std::string(info.param + 1); });
+
+TEST_P(FexcelTest, TheFileDialogOffersEveryKindThatIsRead)
+{
+    open(QStringLiteral("RadioButton10"), file("devamsizlik_toplam"));
+    QStringList filters;
+    for (const auto &r : ui.prompter().records())
+        if (r.kind == TestPrompter::Kind::OpenFile)
+            filters << r.text;
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Excel ve Calc Dosyaları|*.xls;*.xlsx;*.ods;*.fods|Tüm Dosyalar|*.*")});
+    EXPECT_EQ(ui.prompter().infos(), QStringList{QStringLiteral("3 adet kayıt aktarılACAK...")});
+}
 
 TEST_P(FexcelTest, OpenersShowTheChoicePageAndEveryCommandIsEnabled)
 {
@@ -347,7 +358,7 @@ TEST_P(FexcelTest, ZeroFillCommandOfTheMainWindow)
 
 // lumosms-cli runs the same import into its own program folder: the same phone book.
 class FexcelCliTest : public ::testing::TestWithParam<const char *> {};
-INSTANTIATE_TEST_SUITE_P(Formats, FexcelCliTest, ::testing::Values(".xls", ".xlsx"),
+INSTANTIATE_TEST_SUITE_P(Formats, FexcelCliTest, ::testing::Values(".xls", ".xlsx", ".ods"),
                          [](const auto &info) { return std::string(info.param + 1); });
 
 TEST_P(FexcelCliTest, CommandLineGivesTheSamePhoneBookAsTheWindow)
