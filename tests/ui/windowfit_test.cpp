@@ -7,7 +7,9 @@
 #include "ui/tfgrupsec.h"
 #include "ui/tflogin.h"
 #include "ui/tform32.h"
+#include "ui/tfkaraliste.h"
 #include "ui/tfsabit.h"
+#include "ui/tfyedek.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -160,6 +162,14 @@ TEST(WindowFit, EveryWindowAndFlyOutFitsTheScreen)
     {
         TFLogin w(*ui.ctx);
         problems << shownAndChecked(&w, QStringLiteral("giris"));
+    }
+    {
+        TFYedek w(*ui.ctx);
+        problems << shownAndChecked(&w, QStringLiteral("yedek"));
+    }
+    {
+        TFKaraListe w(*ui.ctx);
+        problems << shownAndChecked(&w, QStringLiteral("karaliste"));
     }
     EXPECT_TRUE(problems.isEmpty()) << screenName().toStdString() << ":\n" << problems.join(u'\n').toStdString();
 }
