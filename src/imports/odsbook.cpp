@@ -49,42 +49,6 @@ struct ReadFailure {
     throw ReadFailure{kind};
 }
 
-// The stream over content.xml (or the flat file); fails once the inflated bytes pass the cap, so a
-// zip whose declared size lies cannot inflate beyond it.
-class CappedDevice : public QIODevice {
-public:
-    CappedDevice(QIODevice *source, qint64 cap) : m_source(source), m_cap(cap) { open(QIODevice::ReadOnly); }
-    bool exceeded() const { return m_exceeded; }
-    bool failed() const { return m_failed; }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        if (m_exceeded || m_failed)
-            return -1;
-        const qint64 n = m_source->read(data, maxSize);
-        if (n < 0) {
-            m_failed = true;
-            return -1;
-        }
-        m_read += n;
-        if (m_read > m_cap) {
-            m_exceeded = true;
-            return -1;
-        }
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QIODevice *m_source;
-    qint64 m_cap;
-    qint64 m_read = 0;
-    bool m_exceeded = false;
-    bool m_failed = false;
-};
-
 // A repeat count: at least 1, malformed as 1, huge ones held to the cap.
 qint64 repeatCount(QByteArrayView v, qint64 cap = kMaxRows * 2)
 {

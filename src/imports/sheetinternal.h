@@ -4,6 +4,7 @@
 
 #include "sheetreader.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -11,6 +12,51 @@
 #include <vector>
 
 namespace lumo {
+
+// The stream over one zip part of a workbook (.xlsx, .ods); fails once the part or the
+// workbook's total goes over its cap, so an inflating part costs no more than the limits.
+class CappedDevice : public QIODevice {
+public:
+    CappedDevice(QIODevice *source, qint64 partCap, qint64 *total = nullptr, qint64 totalCap = 0)
+        : m_source(source), m_partCap(partCap), m_total(total ? total : &m_ownTotal), m_totalCap(total ? totalCap : partCap)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool exceeded() const { return m_exceeded; }
+    bool failed() const { return m_failed; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_exceeded || m_failed)
+            return -1;
+        const qint64 n = m_source->read(data, maxSize);
+        if (n < 0) {
+            m_failed = true;
+            return -1;
+        }
+        m_read += n;
+        *m_total += n;
+        if (m_read > m_partCap || *m_total > m_totalCap) {
+            m_exceeded = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QIODevice *m_source;
+    qint64 m_partCap;
+    qint64 *m_total;
+    qint64 m_totalCap;
+    qint64 m_read = 0;
+    qint64 m_ownTotal = 0;
+    bool m_exceeded = false;
+    bool m_failed = false;
+};
+
 
 // Texts back to back in one string, for the many short texts of a sheet or a shared table.
 struct TextTable {

@@ -26,48 +26,6 @@ namespace {
 
 using sheetformat::DateKind;
 
-// The stream over one zip part; fails once the part or the workbook's total goes over its cap.
-class CappedDevice : public QIODevice {
-public:
-    CappedDevice(QIODevice *source, qint64 partCap, qint64 *total, qint64 totalCap)
-        : m_source(source), m_partCap(partCap), m_total(total), m_totalCap(totalCap)
-    {
-        open(QIODevice::ReadOnly);
-    }
-    bool exceeded() const { return m_exceeded; }
-    bool failed() const { return m_failed; }
-    bool isSequential() const override { return true; }
-
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        if (m_exceeded || m_failed)
-            return -1;
-        const qint64 n = m_source->read(data, maxSize);
-        if (n < 0) {
-            m_failed = true;
-            return -1;
-        }
-        m_read += n;
-        *m_total += n;
-        if (m_read > m_partCap || *m_total > m_totalCap) {
-            m_exceeded = true;
-            return -1;
-        }
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QIODevice *m_source;
-    qint64 m_partCap;
-    qint64 *m_total;
-    qint64 m_totalCap;
-    qint64 m_read = 0;
-    bool m_exceeded = false;
-    bool m_failed = false;
-};
-
 enum class Failure { Damaged, TooLarge, UnsafeXml, TooDeep, NotWorkbook };
 
 struct ReadFailure {
