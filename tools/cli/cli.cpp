@@ -4,6 +4,7 @@
 #include "serbest_cmd.h"
 #include "letters_cmd.h"
 #include "vcard_cmd.h"
+#include "db_cmd.h"
 #include "cliprogram.h"
 #include "secretinput.h"
 #include "import_cmd.h"
@@ -432,6 +433,15 @@ QString usage()
         "                                                    bir excel sayfasının kişiye özel mesajlarını listeler,\n"
         "                                                    bir satırını önizler ya da gönderir\n"
         "  vcf DOSYA|KLASÖR ...                              telefon rehberi (.vcf) dosyalarındaki cep numaralarını yazar\n"
+        "  db init [--url ADRES] [--password]                okulun PostgreSQL veri tabanında tabloları kurar ya da\n"
+        "                                                    var olanları denetleyip farkları yazar\n"
+        "  db copy --from KLASÖR | --to KLASÖR [--url ADRES] [--password]\n"
+        "                                                    bir program klasörünün kayıtlarını sunucuya / sunucudakileri\n"
+        "                                                    yeni bir program klasörüne kopyalar\n"
+        "  db use --url ADRES | --host SUNUCU [--port P] --database VT --user K [--sslmode MOD] [--password] | --local\n"
+        "                                                    bu bilgisayarı okul sunucusuna ya da kendi dosyalarına bağlar\n"
+        "  db test [--url ADRES] [--password]                veri tabanı sunucusuna bağlanmayı dener\n"
+        "                                                    (ADRES: postgresql://kullanici@sunucu:5432/vt?sslmode=require)\n"
         "\n"
         "--home verilmezse LUMOSMS_HOME, o da yoksa programın klasörü seçilir.\n"
         "--gateway ve --status-url kayıtlı sunucu adreslerinin yerine yalnız bu çalıştırmada kullanılır.\n"
@@ -481,6 +491,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
             {QStringLiteral("serbest-excel"), &serbestCommand},
             {QStringLiteral("letters"), &lettersCommand},
             {QStringLiteral("vcf"), &vcardCommand},
+            {QStringLiteral("db"), &dbCommand},
         };
         const Handler handler = handlers.value(command);
         if (!handler)
