@@ -182,6 +182,9 @@ TEST(SettingsWindow, NewInstallationSendsAfterTheSettingsWindowAloneIsFilled)
 // saved as the connection template this PC starts with, and shown again without its password.
 TEST(SettingsWindow, APcIsPointedAtTheSchoolServerAndBack)
 {
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "the test cluster runs on Unix only";
+#endif
     PgCluster &server = PgCluster::withTls();
     const ConnectionSettings school = server.createSchoolDatabase();
     {
