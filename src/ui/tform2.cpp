@@ -213,10 +213,7 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
     dbButtons->addWidget(dbSave);
     dbLay->addLayout(dbButtons);
     dbLay->addStretch();
-    connect(m_dbServer, &QRadioButton::toggled, this, [this, dbTry](bool on) {
-        m_dbFields->setEnabled(on);
-        dbTry->setEnabled(on);
-    });
+    connect(m_dbServer, &QRadioButton::toggled, m_dbFields, &QWidget::setEnabled);
     // The TLS mode follows the host while the user has not chosen another one.
     connect(m_dbHost, &QLineEdit::editingFinished, this, [this] {
         const QString wanted = serverdb::defaultSslMode(m_dbHost->text());
@@ -304,8 +301,12 @@ void TForm2::fillDatabaseTab()
 void TForm2::VeriTabaniDeneClick()
 {
     const auto server = typedServer(m_dbServer, m_dbHost, m_dbPort, m_dbName, m_dbUser, m_dbSsl);
-    if (!server)
+    if (!server) {
+        m_ctx.prompter.info(QStringLiteral("\"Bu bilgisayarda (SQLite)\" seçili: veriler bu bilgisayarın kendi "
+                                           "dosyalarında, denenecek bir sunucu yok."),
+                            QStringLiteral("Bağlantıyı Dene"));
         return;
+    }
     const QString password = m_dbPassword->text().isEmpty() ? m_ctx.settings->setting(setting::DatabasePassword)
                                                             : m_dbPassword->text();
     m_ctx.prompter.info(serverdb::tryServer(*server, password).message, QStringLiteral("Bağlantıyı Dene"));
