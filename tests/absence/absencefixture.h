@@ -6,7 +6,10 @@
 #include "core/tableview.h"
 #include "support/programfixture.h"
 #ifdef LUMO_CLI_PATH
+#include "core/serverdb.h"
+#include "core/textfile.h"
 #include "support/cliprocess.h"
+#include "support/pgcluster.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -57,6 +60,17 @@ protected:
 // lumosms-cli on the fixture's own program folder, so it finds the same school.
 class AbsenceCliTest : public AbsenceTest {
 protected:
+    void SetUp() override
+    {
+        AbsenceTest::SetUp();
+        // On the server the command line reaches the same database through the folder's template.
+        Database &db = fx.store->contacts();
+        if (db.dialect() == Dialect::Postgres)
+            textfile::writePrivate(fx.folder().file(QStringLiteral("bag0.vtb")),
+                                   serverdb::templateText({QStringLiteral("127.0.0.1"), PgCluster::instance().port(),
+                                                           db.databaseName(), QStringLiteral("lumo"),
+                                                           QStringLiteral("disable")}));
+    }
     struct Result {
         int code = -1;
         QStringList out;
