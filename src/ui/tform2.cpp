@@ -8,15 +8,19 @@
 #include "core/startup.h"
 #include "core/tableview.h"
 #include "core/settings.h"
+#include "core/serverdb.h"
+#include "core/textfile.h"
 #include "messaging/connectioncheck.h"
 #include "messaging/gateway.h"
 
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -154,6 +158,71 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
     servicesLay->addStretch();
     m_tabs->addTab(services, QStringLiteral("Sunucu Adresleri"));
 
+    // Where this PC keeps its data: its own files, or the school's server shared by its PCs.
+    auto *dbTab = new QWidget(m_tabs);
+    auto *dbLay = new QVBoxLayout(dbTab);
+    m_dbLocal = new QRadioButton(QStringLiteral("Bu bilgisayarda (SQLite)"), dbTab);
+    m_dbLocal->setObjectName(QStringLiteral("RadioButton1"));
+    m_dbServer = new QRadioButton(QStringLiteral("Okul sunucusunda (PostgreSQL)"), dbTab);
+    m_dbServer->setObjectName(QStringLiteral("RadioButton2"));
+    dbLay->addWidget(m_dbLocal);
+    dbLay->addWidget(m_dbServer);
+    m_dbFields = new QWidget(dbTab);
+    auto *dbForm = new QFormLayout(m_dbFields);
+    dbForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    auto box = [this](const char *name) {
+        auto *b = new QLineEdit(m_dbFields);
+        b->setObjectName(QString::fromLatin1(name));
+        return b;
+    };
+    m_dbHost = box("Edit15");
+    m_dbHost->setPlaceholderText(QStringLiteral("192.168.1.10"));
+    m_dbPort = box("Edit16");
+    m_dbPort->setPlaceholderText(QStringLiteral("5432"));
+    m_dbName = box("Edit17");
+    m_dbUser = box("Edit18");
+    m_dbPassword = box("Edit19");
+    m_dbPassword->setEchoMode(QLineEdit::Password);
+    m_dbPassword->setPlaceholderText(QStringLiteral("boş bırakılırsa kayıtlı şifre kullanılır"));
+    m_dbSsl = new QComboBox(m_dbFields);
+    m_dbSsl->setObjectName(QStringLiteral("ComboBox1"));
+    m_dbSsl->addItems(serverdb::sslModes());
+    dbForm->addRow(QStringLiteral("Sunucu:"), m_dbHost);
+    dbForm->addRow(QStringLiteral("Port:"), m_dbPort);
+    dbForm->addRow(QStringLiteral("Veri tabanı:"), m_dbName);
+    dbForm->addRow(QStringLiteral("Kullanıcı:"), m_dbUser);
+    dbForm->addRow(QStringLiteral("Şifre:"), m_dbPassword);
+    dbForm->addRow(QStringLiteral("TLS (sslmode):"), m_dbSsl);
+    dbLay->addWidget(m_dbFields);
+    auto *dbHelp = new QLabel(QStringLiteral("Okulun bütün bilgisayarları aynı rehberi ve gönderim kayıtlarını "
+                                             "kullanacaksa sunucuyu seçiniz. Başka bir bilgisayardaki sunucu için TLS "
+                                             "en az \"require\" olmalıdır. Değişiklik program yeniden açıldığında "
+                                             "geçerli olur."),
+                                 dbTab);
+    dbHelp->setWordWrap(true);
+    dbLay->addWidget(dbHelp);
+    auto *dbTry = new QPushButton(QStringLiteral("Bağlantıyı Dene"), dbTab);
+    dbTry->setObjectName(QStringLiteral("Button5"));
+    connect(dbTry, &QPushButton::clicked, this, &TForm2::VeriTabaniDeneClick);
+    auto *dbSave = new QPushButton(QStringLiteral("VERİ TABANI AYARINI KAYDET"), dbTab);
+    dbSave->setObjectName(QStringLiteral("Button6"));
+    connect(dbSave, &QPushButton::clicked, this, &TForm2::VeriTabaniKaydetClick);
+    auto *dbButtons = new QHBoxLayout;
+    dbButtons->addWidget(dbTry);
+    dbButtons->addStretch();
+    dbButtons->addWidget(dbSave);
+    dbLay->addLayout(dbButtons);
+    dbLay->addStretch();
+    connect(m_dbServer, &QRadioButton::toggled, m_dbFields, &QWidget::setEnabled);
+    // The TLS mode follows the host while the user has not chosen another one.
+    connect(m_dbHost, &QLineEdit::editingFinished, this, [this] {
+        const QString wanted = serverdb::defaultSslMode(m_dbHost->text());
+        const QString current = m_dbSsl->currentText();
+        if (current == u"prefer" || current == u"require")
+            m_dbSsl->setCurrentText(wanted);
+    });
+    m_tabs->addTab(dbTab, QStringLiteral("Veri Tabanı"));
+
     // Opening-password tab.
     auto *pw = new QWidget(m_tabs);
     auto *pwLay = new QVBoxLayout(pw);
@@ -187,13 +256,82 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
     resize(sizeHint().expandedTo(QSize(520, 380)));
     fillSmsTab();
     fillServicesTab();
+    fillDatabaseTab();
 }
 
 namespace {
 constexpr int SmsTab = 0;
 constexpr int ServicesTab = 1;
-constexpr int PasswordTab = 2;
+constexpr int DatabaseTab = 2;
+constexpr int PasswordTab = 3;
+
+std::optional<ServerAddress> typedServer(QRadioButton *server, QLineEdit *host, QLineEdit *port, QLineEdit *name,
+                                         QLineEdit *user, QComboBox *ssl)
+{
+    if (!server->isChecked())
+        return std::nullopt;
+    ServerAddress a;
+    a.host = host->text().trimmed();
+    bool ok = true;
+    a.port = port->text().trimmed().isEmpty() ? 5432 : port->text().trimmed().toInt(&ok);
+    if (!ok)
+        a.port = 0;
+    a.database = name->text().trimmed();
+    a.user = user->text().trimmed();
+    a.sslMode = ssl->currentText();
+    return a;
+}
 } // namespace
+
+void TForm2::fillDatabaseTab()
+{
+    const auto server = serverdb::currentServer(*m_ctx.settings);
+    m_dbServer->setChecked(server.has_value());
+    m_dbLocal->setChecked(!server);
+    m_dbFields->setEnabled(server.has_value());
+    m_dbHost->setText(server ? server->host : QString());
+    m_dbPort->setText(server ? QString::number(server->port) : QString());
+    m_dbName->setText(server ? server->database : QString());
+    m_dbUser->setText(server ? server->user : QString());
+    m_dbSsl->setCurrentText(server ? server->sslMode : QStringLiteral("require"));
+    // The stored password is never shown back.
+    m_dbPassword->clear();
+}
+
+void TForm2::VeriTabaniDeneClick()
+{
+    const auto server = typedServer(m_dbServer, m_dbHost, m_dbPort, m_dbName, m_dbUser, m_dbSsl);
+    if (!server) {
+        m_ctx.prompter.info(QStringLiteral("\"Bu bilgisayarda (SQLite)\" seçili: veriler bu bilgisayarın kendi "
+                                           "dosyalarında, denenecek bir sunucu yok."),
+                            QStringLiteral("Bağlantıyı Dene"));
+        return;
+    }
+    const QString password = m_dbPassword->text().isEmpty() ? m_ctx.settings->setting(setting::DatabasePassword)
+                                                            : m_dbPassword->text();
+    m_ctx.prompter.info(serverdb::tryServer(*server, password).message, QStringLiteral("Bağlantıyı Dene"));
+}
+
+void TForm2::VeriTabaniKaydetClick()
+{
+    const auto server = typedServer(m_dbServer, m_dbHost, m_dbPort, m_dbName, m_dbUser, m_dbSsl);
+    if (server)
+        if (const QString problem = serverdb::addressProblem(*server); !problem.isEmpty()) {
+            m_ctx.prompter.info(problem);
+            return;
+        }
+    try {
+        serverdb::saveChoice(*m_ctx.settings, server, m_dbPassword->text());
+    } catch (const DataError &e) {
+        m_ctx.prompter.info(e.message());
+        return;
+    } catch (const FileError &e) {
+        m_ctx.prompter.info(e.message());
+        return;
+    }
+    m_dbPassword->clear();
+    m_ctx.prompter.info(serverdb::MsgSavedNextStart);
+}
 
 void TForm2::fillServicesTab()
 {
@@ -232,6 +370,7 @@ void TForm2::showTabs(bool account, int current)
 {
     m_tabs->setTabVisible(SmsTab, account);
     m_tabs->setTabVisible(ServicesTab, account);
+    m_tabs->setTabVisible(DatabaseTab, account);
     m_tabs->setTabVisible(PasswordTab, !account);
     m_tabs->setCurrentIndex(current);
 }
@@ -278,6 +417,7 @@ void TForm2::showSmsTab()
     showTabs(true, SmsTab);
     fillSmsTab();
     fillServicesTab();
+    fillDatabaseTab();
     exec();
 }
 
@@ -286,6 +426,7 @@ void TForm2::showServicesTab()
     showTabs(true, ServicesTab);
     fillSmsTab();
     fillServicesTab();
+    fillDatabaseTab();
     exec();
 }
 

@@ -3,8 +3,10 @@
 #include <QDialog>
 #include <QList>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QTabWidget;
 
 namespace lumo {
@@ -30,6 +32,12 @@ public:
     // "ADRESLERİ KAYDET": every address box into its setting; refused while one is unusable.
     void AdresleriKaydetClick();
 
+    // "Veri Tabanı" tab: where this PC keeps its data. "Bağlantıyı Dene" tries the server as
+    // typed (an empty password box: the stored password); "KAYDET" writes the connection
+    // template and `bagNO` (serverdb::saveChoice), in effect at the next start.
+    void VeriTabaniDeneClick();
+    void VeriTabaniKaydetClick();
+
     // The address box of a setting (smsSunucusu, durumSunucusu, ...), or null.
     QLineEdit *addressBox(const QString &settingName) const;
     // The problem shown under an address box since it was left, or empty.
@@ -53,6 +61,7 @@ private:
     void fillServicesTab();
     void checkAddress(const AddressRow &row);
     void showTabs(bool account, int current);
+    void fillDatabaseTab();
 
     AppContext &m_ctx;
     TForm1 *m_main;
@@ -61,6 +70,10 @@ private:
     QLineEdit *m_newUser, *m_newPassword, *m_repeat;
     QLabel *m_userCaption;
     QList<AddressRow> m_addresses;
+    QRadioButton *m_dbLocal, *m_dbServer;
+    QWidget *m_dbFields;
+    QLineEdit *m_dbHost, *m_dbPort, *m_dbName, *m_dbUser, *m_dbPassword;
+    QComboBox *m_dbSsl;
 };
 
 } // namespace lumo

@@ -45,8 +45,8 @@ TEST_F(AbsenceCli, InDayReportIsListedAndSentAsTheWindowDoes)
 {
     test::GatewaySim sim;
     ASSERT_TRUE(sim.start()) << sim.error().toStdString();
-    fx.exec(QStringLiteral("UPDATE kullanicilar SET Gonderen='ATATÜRK AL', nilosms_kullaniciAdi='okul', "
-                           "nilosms_sifresi='gizli'"));
+    fx.exec(QStringLiteral("UPDATE kullanicilar SET \"Gonderen\"='ATATÜRK AL', \"nilosms_kullaniciAdi\"='okul', "
+                           "\"nilosms_sifresi\"='gizli'"));
     auto sheet = openReportSheet(fixture(QStringLiteral("gunluk_ayrintili.xls")));
     importDetailedReport(*sheet, QDate(2026, 12, 15), list, students_, fx.prompter);
     const QStringList listBefore = lines();
@@ -184,7 +184,7 @@ TEST_F(AbsenceCli, LettersListTheirRangeAndMarkIt)
 {
     const std::pair<int, double> totals[] = {{101, 5}, {102, 9.5}, {103, 10}, {105, 15}};
     for (const auto &[no, total] : totals)
-        fx.exec(QStringLiteral("UPDATE teldefteri SET ozursuzDevamsizlik=? WHERE ogrencino=?"), {total, no});
+        fx.exec(QStringLiteral("UPDATE teldefteri SET \"ozursuzDevamsizlik\"=? WHERE \"ogrencino\"=?"), {total, no});
     const struct {
         QStringList args;
         QStringList out;

@@ -6,7 +6,10 @@
 #include "core/tableview.h"
 #include "support/programfixture.h"
 #ifdef LUMO_CLI_PATH
+#include "core/serverdb.h"
+#include "core/textfile.h"
 #include "support/cliprocess.h"
+#include "support/pgcluster.h"
 #endif
 
 #include <gtest/gtest.h>
@@ -33,7 +36,7 @@ protected:
             {105, "Elif Çelik", "11C", "905551112299"},  {106, "Ömer Işık", "9A", "0312 444 55 66"},
         };
         for (const auto &s : students)
-            fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1) VALUES (?,?,?,?)"),
+            fx.exec(QStringLiteral("INSERT INTO teldefteri (\"ogrencino\", \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") VALUES (?,?,?,?)"),
                     {s.no, QString::fromUtf8(s.name), QString::fromUtf8(s.cls),
                      *s.t1 ? QVariant(QString::fromUtf8(s.t1)) : QVariant()});
         ASSERT_TRUE(list.connect(fx.prompter));
@@ -57,6 +60,17 @@ protected:
 // lumosms-cli on the fixture's own program folder, so it finds the same school.
 class AbsenceCliTest : public AbsenceTest {
 protected:
+    void SetUp() override
+    {
+        AbsenceTest::SetUp();
+        // On the server the command line reaches the same database through the folder's template.
+        Database &db = fx.store->contacts();
+        if (db.dialect() == Dialect::Postgres)
+            textfile::writePrivate(fx.folder().file(QStringLiteral("bag0.vtb")),
+                                   serverdb::templateText({QStringLiteral("127.0.0.1"), PgCluster::instance().port(),
+                                                           db.databaseName(), QStringLiteral("lumo"),
+                                                           QStringLiteral("disable")}));
+    }
     struct Result {
         int code = -1;
         QStringList out;

@@ -313,7 +313,7 @@ TEST_F(AbsenceTest, InDayRunAsksNamesAndChecksTheName)
                                          "Devamsızlık Bildir GEÇMİŞ+BUGÜN seçeneğini kullanınız")});
 
     // A name kept with a space at its end (as the pasted class lists store it) is the same name.
-    fx.exec(QStringLiteral("UPDATE teldefteri SET AdiSoyadi=? WHERE ogrencino=102"), {QStringLiteral("Ayşe Kaya ")});
+    fx.exec(QStringLiteral("UPDATE teldefteri SET \"AdiSoyadi\"=? WHERE \"ogrencino\"=102"), {QStringLiteral("Ayşe Kaya ")});
     const StudentDirectory spaced = StudentDirectory::load(fx.store->contacts());
     fx.prompter.clear();
     b = buildNotices(source, o, spaced, fx.prompter);
@@ -441,7 +441,7 @@ TEST_F(AbsenceTest, ManyStudentsMissingFromThePhoneBookAreOneList)
     {
         Database::Transaction tx(fx.store->contacts());
         for (int no = 1001; no <= 2500; ++no)
-            fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1) VALUES (?,?,?,?)"),
+            fx.exec(QStringLiteral("INSERT INTO teldefteri (\"ogrencino\", \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") VALUES (?,?,?,?)"),
                     {no, QStringLiteral("Öğrenci %1").arg(no), QStringLiteral("9A"), QStringLiteral("05321112233")});
         tx.commit();
     }

@@ -16,8 +16,13 @@ protected:
     QStringList phoneBook()
     {
         QStringList out;
+        // The declared columns: the server's own row key differs between two runs of the same rows.
+        QStringList columns;
+        for (const QString &c : schema::teldefteri.columnNames())
+            columns << Database::quoteIdentifier(c);
         fx.store->contacts().query(
-            QStringLiteral("SELECT * FROM teldefteri ORDER BY ogrencino"), {}, [&](const SqlRow &r) {
+            QStringLiteral("SELECT ") + columns.join(u',') + QStringLiteral(" FROM teldefteri ORDER BY \"ogrencino\""), {},
+            [&](const SqlRow &r) {
                 QStringList f;
                 for (int i = 0; i < r.count(); ++i)
                     f << r.value(i).toString();
@@ -30,8 +35,8 @@ protected:
     void resetPhoneBook()
     {
         fx.exec(QStringLiteral("DELETE FROM teldefteri WHERE ogrencino NOT BETWEEN 101 AND 106"));
-        fx.exec(QStringLiteral("UPDATE teldefteri SET ozurluDevamsizlik=NULL, ozursuzDevamsizlik=NULL, "
-                               "toplamDevamsizlik=NULL"));
+        fx.exec(QStringLiteral("UPDATE teldefteri SET \"ozurluDevamsizlik\"=NULL, \"ozursuzDevamsizlik\"=NULL, "
+                               "\"toplamDevamsizlik\"=NULL"));
     }
     static QString pasted(const char *name)
     {

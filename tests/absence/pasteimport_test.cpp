@@ -28,8 +28,8 @@ protected:
     {
         QStringList out;
         fx.store->contacts().query(
-            QStringLiteral("SELECT ogrencino, AdiSoyadi, Sinifi, Cinsiyeti, Aciklama, Telefon1, Telefon2, Telefon3 "
-                           "FROM teldefteri ORDER BY ogrencino"),
+            QStringLiteral("SELECT \"ogrencino\", \"AdiSoyadi\", \"Sinifi\", \"Cinsiyeti\", \"Aciklama\", \"Telefon1\", "
+                           "\"Telefon2\", \"Telefon3\" FROM teldefteri ORDER BY \"ogrencino\""),
             {}, [&](const SqlRow &r) {
                 QStringList f;
                 for (int i = 0; i < 8; ++i)
@@ -42,8 +42,8 @@ protected:
     QString totals(int no)
     {
         QStringList f;
-        fx.store->contacts().query(QStringLiteral("SELECT ozurluDevamsizlik, ozursuzDevamsizlik, toplamDevamsizlik "
-                                                  "FROM teldefteri WHERE ogrencino=?"),
+        fx.store->contacts().query(QStringLiteral("SELECT \"ozurluDevamsizlik\", \"ozursuzDevamsizlik\", "
+                                                  "\"toplamDevamsizlik\" FROM teldefteri WHERE \"ogrencino\"=?"),
                                    {no}, [&](const SqlRow &r) {
                                        for (int i = 0; i < 3; ++i)
                                            f << r.value(i).toString();

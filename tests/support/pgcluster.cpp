@@ -48,6 +48,7 @@ const char *engineName(Engine e)
 
 namespace {
 std::unique_ptr<PgCluster> g_cluster;
+std::unique_ptr<PgCluster> g_tlsCluster;
 
 [[noreturn]] void fail(const QString &why)
 {
@@ -194,9 +195,20 @@ PgCluster &PgCluster::instance()
     return *g_cluster;
 }
 
+PgCluster &PgCluster::withTls()
+{
+    if (!g_tlsCluster) {
+        std::unique_ptr<PgCluster> c(new PgCluster(true));
+        c->start();
+        g_tlsCluster = std::move(c);
+    }
+    return *g_tlsCluster;
+}
+
 void PgCluster::shutdown()
 {
     g_cluster.reset();
+    g_tlsCluster.reset();
 }
 
 PgCluster::~PgCluster()
@@ -238,16 +250,41 @@ void PgCluster::start()
         fail(QStringLiteral("initdb failed (%1):\n").arg(rc) + tail(log));
     }
 
+    QStringList tlsArgs;
+    if (m_tls) {
+        const QString crt = m_dir + QStringLiteral("/server.crt");
+        const QString key = m_dir + QStringLiteral("/server.key");
+        const pid_t ossl = spawn({QStringLiteral("/usr/bin/openssl"), QStringLiteral("req"), QStringLiteral("-x509"),
+                                  QStringLiteral("-newkey"), QStringLiteral("rsa:2048"), QStringLiteral("-nodes"),
+                                  QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                                  QStringLiteral("/CN=localhost"), QStringLiteral("-keyout"), key, QStringLiteral("-out"),
+                                  crt},
+                                 log, account, SIGKILL);
+        if (ossl < 0 || waitFor(ossl, 120000) != 0)
+            fail(QStringLiteral("openssl could not make a certificate:\n") + tail(log));
+        ::chmod(QFile::encodeName(key).constData(), 0600); // the server refuses a key others may read
+        QFile hba(data + QStringLiteral("/pg_hba.conf"));
+        if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            fail(QStringLiteral("cannot write pg_hba.conf"));
+        hba.write("local all all trust\n"
+                  "host all lumo 127.0.0.1/32 trust\n"
+                  "hostssl all " + TlsUser.toUtf8() + " 127.0.0.1/32 scram-sha-256\n");
+        hba.close();
+        tlsArgs << QStringLiteral("-c") << QStringLiteral("ssl=on") << QStringLiteral("-c")
+                << QStringLiteral("ssl_cert_file=") + crt << QStringLiteral("-c") << QStringLiteral("ssl_key_file=") + key;
+    }
+
     // A port taken between the choice and the start only costs another try.
     for (int attempt = 0; attempt < 3 && m_pid == 0; ++attempt) {
         m_port = freeLoopbackPort();
         if (m_port == 0)
             fail(QStringLiteral("no free port on 127.0.0.1"));
-        const pid_t server = spawn({m_bin + QStringLiteral("/postgres"), QStringLiteral("-D"), data, QStringLiteral("-h"),
+        const pid_t server = spawn(QStringList{m_bin + QStringLiteral("/postgres"), QStringLiteral("-D"), data, QStringLiteral("-h"),
                                     QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
                                     QStringLiteral("-k"), m_dir, QStringLiteral("-c"), QStringLiteral("fsync=off"),
                                     QStringLiteral("-c"), QStringLiteral("full_page_writes=off"), QStringLiteral("-c"),
-                                    QStringLiteral("synchronous_commit=off")},
+                                    QStringLiteral("synchronous_commit=off")} +
+                                       tlsArgs,
                                    log, account, SIGQUIT);
         if (server < 0)
             fail(QStringLiteral("cannot start postgres"));
@@ -272,6 +309,11 @@ void PgCluster::start()
     }
     if (m_pid == 0)
         fail(QStringLiteral("the server did not come up:\n") + tail(log));
+    if (m_tls) {
+        QString password = TlsPassword;
+        password.replace(u'\'', QStringLiteral("''"));
+        admin(QStringLiteral("CREATE ROLE ") + TlsUser + QStringLiteral(" LOGIN PASSWORD '") + password + u'\'');
+    }
 }
 
 void PgCluster::stop()
@@ -321,6 +363,16 @@ ConnectionSettings PgCluster::createDatabase()
     const QString name = QStringLiteral("lumo_%1").arg(++m_next);
     admin(QStringLiteral("CREATE DATABASE ") + name);
     return connection(name);
+}
+
+ConnectionSettings PgCluster::createSchoolDatabase()
+{
+    const QString name = QStringLiteral("okul_%1").arg(++m_next);
+    admin(QStringLiteral("CREATE DATABASE ") + name + QStringLiteral(" OWNER ") + TlsUser);
+    ConnectionSettings s = connection(name);
+    s.user = TlsUser;
+    s.password = TlsPassword;
+    return s;
 }
 
 void PgCluster::dropDatabase(const QString &name)

@@ -22,6 +22,14 @@ class PgCluster {
 public:
     // The running cluster; throws std::runtime_error saying why it could not start.
     static PgCluster &instance();
+    // A second cluster as a school's server is set up: ssl = on with a self-signed certificate
+    // made by openssl, and beside the trusted test user the role TlsUser, which may log in with
+    // its password (TlsPassword) over TLS only ("hostssl ... scram-sha-256").
+    static PgCluster &withTls();
+    inline static const QString TlsUser = QStringLiteral("okul");
+    inline static const QString TlsPassword = QStringLiteral("Okul-Sifresi;1");
+    // A new, empty database owned by TlsUser, and how TlsUser reaches it (no TLS mode set).
+    ConnectionSettings createSchoolDatabase();
     // Stops the cluster when one was started (the test program's end).
     static void shutdown();
 
@@ -35,7 +43,7 @@ public:
     ~PgCluster();
 
 private:
-    PgCluster() = default;
+    explicit PgCluster(bool tls = false) : m_tls(tls) {}
     void start();
     void stop();
     void admin(const QString &sql);
@@ -46,6 +54,7 @@ private:
     int m_port = 0;
     long m_pid = 0; // the server
     int m_next = 0;
+    bool m_tls = false;
 };
 
 } // namespace lumo::test

@@ -2,12 +2,17 @@
 // the addresses checked as they are typed, "Bağlantıyı Dene", and a first sending.
 #include "uiharness.h"
 
+#include "core/database.h"
+#include "core/serverdb.h"
 #include "core/startup.h"
+#include "support/pgcluster.h"
 #include "messaging/connectioncheck.h"
 #include "messaging/sentlog.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -48,8 +53,9 @@ void chooseTab(TForm2 *w, const QString &caption)
 
 QPushButton *button(QWidget *w, const QString &text)
 {
+    // The one on the tab shown: two tabs have a "Bağlantıyı Dene".
     for (QPushButton *b : w->findChildren<QPushButton *>())
-        if (b->text() == text)
+        if (b->text() == text && b->isVisible())
             return b;
     ADD_FAILURE() << "no button " << text.toStdString();
     return nullptr;
@@ -170,4 +176,85 @@ TEST(SettingsWindow, NewInstallationSendsAfterTheSettingsWindowAloneIsFilled)
     EXPECT_EQ(ui.sim->credit(), 999);
     ASSERT_FALSE(ui.prompter().infos().isEmpty());
     EXPECT_TRUE(ui.prompter().infos().last().startsWith(sentlog::MsgSent)) << ui.prompter().infos().join(u'|').toStdString();
+}
+
+// A PC pointed at the school's server from the window alone: the typed server tried over TLS,
+// saved as the connection template this PC starts with, and shown again without its password.
+TEST(SettingsWindow, APcIsPointedAtTheSchoolServerAndBack)
+{
+#ifndef Q_OS_UNIX
+    GTEST_SKIP() << "the test cluster runs on Unix only";
+#endif
+    PgCluster &server = PgCluster::withTls();
+    const ConnectionSettings school = server.createSchoolDatabase();
+    {
+        Database db(QStringLiteral("ui_init"));
+        ServerAddress a{QStringLiteral("127.0.0.1"), server.port(), school.database, PgCluster::TlsUser,
+                        QStringLiteral("require")};
+        db.open(serverdb::connectionFor(a, PgCluster::TlsPassword));
+        serverdb::initSchema(db);
+    }
+    UiHarness ui;
+    TForm2 *w = ui.form2.get();
+    QString tlsAtFirst, wrongPassword, connected;
+    whileModal(
+        w,
+        [&] {
+            chooseTab(w, QStringLiteral("Veri Tabanı"));
+            EXPECT_TRUE(child<QRadioButton>(w, QStringLiteral("RadioButton1"))->isChecked());
+            child<QRadioButton>(w, QStringLiteral("RadioButton2"))->setChecked(true);
+            auto *host = child<QLineEdit>(w, QStringLiteral("Edit15"));
+            host->setText(QStringLiteral("okul-sunucu.local"));
+            Q_EMIT host->editingFinished();
+            tlsAtFirst = child<QComboBox>(w, QStringLiteral("ComboBox1"))->currentText();
+            host->setText(QStringLiteral("127.0.0.1"));
+            Q_EMIT host->editingFinished();
+            child<QComboBox>(w, QStringLiteral("ComboBox1"))->setCurrentText(QStringLiteral("require"));
+            child<QLineEdit>(w, QStringLiteral("Edit16"))->setText(QString::number(server.port()));
+            child<QLineEdit>(w, QStringLiteral("Edit17"))->setText(school.database);
+            child<QLineEdit>(w, QStringLiteral("Edit18"))->setText(PgCluster::TlsUser);
+            child<QLineEdit>(w, QStringLiteral("Edit19"))->setText(QStringLiteral("yanlis"));
+            ui.prompter().clear();
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("Button5")), Qt::LeftButton);
+            wrongPassword = ui.prompter().infos().value(0);
+            child<QLineEdit>(w, QStringLiteral("Edit19"))->setText(PgCluster::TlsPassword);
+            ui.prompter().clear();
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("Button5")), Qt::LeftButton);
+            connected = ui.prompter().infos().value(0);
+            ui.prompter().clear();
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("Button6")), Qt::LeftButton);
+            w->reject();
+        },
+        [&] { w->showServicesTab(); });
+    EXPECT_EQ(tlsAtFirst, QStringLiteral("require"));
+    EXPECT_TRUE(wrongPassword.startsWith(QStringLiteral("Sunucu okul kullanıcısının şifresini kabul etmedi.")))
+        << wrongPassword.toStdString();
+    EXPECT_EQ(connected, QStringLiteral("Bağlantı başarılı: 127.0.0.1 sunucusundaki %1 veri tabanına okul "
+                                        "kullanıcısıyla bağlanıldı (TLS ile şifreli); programın tabloları tamam.")
+                             .arg(school.database));
+    EXPECT_EQ(ui.prompter().infos(), QStringList{serverdb::MsgSavedNextStart});
+
+    // The next start opens the server through the saved template.
+    Store next;
+    next.contacts().open(ConnectionSettings::parse(startup::connectionText(*ui.ctx->settings, ui.prompter())));
+    EXPECT_EQ(next.contacts().dialect(), Dialect::Postgres);
+    EXPECT_TRUE(next.contacts().scalar(QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")).toBool());
+    next.contacts().close();
+
+    // Shown again: the server's values, never its password.
+    QString password, database;
+    whileModal(
+        w,
+        [&] {
+            password = child<QLineEdit>(w, QStringLiteral("Edit19"))->text();
+            database = child<QLineEdit>(w, QStringLiteral("Edit17"))->text();
+            child<QRadioButton>(w, QStringLiteral("RadioButton1"))->setChecked(true);
+            QTest::mouseClick(child<QPushButton>(w, QStringLiteral("Button6")), Qt::LeftButton);
+            w->reject();
+        },
+        [&] { w->showServicesTab(); });
+    EXPECT_TRUE(password.isEmpty());
+    EXPECT_EQ(database, school.database);
+    EXPECT_FALSE(serverdb::currentServer(*ui.ctx->settings));
+    server.dropDatabase(school.database);
 }

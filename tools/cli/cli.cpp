@@ -5,6 +5,7 @@
 #include "letters_cmd.h"
 #include "stoplist_cmd.h"
 #include "vcard_cmd.h"
+#include "db_cmd.h"
 #include "cliprogram.h"
 #include "secretinput.h"
 #include "import_cmd.h"
@@ -449,6 +450,15 @@ QString usage()
         "  backup [--to KLASÖR] | backup list                program klasörünün yedeğini alır (yedekler/ ya da KLASÖR) /\n"
         "                                                    yedekleri tarih, neden ve kayıt sayılarıyla listeler\n"
         "  restore YEDEK_KLASÖRÜ                             önce şimdiki durumun yedeğini alır, sonra yedeği geri yükler\n"
+        "  db init [--url ADRES] [--password]                okulun PostgreSQL veri tabanında tabloları kurar ya da\n"
+        "                                                    var olanları denetleyip farkları yazar\n"
+        "  db copy --from KLASÖR | --to KLASÖR [--url ADRES] [--password]\n"
+        "                                                    bir program klasörünün kayıtlarını sunucuya / sunucudakileri\n"
+        "                                                    yeni bir program klasörüne kopyalar\n"
+        "  db use --url ADRES | --host SUNUCU [--port P] --database VT --user K [--sslmode MOD] [--password] | --local\n"
+        "                                                    bu bilgisayarı okul sunucusuna ya da kendi dosyalarına bağlar\n"
+        "  db test [--url ADRES] [--password]                veri tabanı sunucusuna bağlanmayı dener\n"
+        "                                                    (ADRES: postgresql://kullanici@sunucu:5432/vt?sslmode=require)\n"
         "\n"
         "--home verilmezse LUMOSMS_HOME, o da yoksa programın klasörü seçilir.\n"
         "--gateway ve --status-url kayıtlı sunucu adreslerinin yerine yalnız bu çalıştırmada kullanılır.\n"
@@ -500,6 +510,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
             {QStringLiteral("vcf"), &vcardCommand},
             {QStringLiteral("stoplist"), &stoplistCommand},
             {QStringLiteral("backup"), &backupCommand},    {QStringLiteral("restore"), &restoreCommand},
+            {QStringLiteral("db"), &dbCommand},
         };
         const Handler handler = handlers.value(command);
         if (!handler)
