@@ -121,8 +121,8 @@ TEST_F(AbsenceCli, InDayNoticesPricedAndTheOptedOutParentLeftOut)
 {
     test::GatewaySim sim;
     ASSERT_TRUE(sim.start()) << sim.error().toStdString();
-    fx.exec(QStringLiteral("UPDATE kullanicilar SET Gonderen='ATATÜRK AL', nilosms_kullaniciAdi='okul', "
-                           "nilosms_sifresi='gizli'"));
+    fx.exec(QStringLiteral("UPDATE kullanicilar SET \"Gonderen\"='ATATÜRK AL', \"nilosms_kullaniciAdi\"='okul', "
+                           "\"nilosms_sifresi\"='gizli'"));
     ASSERT_EQ(cli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("kontorSorusuSiniri"), QStringLiteral("0")}).code,
               cli::Ok);
     ASSERT_EQ(cli({QStringLiteral("stoplist"), QStringLiteral("add"), QStringLiteral("05321112233")}).code, cli::Ok);

@@ -221,7 +221,7 @@ TEST(ServerDbPostgres, AFolderGoesToTheServerAndBackUnchanged)
     for (const auto &c : counts)
         told << QStringLiteral("%1=%2").arg(c.table).arg(c.rows);
     EXPECT_EQ(told.join(u' '), QStringLiteral("teldefteri=3 teldefteri2=1 personel=1 diger=1 gruplar=1 mesajlar=2 "
-                                              "kullanicilar=2 devamBuffer=1"));
+                                              "kullanicilar=2 karaliste=0 devamBuffer=1"));
     EXPECT_EQ(allRows({server, server}), before);
     // The server numbers the next sending after the copied ones.
     EXPECT_EQ(server.insert(schema::mesajlar, {QStringLiteral("mesaj")}, {QStringLiteral("yeni")}), 4);

@@ -67,7 +67,8 @@ TEST(DbCli, InitCopyUseAndBackOnTheServer)
     EXPECT_EQ(r.outLines(), (QStringList{QStringLiteral("teldefteri: 2 kayıt"), QStringLiteral("teldefteri2: 0 kayıt"),
                                          QStringLiteral("personel: 0 kayıt"), QStringLiteral("diger: 0 kayıt"),
                                          QStringLiteral("gruplar: 0 kayıt"), QStringLiteral("mesajlar: 1 kayıt"),
-                                         QStringLiteral("kullanicilar: 1 kayıt"), QStringLiteral("devamBuffer: 0 kayıt"),
+                                         QStringLiteral("kullanicilar: 1 kayıt"), QStringLiteral("karaliste: 0 kayıt"),
+                                         QStringLiteral("devamBuffer: 0 kayıt"),
                                          QStringLiteral("4 kayıt %1 klasöründen %2 veri tabanına kopyalandı.")
                                              .arg(school.root(), db.database)}));
 
