@@ -41,6 +41,12 @@ inline const QString MsgPostgres = QStringLiteral(
     "Öğrenci, personel ve gönderim kayıtları PostgreSQL sunucusunda tutuluyor; bu veri tabanının yedeğini "
     "sunucunun kendi yedekleri alır (örneğin her gece cron ile pg_dump).\rProgramın yedekleri yalnız bu "
     "bilgisayardaki SQLite veri tabanları içindir; sunucunun yedeklerini okulun bilişim öğretmenine sorunuz.");
+// `lumosms-cli backup` on a server: a copy of the school as a program folder of its own.
+inline const QString MsgServerCopy = QStringLiteral(
+    "Kayıtlar PostgreSQL sunucusunda tutuluyor; sunucunun asıl yedeklerini okulun bilişim öğretmeni alır (örneğin "
+    "her gece cron ile pg_dump). Okulun kayıtlarının bir kopyası SQLite dosyaları olarak şu klasöre yazıldı:\r%1\r"
+    "Bu kopya \"lumosms --home KLASÖR\" ile açılabilir ya da \"lumosms-cli db copy --from KLASÖR\" ile boş bir "
+    "sunucu veri tabanına geri yüklenebilir.");
 inline const QString MsgFailed = QStringLiteral("Yedek alınamadı; işleme devam ediliyor.\r%1");
 inline const QString MsgSecondPlaceFailed = QStringLiteral(
     "Yedeğin kopyası ikinci yedek yerine (%1) yazılamadı. Yedek bu bilgisayardaki \"yedekler\" klasöründe "

@@ -625,4 +625,23 @@ QList<CopyCount> copyRows(Side from, Side to)
     return counts;
 }
 
+QList<CopyCount> copyToFolder(Database &server, const QString &dir)
+{
+    const ProgramFolder folder(dir);
+    // A new folder gets the files of a new installation, whose databases the copy then fills.
+    prepareProgramFolder(folder);
+    const auto open = [](Database &db, const QString &path) {
+        if (!QFileInfo(path).isFile())
+            throw DataError(QStringLiteral("Veri tabanı dosyası bulunamadı: %1").arg(QDir::toNativeSeparators(path)));
+        ConnectionSettings s;
+        s.driver = QStringLiteral("QSQLITE");
+        s.database = path;
+        db.open(s);
+    };
+    Database contacts(QStringLiteral("lumo_copy_folder")), absence(QStringLiteral("lumo_copy_folder_absence"));
+    open(contacts, folder.contactDatabase());
+    open(absence, folder.absenceDatabase());
+    return copyRows({server, server}, {contacts, absence});
+}
+
 } // namespace lumo::serverdb

@@ -96,6 +96,9 @@ struct CopyCount {
 // per target database. The target must be unused: empty tables, apart from the main account
 // row of a new installation, which the copy replaces. Throws DataError (nothing is copied then).
 QList<CopyCount> copyRows(Side from, Side to);
+// The server's rows into the program folder `dir` (made a new installation's folder when it is
+// not one), through copyRows. Throws DataError.
+QList<CopyCount> copyToFolder(Database &server, const QString &dir);
 
 } // namespace serverdb
 } // namespace lumo

@@ -156,12 +156,14 @@ TEST_F(BackupCli, RefusesWhatIsNoBackupAndAPostgresDatabase)
     // The shared database on a server (here not even running): its own backups apply.
     textfile::write(fx.folder().file(QStringLiteral("bag0.vtb")),
                     QStringLiteral("Driver=QPSQL;Host=127.0.0.1;Port=1;Database=okul;User=sms;"));
-    for (const QStringList &args :
-         {QStringList{QStringLiteral("backup")}, QStringList{QStringLiteral("backup"), QStringLiteral("list")}}) {
-        r = run(args);
-        EXPECT_EQ(r.code, 4) << args.join(u' ').toStdString();
-        EXPECT_EQ(r.err.trimmed(), textfile::toLf(backup::MsgPostgres));
-        EXPECT_TRUE(r.out.isEmpty());
-    }
+    r = run({QStringLiteral("backup"), QStringLiteral("list")});
+    EXPECT_EQ(r.code, 4);
+    EXPECT_EQ(r.err.trimmed(), textfile::toLf(backup::MsgPostgres));
+    EXPECT_TRUE(r.out.isEmpty());
+    // A backup there is a copy of the server's rows, which needs the server to answer.
+    r = run({QStringLiteral("backup")});
+    EXPECT_EQ(r.code, 4);
+    EXPECT_FALSE(r.err.contains(textfile::toLf(backup::MsgPostgres))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(fx.folder().file(QStringLiteral("yedekler"))));
 }

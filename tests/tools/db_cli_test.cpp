@@ -5,6 +5,7 @@
 #include "support/pgcluster.h"
 #include "support/programfixture.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace lumo;
@@ -89,6 +90,18 @@ TEST(DbCli, InitCopyUseAndBackOnTheServer)
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     for (const char *table : {"teldefteri", "mesajlar", "kullanicilar"})
         EXPECT_EQ(rowsOf(ProgramFolder(copy).contactDatabase(), QString::fromLatin1(table)),
+                  rowsOf(school.folder().contactDatabase(), QString::fromLatin1(table)))
+            << table;
+    // A backup on the server is such a copy, made as a folder of its own below --to.
+    const QString copies = school.path(QStringLiteral("kopyalar"));
+    r = cli({QStringLiteral("backup"), QStringLiteral("--to"), copies});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QStringList made = QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made.first().startsWith(QStringLiteral("sunucu-kopyasi_"))) << made.first().toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("bir kopyası SQLite dosyaları olarak şu klasöre yazıldı"))) << r.err.toStdString();
+    for (const char *table : {"teldefteri", "mesajlar"})
+        EXPECT_EQ(rowsOf(ProgramFolder(copies + u'/' + made.first()).contactDatabase(), QString::fromLatin1(table)),
                   rowsOf(school.folder().contactDatabase(), QString::fromLatin1(table)))
             << table;
     // A second copy into the filled folder is refused.

@@ -5,10 +5,12 @@
 #include "core/backup.h"
 #include "core/database.h"
 #include "core/errors.h"
+#include "core/serverdb.h"
 #include "core/startup.h"
 #include "core/textfile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 namespace lumo::cli {
@@ -38,12 +40,37 @@ bool open(Program &p, QTextStream &err)
 }
 } // namespace
 
+// On a server: the school's rows copied into a program folder of its own, as `db copy --to` does.
+int serverCopy(Program &p, const Parsed &a, QTextStream &out, const ConnectionSettings &s)
+{
+    const QString base = a.has(QStringLiteral("to")) ? a.value(QStringLiteral("to"))
+                                                     : p.settings->folder().file(QStringLiteral("yedekler"));
+    const QString dir = QDir(base).filePath(QStringLiteral("sunucu-kopyasi_") +
+                                            p.clock.now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
+    if (QFileInfo::exists(dir))
+        throw DataError(QStringLiteral("%1 klasörü zaten var; biraz sonra yeniden deneyiniz.").arg(QDir::toNativeSeparators(dir)));
+    Database server(QStringLiteral("lumo_backup_server"));
+    server.open(s);
+    int total = 0;
+    for (const auto &c : serverdb::copyToFolder(server, dir)) {
+        out << c.table << QStringLiteral(": ") << c.rows << QStringLiteral(" kayıt") << Qt::endl;
+        total += c.rows;
+    }
+    p.prompter.info(backup::MsgServerCopy.arg(QDir::toNativeSeparators(dir)));
+    return Ok;
+}
+
 int backupCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
 {
     const Parsed a = parse(args, {QStringLiteral("to")}, {});
     const bool listing = a.words == QStringList{QStringLiteral("list")};
     if (!listing && !a.words.isEmpty())
         throw UsageError{QStringLiteral("Kullanım: lumosms-cli backup [--to KLASÖR] | backup list")};
+    if (!listing) {
+        const ConnectionSettings s = ConnectionSettings::parse(startup::connectionText(*p.settings, p.prompter));
+        if (s.driver == u"QPSQL")
+            return serverCopy(p, a, out, s);
+    }
     backup::Backups backups(p.store, *p.settings, p.clock, p.prompter);
     if (!open(p, err))
         return DataFailure;

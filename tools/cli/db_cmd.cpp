@@ -102,22 +102,20 @@ int copyCommand(Program &p, const Parsed &a, QTextStream &out)
     const QString dir = QDir(a.value(from ? QStringLiteral("from") : QStringLiteral("to"))).absolutePath();
     Database server(QStringLiteral("lumo_db_server"));
     server.open(serverConnection(p, a));
-    const ProgramFolder folder(dir);
+    QList<serverdb::CopyCount> counts;
     if (from) {
         if (const auto o = serverdb::initSchema(server); o.result == serverdb::InitResult::Differs) {
             printDifferences(out, o.differences);
             return DataFailure;
         }
+        const ProgramFolder folder(dir);
+        Database contacts(QStringLiteral("lumo_db_folder")), absence(QStringLiteral("lumo_db_folder_absence"));
+        openFile(contacts, folder.contactDatabase());
+        openFile(absence, folder.absenceDatabase());
+        counts = serverdb::copyRows({contacts, absence}, {server, server});
     } else {
-        // A new folder gets the files of a new installation, whose databases the copy then fills.
-        prepareProgramFolder(folder);
+        counts = serverdb::copyToFolder(server, dir);
     }
-    Database contacts(QStringLiteral("lumo_db_folder")), absence(QStringLiteral("lumo_db_folder_absence"));
-    openFile(contacts, folder.contactDatabase());
-    openFile(absence, folder.absenceDatabase());
-    const serverdb::Side local{contacts, absence};
-    const serverdb::Side remote{server, server};
-    const auto counts = from ? serverdb::copyRows(local, remote) : serverdb::copyRows(remote, local);
     int total = 0;
     for (const auto &c : counts) {
         out << c.table << QStringLiteral(": ") << c.rows << QStringLiteral(" kayıt") << Qt::endl;
