@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 
@@ -353,11 +355,11 @@ void SheetRows::useHeadingRow(int row)
 {
     const int columns = m_source->columnCount();
     const int rows = m_source->rowCount();
-    row = std::clamp(row, 0, std::max(rows - 1, 0));
+    row = std::clamp(row, -1, std::max(rows - 1, 0));
     m_columnNames.clear();
     m_columnKeys.clear();
     for (int c = 0; c < columns; ++c) {
-        QString name = rows > 0 ? m_source->cell(row, c).toText() : QString();
+        QString name = rows > 0 && row >= 0 ? m_source->cell(row, c).toText() : QString();
         if (trimmedView(name).isEmpty())
             name = QStringLiteral("F%1").arg(c + 1);
         else

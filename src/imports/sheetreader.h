@@ -97,7 +97,8 @@ public:
 
     // Reports saved with their formatting have title rows above the headings: the row-th row of
     // the sheet (from 0) becomes the heading row, the rows below it the data; any restriction is
-    // lifted and the first data row is current.
+    // lifted and the first data row is current. -1: no heading row, every row is data and the
+    // columns are named "F" + position (a report of many blocks, each under headings of its own).
     void useHeadingRow(int row);
     int headingRow() const { return m_headingRow; }
     // The first of the sheet's first `withinRows` rows that has a text cell for every one of the
