@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lumo {
@@ -603,21 +604,25 @@ ImportResult PhoneBookImport::classList(SheetRows &sheet)
     const int sinifi = table.indexOf(u"Sinifi");
     const int cinsiyeti = table.indexOf(u"Cinsiyeti");
     QString cls;              // the class of the block being read
+    QString title;            // the class of the last title, for the headings that follow it
     ClassListColumns columns; // its headings; invalid before the first block
     RunMessages failures(m_prompter);
     {
         Run run(m_store.contacts(), {&m_store.teldefteri()});
         result.cancelled = !eachRow(sheet, [&] {
             if (const ClassListColumns h = classListHeadings(sheet); h.valid()) {
+                // A block takes the class of the title above it; one without a title none, never
+                // the class of the block before.
                 columns = h;
+                cls = std::exchange(title, QString());
                 return;
             }
-            QString title;
-            for (int p = 1; p <= sheet.columnCount() && title.isEmpty(); ++p)
+            QString named;
+            for (int p = 1; p <= sheet.columnCount() && named.isEmpty(); ++p)
                 if (const Cell c = sheet.cell(p); c.type == Cell::Text)
-                    title = importmsg::classFromTitle(c.toText());
-            if (!title.isEmpty()) {
-                cls = title;
+                    named = importmsg::classFromTitle(c.toText());
+            if (!named.isEmpty()) {
+                title = named;
                 columns = {}; // the new block's headings follow
                 return;
             }

@@ -44,7 +44,10 @@ QList<QStringList> classListSheet()
             headings,
             r({"1", "201", "Can", "ÖZ", "Erkek", "Yatılı"}),
             r({"2", "104", "Mehmet", "ÖZTÜRK", "Erkek", ""}),
-            r({"Kız Öğrenci Sayısı :", "0"})};
+            r({"Kız Öğrenci Sayısı :", "0"}),
+            r({"Hazırlık Sınıfı Listesi"}), // a block whose title names no class
+            headings,
+            r({"1", "501", "Ece", "SU", "Kız", ""})};
 }
 
 class ClassListTest : public ::testing::Test {
@@ -110,13 +113,14 @@ TEST_F(ClassListTest, BlocksGiveClassesStudentsAreUpdatedOrAddedPhonesKept)
     EXPECT_EQ(row(103), QStringLiteral("<none>")); // never stored half
     EXPECT_EQ(row(201), QStringLiteral("Can ÖZ|9B|||Erkek"));
     EXPECT_EQ(row(104), QStringLiteral("Mehmet ÖZTÜRK|9B|05441112233||Erkek"));
-    EXPECT_EQ(r.saved, 4);
-    EXPECT_EQ(r.added, 2);
+    EXPECT_EQ(row(501), QStringLiteral("Ece SU||||Kız")); // not given the class of the block before
+    EXPECT_EQ(r.saved, 5);
+    EXPECT_EQ(r.added, 3);
     EXPECT_EQ(r.failed, 1);
     EXPECT_EQ(fx.prompter.infos(), (QStringList{importmsg::classListRowUnread(6, QStringLiteral("3 103 Erkek Gündüzlü")),
-                                                importmsg::classListDone(4, 2)}));
-    EXPECT_EQ(fx.prompter.infos().last(), QStringLiteral("Aktarım Tamamlandı, 4 öğrenci aktarıldı (2 yeni kayıt)."));
-    EXPECT_EQ(fx.store->teldefteri().rowCount(), 4); // the shared view re-read
+                                                importmsg::classListDone(5, 3)}));
+    EXPECT_EQ(fx.prompter.infos().last(), QStringLiteral("Aktarım Tamamlandı, 5 öğrenci aktarıldı (3 yeni kayıt)."));
+    EXPECT_EQ(fx.store->teldefteri().rowCount(), 5); // the shared view re-read
 }
 
 TEST_F(ClassListTest, AnotherWorkbookIsRefusedBeforeAnythingIsWritten)
