@@ -1,5 +1,7 @@
 #include "pastedtext.h"
 
+#include <QRegularExpression>
+
 #include <QSet>
 
 #include <algorithm>
@@ -319,10 +321,29 @@ AbsenceRead readAbsences(const QStringList &lines, Layout layout, const QDate &d
     const QString dayText = reportDay(day);
     const qsizetype headWidth = layout == Layout::A ? 10 : 64;
     const QString blockEnd = layout == Layout::C ? markers.blockEnd : QStringLiteral("T.C.");
-    bool collecting = false;
     QString currentClass;
     QSet<qint64> numbers; // layout C: the numbers the list holds so far
     const qsizetype n = lines.size();
+    // Copied in drawing order (pdf.js, Chromium), a page's titles and headings follow its rows:
+    // the day's entries then stand before the first heading and none after the last one, and
+    // every line is read. (Entries before the first heading of a text that goes on with
+    // entries after its headings stay unread.)
+    qsizetype firstHeading = -1, lastHeading = -1;
+    for (qsizetype i = 0; i < n; ++i)
+        if (isHeading(lines[i], headWidth)) {
+            if (firstHeading < 0)
+                firstHeading = i;
+            lastHeading = i;
+        }
+    const auto holdsDay = [&](qsizetype i) { return lines[i].split(u' ').contains(dayText); };
+    bool titlesAfter = false;
+    if (firstHeading >= 0) {
+        for (qsizetype i = 0; i < firstHeading && !titlesAfter; ++i)
+            titlesAfter = holdsDay(i);
+        for (qsizetype i = lastHeading + 1; i < n && titlesAfter; ++i)
+            titlesAfter = !holdsDay(i);
+    }
+    bool collecting = titlesAfter;
     for (qsizetype i = 0; i < n; ++i) {
         const QString &line = lines[i];
         if (layout == Layout::C && !markers.classMark.isEmpty() && line.contains(markers.classMark))
@@ -352,7 +373,17 @@ AbsenceRead readAbsences(const QStringList &lines, Layout layout, const QDate &d
                 amount = takeToken(rest, 1024);
                 type = takeToken(rest, 1024);
                 const QString first = takeToken(rest, 1024);
-                name = first + u' ' + takeToken(rest, 1024);
+                QString last = takeToken(rest, 1024);
+                // The surname on a line of its own, as poppler copies a cell set apart from its row.
+                for (qsizetype k = i + 1; last.isEmpty() && !first.isEmpty() && k < n && k <= i + 2; ++k) {
+                    const QString next = lines[k].trimmed();
+                    if (next.isEmpty())
+                        continue;
+                    if (!next.contains(u' ') && firstDigit(next) < 0 && next.front().isLetter())
+                        last = next;
+                    break;
+                }
+                name = first + u' ' + last;
                 break;
             }
             case Layout::C: {
@@ -408,7 +439,7 @@ AbsenceRead readAbsences(const QStringList &lines, Layout layout, const QDate &d
         }
         if (i + 2 >= n)
             break;
-        if (startsWithText(lines[i + 2], blockEnd))
+        if (!titlesAfter && startsWithText(lines[i + 2], blockEnd))
             collecting = false;
     }
     return out;
@@ -476,51 +507,167 @@ qsizetype findWord(const QString &text, const QString &word)
 }
 } // namespace
 
+namespace {
+// Gender words glued to a neighbour as PDF viewers copy cells drawn out of order ("ErkekYILMAZ",
+// "YILMAZErkek") and a sequence number glued to the surname ("YILMAZ1") are set apart.
+QString unglued(const QString &line)
+{
+    static const QRegularExpression before(QStringLiteral("(?<=\\p{Lu})(?=(Erkek|Kız)(\\P{L}|$))"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression after(QStringLiteral("(^|\\P{L})(Erkek|Kız)(?=\\p{Lu})"),
+                                          QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression number(QStringLiteral("(?<=\\p{L})(?=\\d+$)"),
+                                           QRegularExpression::UseUnicodePropertiesOption);
+    QString s = line.trimmed();
+    s.replace(before, QStringLiteral(" "));
+    s.replace(after, QStringLiteral("\\1\\2 "));
+    s.replace(number, QStringLiteral(" "));
+    return s;
+}
+
+bool isSequence(const QString &token)
+{
+    const auto n = wholeNumber(token);
+    return n && *n >= 1 && *n <= 80 && token.front() != u'0' && token.size() <= 2;
+}
+
+enum class ClassLine { None, Student, Unread };
+
+// One line of a class list: the sequence number, the school number, the name and the gender,
+// in the order of the report's columns ("1 301 ALİ YILMAZ Erkek") or in the order the cells
+// were drawn ("301 ALİ Erkek YILMAZ 1").
+ClassLine readClassLine(const QString &line, StudentLine &s)
+{
+    static const QString erkek = QStringLiteral("ERKEK");
+    static const QString kiz = QStringLiteral("KIZ");
+    QString u = upperAscii(line);
+    u.replace(u'ı', u'I');
+    // As the report's columns stand: the name ends with the space before the gender word.
+    const qsizetype from = u.startsWith(u' ') ? 1 : 0;
+    qsizetype end = from;
+    while (end < u.size() && end - from < 3 && isDigit(u[end]))
+        ++end;
+    const int seq = end > from && u[from] != u'0' ? QStringView(u).sliced(from, end - from).toInt() : 0;
+    if (seq >= 1 && seq <= 80 && end < u.size() && u[end] == u' ') {
+        QString after = u.mid(end + 1);
+        after.replace(QStringLiteral("KıZ"), kiz);
+        QString rest = after;
+        const QString number = takeToken(rest);
+        const qsizetype space = after.indexOf(u' ');
+        for (const QString *word : {&erkek, &kiz}) {
+            const qsizetype at = findWord(after, *word);
+            if (at > space && wholeNumber(number)) {
+                s.ogrencino = number;
+                s.adiSoyadi = after.mid(space + 1, at - space - 1);
+                s.cinsiyeti = *word;
+                if (!s.adiSoyadi.trimmed().isEmpty())
+                    return ClassLine::Student;
+            }
+        }
+    }
+    // Tokens, whatever the order: two numbers (the sequence number and the school number), the
+    // gender word, and the name's words in the order met.
+    QStringList tokens = unglued(line).split(u' ', Qt::SkipEmptyParts);
+    if (tokens.isEmpty() || !wholeNumber(tokens.front()))
+        return ClassLine::None;
+    QString number;
+    if (tokens.size() >= 2 && isSequence(tokens[0]) && wholeNumber(tokens[1])) {
+        number = tokens[1];
+        tokens = tokens.mid(2);
+    } else if (tokens.size() >= 2 && isSequence(tokens.back())) {
+        number = tokens[0];
+        tokens = tokens.mid(1, tokens.size() - 2);
+    } else {
+        return ClassLine::Unread;
+    }
+    QString gender;
+    QStringList name;
+    for (const QString &t : std::as_const(tokens)) {
+        QString w = upperAscii(t);
+        w.replace(u'ı', u'I');
+        if (gender.isEmpty() && (w == erkek || w == kiz))
+            gender = w;
+        else if (firstDigit(t) < 0 && std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isLetter(); }))
+            name << upperAscii(t);
+        else
+            break; // a birth date, a page number's "/" or another figure ends the name
+    }
+    if (name.isEmpty())
+        return ClassLine::Unread;
+    s.ogrencino = number;
+    s.adiSoyadi = name.join(u' ') + u' ';
+    s.cinsiyeti = gender;
+    return ClassLine::Student;
+}
+// poppler copies cells set apart from their row onto lines of their own ("1 301 ALİ", "YILMAZ",
+// "Erkek"): a row without its gender takes the following lines of letters only, up to the
+// gender word, as the rest of its name. Without a gender word within three lines nothing is
+// taken. Returns the last line taken.
+qsizetype continuation(const QStringList &lines, qsizetype at, StudentLine &s)
+{
+    QStringList words;
+    for (qsizetype k = at + 1, taken = 0; k < lines.size() && taken < 3; ++k) {
+        const QString next = lines[k].trimmed();
+        if (next.isEmpty())
+            continue;
+        if (firstDigit(next) >= 0 || next.contains(u'.') || next.contains(u'/'))
+            return at;
+        ++taken;
+        for (const QString &t : next.split(u' ', Qt::SkipEmptyParts)) {
+            QString w = upperAscii(t);
+            w.replace(u'ı', u'I');
+            if (w == u"ERKEK" || w == u"KIZ") {
+                if (!words.isEmpty())
+                    s.adiSoyadi += words.join(u' ') + u' ';
+                s.cinsiyeti = w;
+                return k;
+            }
+            words << upperAscii(t);
+        }
+    }
+    return at;
+}
+} // namespace
+
 ClassListRead readClassLists(const QStringList &lines)
 {
     ClassListRead out;
-    QString cls = QStringLiteral("Tanımsız");
-    static const QString erkek = QStringLiteral("ERKEK");
-    static const QString kiz = QStringLiteral("KIZ");
+    // The class lines and the students, each with the index of the last class line before it.
+    QStringList classes;
+    QList<int> firstStudentAt; // per class line: where the first student after it stands, or -1
+    QList<std::pair<StudentLine, int>> read;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString u = upperAscii(lines[i]);
         u.replace(u'ı', u'I');
         const qsizetype ubes = u.indexOf(QLatin1String("UBES"));
         if (ubes >= 0 && u.contains(QLatin1String("SINIF"))) {
-            cls = ubes >= 2 ? u.left(ubes - 2) : QString();
+            classes << (ubes >= 2 ? u.left(ubes - 2) : QString());
             continue;
         }
-        // " " + n + " " or n + " " at the start, n from 1 to 80.
-        const qsizetype from = u.startsWith(u' ') ? 1 : 0;
-        qsizetype end = from;
-        while (end < u.size() && end - from < 3 && isDigit(u[end]))
-            ++end;
-        const int seq = end > from && u[from] != u'0' ? QStringView(u).sliced(from, end - from).toInt() : 0;
-        if (seq < 1 || seq > 80 || end >= u.size() || u[end] != u' ')
-            continue;
-        QString after = u.mid(end + 1);
-        after.replace(QStringLiteral("KıZ"), kiz);
         StudentLine s;
         s.line = int(i);
-        s.sinifi = cls;
-        QString rest = after;
-        const QString number = takeToken(rest);
-        if (wholeNumber(number))
-            s.ogrencino = number;
-        const qsizetype space = after.indexOf(u' ');
-        for (const QString *word : {&erkek, &kiz}) {
-            const qsizetype at = findWord(after, *word);
-            if (at >= 0) {
-                s.adiSoyadi = at > space ? after.mid(space + 1, at - space - 1) : QString();
-                s.cinsiyeti = *word;
-                break;
-            }
-        }
-        ++out.counted;
-        if (s.ogrencino.isEmpty() && s.adiSoyadi.trimmed().isEmpty())
+        switch (readClassLine(lines[i], s)) {
+        case ClassLine::None:
+            continue;
+        case ClassLine::Unread:
+            ++out.counted;
             out.unread << LineProblem{int(i), lines[i], QStringLiteral("Öğrenci numarası ve adı okunamadı.")};
-        else
-            out.students << s;
+            continue;
+        case ClassLine::Student:
+            ++out.counted;
+            if (s.cinsiyeti.isEmpty())
+                i = continuation(lines, i, s);
+            read << std::pair{s, int(classes.size()) - 1};
+            break;
+        }
+    }
+    // Copied in drawing order, a page's titles follow its rows: a class line then closes the
+    // students before it instead of opening those after it.
+    const bool titlesAfter = !read.isEmpty() && !classes.isEmpty() && read.front().second < 0;
+    for (auto &[s, before] : read) {
+        const int at = titlesAfter ? before + 1 : before;
+        s.sinifi = at >= 0 && at < classes.size() ? classes[at] : QStringLiteral("Tanımsız");
+        out.students << s;
     }
     return out;
 }

@@ -12,7 +12,9 @@
 #include "core/values.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace lumo {
@@ -63,6 +65,23 @@ QString cancelled(int saved)
 QString emptySheet(const QString &sheet)
 {
     return QStringLiteral("\"%1\" sayfasında aktarılacak kayıt yok.").arg(sheet);
+}
+QString classListDone(int saved, int added)
+{
+    return QStringLiteral("Aktarım Tamamlandı, %1 öğrenci aktarıldı (%2 yeni kayıt).").arg(saved).arg(added);
+}
+QString classListRowUnread(int sheetRow, const QString &text)
+{
+    return QStringLiteral("%1. satır okunamadı, aktarılmadı: %2").arg(sheetRow).arg(text);
+}
+QString classFromTitle(const QString &text)
+{
+    // "i", "ı", "I" and "İ" are one letter here: e-Okul writes the title in either case.
+    static const QRegularExpression title(
+        QStringLiteral("(\\d+)\\s*\\.?\\s*S[iıIİ]n[iıIİ]f[iıIİ]?\\s*/\\s*(\\S+)\\s+Şubes[iıIİ]"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const auto m = title.match(text);
+    return m.hasMatch() ? m.captured(1) + m.captured(2).toUpper() : QString();
 }
 } // namespace importmsg
 
@@ -524,6 +543,136 @@ ImportResult PhoneBookImport::registration(SheetRows &sheet, const QStringList &
     return result;
 }
 
+namespace {
+// Where one block's headings stand; 0 when a heading is missing.
+struct ClassListColumns {
+    int number = 0, first = 0, last = 0, gender = 0;
+    bool valid() const { return number > 0 && first > 0 && last > 0; }
+};
+
+ClassListColumns classListHeadings(const SheetRows &sheet)
+{
+    ClassListColumns c;
+    const QString number = sheetNameKey(QStringLiteral("Öğrenci No"));
+    for (int p = 1; p <= sheet.columnCount(); ++p) {
+        const QString key = sheetNameKey(sheet.cell(p).toText().simplified());
+        if (key == number)
+            c.number = p;
+        else if (key == sheetNameKey(QStringLiteral("Adı")))
+            c.first = p;
+        else if (key == sheetNameKey(QStringLiteral("Soyadı")))
+            c.last = p;
+        else if (key == sheetNameKey(QStringLiteral("Cinsiyeti")) || key == sheetNameKey(QStringLiteral("Cinsiyet")))
+            c.gender = p;
+    }
+    return c;
+}
+
+// "Kız Öğrenci Sayısı :", "Toplam :": a label ending in ":" and its count.
+bool isCounterRow(const SheetRows &sheet)
+{
+    for (int p = 1; p <= sheet.columnCount(); ++p)
+        if (const Cell c = sheet.cell(p); c.type == Cell::Text && c.toText().trimmed().endsWith(u':'))
+            return true;
+    return false;
+}
+
+// The row's texts, for a message.
+QString rowTexts(const SheetRows &sheet)
+{
+    QStringList parts;
+    for (int p = 1; p <= sheet.columnCount(); ++p)
+        if (const QString t = sheet.cell(p).toText().simplified(); !t.isEmpty())
+            parts << t;
+    return parts.join(u' ');
+}
+} // namespace
+
+ImportResult PhoneBookImport::classList(SheetRows &sheet)
+{
+    sheet.useHeadingRow(-1);
+    // The blocks are found first, so that another workbook is refused before anything is written.
+    bool anyBlock = false;
+    for (sheet.first(); !sheet.eof() && !anyBlock; sheet.next())
+        anyBlock = classListHeadings(sheet).valid();
+    if (!anyBlock)
+        throw DataError(importmsg::NotClassList);
+
+    ImportResult result;
+    const TableDef &table = schema::teldefteri;
+    RowWriter writer(m_store.contacts(), table);
+    const int ogrencino = table.indexOf(u"ogrencino");
+    const int adiSoyadi = table.indexOf(u"AdiSoyadi");
+    const int sinifi = table.indexOf(u"Sinifi");
+    const int cinsiyeti = table.indexOf(u"Cinsiyeti");
+    QString cls;              // the class of the block being read
+    QString title;            // the class of the last title, for the headings that follow it
+    ClassListColumns columns; // its headings; invalid before the first block
+    RunMessages failures(m_prompter);
+    {
+        Run run(m_store.contacts(), {&m_store.teldefteri()});
+        result.cancelled = !eachRow(sheet, [&] {
+            if (const ClassListColumns h = classListHeadings(sheet); h.valid()) {
+                // A block takes the class of the title above it; one without a title none, never
+                // the class of the block before.
+                columns = h;
+                cls = std::exchange(title, QString());
+                return;
+            }
+            QString named;
+            for (int p = 1; p <= sheet.columnCount() && named.isEmpty(); ++p)
+                if (const Cell c = sheet.cell(p); c.type == Cell::Text)
+                    named = importmsg::classFromTitle(c.toText());
+            if (!named.isEmpty()) {
+                title = named;
+                columns = {}; // the new block's headings follow
+                return;
+            }
+            if (!columns.valid())
+                return; // titles above the first headings
+            const Cell numberCell = sheet.cell(columns.number);
+            const QString name =
+                (sheet.text(columns.first).simplified() + u' ' + sheet.text(columns.last).simplified()).trimmed();
+            if ((numberCell.isEmpty() && name.isEmpty()) || isCounterRow(sheet))
+                return; // blank rows and the counters after a block ("Kız Öğrenci Sayısı :" ...)
+            const auto number = numberCell.toWholeNumber();
+            if (!number || *number <= 0 || name.isEmpty()) {
+                ++result.failed;
+                failures.add(importmsg::UnreadList, importmsg::classListRowUnread(sheet.sheetRowNumber(), rowTexts(sheet)));
+                return;
+            }
+            std::optional<RowWriter::Row> found = writer.findBy(ogrencino, QVariant(qlonglong(*number)));
+            RowWriter::Row row = found ? std::move(*found) : writer.fresh();
+            RowSavepoint sp(m_store.contacts());
+            try {
+                if (!found)
+                    writer.set(row, ogrencino, QVariant(qlonglong(*number)));
+                writer.set(row, adiSoyadi, QVariant(name));
+                if (!cls.isEmpty())
+                    writer.set(row, sinifi, QVariant(cls));
+                if (columns.gender > 0)
+                    if (const QString g = sheet.text(columns.gender).simplified(); !g.isEmpty())
+                        writer.set(row, cinsiyeti, QVariant(g));
+                writer.save(row);
+                sp.release();
+                ++result.saved;
+                if (!found)
+                    ++result.added;
+            } catch (const DataError &e) {
+                if (e.stopsRun())
+                    throw;
+                ++result.failed;
+                failures.add(importmsg::FailedList, importmsg::registrationRowFailed(QString::number(*number)));
+            }
+        });
+        run.finish();
+    }
+    failures.show();
+    m_prompter.info(result.cancelled ? importmsg::cancelled(result.saved)
+                                     : importmsg::classListDone(result.saved, result.added));
+    return result;
+}
+
 ImportResult PhoneBookImport::freeTransfer(SheetRows &sheet, const QStringList &mapping, FreeTarget target,
                                            bool replaceSame)
 {
@@ -697,6 +846,16 @@ std::unique_ptr<SheetRows> openImportSheet(const Workbook &workbook, Prompter &p
     const QString name = prompter.input(importmsg::SheetNameTitle, importmsg::SheetNamePrompt, QStringLiteral("Sheet1"))
                              .value_or(QStringLiteral("Sheet1"));
     return workbook.sheet(name);
+}
+
+std::unique_ptr<SheetRows> openClassListSheet(const Workbook &workbook)
+{
+    const QStringList names = workbook.sheetNames();
+    if (names.isEmpty())
+        throw DataError(importmsg::NotClassList);
+    auto sheet = workbook.sheet(names.first());
+    sheet->useHeadingRow(-1);
+    return sheet;
 }
 
 int zeroFillAbsences(Store &store)

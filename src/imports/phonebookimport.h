@@ -53,6 +53,17 @@ QString transferred(int saved);          // saved + " adet kayıt aktarıldı...
 QString missingDataFile(const QString &code); // "aktarım ile ilgili veri dosyası bulunamadı..." + code
 QString cancelled(int saved);
 QString emptySheet(const QString &sheet);
+inline const QString NotClassList = QStringLiteral(
+    "Seçilen dosyada \"Öğrenci No\", \"Adı\" ve \"Soyadı\" başlıklı bir sınıf listesi bulunamadı. Lütfen e-Okul'un "
+    "\"Sınıf Listesi\" raporunu Excel olarak alıp kaydettiğiniz dosyayı seçiniz.");
+// The heading of the list of class-list rows that could not be read, when they are many.
+inline const QString UnreadList = QStringLiteral("%1 satır okunamadı; her biri aşağıda listelenmiştir.");
+QString classListDone(int saved, int added); // "Aktarım Tamamlandı, " + saved + " öğrenci aktarıldı (" + added + " yeni kayıt)."
+// A class-list row that has a number but no name, or a name but no number (row as Excel shows it).
+QString classListRowUnread(int sheetRow, const QString &text);
+// "... 10. Sınıf / A Şubesi ... Sınıf Listesi" as the program writes the class: "10A"; empty
+// when the text names no class.
+QString classFromTitle(const QString &text);
 inline const QString SheetNameTitle = QStringLiteral("Bilgi İsteği");
 inline const QString SheetNamePrompt = QStringLiteral(
     "Sayın kullanıcımız, excel bağlantısı sağlanamadı, Lütfen seçtiğiniz excel belgesini dışardan açarak verilerin "
@@ -62,6 +73,11 @@ inline const QString SheetNamePrompt = QStringLiteral(
 // The sheet an import reads: "Sayfa1"; when the workbook has none, the name the user gives
 // ("Sheet1" when the box is cancelled). A second failure throws the reader's error.
 std::unique_ptr<SheetRows> openImportSheet(const Workbook &workbook, Prompter &prompter);
+
+// The class list's sheet: e-Okul exports it as the workbook's one sheet, so the first is taken.
+// It is read whole (no heading row: every block has its own). Throws DataError when the
+// workbook has no worksheet.
+std::unique_ptr<SheetRows> openClassListSheet(const Workbook &workbook);
 
 // The three ways of the absence-totals import.
 enum class AbsenceVariant {
@@ -104,6 +120,15 @@ public:
     // Fixed columns "Adı Soyadı", "Cep tel", "EV Tel", "Baba Adı": a student found by name (rule
     // `bul`) gets the mobile number, a missing one is added with the numbers 6001, 6002, ...
     ImportResult updateByName(SheetRows &sheet);
+    // e-Okul's "Sınıf Listesi" exported to Excel: one sheet of class blocks, each under a title
+    // naming its class ("10. Sınıf / A Şubesi"), with its own headings (S.No, Öğrenci No, Adı,
+    // Soyadı, Cinsiyeti, ...) and counter rows after it. The sheet is read whole, heading row
+    // or not. Each numbered row gives a student: found by `ogrencino` and updated, or added, with
+    // `AdiSoyadi` = Adı + " " + Soyadı, `Sinifi` from the block's title and `Cinsiyeti`; phones and
+    // every other field are left as they are, an empty cell changes nothing. A row with a number
+    // but no name (or a name but no number) is reported, never stored. A sheet without such
+    // headings throws DataError (NotClassList).
+    ImportResult classList(SheetRows &sheet);
 
 private:
     // Runs `row` on every sheet row in order, telling the progress; false when stopped.

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
+
 #include <cmath>
 #include <limits>
 
@@ -355,10 +357,18 @@ QString notNumber(const QString &value, const QString &sheet, int row, const QSt
 SheetRows::SheetRows(QString sheetName, std::unique_ptr<SheetSource> source)
     : m_sheetName(std::move(sheetName)), m_source(std::move(source))
 {
+    useHeadingRow(0);
+}
+
+void SheetRows::useHeadingRow(int row)
+{
     const int columns = m_source->columnCount();
     const int rows = m_source->rowCount();
+    row = std::clamp(row, -1, std::max(rows - 1, 0));
+    m_columnNames.clear();
+    m_columnKeys.clear();
     for (int c = 0; c < columns; ++c) {
-        QString name = rows > 0 ? m_source->cell(0, c).toText() : QString();
+        QString name = rows > 0 && row >= 0 ? m_source->cell(row, c).toText() : QString();
         if (trimmedView(name).isEmpty())
             name = QStringLiteral("F%1").arg(c + 1);
         else
@@ -366,7 +376,44 @@ SheetRows::SheetRows(QString sheetName, std::unique_ptr<SheetSource> source)
         m_columnKeys.append(sheetNameKey(name));
         m_columnNames.append(std::move(name));
     }
-    m_dataRows = rows > 1 ? rows - 1 : 0;
+    m_headingRow = row;
+    m_dataRows = rows > row + 1 ? rows - row - 1 : 0;
+    clearRestriction();
+}
+
+std::optional<int> SheetRows::findHeadingRow(const QStringList &headings, int withinRows) const
+{
+    const int rows = std::min(m_source->rowCount(), withinRows);
+    const int columns = m_source->columnCount();
+    QStringList keys;
+    for (const QString &h : headings)
+        keys.append(trimmedView(sheetNameKey(QString(h).replace(u'.', u'#'))).toString());
+    for (int r = 0; r < rows; ++r) {
+        QStringList found;
+        for (int c = 0; c < columns; ++c) {
+            const Cell cell = m_source->cell(r, c);
+            if (cell.type == Cell::Text)
+                found.append(trimmedView(sheetNameKey(cell.toText().replace(u'.', u'#'))).toString());
+        }
+        if (std::all_of(keys.cbegin(), keys.cend(), [&](const QString &k) { return found.contains(k); }))
+            return r;
+    }
+    return std::nullopt;
+}
+
+bool SheetRows::isHeadingRepeat(const QStringList &columns) const
+{
+    if (eof() || columns.isEmpty())
+        return false;
+    for (const QString &column : columns) {
+        const int position = columnIndex(column);
+        if (position <= 0)
+            return false;
+        const QString text = checkedCell(position).toText().replace(u'.', u'#');
+        if (trimmedView(sheetNameKey(text)) != trimmedView(m_columnKeys[position - 1]))
+            return false;
+    }
+    return true;
 }
 
 SheetRows::~SheetRows() = default;
@@ -407,7 +454,7 @@ bool SheetRows::eof() const
 
 int SheetRows::dataRowAt(int index) const
 {
-    return m_restricted ? m_kept[size_t(index)] : index + 1;
+    return m_restricted ? m_kept[size_t(index)] : m_headingRow + index + 1;
 }
 
 int SheetRows::sheetRowNumber() const
@@ -499,7 +546,7 @@ void SheetRows::restrictToDay(const QString &column, const QDate &day)
     if (position <= 0)
         throw DataError(sheetmsg::noColumn(m_sheetName, column));
     std::vector<int> kept;
-    for (int r = 1; r <= m_dataRows; ++r) {
+    for (int r = m_headingRow + 1; r <= m_headingRow + m_dataRows; ++r) {
         const auto d = m_source->cell(r, position - 1).toDay();
         if (d && *d == day)
             kept.push_back(r);

@@ -80,7 +80,8 @@ struct Cell {
 
 class SheetSource;
 
-// The rows of one sheet, below its heading row. Positioned on the first row when opened.
+// The rows of one sheet, below its heading row (the sheet's first row unless another is chosen).
+// Positioned on the first row when opened.
 class SheetRows {
 public:
     ~SheetRows();
@@ -97,6 +98,19 @@ public:
     // letters included; surrounding blanks are ignored when nothing matches exactly); 0 if none.
     int columnIndex(const QString &name) const;
     bool hasColumn(const QString &name) const { return columnIndex(name) > 0; }
+
+    // Reports saved with their formatting have title rows above the headings: the row-th row of
+    // the sheet (from 0) becomes the heading row, the rows below it the data; any restriction is
+    // lifted and the first data row is current. -1: no heading row, every row is data and the
+    // columns are named "F" + position (a report of many blocks, each under headings of its own).
+    void useHeadingRow(int row);
+    int headingRow() const { return m_headingRow; }
+    // The first of the sheet's first `withinRows` rows that has a text cell for every one of the
+    // headings (compared as column names are); empty when none has.
+    std::optional<int> findHeadingRow(const QStringList &headings, int withinRows) const;
+    // The current row repeats the heading row in these columns (a report's headings printed again
+    // on every page); false when one of them is no column.
+    bool isHeadingRepeat(const QStringList &columns) const;
 
     // Rows below the heading row (only the kept ones while a restriction is on).
     int rowCount() const;
@@ -145,6 +159,7 @@ private:
     std::unique_ptr<SheetSource> m_source;
     QStringList m_columnNames;
     QStringList m_columnKeys; // folded names for lookup
+    int m_headingRow = 0; // source row of the headings
     int m_dataRows = 0;
     int m_current = 0;
     bool m_restricted = false;

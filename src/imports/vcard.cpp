@@ -317,6 +317,10 @@ bool isQuotedPrintable(QByteArrayView line)
 
 class Parser {
 public:
+    // `charsetHonoured` false: the bytes are not the file's own (a UTF-16 file read as UTF-8), so a
+    // CHARSET can only tell how quoted-printable bytes are written.
+    explicit Parser(bool charsetHonoured) : m_charsetHonoured(charsetHonoured) {}
+
     VCardContent content;
 
     void piece(const LineReader::Piece &p)
@@ -339,7 +343,7 @@ public:
         // A quoted-printable value that ended with "=" goes on in this line.
         if (m_qp && m_softBreak) {
             if (m_keep && !m_cut)
-                m_text.chop(1);
+                m_bytes.chop(1);
             keep(raw);
             m_softBreak = whole && raw.endsWith('=');
             return;
@@ -377,38 +381,40 @@ private:
     {
         if (!m_keep || m_cut)
             return;
-        const qsizetype room = vcard::MaxKeptLine - m_text.size();
+        const qsizetype room = vcard::MaxKeptLine - m_bytes.size();
         if (raw.size() > room) {
             raw = raw.first(characterBoundary(raw, room));
             m_cut = true;
         }
-        m_text += decodeText(raw);
+        m_bytes += raw;
     }
 
     void flush()
     {
         if (m_open && m_keep)
-            property(parse(m_text));
+            property(parse(m_bytes, m_charsetHonoured));
         m_open = m_keep = m_qp = m_softBreak = m_cut = false;
-        m_text.clear();
+        m_bytes.clear();
     }
 
-    static Property parse(const QString &text)
+    // The bytes are kept undecoded until the parameters are known: a CHARSET names how the value
+    // is written, quoted-printable or not (a Shift_JIS name is valid Windows-1254 too).
+    static Property parse(const QByteArray &bytes, bool charsetHonoured)
     {
         // The first ":" outside quoted parameter values ends the name and parameters.
         qsizetype colon = -1;
         bool quoted = false;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            if (text[i] == u'"')
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '"')
                 quoted = !quoted;
-            else if (text[i] == u':' && !quoted) {
+            else if (bytes[i] == ':' && !quoted) {
                 colon = i;
                 break;
             }
         }
         if (colon < 0)
             return {};
-        const QStringList head = splitOutside(text.left(colon), u';', false);
+        const QStringList head = splitOutside(decodeText(bytes.first(colon)), u';', false);
         Property p;
         p.name = head.first();
         if (const qsizetype dot = p.name.lastIndexOf(u'.'); dot >= 0)
@@ -428,8 +434,11 @@ private:
             else if (key == u"CHARSET")
                 charset = val;
         }
-        const QString value = text.mid(colon + 1);
-        p.value = qp ? decodeCharset(decodeQuotedPrintable(value), charset) : value;
+        const QByteArray value = bytes.mid(colon + 1);
+        if (qp)
+            p.value = decodeCharset(decodeQuotedPrintable(decodeText(value)), charset);
+        else
+            p.value = charsetHonoured ? decodeCharset(value, charset) : decodeText(value);
         return p;
     }
 
@@ -502,7 +511,8 @@ private:
     bool m_qp = false;        // ... with a quoted-printable value
     bool m_softBreak = false; // ... whose last physical line ended with "="
     bool m_cut = false;       // ... cut at vcard::MaxKeptLine
-    QString m_text;
+    const bool m_charsetHonoured;
+    QByteArray m_bytes;
     int m_depth = 0;
     bool m_agent = false; // the last property was an AGENT whose card follows
     QList<VCardPhone> m_phones;
@@ -511,9 +521,9 @@ private:
     QString m_n;
 };
 
-VCardContent readLines(const LineReader::Source &source)
+VCardContent readLines(const LineReader::Source &source, bool charsetHonoured = true)
 {
-    Parser parser;
+    Parser parser(charsetHonoured);
     LineReader lines(source);
     LineReader::Piece piece;
     while (lines.next(piece))
@@ -544,7 +554,7 @@ VCardContent readVCard(QIODevice &device)
                 utf8 = QString(d.decode(raw)).toUtf8();
             }
             return utf8;
-        });
+        }, false);
     }
     return readLines(chunk);
 }

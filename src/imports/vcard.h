@@ -61,7 +61,8 @@ QString nothingFoundText(const QString &fileName); // file name + ": çıkmadı"
 // Reads vCard 2.1, 3.0 and 4.0 as phones write them: folded lines, CR LF, LF or CR line ends,
 // UTF-8 (with or without a byte-order mark), UTF-16 with its mark, other 8-bit text as Windows-1254,
 // grouped properties ("item1.TEL"), TEL parameters in every style, quoted-printable values with
-// soft line breaks in their CHARSET, escaped texts. Reads the device as it goes, long lines in
+// soft line breaks, every value in its CHARSET (a name unknown to the text codecs is read as
+// without one), escaped texts. Reads the device as it goes, long lines in
 // pieces: a card's photo is passed over without being kept, so what is held grows with the
 // numbers found, never with the length of a line.
 VCardContent readVCard(QIODevice &device);

@@ -100,6 +100,7 @@ TFexcel::TFexcel(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(paren
     m_pages->addTab(buildAbsenceTab(), QStringLiteral("Toplam Devamsızlık Aktarma"));
     m_pages->addTab(buildRegistrationTab(), QStringLiteral("Excel Kayıt Formu Aktarımı"));
     m_pages->addTab(buildFreeTab(), QStringLiteral("Serbest Excel Formu"));
+    m_pages->addTab(buildClassListTab(), QStringLiteral("Sınıf Listesi Aktarımı"));
     lay->addWidget(m_pages, 4);
 
     m_grid = new QTableView(this);
@@ -154,6 +155,9 @@ QWidget *TFexcel::buildChoicePage()
                                  "personel bilgilerini içeri aktarmak istiyorum. "),
                   QStringLiteral("RadioButton7"));
     m_rb7->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    m_classListOption = radio(QStringLiteral("E-okuldan aldığım Sınıf Listesi (Excel) dosyasından öğrencileri (numara, ad "
+                                             "soyad, sınıf, cinsiyet) aktarmak istiyorum."),
+                              QStringLiteral("RadioButtonSinifListesi"));
     m_rb2->hide(); // checked only by "Toplam devamsızlıkları güncelle"
 
     m_termPanel = new QWidget(page);
@@ -186,6 +190,7 @@ QWidget *TFexcel::buildChoicePage()
     lay->addWidget(m_termPanel);
     lay->addWidget(m_rb4);
     lay->addWidget(m_rb7);
+    lay->addWidget(m_classListOption);
     m_helpLine = wrapped(QStringLiteral("..."), page, QStringLiteral("Label5"));
     m_helpLine->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     lay->addWidget(m_helpLine);
@@ -210,8 +215,11 @@ QWidget *TFexcel::buildChoicePage()
         m_rb8->setChecked(true);
         m_termPanel->show();
     });
-    for (QRadioButton *r : {m_rb4, m_rb7})
+    for (QRadioButton *r : {m_rb4, m_rb7, m_classListOption})
         connect(r, &QRadioButton::clicked, m_termPanel, &QWidget::hide);
+    connect(m_classListOption, &QRadioButton::clicked, this, [this] {
+        m_helpLine->setText(QStringLiteral("E-OKUL: Kurum İşlemleri->Raporlar->Sınıf Listesi (Excel olarak kaydedilmiş hali)"));
+    });
     connect(next, &QPushButton::clicked, this, &TFexcel::Button2Click);
     return page;
 }
@@ -331,6 +339,23 @@ QWidget *TFexcel::buildRegistrationTab()
                            tab));
     auto *go = button(QStringLiteral("AKTAR"), tab, QStringLiteral("SpeedButton4"));
     connect(go, &QPushButton::clicked, this, &TFexcel::SpeedButton4Click);
+    lay->addWidget(go, 0, Qt::AlignLeft);
+    lay->addStretch();
+    return tab;
+}
+
+QWidget *TFexcel::buildClassListTab()
+{
+    auto *tab = new QWidget(this);
+    tab->setObjectName(QStringLiteral("TabSheetSinifListesi"));
+    auto *lay = new QVBoxLayout(tab);
+    lay->addWidget(wrapped(QStringLiteral("e-Okul'un Sınıf Listesi raporundaki her sınıfın öğrencileri aktarılır: sınıf "
+                                          "başlığındaki sınıf (örneğin 10. Sınıf / A Şubesi → 10A), öğrenci no, adı "
+                                          "soyadı ve cinsiyeti. Programda aynı numaralı öğrenci varsa bilgileri "
+                                          "güncellenir, yoksa eklenir; telefon bilgileri değiştirilmez."),
+                           tab));
+    auto *go = button(QStringLiteral("ÖĞRENCİLERİ AKTAR"), tab, QStringLiteral("SinifListesiAktar"));
+    connect(go, &QPushButton::clicked, this, &TFexcel::ClassListClick);
     lay->addWidget(go, 0, Qt::AlignLeft);
     lay->addStretch();
     return tab;
@@ -591,6 +616,8 @@ void TFexcel::Button2Click()
         m_kind = Kind::Registration;
     } else if (m_rb7->isChecked()) {
         m_kind = Kind::Free;
+    } else if (m_classListOption->isChecked()) {
+        m_kind = Kind::ClassList;
     } else {
         m_ctx.prompter.info(QStringLiteral("Lütfen devam etmek için size uygun bir seçeneği seçiniz..."));
         return;
@@ -610,7 +637,7 @@ void TFexcel::Button1Click()
     m_lastDir = QFileInfo(path).absolutePath();
     guarded([&] {
         const auto workbook = Workbook::open(path);
-        m_sheet = openImportSheet(*workbook, m_ctx.prompter);
+        m_sheet = m_kind == Kind::ClassList ? openClassListSheet(*workbook) : openImportSheet(*workbook, m_ctx.prompter);
         sheetOpened();
     });
 }
@@ -640,6 +667,10 @@ void TFexcel::sheetOpened()
         m_pages->setTabVisible(2, true);
         m_pages->setCurrentIndex(2);
         fillSelectors();
+        break;
+    case Kind::ClassList:
+        m_pages->setTabVisible(3, true);
+        m_pages->setCurrentIndex(3);
         break;
     case Kind::None:
         break;
@@ -736,6 +767,13 @@ void TFexcel::SpeedButton4Click()
         return;
     const QStringList list = mappingList();
     runImport([&](PhoneBookImport &i) { return i.registration(*m_sheet, list); });
+}
+
+void TFexcel::ClassListClick()
+{
+    if (!requireSheet())
+        return;
+    runImport([&](PhoneBookImport &i) { return i.classList(*m_sheet); });
 }
 
 void TFexcel::Button3Click()

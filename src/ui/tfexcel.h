@@ -30,7 +30,7 @@ class TForm1;
 class TFexcel : public QDialog {
     Q_OBJECT
 public:
-    enum class Kind { None, AbsenceTotals, Registration, Free };
+    enum class Kind { None, AbsenceTotals, Registration, Free, ClassList };
 
     TFexcel(AppContext &ctx, TForm1 *main, QWidget *parent = nullptr);
     ~TFexcel() override;
@@ -47,6 +47,7 @@ public:
     void Button1Click();  // opens a workbook
     void BitBtn2Click();  // absence totals
     void SpeedButton4Click(); // registration form
+    void ClassListClick();    // e-Okul class list
     void Button3Click();  // free import: student or staff page
     void SpeedButton6Click(); // student transfer
     void SpeedButton7Click(); // staff transfer
@@ -67,6 +68,7 @@ private:
     QWidget *buildFilePage();
     QWidget *buildAbsenceTab();
     QWidget *buildRegistrationTab();
+    QWidget *buildClassListTab();
     QWidget *buildFreeTab();
     QWidget *buildMappingEditor();
     QComboBox *selector(QWidget *parent, const QString &name);
@@ -92,7 +94,7 @@ private:
     QWidget *m_filePage = nullptr;
     QWidget *m_termPanel = nullptr;
     QRadioButton *m_rb10 = nullptr, *m_rb2 = nullptr, *m_rb8 = nullptr, *m_rb9 = nullptr, *m_rb4 = nullptr,
-                 *m_rb7 = nullptr, *m_rb11 = nullptr, *m_rb12 = nullptr;
+                 *m_rb7 = nullptr, *m_rb11 = nullptr, *m_rb12 = nullptr, *m_classListOption = nullptr;
     QLabel *m_helpLine = nullptr;
     QLabel *m_kindText = nullptr;
     QLabel *m_sheetHint = nullptr;

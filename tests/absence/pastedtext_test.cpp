@@ -261,11 +261,13 @@ TEST(PastedClassLists, ClassesNumbersAndGender)
     for (const StudentLine &s : r.students)
         got << QStringList{s.ogrencino, s.adiSoyadi, s.sinifi, s.cinsiyeti}.join(u'|');
     EXPECT_EQ(got, L({"101|ALİ YILMAZ |9. SINIF / A|ERKEK", "102|AYŞE KIZILTAŞ |9. SINIF / A|KIZ",
-                      "103|CAN ERKEKLİOĞLU |9. SINIF / A|ERKEK", "104||9. SINIF / A|",
+                      "103|CAN ERKEKLİOĞLU |9. SINIF / A|ERKEK", "104|ECE SU |9. SINIF / A|",
                       "180|SON ÖĞRENCİ |10. SINIF / B|KIZ"}));
-    EXPECT_EQ(r.counted, 6); // the page number "5 / 5" is counted but holds no student
-    ASSERT_EQ(r.unread.size(), 1);
-    EXPECT_EQ(r.unread[0].line, 11);
+    // A line numbered above 80 and the page number "5 / 5" are counted and listed, not stored.
+    EXPECT_EQ(r.counted, 7);
+    ASSERT_EQ(r.unread.size(), 2);
+    EXPECT_EQ(r.unread[0].line, 8);
+    EXPECT_EQ(r.unread[1].line, 11);
     // Before any class line the class is "Tanımsız".
     EXPECT_EQ(readClassLists(L({"1 7 AY SU KIZ"})).students.value(0).sinifi, S("Tanımsız"));
 }
@@ -656,4 +658,81 @@ TEST(PastedGuess, MethodOnlyWhenOneReadsTheReportConsistently)
         },
         [] { return false; });
     EXPECT_EQ(numbers, L({"101", "102", "103", "104", "105", "106", "107", "108", "109", "110", "111"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The same report PDF copied by the viewers of Pardus (tests/fixtures/pdfcopy/make_pdfcopy.sh):
+// poppler with and without -layout, and pdf.js, whose drawing order glues the gender to the
+// surname ("KızKAYA2") and puts the page titles after the rows. Each reads as the plain copy.
+
+namespace {
+QStringList copiedLines(const std::string &name)
+{
+    return splitLines(normaliseSpaces(pastedFixture(("pdfcopy/" + name).c_str())));
+}
+} // namespace
+
+TEST(PdfViewerCopies, ClassListsReadAsThePlainCopy)
+{
+    const auto records = [](const ClassListRead &r) {
+        QStringList out;
+        for (const StudentLine &s : r.students)
+            out << QStringList{s.ogrencino, s.adiSoyadi, s.sinifi, s.cinsiyeti}.join(u'|');
+        return out;
+    };
+    const ClassListRead plain = readClassLists(copiedLines("sinif_listesi.duz.txt"));
+    ASSERT_EQ(records(plain).size(), 7);
+    EXPECT_EQ(records(plain).front(), S("301|ALİ YILMAZ |9. SINIF / A|ERKEK"));
+    EXPECT_EQ(records(plain).back(), S("403|GÜL ÖZ |10. SINIF / B|KIZ"));
+    EXPECT_TRUE(plain.unread.isEmpty());
+    for (const char *viewer : {"poppler", "poppler-layout", "pdfjs"}) {
+        SCOPED_TRACE(viewer);
+        const ClassListRead r = readClassLists(copiedLines(std::string("sinif_listesi.") + viewer + ".txt"));
+        EXPECT_EQ(records(r), records(plain));
+        EXPECT_TRUE(r.unread.isEmpty());
+        EXPECT_EQ(r.counted, 7);
+    }
+}
+
+TEST(PdfViewerCopies, AbsencesReadAsThePlainCopy)
+{
+    const auto rows = [](const AbsenceRead &r) {
+        QStringList out;
+        for (const AbsenceLine &l : r.rows)
+            out << absenceRowLine(l.row);
+        return out;
+    };
+    const QDate day(2026, 12, 15);
+    const AbsenceRead plain = readAbsences(copiedLines("devamsizlik_lise.duz.txt"), Layout::B, day);
+    EXPECT_EQ(rows(plain), (QStringList{S("103|ZEYNEP ŞAHİN||15/12/2026|D|1"), S("104|MEHMET ÖZ||15/12/2026|ÖY|0,5"),
+                                        S("106|ÖMER IŞIK||15/12/2026|S|1")}));
+    for (const char *viewer : {"poppler", "poppler-layout", "pdfjs"}) {
+        SCOPED_TRACE(viewer);
+        const AbsenceRead r = readAbsences(copiedLines(std::string("devamsizlik_lise.") + viewer + ".txt"), Layout::B, day);
+        EXPECT_EQ(rows(r), rows(plain));
+        EXPECT_FALSE(r.stop);
+    }
+}
+
+TEST(PdfViewerCopies, ClassListLinesInTheOtherForms)
+{
+    const struct {
+        const char *line, *record;
+    } cases[] = {
+        {"101 AD Erkek SOYAD 1", "101|AD SOYAD |Tanımsız|ERKEK"},
+        {"101 AD ErkekSOYAD1", "101|AD SOYAD |Tanımsız|ERKEK"},
+        {"1 101 AD SOYADKız", "101|AD SOYAD |Tanımsız|KIZ"},
+        {"2 102 ERKEKLİ KIZILTAŞ Kız", "102|ERKEKLİ KIZILTAŞ |Tanımsız|KIZ"},
+    };
+    for (const auto &c : cases) {
+        const ClassListRead r = readClassLists(L({c.line}));
+        ASSERT_EQ(r.students.size(), 1) << c.line;
+        const StudentLine &s = r.students[0];
+        EXPECT_EQ(QStringList({s.ogrencino, s.adiSoyadi, s.sinifi, s.cinsiyeti}).join(u'|'), S(c.record)) << c.line;
+    }
+    // Lines that still cannot be read are counted and listed, never stored half.
+    const ClassListRead r = readClassLists(L({"301 Erkek 1", "3 A-103 Erkek", "17"}));
+    EXPECT_TRUE(r.students.isEmpty());
+    EXPECT_EQ(r.counted, 3);
+    EXPECT_EQ(r.unread.size(), 3);
 }

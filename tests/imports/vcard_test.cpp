@@ -164,6 +164,23 @@ TEST(VCardFiles, OtherWritersAndLineEnds)
          {QStringLiteral("05321110008 \"Çağla\"")}},
         {"a card without a name", QByteArray("BEGIN:VCARD\nTEL;TYPE=cell:05321110009\nEND:VCARD"),
          {QStringLiteral("05321110009")}},
+        // A CHARSET names the value's bytes whether or not they are quoted-printable.
+        {"a Shift_JIS name, not quoted-printable",
+         QByteArray("BEGIN:VCARD\r\nFN;CHARSET=SHIFT_JIS:\x8E\x52\x93\x63\x91\xBE\x98\x59\r\n"
+                    "TEL;CELL:05321110010\r\nEND:VCARD\r\n"),
+         {QStringLiteral("05321110010 \"山田太郎\"")}},
+        {"a Shift_JIS N folded inside a value",
+         QByteArray("BEGIN:VCARD\nN;CHARSET=Shift_JIS:\x8E\x52\x93\x63;\x91\xBE\n \x98\x59\nTEL:05321110011\nEND:VCARD\n"),
+         {QStringLiteral("05321110011 \"太郎 山田\"")}},
+        {"an unknown charset: read as without one",
+         QByteArray("BEGIN:VCARD\nFN;CHARSET=X-BILINMEYEN:\xC3\x87" "a\xC4\x9F" "la\nTEL:05321110012\nEND:VCARD\n"),
+         {QStringLiteral("05321110012 \"Çağla\"")}},
+        {"UTF-8 named but not valid UTF-8: the Turkish code page",
+         QByteArray("BEGIN:VCARD\nFN;CHARSET=UTF-8:G\xFCl\xFE" "en\nTEL:05321110013\nEND:VCARD\n"),
+         {QStringLiteral("05321110013 \"Gülşen\"")}},
+        {"UTF-16: the file's own mark, not a CHARSET, tells the text",
+         utf16le(QStringLiteral("BEGIN:VCARD\r\nFN;CHARSET=ISO-8859-1:Şule\r\nTEL;CELL:05321110014\r\nEND:VCARD\r\n")),
+         {QStringLiteral("05321110014 \"Şule\"")}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(mobileLines(readVCard(c.bytes)), c.lines) << c.name;

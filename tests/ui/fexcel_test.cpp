@@ -2,6 +2,7 @@
 // formats, the mapping editor, the update by name, and lumosms-cli giving the same phone book.
 
 #include "uiharness.h"
+#include "tablesheet.h"
 
 #include "core/database.h"
 #include "core/store.h"
@@ -356,6 +357,35 @@ TEST_P(FexcelTest, ZeroFillCommandOfTheMainWindow)
     EXPECT_EQ(row(120), QStringLiteral("Boş Devam||0|2|0"));
 }
 
+// `lumosms-cli import` + args on a program folder of its own, seeded as the window's.
+struct CliImport {
+    QString out, err;
+    int exitCode = -1;
+    QStringList phoneBook; // what it leaves
+};
+CliImport cliImport(const QStringList &args)
+{
+    ProgramFixture other;
+    other.openContacts();
+    seedStudents(other.store->contacts());
+    other.store->contacts().close();
+    QTemporaryDir home;
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(LUMO_CLI_PATH), QStringList{QStringLiteral("--home"), other.root(), QStringLiteral("import")} + args);
+    CliImport r;
+    EXPECT_TRUE(cli.waitForFinished(60000));
+    r.out = QString::fromUtf8(cli.readAllStandardOutput());
+    r.err = QString::fromUtf8(cli.readAllStandardError());
+    r.exitCode = cli.exitCode();
+    other.openContacts();
+    r.phoneBook = phoneBook(other.store->contacts());
+    return r;
+}
+
 // lumosms-cli runs the same import into its own program folder: the same phone book.
 class FexcelCliTest : public ::testing::TestWithParam<const char *> {};
 INSTANTIATE_TEST_SUITE_P(Formats, FexcelCliTest, ::testing::Values(".xls", ".xlsx", ".ods"),
@@ -394,35 +424,64 @@ TEST_P(FexcelCliTest, CommandLineGivesTheSamePhoneBookAsTheWindow)
         }
         ASSERT_FALSE(fromWindow.isEmpty());
 
-        ProgramFixture other;
-        other.openContacts();
-        seedStudents(other.store->contacts());
-        other.store->contacts().close();
-        QTemporaryDir home;
-        QProcess cli;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-        cli.setProcessEnvironment(env);
-        cli.start(QStringLiteral(LUMO_CLI_PATH), QStringList{QStringLiteral("--home"), other.root(), QStringLiteral("import"),
-                                                            k.cli.front(), path} +
-                                                     k.cli.mid(1));
-        ASSERT_TRUE(cli.waitForFinished(60000));
-        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
-        const QString err = QString::fromUtf8(cli.readAllStandardError());
-        other.openContacts();
-        EXPECT_EQ(phoneBook(other.store->contacts()), fromWindow);
+        const CliImport c = cliImport(QStringList{k.cli.front(), path} + k.cli.mid(1));
+        const QString &out = c.out;
+        const QString &err = c.err;
+        EXPECT_EQ(c.phoneBook, fromWindow);
         if (k.cli.front() == u"totals") {
             EXPECT_EQ(out, QStringLiteral("8 adet kayıt aktarılACAK...\n"));
             EXPECT_EQ(err, QStringLiteral("\"on iki\" değeri tam sayıya çevrilemedi (\"Sayfa1\" sayfası, 8. satır, "
                                           "\"numarasI\" sütunu).\n"));
-            EXPECT_EQ(cli.exitCode(), 4);
+            EXPECT_EQ(c.exitCode, 4);
         } else {
             EXPECT_EQ(out, QStringLiteral("4 adet kayıt aktarılACAK...\nkaydedilen: 2, eklenen: 1, aktarılamayan: 1\n"));
             EXPECT_EQ(err, QStringLiteral("Numarası 331 olan kayıt aktarılamadı...\nAktarım Tamamlandı...\n"));
-            EXPECT_EQ(cli.exitCode(), 2);
+            EXPECT_EQ(c.exitCode, 2);
         }
     }
+}
+
+// e-Okul's class list: offered on the choice page, imported from its own tab, and the command
+// line's "import classlist" leaves the same phone book.
+TEST(FexcelClassList, WindowAndCommandLineGiveTheSamePhoneBook)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sinif_listesi.xlsx"));
+    const QStringList headings{QStringLiteral("S.No"), QStringLiteral("Öğrenci No"), QStringLiteral("Adı"),
+                               QStringLiteral("Soyadı"), QStringLiteral("Cinsiyeti"), QStringLiteral("Pansiyon Durum")};
+    lumo::test::writeTableSheet(
+        path,
+        {{QStringLiteral("Örnek Lisesi 9. Sınıf / A Şubesi Sınıf Listesi")}, headings,
+         {QStringLiteral("1"), QStringLiteral("101"), QStringLiteral("Ayşe"), QStringLiteral("YILMAZ"), QStringLiteral("Kız")},
+         {QStringLiteral("2"), QStringLiteral("130"), QStringLiteral("Yeni"), QStringLiteral("ÖĞRENCİ"), QStringLiteral("Erkek")},
+         {QStringLiteral("Kız Öğrenci Sayısı :"), QStringLiteral("1")}},
+        QStringLiteral("Sheet1"));
+    UiHarness::Options o;
+    o.withSimulator = false;
+    o.seed = seedStudents;
+    QStringList fromWindow;
+    {
+        UiHarness window(o);
+        window.excel->prepareChoicePage(false);
+        window.excel->show();
+        child<QRadioButton>(window.excel.get(), QStringLiteral("RadioButtonSinifListesi"))->click();
+        window.excel->Button2Click();
+        EXPECT_EQ(window.excel->kind(), TFexcel::Kind::ClassList);
+        window.prompter().queueFile(path);
+        window.excel->Button1Click();
+        child<QPushButton>(window.excel.get(), QStringLiteral("SinifListesiAktar"))->click();
+        EXPECT_EQ(window.prompter().infos().mid(window.prompter().infos().size() - 2), (QStringList{QStringLiteral("5 adet kayıt aktarılACAK..."),
+                                                          QStringLiteral("Aktarım Tamamlandı, 2 öğrenci aktarıldı (1 yeni kayıt).")}));
+        fromWindow = phoneBook(window.store().contacts());
+    }
+    ASSERT_EQ(fromWindow.size(), 4);
+    EXPECT_TRUE(fromWindow[0].startsWith(QStringLiteral("101|Ayşe YILMAZ|9A||05321112233|"))) << fromWindow[0].toStdString();
+    EXPECT_TRUE(fromWindow[3].startsWith(QStringLiteral("130|Yeni ÖĞRENCİ|9A|"))) << fromWindow[3].toStdString();
+
+    const CliImport c = cliImport({QStringLiteral("classlist"), path});
+    EXPECT_EQ(c.out, QStringLiteral("5 adet kayıt aktarılACAK...\nkaydedilen: 2, eklenen: 1, aktarılamayan: 0\n"));
+    EXPECT_EQ(c.exitCode, 0);
+    EXPECT_EQ(c.phoneBook, fromWindow);
 }
 
 } // namespace

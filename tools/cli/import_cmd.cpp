@@ -21,7 +21,8 @@ const QString Usage = QStringLiteral(
     "Kullanım: lumosms-cli import totals DOSYA [--term first|second|high-school] [--keep-names] [--sheet SAYFA]\n"
     "          lumosms-cli import registration DOSYA [--map AD.esl] [--sheet SAYFA]\n"
     "          lumosms-cli import free DOSYA --map AD.esl [--staff] [--sheet SAYFA]\n"
-    "          lumosms-cli import names DOSYA [--sheet SAYFA]");
+    "          lumosms-cli import names DOSYA [--sheet SAYFA]\n"
+    "          lumosms-cli import classlist DOSYA [--sheet SAYFA]   (e-Okul Sınıf Listesi; ilk sayfa)");
 
 // A mapping list named on the command line: a file of the data folder, or a path.
 QStringList mappingFile(Program &p, const QString &name)
@@ -46,11 +47,11 @@ int importCommand(Program &p, const QStringList &args, QTextStream &out, QTextSt
                            {QStringLiteral("keep-names"), QStringLiteral("staff")});
     const QString kind = a.words.value(0);
     const QStringList kinds{QStringLiteral("totals"), QStringLiteral("registration"), QStringLiteral("free"),
-                            QStringLiteral("names")};
+                            QStringLiteral("names"), QStringLiteral("classlist")};
     if (a.words.size() != 2 || !kinds.contains(kind))
         throw UsageError{Usage};
     const bool totals = kind == u"totals";
-    if ((a.has(QStringLiteral("map")) && (totals || kind == u"names")) || (kind == u"free" && !a.has(QStringLiteral("map"))) ||
+    if ((a.has(QStringLiteral("map")) && (totals || kind == u"names" || kind == u"classlist")) || (kind == u"free" && !a.has(QStringLiteral("map"))) ||
         ((a.has(QStringLiteral("term")) || a.has(QStringLiteral("keep-names"))) && !totals) ||
         (a.has(QStringLiteral("staff")) && kind != u"free"))
         throw UsageError{Usage};
@@ -67,7 +68,8 @@ int importCommand(Program &p, const QStringList &args, QTextStream &out, QTextSt
 
     const auto workbook = Workbook::open(a.words[1]);
     const auto sheet = a.has(QStringLiteral("sheet")) ? workbook->sheet(a.value(QStringLiteral("sheet")))
-                                                      : openImportSheet(*workbook, p.prompter);
+                       : kind == u"classlist"       ? openClassListSheet(*workbook)
+                                                    : openImportSheet(*workbook, p.prompter);
     p.openDatabase();
     out << importmsg::willImport(sheet->rowCount()) << Qt::endl;
     PhoneBookImport import(p.store, *p.settings, p.prompter, p.clock);
@@ -80,6 +82,8 @@ int importCommand(Program &p, const QStringList &args, QTextStream &out, QTextSt
     } else if (kind == u"free") {
         r = import.freeTransfer(*sheet, mappingFile(p, a.value(QStringLiteral("map"))),
                                 a.has(QStringLiteral("staff")) ? FreeTarget::Staff : FreeTarget::Students);
+    } else if (kind == u"classlist") {
+        r = import.classList(*sheet);
     } else {
         r = import.updateByName(*sheet);
     }
