@@ -409,7 +409,7 @@ public:
                     rc = bindText(st, idx, dateTimeText(v.toDateTime()));
                     break;
                 case QMetaType::QDate:
-                    rc = bindText(st, idx, dateTimeText(v.toDate().startOfDay()));
+                    rc = bindText(st, idx, dayText(v.toDate()));
                     break;
                 default:
                     rc = bindText(st, idx, v.toString());
@@ -1155,6 +1155,11 @@ QString Database::dateTimeText(const QDateTime &dt)
     return QString::fromUtf16(out, 19);
 }
 
+QString Database::dayText(const QDate &d)
+{
+    return dateTimeText(QDateTime(d, QTime(0, 0), Qt::UTC));
+}
+
 namespace {
 std::optional<double> parseNumber(QString s)
 {
@@ -1355,9 +1360,13 @@ QVariant Database::toStorage(const ColumnDef &c, const QVariant &v) const
         QDateTime dt;
         if (t == QMetaType::QDateTime)
             dt = v.toDateTime();
-        else if (t == QMetaType::QDate)
+        else if (t == QMetaType::QDate) {
+            // A day is written as its midnight text without a local time: building one asks
+            // the C library for the time zone, which reads the zone file at every call.
+            if (m_dialect == Dialect::Sqlite && v.toDate().isValid())
+                return dayText(v.toDate());
             dt = v.toDate().startOfDay();
-        else if (isText) {
+        } else if (isText) {
             if (v.toString().trimmed().isEmpty())
                 return {};
             if (m_dialect == Dialect::Sqlite) {

@@ -139,6 +139,8 @@ public:
     // A stored value as the program reads it (dates and yes/no turned back).
     static QVariant fromStorage(const ColumnDef &column, const QVariant &stored);
     static QString dateTimeText(const QDateTime &dt);
+    // The day at midnight in the same form, without a trip through the local time zone.
+    static QString dayText(const QDate &d);
 
 private:
     class Native;
