@@ -865,6 +865,16 @@ qint64 Database::insert(const TableDef &table, const QStringList &columns, const
     return runQt(qdb(), sql, values).lastInsertId().toLongLong();
 }
 
+qint64 Database::lastInsertId()
+{
+    requireOpen(m_open);
+#ifdef LUMO_SQLITE_NATIVE
+    if (m_native)
+        return m_native->lastInsertId();
+#endif
+    return scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Transactions
 

@@ -91,6 +91,8 @@ public:
     QVariantList firstColumn(const QString &sql, const QVariantList &params = {});
     // Runs an INSERT and gives the new row's key.
     qint64 insert(const TableDef &table, const QStringList &columns, const QVariantList &values);
+    // SQLite: the key of the row this connection added last.
+    qint64 lastInsertId();
 
     // Nested use is allowed; only the outermost guard begins and commits.
     class Transaction {
