@@ -212,6 +212,7 @@ int main(int argc, char **argv)
 {
     // The last net: whatever a step lets through ends the program with a message, never with an
     // abort.
+    lumo::startup::settleLocalTimeZone();
     try {
         return runProgram(argc, argv);
     } catch (const std::exception &e) {

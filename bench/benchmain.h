@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/startup.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 #include <benchmark/benchmark.h>
@@ -82,6 +84,7 @@ inline void fail(benchmark::State &state, const char *why)
     {                                                                                                                  \
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
+        lumo::startup::settleLocalTimeZone(); /* as the program's main does */                                         \
         App app(argc, argv);                                                                                           \
         benchmark::Initialize(&argc, argv);                                                                            \
         benchmark::RunSpecifiedBenchmarks();                                                                           \

@@ -198,9 +198,29 @@ QString glyphNote(const QList<int> &glyphLines)
 
 QString normaliseSpaces(const QString &text)
 {
-    QString out = text;
-    for (int n = 7; n >= 2; --n)
-        out.replace(QString(n, u' '), QStringLiteral(" "));
+    // One pass a run of blanks, with the count that replacing every 7, then 6, ... then 2 blanks
+    // by one (each pass left to right, as the original did) leaves of it: six passes over the
+    // whole text cost an import a tenth of its time.
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        if (text[i] != u' ') {
+            const qsizetype start = i;
+            while (i < n && text[i] != u' ')
+                ++i;
+            out += QStringView(text).mid(start, i - start);
+            continue;
+        }
+        qsizetype run = 0;
+        while (i < n && text[i] == u' ') {
+            ++run;
+            ++i;
+        }
+        for (qsizetype width = 7; width >= 2; --width)
+            run = run / width + run % width;
+        out += QString(run, u' ');
+    }
     return out;
 }
 

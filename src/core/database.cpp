@@ -409,7 +409,7 @@ public:
                     rc = bindText(st, idx, dateTimeText(v.toDateTime()));
                     break;
                 case QMetaType::QDate:
-                    rc = bindText(st, idx, dateTimeText(v.toDate().startOfDay()));
+                    rc = bindText(st, idx, dayText(v.toDate()));
                     break;
                 default:
                     rc = bindText(st, idx, v.toString());
@@ -866,6 +866,16 @@ qint64 Database::insert(const TableDef &table, const QStringList &columns, const
     return runQt(qdb(), sql, values).lastInsertId().toLongLong();
 }
 
+qint64 Database::lastInsertId()
+{
+    requireOpen(m_open);
+#ifdef LUMO_SQLITE_NATIVE
+    if (m_native)
+        return m_native->lastInsertId();
+#endif
+    return scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Transactions
 
@@ -1156,6 +1166,11 @@ QString Database::dateTimeText(const QDateTime &dt)
     return QString::fromUtf16(out, 19);
 }
 
+QString Database::dayText(const QDate &d)
+{
+    return dateTimeText(QDateTime(d, QTime(0, 0), Qt::UTC));
+}
+
 namespace {
 std::optional<double> parseNumber(QString s)
 {
@@ -1356,9 +1371,13 @@ QVariant Database::toStorage(const ColumnDef &c, const QVariant &v) const
         QDateTime dt;
         if (t == QMetaType::QDateTime)
             dt = v.toDateTime();
-        else if (t == QMetaType::QDate)
+        else if (t == QMetaType::QDate) {
+            // A day is written as its midnight text without a local time: building one asks
+            // the C library for the time zone, which reads the zone file at every call.
+            if (m_dialect == Dialect::Sqlite && v.toDate().isValid())
+                return dayText(v.toDate());
             dt = v.toDate().startOfDay();
-        else if (isText) {
+        } else if (isText) {
             if (v.toString().trimmed().isEmpty())
                 return {};
             if (m_dialect == Dialect::Sqlite) {

@@ -103,6 +103,8 @@ public:
     QVariantList firstColumn(const QString &sql, const QVariantList &params = {});
     // Runs an INSERT and gives the new row's key.
     qint64 insert(const TableDef &table, const QStringList &columns, const QVariantList &values);
+    // SQLite: the key of the row this connection added last.
+    qint64 lastInsertId();
 
     // Nested use is allowed; only the outermost guard begins and commits.
     class Transaction {
@@ -151,6 +153,8 @@ public:
     // A stored value as the program reads it (dates and yes/no turned back).
     static QVariant fromStorage(const ColumnDef &column, const QVariant &stored);
     static QString dateTimeText(const QDateTime &dt);
+    // The day at midnight in the same form, without a trip through the local time zone.
+    static QString dayText(const QDate &d);
 
 private:
     class Native;

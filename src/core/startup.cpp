@@ -430,5 +430,15 @@ bool createDesktopShortcut(const QString &desktopDir, const QString &executable,
 #endif
 }
 
+void settleLocalTimeZone()
+{
+#ifdef Q_OS_LINUX
+    if (qEnvironmentVariableIsSet("TZ") || !QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        return;
+    // Qt reads ":/etc/localtime" as the system zone too.
+    qputenv("TZ", ":/etc/localtime");
+#endif
+}
+
 } // namespace startup
 } // namespace lumo

@@ -111,5 +111,11 @@ QString desktopShortcutPath(const QString &desktopDir);
 // start would not find it. False when it cannot be written.
 bool createDesktopShortcut(const QString &desktopDir, const QString &executable, const QString &anadizin);
 
+// Called first in main, before any thread: with TZ unset, the C library re-reads the zone file at
+// every local-time conversion (a stat call each), which every date a grid page or an import
+// turns costs. Naming the system's own zone file keeps it read once, with the same zone. A TZ
+// the user set stays as it is.
+void settleLocalTimeZone();
+
 } // namespace startup
 } // namespace lumo

@@ -148,6 +148,23 @@ std::vector<Rule> compileRules(const QStringList &lines, const SheetRows &sheet,
     return rules;
 }
 
+// An integer value of any width, as the engines hand them back.
+std::optional<qint64> integerOf(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return v.toLongLong();
+    default:
+        return std::nullopt;
+    }
+}
+
 // Rows of one table written by key, in the engine's own form. Values are converted when set, so
 // a value the field cannot take fails the row before anything is written. Statement texts are
 // made once per column set: an import writes thousands of rows with the same few columns.
@@ -157,6 +174,7 @@ public:
         qint64 key = -1; // -1: a new row
         QVariantList stored;
         quint64 changed = 0; // one bit a column
+        std::optional<qint64> foundBy; // the indexed column's value it was found by
     };
 
     RowWriter(Database &db, const TableDef &table)
@@ -173,12 +191,23 @@ public:
     const TableDef &table() const { return m_table; }
     const ColumnDef &def(int column) const { return m_table.columns[size_t(column)]; }
 
-    Row fresh() const { return {-1, m_fresh, 0}; }
+    Row fresh() const { return {-1, m_fresh, 0, std::nullopt}; }
 
     // The key of the first row (in table order) whose column equals the value, through the
     // column's index, with the values of the columns in `reads` (the others stay empty).
     std::optional<Row> findBy(int column, const QVariant &value, quint64 reads = 0)
     {
+        const std::optional<qint64> asInteger = integerOf(value);
+        if (m_indexed == column && reads == 0 && asInteger) {
+            const qint64 v = *asInteger;
+            const auto it = m_keys.constFind(v);
+            if (it == m_keys.cend())
+                return std::nullopt;
+            Row r = fresh();
+            r.key = *it;
+            r.foundBy = v;
+            return r;
+        }
         QString &sql = m_find[(quint64(column) << 56) | reads];
         if (sql.isEmpty()) {
             sql = QStringLiteral("SELECT ") + m_key;
@@ -197,6 +226,8 @@ public:
             for (int c = 0; c < int(m_table.columns.size()); ++c)
                 if (reads & (quint64(1) << c))
                     r.stored[c] = q.value(at++);
+            if (column == m_indexed)
+                r.foundBy = asInteger;
             found = std::move(r);
             return false;
         });
@@ -205,6 +236,25 @@ public:
 
     // New rows' keys are read back only when asked for.
     void setWantKeys(bool on) { m_wantKeys = on; }
+
+    // The keys of every row by the integer values of `column`, read in one pass: findBy then
+    // answers from them (without reads) instead of a statement a row; the rows this writer adds
+    // join them. A value stored as anything but an integer never equals an integer looked for.
+    void indexBy(int column)
+    {
+        m_keys.clear();
+        const QString col = Database::quoteIdentifier(def(column).qname());
+        m_db.query(QStringLiteral("SELECT ") + m_key + u',' + col + QStringLiteral(" FROM ") + m_tableName +
+                       QStringLiteral(" WHERE ") + col + QStringLiteral(" IS NOT NULL ORDER BY ") + m_key,
+                   {}, [&](const SqlRow &q) {
+                       const qint64 key = q.int64(0);
+                       if (const auto v = integerOf(q.value(1)); v && !m_keys.contains(*v))
+                           m_keys.insert(*v, key); // the first in table order stays
+                       return true;
+                   });
+        m_indexed = column;
+        m_wantKeys = true;
+    }
 
     void set(Row &r, int column, const QVariant &value) const
     {
@@ -223,6 +273,7 @@ public:
     // Throws DataError when the engine refuses the row.
     void save(Row &r)
     {
+        const bool isNew = r.key < 0;
         QVariantList values;
         for (int c = 0; c < int(m_table.columns.size()); ++c)
             if (r.changed & (quint64(1) << c))
@@ -246,7 +297,7 @@ public:
                 r.key = m_db.scalar(sql, values).toLongLong();
             } else {
                 m_db.exec(sql, values);
-                r.key = m_wantKeys ? m_db.scalar(QStringLiteral("SELECT last_insert_rowid()")).toLongLong() : 0;
+                r.key = m_wantKeys ? m_db.lastInsertId() : 0;
             }
         } else if (r.changed) {
             QString &sql = m_update[r.changed];
@@ -260,10 +311,35 @@ public:
             values << QVariant(qlonglong(r.key));
             m_db.exec(sql, values);
         }
+        keepIndex(r, isNew);
         r.changed = 0;
     }
 
 private:
+    // After a row was written: a new row's value joins the index (a later key never displaces an
+    // earlier one); an old row whose value changed, or a value that is no integer, leaves the
+    // index unsure, so lookups go back to statements.
+    void keepIndex(const Row &r, bool isNew)
+    {
+        if (m_indexed < 0 || !(r.changed & (quint64(1) << m_indexed)))
+            return;
+        const QVariant &v = r.stored.at(m_indexed);
+        if (v.isNull() && isNew)
+            return;
+        const std::optional<qint64> value = integerOf(v);
+        if (!value) {
+            m_indexed = -1;
+            return;
+        }
+        const qint64 n = *value;
+        if (isNew) {
+            if (!m_keys.contains(n))
+                m_keys.insert(n, r.key);
+        } else if (!r.foundBy || *r.foundBy != n) {
+            m_indexed = -1;
+        }
+    }
+
     const QStringList &columnsOf(quint64 mask)
     {
         QStringList &names = m_columns[mask];
@@ -281,6 +357,8 @@ private:
     QString m_select;
     QVariantList m_fresh;
     bool m_wantKeys = false;
+    int m_indexed = -1; // the column m_keys indexes, -1: none
+    QHash<qint64, qint64> m_keys;
     QHash<quint64, QString> m_find;
     QHash<quint64, QString> m_update;
     QHash<quint64, QString> m_insert;
@@ -430,6 +508,8 @@ ImportResult PhoneBookImport::absenceTotals(SheetRows &sheet, AbsenceVariant var
     RunMessages failures(m_prompter);
     {
         Run run(m_store.contacts(), {&m_store.teldefteri()});
+        if (reads == 0)
+            writer.indexBy(ogrencino);
         result.cancelled = !eachRow(sheet, [&] {
             if (sheet.text(numberPos).isEmpty()) {
                 if (variant == AbsenceVariant::HighSchool)
@@ -508,6 +588,7 @@ ImportResult PhoneBookImport::registration(SheetRows &sheet, const QStringList &
     RunMessages failures(m_prompter);
     {
         Run run(m_store.contacts(), {&m_store.teldefteri()});
+        writer.indexBy(ogrencino);
         result.cancelled = !eachRow(sheet, [&] {
             if (!sheet.text(numberPos).isEmpty()) {
                 const qint64 number = sheet.integer(numberPos);

@@ -7,10 +7,12 @@
 #include "support/programfixture.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace lumo;
 using lumo::test::ProgramFixture;
@@ -271,3 +273,39 @@ TEST(Startup, MenuEntryMatchesTheWindowsClass)
                               .text;
     EXPECT_TRUE(entry.contains(QStringLiteral("\nStartupWMClass=") + DegerDeposu::ProgramName + u'\n')) << entry.toStdString();
 }
+
+#ifdef Q_OS_LINUX
+// The zone file named for the C library is the zone it used with TZ unset; a TZ the user set,
+// even an empty one, is never replaced.
+TEST(LocalTimeZone, NamesTheSystemFileOnlyWhenTzIsUnset)
+{
+    if (!QFileInfo::exists(QStringLiteral("/etc/localtime")))
+        GTEST_SKIP() << "no /etc/localtime";
+    const std::optional<QByteArray> saved =
+        qEnvironmentVariableIsSet("TZ") ? std::optional<QByteArray>(qgetenv("TZ")) : std::nullopt;
+    const auto offsets = [] {
+        return std::pair{QDateTime(QDate(2015, 1, 15), QTime(12, 0)).offsetFromUtc(),
+                         QDateTime(QDate(2015, 7, 15), QTime(12, 0)).offsetFromUtc()};
+    };
+    struct Case {
+        std::optional<QByteArray> before, after;
+    } cases[] = {{std::nullopt, QByteArray(":/etc/localtime")},
+                 {QByteArray("Asia/Tokyo"), QByteArray("Asia/Tokyo")},
+                 {QByteArray(""), QByteArray("")}};
+    for (const Case &c : cases) {
+        if (c.before)
+            qputenv("TZ", *c.before);
+        else
+            qunsetenv("TZ");
+        const auto zone = offsets();
+        startup::settleLocalTimeZone();
+        EXPECT_EQ(qEnvironmentVariableIsSet("TZ"), c.after.has_value());
+        EXPECT_EQ(qgetenv("TZ"), c.after.value_or(QByteArray()));
+        EXPECT_EQ(offsets(), zone) << (c.before ? c.before->constData() : "unset");
+    }
+    if (saved)
+        qputenv("TZ", *saved);
+    else
+        qunsetenv("TZ");
+}
+#endif

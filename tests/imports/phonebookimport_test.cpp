@@ -269,6 +269,25 @@ TEST_P(PhoneBookImportTest, RegistrationFormUpdatesAddsAndNeverClearsAField)
     EXPECT_EQ(fx.store->teldefteri().rowCount(), 2);
 }
 
+// The rows one import added are found by the next one (and by the rows after them) through the
+// numbers read at its start: nothing is added twice.
+TEST_P(PhoneBookImportTest, RegistrationFormTwiceUpdatesWhatTheFirstAdded)
+{
+    student(5, QStringLiteral("Başka"));
+    const QStringList mapping = esl::read(fx.folder().dataFile(QStringLiteral("exkayit.esl"))).lines;
+    const auto s = sheet("kayit_formu_dolu");
+    const ImportResult first = import.registration(*s, mapping);
+    fx.exec(QStringLiteral("UPDATE teldefteri SET AdiSoyadi = 'eski' WHERE ogrencino IN (101, 330)"));
+    const ImportResult second = import.registration(*s, mapping);
+    EXPECT_EQ(first.added, 2);
+    EXPECT_EQ(second.added, 0);
+    EXPECT_EQ(second.saved, 2);
+    EXPECT_EQ(row(330).section(u'|', 0, 1), QStringLiteral("ŞÜKRÜ IŞIK|9/B"));
+    EXPECT_EQ(row(101).section(u'|', 0, 0), QStringLiteral("AYŞE YILMAZ"));
+    EXPECT_EQ(row(5), QStringLiteral("Başka|||||||||"));
+    EXPECT_EQ(students(), 3);
+}
+
 // Pardus text editors save a mapping file as UTF-8 without a mark; its columns are still found
 // and a save keeps the file's encoding.
 TEST_P(PhoneBookImportTest, RegistrationMappingSavedAsUtf8WithoutMark)

@@ -2,6 +2,7 @@
 // the windows.
 #include "cli.h"
 #include "core/settings.h"
+#include "core/startup.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -9,6 +10,7 @@
 
 int main(int argc, char **argv)
 {
+    lumo::startup::settleLocalTimeZone();
     QCoreApplication app(argc, argv);
     // The same names as the program: without --home both use the same per-user program folder.
     QCoreApplication::setOrganizationName(lumo::DegerDeposu::MakerName);
