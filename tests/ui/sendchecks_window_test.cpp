@@ -179,3 +179,37 @@ TEST_F(SendChecksWindow, TheMainWindowsSettingsMenuOpensTheOptOutList)
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(ui.form1->findChild<TFKaraListe *>(), nullptr); // made anew for each opening
 }
+
+TEST_F(SendChecksWindow, SkippedStudentsAreListedAndTheRememberedFallbackReachesThem)
+{
+    ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET Telefon2='05551234567' WHERE ogrencino=106"));
+    ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE Sinifi='9A'"));
+    auto sendClass = [&] {
+        whileModal(ui.sms.get(), [&] {
+            child<QCheckBox>(ui.sms.get(), QStringLiteral("CheckBox1"))->setChecked(false);
+            messageBox()->setPlainText(QStringLiteral("Veli toplantisi cuma"));
+            ui.prompter().queueAsk(true); // the cost
+            press();
+        }, [&] { QTest::mouseClick(child<QPushButton>(ui.form1.get(), QStringLiteral("SpeedButton_SmsGonder")), Qt::LeftButton); });
+    };
+    sendClass();
+    auto reports = ui.prompter().reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].lines, QStringList{QStringLiteral(
+                                    "106 Ömer Işık (9A): Telefon1: 0312 444 55 66, Telefon2: 05551234567, Telefon3: (boş)")});
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("to")),
+              QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";"));
+
+    auto *fallback = child<QAction>(ui.form1.get(), QStringLiteral("Action_IlkGecerliTelefon"));
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_FALSE(fallback->isChecked()); // off by default
+    fallback->trigger();
+    EXPECT_EQ(ui.ctx->settings->setting(setting::FirstValidPhone), QStringLiteral("-1"));
+    ui.prompter().clear();
+    ui.prompter().queueAsk(true); // the repeat question: two of them had it today
+    sendClass();
+    EXPECT_TRUE(ui.prompter().reports().empty());
+    EXPECT_EQ(ui.prompter().infos().filter(QStringLiteral("geçersiz yada olmayan")), QStringList{});
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("to")),
+              QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";05551234567\"106_Ömer Işık\";"));
+}
