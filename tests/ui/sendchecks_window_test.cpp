@@ -8,6 +8,7 @@
 #include "messaging/sendchecks.h"
 #include "messaging/sentlog.h"
 #include "messaging/stoplist.h"
+#include "messaging/testsend.h"
 #include "ui/tfkaraliste.h"
 
 #include <QAction>
@@ -212,4 +213,36 @@ TEST_F(SendChecksWindow, SkippedStudentsAreListedAndTheRememberedFallbackReaches
     EXPECT_EQ(ui.prompter().infos().filter(QStringLiteral("geçersiz yada olmayan")), QStringList{});
     EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("to")),
               QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";05551234567\"106_Ömer Işık\";"));
+}
+
+// "Önce bana gönder" of the compose window: the first student's filled text goes to the school's
+// own phone alone, through the cost question, logged as a test that counts for no repeat.
+TEST_F(SendChecksWindow, ComposeTestMessageGoesToTheTestNumberOnly)
+{
+    ui.ctx->settings->setSetting(setting::TestNumber, QStringLiteral("05559998877"));
+    withClass(QStringLiteral("9A"), [&] {
+        child<QCheckBox>(ui.sms.get(), QStringLiteral("CheckBox1"))->setChecked(false);
+        messageBox()->setPlainText(QStringLiteral("Sayin velimiz <# AdiSoyadi #>"));
+        ui.prompter().queueAsk(true); // the cost of the test
+        QTest::mouseClick(child<QPushButton>(ui.sms.get(), QStringLiteral("Button_OnceBana")), Qt::LeftButton);
+        EXPECT_EQ(lastQuestion(sendchecks::Title), QStringLiteral("1 alıcı, 1 SMS (1 birim), kalan kontör 4953. Gönderilsin mi?"));
+        ASSERT_EQ(sendings(QStringLiteral("/zzz_get60.php")), 1);
+        EXPECT_EQ(sendings(QStringLiteral("/zzz_get62.php")), 0);
+        const auto test = ui.sim->last(QStringLiteral("/zzz_get60.php"));
+        EXPECT_EQ(field(test.fields, QStringLiteral("to")), QStringLiteral("05559998877;"));
+        EXPECT_EQ(field(test.fields, QStringLiteral("msjj")), QStringLiteral("Sayin velimiz Ali Yılmaz"));
+        EXPECT_EQ(ui.lastLog().text(u"mesaj"), testsend::LogMark + QStringLiteral("Sayin velimiz <# AdiSoyadi #>"));
+        EXPECT_EQ(ui.lastLog().text(u"kime"), QStringLiteral("05559998877;"));
+
+        // Then the class itself, with no repeat question.
+        ui.prompter().clear();
+        ui.prompter().queueAsk(true); // the cost
+        press();
+        for (const auto &r : ui.prompter().records())
+            EXPECT_NE(r.title, sentlog::MsgRepeatTitle) << r.text.toStdString();
+    });
+    const auto real = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(field(real.fields, QStringLiteral("to")),
+              QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";"));
+    EXPECT_EQ(sendings(QStringLiteral("/zzz_get60.php")), 1);
 }

@@ -17,6 +17,7 @@
 #include "messaging/numbers.h"
 #include "messaging/sendrun.h"
 #include "messaging/sentlog.h"
+#include "messaging/testsend.h"
 #include "messaging/textrules.h"
 
 #include "core/database.h"
@@ -161,6 +162,12 @@ int settingsCommand(Program &p, const QStringList &args, QTextStream &out, QText
                 return BadInput;
             }
         }
+        if (name == setting::TestNumber && !a.words[2].trimmed().isEmpty()) {
+            if (const QString problem = testsend::numberProblem(a.words[2]); !problem.isEmpty()) {
+                p.prompter.info(problem);
+                return BadInput;
+            }
+        }
         p.settings->setSetting(name, a.words[2]);
         out << QStringLiteral("%1 ayarı kaydedildi.").arg(name) << Qt::endl;
         return Ok;
@@ -194,10 +201,13 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
 {
     const Parsed a = parse(args, {QStringLiteral("to"), QStringLiteral("message"), QStringLiteral("originator"),
                                   QStringLiteral("at")},
-                           {QStringLiteral("turkish"), QStringLiteral("optout"), QStringLiteral("yes"), QStringLiteral("once")});
-    if (!a.words.isEmpty() || !a.has(QStringLiteral("to")) || !a.has(QStringLiteral("message")))
-        throw UsageError{QStringLiteral("Kullanım: lumosms-cli send --to LİSTE --message METİN [--originator BAŞLIK] "
-                                        "[--at GGAAYYYYSSDD] [--turkish] [--optout] [--once] [--yes]")};
+                           {QStringLiteral("turkish"), QStringLiteral("optout"), QStringLiteral("yes"), QStringLiteral("once"),
+                            QStringLiteral("test")});
+    // --test: "Önce bana gönder", the message to the school's own phone (testNumarasi) alone.
+    const bool test = a.has(QStringLiteral("test"));
+    if (!a.words.isEmpty() || (!a.has(QStringLiteral("to")) && !test) || !a.has(QStringLiteral("message")))
+        throw UsageError{QStringLiteral("Kullanım: lumosms-cli send --to LİSTE|--test --message METİN [--originator "
+                                        "BAŞLIK] [--at GGAAYYYYSSDD] [--turkish] [--optout] [--once] [--yes]")};
     QString message = textfile::toCrLf(a.value(QStringLiteral("message")));
     if (message.trimmed().isEmpty()) {
         err << QStringLiteral("Mesaj metni boş, gönderilmedi.") << Qt::endl;
@@ -240,7 +250,13 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
     const ComposeChecks checks(p.store, p.clock, p.prompter);
     if (!checks.account(acc))
         return BadInput;
-    const NumbersCheck box = checks.numbersBox(a.value(QStringLiteral("to")), 0);
+    std::optional<QString> testNumber;
+    if (test) {
+        testNumber = testsend::number(*p.settings, p.prompter);
+        if (!testNumber)
+            return BadInput;
+    }
+    const NumbersCheck box = checks.numbersBox(test ? *testNumber : a.value(QStringLiteral("to")), 0);
     if (!checks.password(acc))
         return BadInput;
     const NumbersCheck valid = checks.beforeSend(box.list, 0);
@@ -249,7 +265,7 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
     if (!valid.ok || box.dropped)
         return BadInput;
     p.prompter.setAssumeYes(a.has(QStringLiteral("yes")));
-    if (!checks.notRepeated(message, valid.list)) {
+    if (!test && !checks.notRepeated(message, valid.list)) {
         if (p.prompter.declined())
             err << MsgUseYes << Qt::endl;
         return BadInput;
@@ -284,7 +300,7 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
     const auto sendChecks = p.sendChecks(p.prompter);
     sendChecks->setOncePerNumber(a.has(QStringLiteral("once")));
     run.setChecks(sendChecks.get());
-    const SendResult result = run.plain(r, message);
+    const SendResult result = test ? testsend::plain(run, r, *testNumber, message) : run.plain(r, message);
     if (result.declined) {
         if (p.prompter.declined())
             err << MsgUseYes << Qt::endl;
