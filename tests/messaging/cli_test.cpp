@@ -4,6 +4,7 @@
 
 #include "messaging/connectioncheck.h"
 #include "messaging/sentlog.h"
+#include "messaging/sentlogview.h"
 #include "messaging/testsend.h"
 #include "messaging/textrules.h"
 
@@ -616,4 +617,27 @@ TEST_F(Cli, TestMessageGoesToTheTestNumberAndCountsAsNoRepeat)
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(sentlog::MsgRepeatTitle));
     EXPECT_EQ(sends().size(), 2);
+}
+
+// "resend-undelivered": the simulator reports …00 closed and …99 failed, the rest delivered; only
+// those two go again, through send and its checks (the repeat question wants --yes).
+TEST_F(Cli, ResendUndeliveredSendsOnlyTheRecipientsNotReached)
+{
+    account();
+    Result r = run({u"send"_qs, u"--yes"_qs, u"--to"_qs, u"05321234567;05331234500;05341234599"_qs, u"--message"_qs,
+                    u"Veli toplantisi"_qs});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString id = logRows().last().value(u"id"_qs).toString();
+
+    r = run({u"resend-undelivered"_qs, id});
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains(sentlog::MsgUndeliveredTaken.arg(3).arg(1).arg(2))) << r.err.toStdString();
+    EXPECT_EQ(sends().size(), 1);
+
+    r = run({u"resend-undelivered"_qs, id, u"--yes"_qs});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_EQ(sends().size(), 2);
+    EXPECT_EQ(field(sends().last(), u"to"_qs), u"05331234500;05341234599;"_qs);
+    EXPECT_EQ(field(sends().last(), u"msjj"_qs), u"Veli toplantisi"_qs);
+    EXPECT_EQ(logRows().last().value(u"kime"_qs).toString(), u"05331234500;05341234599;"_qs);
 }

@@ -17,6 +17,7 @@
 #include "messaging/numbers.h"
 #include "messaging/sendrun.h"
 #include "messaging/sentlog.h"
+#include "messaging/sentlogview.h"
 #include "messaging/testsend.h"
 #include "messaging/textrules.h"
 
@@ -245,7 +246,8 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
         message = setOptOut(message, true);
 
     // The compose window's checks, in its order.
-    p.openDatabase();
+    if (!p.store.contacts().isOpen()) // resend-undelivered opened it already
+        p.openDatabase();
     const AccountValues acc = p.account();
     const ComposeChecks checks(p.store, p.clock, p.prompter);
     if (!checks.account(acc))
@@ -419,6 +421,46 @@ int statusCommand(Program &p, const QStringList &args, QTextStream &out, QTextSt
     return Ok;
 }
 
+// The sent-messages window's "İletilmeyenlere tekrar gönder": the row's recipients the gateway
+// did not report delivered, sent again through `send` and so through all of its checks.
+int resendUndeliveredCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const Parsed a = parse(args, {}, {QStringLiteral("yes")});
+    bool ok = false;
+    const qint64 id = a.words.size() == 1 ? a.words[0].toLongLong(&ok) : 0;
+    if (!ok || id <= 0)
+        throw UsageError{QStringLiteral("Kullanım: lumosms-cli resend-undelivered KAYIT_NO [--yes]")};
+    p.openDatabase();
+    const AccountValues acc = p.account();
+    if (!requireAccount(p, acc, true))
+        return BadInput;
+    TableView &log = p.store.mesajlar();
+    log.open();
+    if (!log.locate(QStringLiteral("id"), QVariant(id))) {
+        err << QStringLiteral("%1 numaralı gönderim kaydı bulunamadı.").arg(id) << Qt::endl;
+        return BadInput;
+    }
+    const auto http = httpFor(*p.settings);
+    Gateway gw(*http, *p.settings);
+    p.prompter.setAssumeYes(a.has(QStringLiteral("yes")));
+    const QString pusId = log.text(u"pus_id");
+    const auto taken = sentlog::undelivered(
+        log.text(u"kime"), log.text(u"mesaj"), log.text(u"durumu"), pusId,
+        [&] { return gw.deliveryState(acc.kullaniciAdi, acc.sifre, pusId, gateway::StateDelivered); }, p.prompter);
+    if (!taken) {
+        if (p.prompter.declined())
+            err << MsgUseYes << Qt::endl;
+        return BadInput;
+    }
+    QStringList send{QStringLiteral("--to"), taken->numbers, QStringLiteral("--message"), textfile::toLf(taken->message)};
+    // The log keeps the text as it went: Turkish letters in it went as they stand.
+    if (degis(taken->message) != taken->message)
+        send << QStringLiteral("--turkish");
+    if (a.has(QStringLiteral("yes")))
+        send << QStringLiteral("--yes");
+    return sendCommand(p, send, out, err);
+}
+
 } // namespace
 
 QString usage()
@@ -439,6 +481,7 @@ QString usage()
         "  credit                                            kalan SMS kontörünü sorar\n"
         "  originators                                       kullanılabilir başlıkları (gönderici adlarını) listeler\n"
         "  status KAYIT_NO                                   bir gönderim kaydının iletim durumlarını sorar\n"
+        "  resend-undelivered KAYIT_NO [--yes]               bir gönderimin iletilmeyen alıcılarına yeniden gönderir\n"
         "  sheet DOSYA [--sheet SAYFA]                       bir Excel dosyasını programın okuduğu gibi gösterir\n"
         "  absence import DOSYA [--day YYYY-AA-GG] | absence list\n"
         "                                                    günlük ayrıntılı devamsızlık raporunu listeye aktarır / listeyi "
@@ -508,6 +551,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
             {QStringLiteral("account"), &accountCommand},  {QStringLiteral("settings"), &settingsCommand},
             {QStringLiteral("send"), &sendCommand},        {QStringLiteral("credit"), &creditCommand},
             {QStringLiteral("originators"), &originatorsCommand}, {QStringLiteral("status"), &statusCommand},
+            {QStringLiteral("resend-undelivered"), &resendUndeliveredCommand},
             {QStringLiteral("absence"), &absenceCommand},
             {QStringLiteral("paste"), &pasteCommand},
             {QStringLiteral("export"), &exportCommand},    {QStringLiteral("import"), &importCommand},
