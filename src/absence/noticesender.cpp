@@ -14,6 +14,7 @@
 #include "messaging/gateway.h"
 #include "messaging/sendrun.h"
 #include "messaging/sentlog.h"
+#include "messaging/testsend.h"
 
 #include <QScopeGuard>
 
@@ -100,7 +101,7 @@ NoticeSender::Outcome NoticeSender::run(NoticeSource &source, const Request &req
             m_prompter.info(absence::MsgNoTypeTicked);
             return out;
         }
-        if (!request.dryRun)
+        if (!request.dryRun && request.testNumber.isEmpty())
             writeChoices();
     }
     if (o.templateText.trimmed().isEmpty()) {
@@ -114,7 +115,7 @@ NoticeSender::Outcome NoticeSender::run(NoticeSource &source, const Request &req
         m_running = false;
         Q_EMIT ended();
     });
-    if (!request.dryRun)
+    if (!request.dryRun && request.testNumber.isEmpty())
         m_settings.writeRegistryBool(o.window == NoticeWindow::InDay ? QStringLiteral("gond_ekle2")
                                                                      : QStringLiteral("gond_ekle3"),
                                      o.sender.atEnd);
@@ -145,6 +146,17 @@ NoticeSender::Outcome NoticeSender::run(NoticeSource &source, const Request &req
         return out;
     out.recipients = build.lists.recipients();
     NoticeLists lists = build.lists;
+    if (!request.testNumber.isEmpty()) {
+        ListSending sending = absence::noticeSending(m_account, ackOf(o.window), lists, o.templateText);
+        out.result = testsend::firstOfList(m_sendRun, sending, request.testNumber, m_prompter);
+        out.requested = !out.result.parts.isEmpty();
+        out.accepted = out.result.anyAccepted();
+        out.notified = out.requested ? 1 : 0;
+        out.recipients.clear();
+        if (o.window != NoticeWindow::InDay)
+            out.credit = out.result.credit;
+        return out;
+    }
 
     if (o.window != NoticeWindow::InDay && !lists.isEmpty() && gateway::farAhead(request.sendAt, m_clock) &&
         !m_prompter.askDefaultNo(gateway::farAheadText(request.sendAt), absence::MsgAskTitle))

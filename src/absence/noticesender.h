@@ -55,6 +55,9 @@ public:
         // The checks and questions of a run without its request: the outcome's `lists` are the
         // notices that would go (the command line's listing). No setting or file is written.
         bool dryRun = false;
+        // "Önce bana gönder": not empty, only the first notice goes, to this number, logged as a
+        // test; nothing else of a run is written or told (no choice file, no absence record).
+        QString testNumber;
     };
     struct Outcome {
         bool requested = false; // a request went out

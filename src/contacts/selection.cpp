@@ -333,28 +333,57 @@ void Secim::dizeyiHazirla(const QString &column, const ComposeOpener &openCompos
     // Counted afresh: a select-all just before does not count, and the walk must see its marks.
     label1iYenile();
     QString list;
-    int bad = 0;
+    QStringList skipped;
     if (secilenAdet > 0) {
         const RowReader r(v);
         const int sec = r.col(u"sec"), phone = r.col(column), no = r.col(u"ogrencino"), name = r.col(u"AdiSoyadi");
+        const int cls = r.col(u"Sinifi");
+        const int phones[] = {r.col(u"Telefon1"), r.col(u"Telefon2"), r.col(u"Telefon3")};
         for (int i = 0; i < v.rowCount(); ++i) {
             if (!r.marked(i, sec))
                 continue;
             QString number = r.text(i, phone);
             number.remove(u';');
-            if (gecerlimi(number)) {
+            bool valid = gecerlimi(number);
+            for (int k = 0; !valid && ilkGecerliTelefon && k < 3; ++k) {
+                number = r.text(i, phones[k]);
+                number.remove(u';');
+                valid = gecerlimi(number);
+            }
+            if (valid) {
                 list += number;
                 if (detayliRapor)
                     list += studentTag(r.text(i, no), r.text(i, name));
                 list += u';';
             } else {
-                ++bad;
+                skipped << skippedLine(r.text(i, no), r.text(i, name), r.text(i, cls),
+                                       {r.text(i, phones[0]), r.text(i, phones[1]), r.text(i, phones[2])});
             }
         }
     }
-    if (bad > 0)
-        m_prompter.info(secim::MsgBadNumbers.arg(bad));
+    if (!skipped.isEmpty()) {
+        m_prompter.info(secim::MsgBadNumbers.arg(skipped.size()));
+        // The count alone does not say whom to fix: the students follow as a list to copy or print.
+        QString heading = ilkGecerliTelefon
+                              ? secim::SkippedHeadingFallback.arg(skipped.size())
+                              : secim::SkippedHeading.arg(QString::number(skipped.size()), QStringLiteral("T") + column.mid(1));
+        if (!ilkGecerliTelefon)
+            heading += QStringLiteral("\n") + secim::SkippedHint.arg(secim::FallbackCaption);
+        m_prompter.report(secim::SkippedTitle, heading, skipped);
+    }
     openCompose(list);
+}
+
+QString Secim::skippedLine(const QString &ogrencino, const QString &adiSoyadi, const QString &sinifi,
+                           const QStringList &phones)
+{
+    QString line = ogrencino + u' ' + adiSoyadi + QStringLiteral(" (") + sinifi + QStringLiteral("):");
+    for (int k = 0; k < phones.size(); ++k) {
+        const QString p = phones.at(k).trimmed();
+        line += QStringLiteral(" Telefon%1: ").arg(k + 1) + (p.isEmpty() ? secim::EmptyPhone : p) +
+                (k + 1 < phones.size() ? QStringLiteral(",") : QString());
+    }
+    return line;
 }
 
 void Secim::dizeyiHazirla2(const QString &column, const ComposeOpener &openCompose)

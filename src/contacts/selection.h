@@ -38,6 +38,9 @@ public:
     int secilenAdet = 0;
     QString aktiftelefon = QStringLiteral("telefon1");
     bool detayliRapor = true;
+    // When the chosen column of a marked student holds no valid mobile, take the first valid one
+    // of Telefon1..Telefon3 instead (the setting `ilkGecerliTelefon`, kept by the main window).
+    bool ilkGecerliTelefon = false;
 
     // Counts: run the count statement, store it in secilenAdet, tell the tab's label.
     void label1iYenile();
@@ -79,6 +82,10 @@ public:
     void dizeyiHazirla2(const QString &column, const ComposeOpener &openCompose);
     void dizeyiHazirla3(const QString &column, const ComposeOpener &openCompose);
 
+    // One line of the skipped-students list: number, name, class and what each phone column holds.
+    static QString skippedLine(const QString &ogrencino, const QString &adiSoyadi, const QString &sinifi,
+                               const QStringList &phones);
+
     // The entry tags.
     static QString studentTag(const QString &ogrencino, const QString &adiSoyadi);
     static QString staffTag(const QString &adiSoyadi);
@@ -107,6 +114,18 @@ namespace secim {
 inline const QString MsgBadNumbers = QStringLiteral(
     "Seçilen kayıtlardaki, %1 adet geçersiz yada olmayan numaraya sms gitmeyecek, isterseniz seçilen kayıtları kontrol "
     "edebilirsiniz.");
+// The list of the students a student list left out, shown after MsgBadNumbers.
+inline const QString SkippedTitle = QStringLiteral("SMS Gitmeyecek Öğrenciler");
+inline const QString SkippedHeading =
+    QStringLiteral("Şu %1 öğrencinin %2 sütununda geçerli bir cep telefonu numarası yok, bu öğrencilere SMS gitmeyecek:");
+inline const QString SkippedHeadingFallback = QStringLiteral(
+    "Şu %1 öğrencinin Telefon1, Telefon2 ve Telefon3 sütunlarının hiçbirinde geçerli bir cep telefonu numarası yok, bu "
+    "öğrencilere SMS gitmeyecek:");
+inline const QString SkippedHint = QStringLiteral(
+    "İpucu: \"SMS Gönder(F12)\" düğmesinin yanındaki menüden \"%1\" seçeneği işaretlenirse, seçilen sütunda geçerli "
+    "numarası olmayan öğrenciye Telefon1-Telefon3 içindeki ilk geçerli cep telefonu numarasından gönderilir.");
+inline const QString FallbackCaption = QStringLiteral("Numarası geçersizse diğer telefonların ilk geçerlisine gönder");
+inline const QString EmptyPhone = QStringLiteral("(boş)");
 inline const QString MsgInternal78542 = QStringLiteral("içsel hata:78542");
 inline const QString MsgInternal456673 = QStringLiteral("içsel hata:456673");
 inline const QString MsgNoBirthdayToday =

@@ -42,6 +42,10 @@ const QList<Known> &known()
         {CostQuestionFrom, QStringLiteral("0"),
          QStringLiteral("bundan az kontör tutan gönderimlerde \"Gönderilsin mi?\" sorusu sorulmaz (0: her gönderimde "
                         "sorulur; kontör yetmediğinde her zaman sorulur)")},
+        {FirstValidPhone, QStringLiteral("0"),
+         QStringLiteral("-1: öğrencinin seçilen telefon sütununda geçerli numara yoksa Telefon1-Telefon3'ün ilk geçerli cep "
+                        "numarasına gönderilir")},
+        {TestNumber, {}, QStringLiteral("\"Önce bana gönder\" ile ilk mesajın gideceği okulun kendi cep telefonu")},
         {SecondBackupPlace, {},
          QStringLiteral("yedeklerin ikinci yeri: takılı olduğunda her yedeğin kopyasını alan USB bellek ya da ağ klasörü")},
     };

@@ -39,6 +39,10 @@ inline const QString EokulTimeout = QStringLiteral("eokulZamanAsimi"); // second
 inline const QString EokulHost = QStringLiteral("eokulSunucusu");      // the host phones are taken from
 // Sendings that take fewer credits than this go without the cost question (0: always asked).
 inline const QString CostQuestionFrom = QStringLiteral("kontorSorusuSiniri");
+// "-1": a marked student without a valid mobile in the chosen column gets the first valid of Telefon1..3.
+inline const QString FirstValidPhone = QStringLiteral("ilkGecerliTelefon");
+// The school's own mobile that "Önce bana gönder" sends the first message to.
+inline const QString TestNumber = QStringLiteral("testNumarasi");
 inline const QString SecondBackupPlace = QStringLiteral("ikinciYedekYeri"); // a USB stick or network folder
 
 struct Known {

@@ -1,12 +1,17 @@
 // The sent-messages window's reading of log rows.
 #include "sentlogview.h"
 
+#include "gateway.h"
 #include "sentlog.h"
+#include "textrules.h"
 
+#include "core/errors.h"
 #include "core/filter.h"
+#include "core/seams.h"
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 namespace lumo::sentlog {
@@ -112,6 +117,67 @@ QString searchFilter(const QString &typed)
     }
     const QString like = filter::quote(u'%' + filter::likeLiteral(t) + u'%');
     return QStringLiteral("mesaj like %1 or kime like %1").arg(like);
+}
+
+std::optional<UndeliveredResend> undelivered(const QString &kime, const QString &mesaj, const QString &durumu,
+                                             const QString &pusId, const std::function<QString()> &deliveredAnswer,
+                                             Prompter &prompter)
+{
+    if (durumu == durum::OptedOut) {
+        prompter.info(MsgOptedOutRow);
+        return std::nullopt;
+    }
+    const QList<LoggedRecipient> all = loggedRecipients(kime);
+    if (all.isEmpty()) {
+        prompter.info(MsgNothingLogged);
+        return std::nullopt;
+    }
+    // Sending again what the gateway may already have sent would charge it twice.
+    if (outcomeUnknown(durumu, pusId) && !prompter.ask(MsgResendOutcomeUnknown.arg(1)))
+        return std::nullopt;
+    QSet<QString> delivered;
+    if (!pusId.trimmed().isEmpty() && !outcomeUnknown(durumu, pusId)) {
+        QString answer;
+        try {
+            answer = deliveredAnswer().trimmed();
+        } catch (const TransportError &e) {
+            prompter.info(MsgDeliveredUnreadable.arg(e.message()));
+            return std::nullopt;
+        }
+        // A bare "3442" is the gateway's "none"; with words after it, the question itself failed.
+        if (answer.startsWith(QStringLiteral("3442"))) {
+            if (answer != u"3442") {
+                prompter.info(MsgDeliveredUnreadable.arg(answer));
+                return std::nullopt;
+            }
+        } else {
+            for (const QString &n : answer.split(u';', Qt::SkipEmptyParts))
+                delivered.insert(numberKey(n));
+        }
+    }
+    UndeliveredResend out;
+    out.recipients = int(all.size());
+    out.message = mesaj;
+    for (const LoggedRecipient &r : all) {
+        if (delivered.contains(numberKey(r.number))) {
+            ++out.delivered;
+            continue;
+        }
+        out.numbers += r.number;
+        if (!r.tag.isEmpty())
+            out.numbers += QStringLiteral("\"") + r.tag + u'"';
+        out.numbers += u';';
+    }
+    if (out.numbers.isEmpty()) {
+        prompter.info(MsgAllDelivered.arg(out.recipients));
+        return std::nullopt;
+    }
+    // Notices ("#"-joined) and personalised texts keep only their template in the log.
+    const bool ownTexts = kime.trimmed().startsWith(u'#') || mesaj.contains(textrules::PlaceholderOpen);
+    if (ownTexts && !prompter.ask(MsgPlainOnly))
+        return std::nullopt;
+    prompter.info(MsgUndeliveredTaken.arg(out.recipients).arg(out.delivered).arg(out.recipients - out.delivered));
+    return out;
 }
 
 } // namespace lumo::sentlog

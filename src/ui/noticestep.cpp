@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/textfile.h"
 #include "messaging/messagefiles.h"
+#include "messaging/testsend.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -199,6 +200,13 @@ NoticeStep::NoticeStep(AppContext &ctx, const Features &f, QWidget *parent) : QW
     m_send->setObjectName(QStringLiteral("SpeedButton4"));
     m_send->setMinimumHeight(36);
     right->addWidget(m_send);
+    if (f.testSend) {
+        auto *test = new QPushButton(testsend::Caption, this);
+        test->setObjectName(QStringLiteral("Button_OnceBana"));
+        test->setToolTip(QStringLiteral("İlk öğrencinin mesajını okulun kendi telefonuna (testNumarasi) gönderir"));
+        right->addWidget(test);
+        connect(test, &QPushButton::clicked, this, &NoticeStep::testClicked);
+    }
     m_memo3 = new QPlainTextEdit(this);
     m_memo3->setObjectName(QStringLiteral("Memo3"));
     m_memo3->hide();

@@ -54,6 +54,7 @@ public:
         QString saveCaption;        // empty: the unlabelled save button
         QString sendCaption;
         QString templateName = QStringLiteral("Memo1"); // the pasted-report window's is "Memo2"
+        bool testSend = true;       // "Önce bana gönder" (the letter window sends no notices)
     };
     NoticeStep(AppContext &ctx, const Features &features, QWidget *parent = nullptr);
 
@@ -93,6 +94,8 @@ public:
 
 Q_SIGNALS:
     void sendClicked();
+    // "Önce bana gönder": the first notice to the school's own phone.
+    void testClicked();
 
 private:
     void loadTemplate(const QString &caption);

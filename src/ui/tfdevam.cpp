@@ -1,5 +1,7 @@
 #include "tfdevam.h"
 
+#include "messaging/testsend.h"
+
 #include "noticestep.h"
 #include "sheetmodel.h"
 #include "tform1.h"
@@ -28,7 +30,8 @@ TFdevam::TFdevam(AppContext &ctx, SendRun &sendRun, TForm1 *main, QWidget *paren
     setModal(true);
     buildUi();
     m_edit1->setText(m_step->restoreChoices(ChoiceFile::InDay, QStringLiteral("gond_ekle2")));
-    connect(m_step, &NoticeStep::sendClicked, this, &TFdevam::SpeedButton4Click);
+    connect(m_step, &NoticeStep::sendClicked, this, [this] { SpeedButton4Click(); });
+    connect(m_step, &NoticeStep::testClicked, this, [this] { SpeedButton4Click(true); });
     m_step->follow(m_sender);
     resize(1000, 640);
 }
@@ -154,15 +157,26 @@ void TFdevam::SpeedButton2Click()
     m_panel3->show();
 }
 
-void TFdevam::SpeedButton4Click()
+void TFdevam::SpeedButton4Click(bool test)
 {
     if (!m_steps.sheet())
         return;
     SheetNoticeSource source(*m_steps.sheet());
     NoticeSender::Request r;
+    if (test) {
+        const std::optional<QString> number = testsend::number(*m_ctx.settings, m_ctx.prompter);
+        if (!number)
+            return;
+        r.testNumber = *number;
+    }
     r.options = m_step->options(NoticeWindow::InDay);
     r.reportPath = reportPath();
     const NoticeSender::Outcome o = m_sender.run(source, r);
+    if (test) { // the list and the template stay for the real sending
+        if (o.accepted && m_main)
+            m_main->sendingAccepted(std::nullopt);
+        return;
+    }
     m_step->setRecipientBox(o.recipients);
     if (o.accepted && m_main)
         m_main->sendingAccepted(std::nullopt);

@@ -34,7 +34,7 @@ public:
     void SpeedButton1Click(); // browse
     void SpeedButton3Click(); // "Devam >> >"
     void SpeedButton2Click(); // "Tarihi Onaylıyorum >> >>"
-    void SpeedButton4Click(); // "Bildirim SMSlerini GÖNDER "
+    void SpeedButton4Click(bool test = false); // test: "Önce bana gönder" // "Bildirim SMSlerini GÖNDER "
     void helpClicked();
 
     NoticeStep *noticeStep() const { return m_step; }

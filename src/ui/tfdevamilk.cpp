@@ -1,5 +1,7 @@
 #include "tfdevamilk.h"
 
+#include "messaging/testsend.h"
+
 #include "gridmodel.h"
 #include "noticestep.h"
 #include "tform1.h"
@@ -44,7 +46,8 @@ TfDevamIlk::TfDevamIlk(AppContext &ctx, SendRun &sendRun, TForm1 *main, QWidget 
     buildUi();
 
     m_edit1->setText(m_step->restoreChoices(ChoiceFile::Detailed, QStringLiteral("gond_ekle3")));
-    connect(m_step, &NoticeStep::sendClicked, this, &TfDevamIlk::SpeedButton4Click);
+    connect(m_step, &NoticeStep::sendClicked, this, [this] { SpeedButton4Click(); });
+    connect(m_step, &NoticeStep::testClicked, this, [this] { SpeedButton4Click(true); });
     m_step->follow(m_sender);
     // The first steps are small; the window grows when the list to tick comes (growTo).
     resize(sizeHint());
@@ -261,16 +264,27 @@ void TfDevamIlk::SpeedButton8Click()
     m_pageControl1->setCurrentWidget(m_step);
 }
 
-void TfDevamIlk::SpeedButton4Click()
+void TfDevamIlk::SpeedButton4Click(bool test)
 {
     if (!m_list.isOpen() && !m_list.connect(m_ctx.prompter))
         return;
     ListNoticeSource source(m_list.view());
     NoticeSender::Request r;
+    if (test) {
+        const std::optional<QString> number = testsend::number(*m_ctx.settings, m_ctx.prompter);
+        if (!number)
+            return;
+        r.testNumber = *number;
+    }
     r.options = m_step->options(NoticeWindow::Detailed);
     r.reportPath = reportPath();
     r.sendAt = m_step->sendTime();
     const NoticeSender::Outcome o = m_sender.run(source, r);
+    if (test) { // the list and the template stay for the real sending
+        if (o.accepted && m_main)
+            m_main->sendingAccepted(o.credit);
+        return;
+    }
     m_step->setRecipientBox(o.recipients);
     if (o.accepted && m_main)
         m_main->sendingAccepted(o.credit);

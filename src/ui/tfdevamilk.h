@@ -46,7 +46,7 @@ public:
     void SpeedButton11Click(); // class filter
     void SpeedButton12Click(); // "Sınıfı Tespit edilemeyenleri çıkart"
     void SpeedButton8Click();  // "3/4 Öğrenciler Seçildi, DEVAM >> >"
-    void SpeedButton4Click();  // "4/4 Bildirimleri GÖNDER "
+    void SpeedButton4Click(bool test = false); // test: "Önce bana gönder"  // "4/4 Bildirimleri GÖNDER "
 
     NoticeStep *noticeStep() const { return m_step; }
     QDate chosenDay() const;

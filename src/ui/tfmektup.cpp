@@ -116,6 +116,7 @@ void TFMektup::buildUi()
 
     NoticeStep::Features f;
     f.typesList = false;
+    f.testSend = false;
     f.sendCaption = QStringLiteral("4/4: GÖNDER ");
     m_step = new NoticeStep(m_ctx, f, m_pageControl1);
     m_pageControl1->addTab(m_step, QStringLiteral("MEsaj Gönderimi"));

@@ -101,6 +101,7 @@ TForm1::TForm1(AppContext &ctx, TFAnaMenu *anaMenu, QWidget *parent)
 {
     setObjectName(QStringLiteral("Form1"));
     m_secim = new Secim(ctx.store, ctx.prompter, ctx.clock, this);
+    m_secim->ilkGecerliTelefon = ctx.settings->setting(setting::FirstValidPhone) == u"-1";
     const QString site1 = ctx.settings->setting(setting::ProductSite);
     const QString site2 = ctx.settings->setting(setting::SmsServiceSite);
     setWindowTitle(QStringLiteral("Lumo SMS Gönderme Programı, ") + site1 + QStringLiteral("  ") + site2);
@@ -499,6 +500,17 @@ QWidget *TForm1::buildSideBar()
                                        : QStringLiteral("(%1. Telefona)").arg(i + 1);
         connect(sendMenu->addAction(caption), &QAction::triggered, this, [this, phones, i] { sendToStudents(phones[i]); });
     }
+    // Beside the column choice, since it changes what "the chosen column" gives; it serves every
+    // student list built from marks (class panel and main menu too) and is remembered.
+    QAction *fallback = sendMenu->addAction(secim::FallbackCaption);
+    fallback->setObjectName(QStringLiteral("Action_IlkGecerliTelefon"));
+    fallback->setCheckable(true);
+    fallback->setChecked(m_secim->ilkGecerliTelefon);
+    connect(fallback, &QAction::toggled, this, [this](bool on) {
+        m_secim->ilkGecerliTelefon = on;
+        guarded([&] { m_ctx.settings->setSetting(setting::FirstValidPhone, on ? QStringLiteral("-1") : QStringLiteral("0")); });
+    });
+    sendMenu->addSeparator();
     for (int i = 0; i < 3; ++i)
         connect(sendMenu->addAction(
                     QStringLiteral("Seçilenlere Doğum Tarihlerinde iletilmek üzere SMS Gönder(%1. Telefona)").arg(i + 1)),

@@ -1,4 +1,6 @@
 #include "tform32.h"
+
+#include "messaging/testsend.h"
 #include "uihelpers.h"
 
 #include "gridmodel.h"
@@ -86,7 +88,8 @@ TForm32::TForm32(AppContext &ctx, SendRun &sendRun, TForm1 *main, Flow flow, QWi
     m_step->setSenderAtEnd(true);
     m_step->setSendTime(ctx.clock.now());
     m_step->follow(m_sender);
-    connect(m_step, &NoticeStep::sendClicked, this, &TForm32::SpeedButton4Click);
+    connect(m_step, &NoticeStep::sendClicked, this, [this] { SpeedButton4Click(); });
+    connect(m_step, &NoticeStep::testClicked, this, [this] { SpeedButton4Click(true); });
 
     m_panel4->show();
     m_panel7->hide();
@@ -620,15 +623,26 @@ void TForm32::SpeedButton8Click()
     m_pageControl1->setCurrentWidget(m_step);
 }
 
-void TForm32::SpeedButton4Click()
+void TForm32::SpeedButton4Click(bool test)
 {
     if (!m_list.isOpen() && !m_list.connect(m_ctx.prompter))
         return;
     ListNoticeSource source(m_list.view());
     NoticeSender::Request r;
+    if (test) {
+        const std::optional<QString> number = testsend::number(*m_ctx.settings, m_ctx.prompter);
+        if (!number)
+            return;
+        r.testNumber = *number;
+    }
     r.options = m_step->options(NoticeWindow::Pasted);
     r.sendAt = m_step->sendTime();
     const NoticeSender::Outcome o = m_sender.run(source, r);
+    if (test) { // the list and the template stay for the real sending
+        if (o.accepted && m_main)
+            m_main->sendingAccepted(o.credit);
+        return;
+    }
     m_step->setRecipientBox(o.recipients);
     if (o.accepted && m_main)
         m_main->sendingAccepted(o.credit);

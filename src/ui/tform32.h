@@ -65,7 +65,7 @@ public:
     void SpeedButton11Click(); // "Daha az kişi(sınıfa göre)"
     void CheckListBox2ClickCheck();
     void SpeedButton8Click();  // "3/4 Öğrenciler Seçildi, DEVAM >> >"
-    void SpeedButton4Click();  // "4/4 Bildirimleri GÖNDER "
+    void SpeedButton4Click(bool test = false); // test: "Önce bana gönder"  // "4/4 Bildirimleri GÖNDER "
     void SpeedButton30Click(); // class lists
     void EditChange(int box);  // a line-picker box
     void SpeedButton27Click(); // "Devam >>"

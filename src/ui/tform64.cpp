@@ -125,6 +125,8 @@ TForm64::TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *paren
     connect(add(QStringLiteral("Sil"), QStringLiteral("Button1")), &QPushButton::clicked, this, &TForm64::Button1Click);
     connect(add(QStringLiteral("Seçilen kişilere Tekrar Gönder"), QStringLiteral("Button2")), &QPushButton::clicked, this,
             &TForm64::Button2Click);
+    connect(add(sentlog::ResendUndeliveredCaption, QStringLiteral("Button_Iletilmeyenler")), &QPushButton::clicked,
+            this, &TForm64::resendUndelivered);
     connect(add(QStringLiteral("Durumu Yenile"), QStringLiteral("SpeedButton4")), &QPushButton::clicked, this,
             &TForm64::durumuYenile);
     connect(add(QStringLiteral("Webde görmek için tıklayınız"), QStringLiteral("SpeedButton5")), &QPushButton::clicked,
@@ -285,6 +287,26 @@ void TForm64::Button2Click()
     if (unknown > 0 && !m_ctx.prompter.ask(sentlog::MsgResendOutcomeUnknown.arg(unknown)))
         return;
     m_sms->setResend(resendList(kime), log.text(u"mesaj"));
+    m_sms->showWithCurrentContent();
+}
+
+void TForm64::resendUndelivered()
+{
+    TableView &log = m_ctx.store.mesajlar();
+    if (!m_sms || !log.isOpen() || log.eof())
+        return;
+    const QString pusId = log.text(u"pus_id");
+    const auto taken = sentlog::undelivered(
+        log.text(u"kime"), log.text(u"mesaj"), log.text(u"durumu"), pusId,
+        [&] {
+            return m_gateway.deliveryState(m_ctx.account.kullaniciAdi, m_ctx.account.sifre, pusId,
+                                           gateway::StateDelivered);
+        },
+        m_ctx.prompter);
+    if (!taken)
+        return;
+    // A new sending through the compose window, so it meets every check of one.
+    m_sms->setResend(taken->numbers, taken->message);
     m_sms->showWithCurrentContent();
 }
 

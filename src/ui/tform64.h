@@ -35,6 +35,8 @@ public:
     void durumuYenile();
     void Button1Click(); // delete the current row
     void Button2Click(); // resend to the selected rows
+    // "İletilmeyenlere tekrar gönder": the current row's recipients not reported delivered.
+    void resendUndelivered();
     void runCheck(DeliveryCheck which);
     // The search box's text as the view's filter (empty: every row).
     void search();

@@ -14,6 +14,7 @@
 #include "messaging/messagefiles.h"
 #include "messaging/sendrun.h"
 #include "messaging/sentlog.h"
+#include "messaging/testsend.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -434,7 +435,12 @@ QWidget *TFSerbestEx::buildMessagePage()
                                    QStringLiteral("Bildirimleri GÖNDER "));
     send->setStyleSheet(QStringLiteral("font-weight: bold;"));
     send->setMinimumHeight(34);
-    connect(send, &QPushButton::clicked, this, &TFSerbestEx::sendClick);
+    connect(send, &QPushButton::clicked, this, [this] { sendClick(); });
+    auto *test = new QPushButton(testsend::Caption, p);
+    test->setObjectName(QStringLiteral("Button_OnceBana"));
+    test->setToolTip(QStringLiteral("İlk satırın mesajını okulun kendi telefonuna (testNumarasi) gönderir"));
+    lay->addWidget(test, 0, Qt::AlignRight);
+    connect(test, &QPushButton::clicked, this, [this] { sendClick(true); });
     return p;
 }
 
@@ -650,7 +656,7 @@ void TFSerbestEx::previewClick()
     });
 }
 
-void TFSerbestEx::sendClick()
+void TFSerbestEx::sendClick(bool test)
 {
     // A click while the run's request is under way starts no second one.
     if (m_sendRun->running()) {
@@ -675,15 +681,23 @@ void TFSerbestEx::sendClick()
         m_ctx.prompter.info(serbest::MsgNothingToSend);
         return;
     }
-    if (const QString notice = run.notice(); !notice.isEmpty() && !m_ctx.prompter.ask(notice))
-        return;
-    if (!askBeforeRepeat(m_ctx.store, m_ctx.clock, m_ctx.prompter, logMessage, run.numbers))
-        return;
+    std::optional<QString> testNumber;
+    if (test) {
+        testNumber = testsend::number(*m_ctx.settings, m_ctx.prompter);
+        if (!testNumber)
+            return;
+    } else {
+        if (const QString notice = run.notice(); !notice.isEmpty() && !m_ctx.prompter.ask(notice))
+            return;
+        if (!askBeforeRepeat(m_ctx.store, m_ctx.clock, m_ctx.prompter, logMessage, run.numbers))
+            return;
+    }
 
     m_progress->setRange(0, 0);
     m_sending->show();
+    const ListSending sending = serbestSending(run, m_ctx.account, m_originator->currentText(), logMessage);
     const SendResult result =
-        m_sendRun->list(serbestSending(run, m_ctx.account, m_originator->currentText(), logMessage));
+        test ? testsend::firstOfList(*m_sendRun, sending, *testNumber, m_ctx.prompter) : m_sendRun->list(sending);
     m_sending->hide();
     if (result.credit && m_main)
         m_main->setCreditText(*result.credit);

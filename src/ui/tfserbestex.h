@@ -56,7 +56,7 @@ public:
     void ComboBox4Change();                 // the number preview
     void refreshOriginators();
     void previewClick();                    // ". satır önizlemesini görmek için tıklayınız"
-    void sendClick();                       // "Bildirimleri GÖNDER "
+    void sendClick(bool test = false);      // "Bildirimleri GÖNDER ", test: "Önce bana gönder"
     void insertPlaceholder(const QString &item);
 
     // What the pages chose, as the run takes it.

@@ -22,6 +22,7 @@
 #include "messaging/numbers.h"
 #include "messaging/sendrun.h"
 #include "messaging/sentlog.h"
+#include "messaging/testsend.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -284,6 +285,12 @@ void TsmsForm::buildUi()
     m_bitBtn1->setAutoDefault(false);
     connect(m_bitBtn1, &QPushButton::clicked, this, &TsmsForm::BitBtn1Click);
     sendRow->addWidget(m_bitBtn1);
+    auto *test = new QPushButton(testsend::Caption, this);
+    test->setObjectName(QStringLiteral("Button_OnceBana"));
+    test->setToolTip(QStringLiteral("İlk alıcının mesajını okulun kendi telefonuna (testNumarasi) gönderir"));
+    test->setAutoDefault(false);
+    connect(test, &QPushButton::clicked, this, &TsmsForm::testClick);
+    sendRow->addWidget(test);
     left->addLayout(sendRow);
     auto *statusRow = new QHBoxLayout;
     statusRow->addWidget(new QLabel(QStringLiteral("Bilgi:"), this));
@@ -737,27 +744,9 @@ void TsmsForm::personalisedSend()
     if (!keepLastMessageAndCheckPassword())
         return;
     showSending(true);
-    // The option buttons do not apply here: the definition goes at the end.
-    const QString text = withSenderDefinition(message(), m_edit3->text(), m_checkBox1->isChecked(), false);
-    const CodedMessage coded = hitapKodla(text, m_ctx.clock);
-    if (!coded.ok) {
-        m_ctx.prompter.info(coded.error);
-        return;
-    }
+    CodedMessage coded;
     PersonalisedWalk walk;
-    walk.text = coded.text;
-    const int tab = m_main ? m_main->currentTab() : -1;
-    try {
-        if (tab == 0)
-            walk = walkStudents(m_ctx.store.teldefteri(), m_main->secim().aktiftelefon, coded.text, coded.alanAdlari,
-                                m_ctx.prompter);
-        else if (tab == 1)
-            walk = walkStaff(m_ctx.store.personel(), coded.text, coded.alanAdlari, m_ctx.prompter);
-    } catch (const DataError &e) {
-        m_ctx.prompter.info(e.message());
-        return;
-    }
-    if (walk.stopped)
+    if (!walkPersonalised(coded, walk))
         return;
     const QString ilktarih = deliveryPart();
     if (walk.to != numbers()) {
@@ -770,6 +759,65 @@ void TsmsForm::personalisedSend()
     }
     setStatus(compose::MsgWaiting);
     showResult(m_sendRun->personalised(personalisedRequest(walk.text, walk.to, ilktarih, coded), walk.values, message()));
+}
+
+bool TsmsForm::walkPersonalised(CodedMessage &coded, PersonalisedWalk &walk)
+{
+    // The option buttons do not apply here: the definition goes at the end.
+    const QString text = withSenderDefinition(message(), m_edit3->text(), m_checkBox1->isChecked(), false);
+    coded = hitapKodla(text, m_ctx.clock);
+    if (!coded.ok) {
+        m_ctx.prompter.info(coded.error);
+        return false;
+    }
+    walk.text = coded.text;
+    const int tab = m_main ? m_main->currentTab() : -1;
+    try {
+        if (tab == 0)
+            walk = walkStudents(m_ctx.store.teldefteri(), m_main->secim().aktiftelefon, coded.text, coded.alanAdlari,
+                                m_ctx.prompter);
+        else if (tab == 1)
+            walk = walkStaff(m_ctx.store.personel(), coded.text, coded.alanAdlari, m_ctx.prompter);
+    } catch (const DataError &e) {
+        m_ctx.prompter.info(e.message());
+        return false;
+    }
+    return !walk.stopped;
+}
+
+void TsmsForm::testClick()
+{
+    if (!m_checks->idle(*m_sendRun) || !m_checks->account(m_ctx.account))
+        return;
+    if (message().trimmed().isEmpty()) {
+        m_ctx.prompter.info(testsend::MsgNothing, testsend::Title);
+        return;
+    }
+    QString text;
+    if (message().contains(textrules::PlaceholderOpen)) {
+        CodedMessage coded;
+        PersonalisedWalk walk;
+        if (!walkPersonalised(coded, walk))
+            return;
+        if (walk.to.isEmpty()) {
+            m_ctx.prompter.info(testsend::MsgNothing, testsend::Title);
+            return;
+        }
+        text = testsend::filledFor(walk.text, walk.values, 0);
+    } else {
+        text = withSenderDefinition(message(), m_edit3->text(), m_checkBox1->isChecked(), !m_radioButton1->isChecked());
+    }
+    const std::optional<QString> number = testsend::number(*m_ctx.settings, m_ctx.prompter);
+    if (!number || !m_checks->password(m_ctx.account))
+        return;
+    showSending(true);
+    setStatus(compose::MsgWaiting);
+    const SendResult r = testsend::plain(*m_sendRun, plainRequest(text, {}, {}), *number, message());
+    // The list, its sending id and the window stay as they were for the real sending.
+    if (m_main && r.anyAccepted())
+        m_main->sendingAccepted(r.credit);
+    setStatus(r.count(PartState::Accepted) + r.count(PartState::Refused) > 0 ? compose::MsgAnswered : QString());
+    showSending(false);
 }
 
 gateway::PlainSend TsmsForm::plainRequest(const QString &text, const QString &to, const QString &ilktarih) const

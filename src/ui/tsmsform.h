@@ -29,6 +29,7 @@ class TForm1;
 class ComposeChecks;
 class SendChecks;
 class SendRun;
+struct PersonalisedWalk;
 struct SendResult;
 
 // "SMS Gönderme Formu": one message to a list of numbers, plain or personalised.
@@ -90,6 +91,9 @@ private:
     void fillHistoryMenu();
     void saveOnClose();
     void personalisedSend();
+    // The coded text and the walk of the marked rows of a personalised message; false: stopped (told).
+    bool walkPersonalised(CodedMessage &coded, PersonalisedWalk &walk);
+    void testClick(); // "Önce bana gönder"
     void setBirthdayMode(bool on);
     void birthdaySend(); // tsmsform_birthday.cpp
     void setNumbers(const QString &text);

@@ -119,6 +119,48 @@ TEST_F(ContactsTest, StudentListTagsValidNumbersAndCountsTheBadOnes)
     EXPECT_EQ(fx.prompter.infos(), QStringList{secim::MsgBadNumbers.arg(3)});
 }
 
+TEST_F(ContactsTest, SkippedStudentsAreListedAndTheFallbackTakesTheFirstValidMobile)
+{
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (102, 103, 104)"));
+    fx.exec(QStringLiteral("UPDATE teldefteri SET \"Telefon3\"='05421112299' WHERE ogrencino=102"));
+    const QString zeynep = QStringLiteral("103 Zeynep Şahin (10B): Telefon1: 0312 444 55 66, Telefon2: (boş), Telefon3: (boş)");
+    const QString mehmet = QStringLiteral("104 Mehmet Öz (10B): Telefon1: (boş), Telefon2: 05331112233, Telefon3: (boş)");
+    struct Case {
+        const char *column;
+        bool fallback;
+        QString list;
+        QStringList skipped;
+    } cases[] = {
+        {"telefon1", false, QStringLiteral("5441112233\"102_Ayşe Kaya\";"), {zeynep, mehmet}},
+        {"telefon3", false, QStringLiteral("05421112299\"102_Ayşe Kaya\";"), {zeynep, mehmet}},
+        // The fallback keeps a valid number of the chosen column and walks Telefon1..3 in order.
+        {"telefon1", true, QStringLiteral("5441112233\"102_Ayşe Kaya\";05331112233\"104_Mehmet Öz\";"), {zeynep}},
+        {"telefon3", true, QStringLiteral("05421112299\"102_Ayşe Kaya\";05331112233\"104_Mehmet Öz\";"), {zeynep}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.column) + (c.fallback ? " fallback" : ""));
+        fx.prompter.clear();
+        secim.ilkGecerliTelefon = c.fallback;
+        const QString column = QString::fromLatin1(c.column);
+        EXPECT_EQ(composeList([&](auto open) { secim.dizeyiHazirla(column, open); }), c.list);
+        EXPECT_EQ(fx.prompter.infos(), QStringList{secim::MsgBadNumbers.arg(c.skipped.size())});
+        const auto reports = fx.prompter.reports();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].title, secim::SkippedTitle);
+        EXPECT_EQ(reports[0].lines, c.skipped);
+        const QString heading = c.fallback ? secim::SkippedHeadingFallback.arg(1)
+                                           : secim::SkippedHeading.arg(QStringLiteral("2"), QStringLiteral("T") + column.mid(1)) +
+                                                 QStringLiteral("\n") + secim::SkippedHint.arg(secim::FallbackCaption);
+        EXPECT_EQ(reports[0].text, heading);
+    }
+    // Nobody left out: no message and no list.
+    fx.prompter.clear();
+    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=0 WHERE ogrencino=103"));
+    secim.ilkGecerliTelefon = true;
+    composeList([&](auto open) { secim.dizeyiHazirla(QStringLiteral("telefon1"), open); });
+    EXPECT_TRUE(fx.prompter.records().empty());
+}
+
 TEST_F(ContactsTest, AfterAStudentSendingTheLabelCountsTheRowsShownAgain)
 {
     fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (101, 105)"));

@@ -4,6 +4,8 @@
 
 #include "messaging/connectioncheck.h"
 #include "messaging/sentlog.h"
+#include "messaging/sentlogview.h"
+#include "messaging/testsend.h"
 #include "messaging/textrules.h"
 
 #include <QDir>
@@ -584,4 +586,58 @@ TEST_F(Cli, StopListNumbersNeverReachTheGatewayAndRepeatsGoOnceWithOnce)
     const Result removed = run({u"stoplist"_qs, u"remove"_qs, u"+905331234567"_qs}, false);
     EXPECT_EQ(removed.code, 0);
     EXPECT_EQ(removed.err, u"5331234567 listeden çıkarıldı.\n"_qs);
+}
+
+// "send --test": the text to the school's own phone alone, logged as a test that no later
+// sending of the same text counts as a repeat.
+TEST_F(Cli, TestMessageGoesToTheTestNumberAndCountsAsNoRepeat)
+{
+    account();
+    const QStringList test{u"send"_qs, u"--test"_qs, u"--yes"_qs, u"--message"_qs, u"Veli toplantisi"_qs};
+    Result r = run(test);
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains(testsend::MsgNoNumber)) << r.err.toStdString();
+    EXPECT_TRUE(sends().isEmpty());
+
+    r = run({u"settings"_qs, u"set"_qs, u"testNumarasi"_qs, u"0312 444 55 66"_qs});
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains(testsend::MsgBadNumber.arg(u"0312 444 55 66"_qs))) << r.err.toStdString();
+    ASSERT_EQ(run({u"settings"_qs, u"set"_qs, u"testNumarasi"_qs, u"05559998877"_qs}).code, 0);
+
+    r = run(test);
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_EQ(sends().size(), 1);
+    EXPECT_EQ(field(sends().last(), u"to"_qs), u"05559998877;"_qs);
+    EXPECT_EQ(field(sends().last(), u"msjj"_qs), u"Veli toplantisi"_qs);
+    ASSERT_EQ(logRows().size(), 1);
+    EXPECT_EQ(logRows().last().value(u"mesaj"_qs).toString(), testsend::LogMark + u"Veli toplantisi"_qs);
+
+    // The real text to the same phone is no repeat of the test.
+    r = run({u"send"_qs, u"--to"_qs, u"05559998877"_qs, u"--message"_qs, u"Veli toplantisi"_qs});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(sentlog::MsgRepeatTitle));
+    EXPECT_EQ(sends().size(), 2);
+}
+
+// "resend-undelivered": the simulator reports …00 closed and …99 failed, the rest delivered; only
+// those two go again, through send and its checks (the repeat question wants --yes).
+TEST_F(Cli, ResendUndeliveredSendsOnlyTheRecipientsNotReached)
+{
+    account();
+    Result r = run({u"send"_qs, u"--yes"_qs, u"--to"_qs, u"05321234567;05331234500;05341234599"_qs, u"--message"_qs,
+                    u"Veli toplantisi"_qs});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString id = logRows().last().value(u"id"_qs).toString();
+
+    r = run({u"resend-undelivered"_qs, id});
+    EXPECT_NE(r.code, 0);
+    EXPECT_TRUE(r.err.contains(sentlog::MsgUndeliveredTaken.arg(3).arg(1).arg(2))) << r.err.toStdString();
+    EXPECT_EQ(sends().size(), 1);
+
+    r = run({u"resend-undelivered"_qs, id, u"--yes"_qs});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    ASSERT_EQ(sends().size(), 2);
+    EXPECT_EQ(field(sends().last(), u"to"_qs), u"05331234500;05341234599;"_qs);
+    EXPECT_EQ(field(sends().last(), u"msjj"_qs), u"Veli toplantisi"_qs);
+    EXPECT_EQ(logRows().last().value(u"kime"_qs).toString(), u"05331234500;05341234599;"_qs);
 }

@@ -3,7 +3,11 @@
 #include "core/filter.h"
 #include "core/schema.h"
 #include "messaging/sentlog.h"
+#include "messaging/gateway.h"
 #include "messaging/sentlogview.h"
+#include "support/testseams.h"
+
+#include <deque>
 
 #include <gtest/gtest.h>
 
@@ -82,4 +86,68 @@ TEST(SearchFilter, ADayOrATextAndAlwaysAFilterThatParses)
     // Whatever is typed stays a value.
     for (const char *typed : {"29.12.2026", "Ayşe", "50%' or 1=1 --", "[x]", "a'b\"c", "0532"})
         EXPECT_NO_THROW(filter::parse(searchFilter(QString::fromUtf8(typed)), *mesajlar)) << typed;
+}
+
+// "İletilmeyenlere tekrar gönder": who of a log row goes into the new sending, and what is told
+// or asked first.
+TEST(UndeliveredResend, TakesTheRecipientsTheGatewayDidNotReportDelivered)
+{
+    const QString kime = QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";05051112200;");
+    const QString allThree = QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";05051112200;");
+    enum Gw { Answers, Throws };
+    const struct {
+        const char *name;
+        QString kime, mesaj, durumu, pusId;
+        Gw gw;
+        QString answer;
+        std::deque<bool> asks;
+        bool asked;        // the gateway was asked
+        std::optional<QString> numbers;
+        QStringList told;  // questions and messages, in order
+    } cases[] = {
+        {"delivered left out, named by any form of the number", kime, "Toplantı", durum::Waiting, "1000001", Answers,
+         "905321112233", {}, true, QStringLiteral("5441112233\"102_Ayşe Kaya\";05051112200;"),
+         {MsgUndeliveredTaken.arg(3).arg(1).arg(2)}},
+        {"a bare 3442: none delivered", kime, "Toplantı", durum::Closed, "1000001", Answers, "3442", {}, true, allThree,
+         {MsgUndeliveredTaken.arg(3).arg(0).arg(3)}},
+        {"all delivered", kime, "Toplantı", durum::Closed, "1000001", Answers, "05321112233;5441112233;05051112200", {},
+         true, std::nullopt, {MsgAllDelivered.arg(3)}},
+        {"the question failed at the gateway", kime, "Toplantı", durum::Waiting, "1000001", Answers,
+         "3442 Mesaj bulunamadı", {}, true, std::nullopt, {MsgDeliveredUnreadable.arg(QStringLiteral("3442 Mesaj bulunamadı"))}},
+        {"the gateway unreachable", kime, "Toplantı", durum::Waiting, "1000001", Throws, {}, {}, true, std::nullopt,
+         {MsgDeliveredUnreadable.arg(QStringLiteral("bağlantı yok"))}},
+        {"refused: nobody got it, nothing to ask", kime, "Toplantı", durum::Refused, "", Answers, {}, {}, false, allThree,
+         {MsgUndeliveredTaken.arg(3).arg(0).arg(3)}},
+        {"unclear: asked first, no", kime, "Toplantı", durum::Unknown, "", Answers, {}, {false}, false, std::nullopt,
+         {MsgResendOutcomeUnknown.arg(1)}},
+        {"unclear: asked first, yes", kime, "Toplantı", durum::Unknown, "", Answers, {}, {true}, false, allThree,
+         {MsgResendOutcomeUnknown.arg(1), MsgUndeliveredTaken.arg(3).arg(0).arg(3)}},
+        {"notices: plain form only, offered", "#05321112233 \"101,Ali Yılmaz\"#5441112233", "Sayın Velimiz; <# AdiSoyadi #>",
+         durum::Waiting, "1000001", Answers, "05321112233", {true}, true, QStringLiteral("5441112233;"),
+         {MsgPlainOnly, MsgUndeliveredTaken.arg(2).arg(1).arg(1)}},
+        {"personalised: plain form declined", kime, "Sayın <# AdiSoyadi #>", durum::Accepted, "1000001", Answers, "3442",
+         {false}, true, std::nullopt, {MsgPlainOnly}},
+        {"opted-out entries are never sent again", kime, "Toplantı", durum::OptedOut, "", Answers, {}, {}, false,
+         std::nullopt, {MsgOptedOutRow}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        lumo::test::TestPrompter prompter;
+        for (bool a : c.asks)
+            prompter.queueAsk(a);
+        bool asked = false;
+        const auto got = undelivered(c.kime, c.mesaj, c.durumu, c.pusId, [&] {
+            asked = true;
+            if (c.gw == Throws)
+                throw TransportError(QStringLiteral("bağlantı yok"));
+            return c.answer;
+        }, prompter);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(got.has_value(), c.numbers.has_value());
+        if (got && c.numbers) {
+            EXPECT_EQ(got->numbers, *c.numbers);
+            EXPECT_EQ(got->message, c.mesaj);
+        }
+        EXPECT_EQ(prompter.texts(), c.told);
+    }
 }

@@ -11,6 +11,7 @@
 #include "messaging/sendrun.h"
 #include "messaging/sentlog.h"
 #include "messaging/stoplist.h"
+#include "messaging/testsend.h"
 #include "support/cliprocess.h"
 #include "ui/noticestep.h"
 #include "ui/qtseams.h"
@@ -774,4 +775,43 @@ TEST(AbsenceSendingPanel, DurdurStopsTheSharedSendingRun)
         EXPECT_EQ(r.stopped, r.parts.size() - 1) << name << ": " << r.summary.toStdString();
         EXPECT_EQ(r.parts.first().state, PartState::Accepted) << name;
     }
+}
+
+// "Önce bana gönder": the first notice alone, to the school's own phone, asked for once; it is
+// logged as a test and tells neither the repeat question nor the record of told absences.
+TEST_F(AbsenceWindowTest, TestMessageGoesToTheSchoolsPhoneAndCountsForNothing)
+{
+    importDetailed(QStringLiteral("gunluk_ayrintili.xls"));
+    TfDevamIlk *w = ui.devamIlk.get();
+    tick(w, {"D", "ÖY"});
+    in<QRadioButton>(w, "RadioButton1")->setChecked(true);
+    const auto before = ui.sim->journal().size();
+    ui.prompter().clear();
+    ui.prompter().queueInput(QStringLiteral("0555 999 88 77")); // not a number by the rules: nothing goes
+    in<QPushButton>(w, "Button_OnceBana")->click();
+    EXPECT_EQ(ui.sim->journal().size(), before);
+    EXPECT_EQ(ui.prompter().infos(),
+              QStringList{testsend::MsgBadNumber.arg(QStringLiteral("0555 999 88 77")) + testsend::MsgNotSent});
+    EXPECT_TRUE(ui.ctx->settings->setting(setting::TestNumber).isEmpty());
+
+    ui.prompter().clear();
+    ui.prompter().queueInput(QStringLiteral("05559998877"));
+    in<QPushButton>(w, "Button_OnceBana")->click();
+    ASSERT_EQ(ui.sim->journal().size(), before + 1);
+    const GatewaySim::Request test = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(field(test.fields, QStringLiteral("to")), QStringLiteral("#05559998877"));
+    EXPECT_EQ(ui.ctx->settings->setting(setting::TestNumber), QStringLiteral("05559998877"));
+    EXPECT_TRUE(ui.lastLog().text(u"mesaj").startsWith(testsend::LogMark));
+    EXPECT_EQ(ui.lastLog().text(u"kime"), QStringLiteral("#05559998877"));
+
+    // The real sending: no question (nobody was told), both notices, the first one as tested.
+    ui.prompter().clear();
+    in<QPushButton>(w, "SpeedButton4")->click();
+    for (const auto &r : ui.prompter().records())
+        EXPECT_NE(r.kind, TestPrompter::Kind::Ask) << r.text.toStdString();
+    ASSERT_EQ(ui.sim->journal().size(), before + 2);
+    const GatewaySim::Request real = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(field(real.fields, QStringLiteral("to")), To101And102);
+    EXPECT_EQ(field(test.fields, QStringLiteral("msjj")), field(real.fields, QStringLiteral("msjj")).section(u'|', 0, 0) + u'|');
+    EXPECT_FALSE(ui.lastLog().text(u"mesaj").startsWith(testsend::LogMark));
 }

@@ -8,6 +8,7 @@
 #include "messaging/sendchecks.h"
 #include "messaging/sentlog.h"
 #include "messaging/stoplist.h"
+#include "messaging/testsend.h"
 #include "ui/tfkaraliste.h"
 
 #include <QAction>
@@ -178,4 +179,70 @@ TEST_F(SendChecksWindow, TheMainWindowsSettingsMenuOpensTheOptOutList)
     item->trigger();
     EXPECT_EQ(rows, 1);
     EXPECT_EQ(ui.form1->findChild<TFKaraListe *>(), nullptr); // made anew for each opening
+}
+
+TEST_F(SendChecksWindow, SkippedStudentsAreListedAndTheRememberedFallbackReachesThem)
+{
+    ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET Telefon2='05551234567' WHERE ogrencino=106"));
+    ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE Sinifi='9A'"));
+    auto sendClass = [&] {
+        whileModal(ui.sms.get(), [&] {
+            child<QCheckBox>(ui.sms.get(), QStringLiteral("CheckBox1"))->setChecked(false);
+            messageBox()->setPlainText(QStringLiteral("Veli toplantisi cuma"));
+            ui.prompter().queueAsk(true); // the cost
+            press();
+        }, [&] { QTest::mouseClick(child<QPushButton>(ui.form1.get(), QStringLiteral("SpeedButton_SmsGonder")), Qt::LeftButton); });
+    };
+    sendClass();
+    auto reports = ui.prompter().reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].lines, QStringList{QStringLiteral(
+                                    "106 Ömer Işık (9A): Telefon1: 0312 444 55 66, Telefon2: 05551234567, Telefon3: (boş)")});
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("to")),
+              QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";"));
+
+    auto *fallback = child<QAction>(ui.form1.get(), QStringLiteral("Action_IlkGecerliTelefon"));
+    ASSERT_NE(fallback, nullptr);
+    EXPECT_FALSE(fallback->isChecked()); // off by default
+    fallback->trigger();
+    EXPECT_EQ(ui.ctx->settings->setting(setting::FirstValidPhone), QStringLiteral("-1"));
+    ui.prompter().clear();
+    ui.prompter().queueAsk(true); // the repeat question: two of them had it today
+    sendClass();
+    EXPECT_TRUE(ui.prompter().reports().empty());
+    EXPECT_EQ(ui.prompter().infos().filter(QStringLiteral("geçersiz yada olmayan")), QStringList{});
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("to")),
+              QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";05551234567\"106_Ömer Işık\";"));
+}
+
+// "Önce bana gönder" of the compose window: the first student's filled text goes to the school's
+// own phone alone, through the cost question, logged as a test that counts for no repeat.
+TEST_F(SendChecksWindow, ComposeTestMessageGoesToTheTestNumberOnly)
+{
+    ui.ctx->settings->setSetting(setting::TestNumber, QStringLiteral("05559998877"));
+    withClass(QStringLiteral("9A"), [&] {
+        child<QCheckBox>(ui.sms.get(), QStringLiteral("CheckBox1"))->setChecked(false);
+        messageBox()->setPlainText(QStringLiteral("Sayin velimiz <# AdiSoyadi #>"));
+        ui.prompter().queueAsk(true); // the cost of the test
+        QTest::mouseClick(child<QPushButton>(ui.sms.get(), QStringLiteral("Button_OnceBana")), Qt::LeftButton);
+        EXPECT_EQ(lastQuestion(sendchecks::Title), QStringLiteral("1 alıcı, 1 SMS (1 birim), kalan kontör 4953. Gönderilsin mi?"));
+        ASSERT_EQ(sendings(QStringLiteral("/zzz_get60.php")), 1);
+        EXPECT_EQ(sendings(QStringLiteral("/zzz_get62.php")), 0);
+        const auto test = ui.sim->last(QStringLiteral("/zzz_get60.php"));
+        EXPECT_EQ(field(test.fields, QStringLiteral("to")), QStringLiteral("05559998877;"));
+        EXPECT_EQ(field(test.fields, QStringLiteral("msjj")), QStringLiteral("Sayin velimiz Ali Yılmaz"));
+        EXPECT_EQ(ui.lastLog().text(u"mesaj"), testsend::LogMark + QStringLiteral("Sayin velimiz <# AdiSoyadi #>"));
+        EXPECT_EQ(ui.lastLog().text(u"kime"), QStringLiteral("05559998877;"));
+
+        // Then the class itself, with no repeat question.
+        ui.prompter().clear();
+        ui.prompter().queueAsk(true); // the cost
+        press();
+        for (const auto &r : ui.prompter().records())
+            EXPECT_NE(r.title, sentlog::MsgRepeatTitle) << r.text.toStdString();
+    });
+    const auto real = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(field(real.fields, QStringLiteral("to")),
+              QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";"));
+    EXPECT_EQ(sendings(QStringLiteral("/zzz_get60.php")), 1);
 }

@@ -4,13 +4,16 @@
 #include "core/tableview.h"
 #include "messaging/answers.h"
 #include "messaging/sentlog.h"
+#include "messaging/sentlogview.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace lumo;
@@ -251,4 +254,43 @@ TEST(DeliveryTimerAtStart, RunsWhenTodaysLogHoldsAWaitingRow)
         ui.form1->afterLogin();
         EXPECT_EQ(ui.form1->TimerYenile()->isActive(), c.afterLogin) << c.name;
     }
+}
+
+// A sending the simulator reports on (…00 closed, …99 failed, the rest delivered): only the two it
+// did not reach go into the compose window, with their tags, and from there to the gateway.
+TEST_F(SentLogWindowTest, ResendUndeliveredTakesOnlyTheRecipientsNotReached)
+{
+    logged(QStringLiteral("05321112233\"101_Ali Yılmaz\";05051112200\"103_Zeynep Şahin\";905551112299\"105_Elif Çelik\";"),
+           QStringLiteral("2026-12-15 09:00:00"), durum::Waiting);
+    TableView &log = ui.store().mesajlar();
+    log.close();
+    log.open();
+    ui.form64->grid()->selectRow(0);
+    const auto before = ui.sim->journal().size();
+    QString numbers, message;
+    // The state question runs its own event loop before the compose window opens: the window is
+    // worked once the message that it opens next is shown.
+    ui.prompter().onShow = [&](const TestPrompter::Record &r) {
+        if (r.text != sentlog::MsgUndeliveredTaken.arg(3).arg(1).arg(2))
+            return;
+        QTimer::singleShot(0, ui.sms.get(), [&] {
+            numbers = child<QPlainTextEdit>(ui.sms.get(), QStringLiteral("Memo3"))->toPlainText();
+            message = child<QPlainTextEdit>(ui.sms.get(), QStringLiteral("Memo1"))->toPlainText();
+            child<QCheckBox>(ui.sms.get(), QStringLiteral("CheckBox4"))->setChecked(true); // Turkish letters kept
+            ui.prompter().queueAsk(true); // the same text reached them today (accepted): yes
+            QTest::mouseClick(child<QPushButton>(ui.sms.get(), QStringLiteral("BitBtn1")), Qt::LeftButton);
+            if (ui.sms->isVisible())
+                static_cast<QDialog *>(ui.sms.get())->done(QDialog::Rejected);
+        });
+    };
+    QTest::mouseClick(child<QPushButton>(ui.form64.get(), QStringLiteral("Button_Iletilmeyenler")), Qt::LeftButton);
+    ui.prompter().onShow = nullptr;
+    EXPECT_EQ(numbers, QStringLiteral("05051112200\"103_Zeynep Şahin\";905551112299\"105_Elif Çelik\";"));
+    EXPECT_EQ(message, QStringLiteral("Devamsızlık bildirimi"));
+    EXPECT_TRUE(ui.prompter().infos().contains(sentlog::MsgUndeliveredTaken.arg(3).arg(1).arg(2)));
+    // One state question (delivered numbers), then the sending itself.
+    ASSERT_EQ(ui.sim->journal().size(), before + 2);
+    EXPECT_EQ(ui.sim->journal()[before].query.value(QStringLiteral("durum")).toString(), QStringLiteral("3491"));
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("to")),
+              QStringLiteral("05051112200\"103_Zeynep Şahin\";905551112299\"105_Elif Çelik\";"));
 }

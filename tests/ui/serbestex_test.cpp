@@ -2,10 +2,12 @@
 
 #include "contacts/demo.h"
 #include "core/database.h"
+#include "core/settings.h"
 #include "core/textfile.h"
 #include "messaging/numbers.h"
 #include "messaging/sendrun.h"
 #include "messaging/sentlog.h"
+#include "messaging/testsend.h"
 #include "imports/serbestexcel.h"
 #include "imports/sheetreader.h"
 #include "tablesheet.h"
@@ -619,3 +621,30 @@ TEST_F(DemoSchoolTest, SampleWorkbookSendsEachParentTheirChildsMark)
 }
 
 } // namespace
+
+TEST_F(SerbestExTest, TestMessageSendsTheFirstRowsTextToTheSchoolsPhoneOnly)
+{
+    open(marks);
+    walkTo(true);
+    ui.ctx->settings->setSetting(setting::TestNumber, QStringLiteral("05559998877"));
+    ui.prompter().clear();
+    click("Button_OnceBana");
+    ASSERT_EQ(sendRequests(*ui.sim), 1);
+    const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
+    EXPECT_EQ(field(r.fields, QStringLiteral("to")), QStringLiteral("#05559998877"));
+    EXPECT_EQ(field(r.fields, QStringLiteral("msjj")),
+              QStringLiteral("|Sayın Veli; öğrenciniz Ali Yılmaz, matematik dersi sınavından 85 almıştır, bilgilerinize"));
+    const QList<QStringList> log = logRows(ui.store());
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0][0].startsWith(testsend::LogMark + QStringLiteral("Sayın Veli; öğrenciniz <# program.adisoyadi #>")));
+    EXPECT_EQ(log[0][1], QStringLiteral("05559998877"));
+
+    // The whole list then goes without the repeat question: the test reached none of them.
+    ui.prompter().clear();
+    click("BitBtn11");
+    for (const auto &rec : ui.prompter().records())
+        EXPECT_NE(rec.kind, TestPrompter::Kind::Ask) << rec.text.toStdString();
+    ASSERT_EQ(sendRequests(*ui.sim), 2);
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get62.php")).fields, QStringLiteral("to")),
+              QStringLiteral("#05321112233#5441112233#905551112299"));
+}

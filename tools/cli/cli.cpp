@@ -18,6 +18,8 @@
 #include "messaging/numbers.h"
 #include "messaging/sendrun.h"
 #include "messaging/sentlog.h"
+#include "messaging/sentlogview.h"
+#include "messaging/testsend.h"
 #include "messaging/textrules.h"
 
 #include "core/database.h"
@@ -162,6 +164,12 @@ int settingsCommand(Program &p, const QStringList &args, QTextStream &out, QText
                 return BadInput;
             }
         }
+        if (name == setting::TestNumber && !a.words[2].trimmed().isEmpty()) {
+            if (const QString problem = testsend::numberProblem(a.words[2]); !problem.isEmpty()) {
+                p.prompter.info(problem);
+                return BadInput;
+            }
+        }
         p.settings->setSetting(name, a.words[2]);
         out << QStringLiteral("%1 ayarı kaydedildi.").arg(name) << Qt::endl;
         return Ok;
@@ -195,10 +203,13 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
 {
     const Parsed a = parse(args, {QStringLiteral("to"), QStringLiteral("message"), QStringLiteral("originator"),
                                   QStringLiteral("at")},
-                           {QStringLiteral("turkish"), QStringLiteral("optout"), QStringLiteral("yes"), QStringLiteral("once")});
-    if (!a.words.isEmpty() || !a.has(QStringLiteral("to")) || !a.has(QStringLiteral("message")))
-        throw UsageError{QStringLiteral("Kullanım: lumosms-cli send --to LİSTE --message METİN [--originator BAŞLIK] "
-                                        "[--at GGAAYYYYSSDD] [--turkish] [--optout] [--once] [--yes]")};
+                           {QStringLiteral("turkish"), QStringLiteral("optout"), QStringLiteral("yes"), QStringLiteral("once"),
+                            QStringLiteral("test")});
+    // --test: "Önce bana gönder", the message to the school's own phone (testNumarasi) alone.
+    const bool test = a.has(QStringLiteral("test"));
+    if (!a.words.isEmpty() || (!a.has(QStringLiteral("to")) && !test) || !a.has(QStringLiteral("message")))
+        throw UsageError{QStringLiteral("Kullanım: lumosms-cli send --to LİSTE|--test --message METİN [--originator "
+                                        "BAŞLIK] [--at GGAAYYYYSSDD] [--turkish] [--optout] [--once] [--yes]")};
     QString message = textfile::toCrLf(a.value(QStringLiteral("message")));
     if (message.trimmed().isEmpty()) {
         err << QStringLiteral("Mesaj metni boş, gönderilmedi.") << Qt::endl;
@@ -236,12 +247,19 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
         message = setOptOut(message, true);
 
     // The compose window's checks, in its order.
-    p.openDatabase();
+    if (!p.store.contacts().isOpen()) // resend-undelivered opened it already
+        p.openDatabase();
     const AccountValues acc = p.account();
     const ComposeChecks checks(p.store, p.clock, p.prompter);
     if (!checks.account(acc))
         return BadInput;
-    const NumbersCheck box = checks.numbersBox(a.value(QStringLiteral("to")), 0);
+    std::optional<QString> testNumber;
+    if (test) {
+        testNumber = testsend::number(*p.settings, p.prompter);
+        if (!testNumber)
+            return BadInput;
+    }
+    const NumbersCheck box = checks.numbersBox(test ? *testNumber : a.value(QStringLiteral("to")), 0);
     if (!checks.password(acc))
         return BadInput;
     const NumbersCheck valid = checks.beforeSend(box.list, 0);
@@ -250,7 +268,7 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
     if (!valid.ok || box.dropped)
         return BadInput;
     p.prompter.setAssumeYes(a.has(QStringLiteral("yes")));
-    if (!checks.notRepeated(message, valid.list)) {
+    if (!test && !checks.notRepeated(message, valid.list)) {
         if (p.prompter.declined())
             err << MsgUseYes << Qt::endl;
         return BadInput;
@@ -285,7 +303,7 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
     const auto sendChecks = p.sendChecks(p.prompter);
     sendChecks->setOncePerNumber(a.has(QStringLiteral("once")));
     run.setChecks(sendChecks.get());
-    const SendResult result = run.plain(r, message);
+    const SendResult result = test ? testsend::plain(run, r, *testNumber, message) : run.plain(r, message);
     if (result.declined) {
         if (p.prompter.declined())
             err << MsgUseYes << Qt::endl;
@@ -404,6 +422,46 @@ int statusCommand(Program &p, const QStringList &args, QTextStream &out, QTextSt
     return Ok;
 }
 
+// The sent-messages window's "İletilmeyenlere tekrar gönder": the row's recipients the gateway
+// did not report delivered, sent again through `send` and so through all of its checks.
+int resendUndeliveredCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    const Parsed a = parse(args, {}, {QStringLiteral("yes")});
+    bool ok = false;
+    const qint64 id = a.words.size() == 1 ? a.words[0].toLongLong(&ok) : 0;
+    if (!ok || id <= 0)
+        throw UsageError{QStringLiteral("Kullanım: lumosms-cli resend-undelivered KAYIT_NO [--yes]")};
+    p.openDatabase();
+    const AccountValues acc = p.account();
+    if (!requireAccount(p, acc, true))
+        return BadInput;
+    TableView &log = p.store.mesajlar();
+    log.open();
+    if (!log.locate(QStringLiteral("id"), QVariant(id))) {
+        err << QStringLiteral("%1 numaralı gönderim kaydı bulunamadı.").arg(id) << Qt::endl;
+        return BadInput;
+    }
+    const auto http = httpFor(*p.settings);
+    Gateway gw(*http, *p.settings);
+    p.prompter.setAssumeYes(a.has(QStringLiteral("yes")));
+    const QString pusId = log.text(u"pus_id");
+    const auto taken = sentlog::undelivered(
+        log.text(u"kime"), log.text(u"mesaj"), log.text(u"durumu"), pusId,
+        [&] { return gw.deliveryState(acc.kullaniciAdi, acc.sifre, pusId, gateway::StateDelivered); }, p.prompter);
+    if (!taken) {
+        if (p.prompter.declined())
+            err << MsgUseYes << Qt::endl;
+        return BadInput;
+    }
+    QStringList send{QStringLiteral("--to"), taken->numbers, QStringLiteral("--message"), textfile::toLf(taken->message)};
+    // The log keeps the text as it went: Turkish letters in it went as they stand.
+    if (degis(taken->message) != taken->message)
+        send << QStringLiteral("--turkish");
+    if (a.has(QStringLiteral("yes")))
+        send << QStringLiteral("--yes");
+    return sendCommand(p, send, out, err);
+}
+
 } // namespace
 
 QString usage()
@@ -424,6 +482,7 @@ QString usage()
         "  credit                                            kalan SMS kontörünü sorar\n"
         "  originators                                       kullanılabilir başlıkları (gönderici adlarını) listeler\n"
         "  status KAYIT_NO                                   bir gönderim kaydının iletim durumlarını sorar\n"
+        "  resend-undelivered KAYIT_NO [--yes]               bir gönderimin iletilmeyen alıcılarına yeniden gönderir\n"
         "  sheet DOSYA [--sheet SAYFA]                       bir Excel dosyasını programın okuduğu gibi gösterir\n"
         "  absence import DOSYA [--day YYYY-AA-GG] | absence list\n"
         "                                                    günlük ayrıntılı devamsızlık raporunu listeye aktarır / listeyi "
@@ -503,6 +562,7 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
             {QStringLiteral("account"), &accountCommand},  {QStringLiteral("settings"), &settingsCommand},
             {QStringLiteral("send"), &sendCommand},        {QStringLiteral("credit"), &creditCommand},
             {QStringLiteral("originators"), &originatorsCommand}, {QStringLiteral("status"), &statusCommand},
+            {QStringLiteral("resend-undelivered"), &resendUndeliveredCommand},
             {QStringLiteral("absence"), &absenceCommand},
             {QStringLiteral("paste"), &pasteCommand},
             {QStringLiteral("export"), &exportCommand},    {QStringLiteral("import"), &importCommand},
