@@ -327,12 +327,15 @@ PendingResult DeliveryChecks::durumuYenile(const Clock &clock)
     m_mesajlar.open();
     m_mesajlar.first();
     PendingResult r;
+    const bool asks = leadsChecks();
     for (; !m_mesajlar.eof(); m_mesajlar.next()) {
         if (m_mesajlar.text(u"durumu") != durum::Waiting)
             continue;
-        iletildimi();
-        kapalimi();
-        gecersizmi();
+        if (asks) {
+            iletildimi();
+            kapalimi();
+            gecersizmi();
+        }
         if (m_mesajlar.text(u"durumu") == durum::Waiting)
             ++r.pending;
     }
@@ -340,6 +343,28 @@ PendingResult DeliveryChecks::durumuYenile(const Clock &clock)
     r.showLabel = r.pending > 0;
     r.stopTimer = r.pending == 0;
     return r;
+}
+
+namespace {
+// The session lock of the delivery checks on a school's server (two 32-bit keys).
+constexpr int LockClass = 4653;
+constexpr int LockObject = 1;
+} // namespace
+
+bool DeliveryChecks::leadsChecks()
+{
+    Database &db = m_mesajlar.database();
+    if (db.dialect() != Dialect::Postgres)
+        return true;
+    // Several PCs run the timer; one asks the gateway, so no row is asked about twice. The lock
+    // is the connection's: it passes to another PC when the leading one closes or loses it.
+    const QVariantList keys{LockClass, LockObject};
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid() "
+                                 "AND classid = ? AND objid = ? AND objsubid = 2"),
+                  keys)
+            .toInt() > 0)
+        return true;
+    return db.scalar(QStringLiteral("SELECT pg_try_advisory_lock(?, ?)"), keys).toBool();
 }
 
 QString DeliveryChecks::answerText(const QString &answer)

@@ -177,8 +177,12 @@ public:
     const QString &lastAnswer() const { return m_lastAnswer; }
 
     // `durumuYenile`: reopens the view filtered to today's rows and checks every row in the
-    // state "Beklemede" (delivered, closed, failed). The view stays filtered.
+    // state "Beklemede" (delivered, closed, failed). The view stays filtered. On a school's server
+    // only the PC that leads the checks asks the gateway; the others count the waiting rows.
     PendingResult durumuYenile(const Clock &clock);
+    // True on a database of this PC alone; on a server, true for the one PC whose connection
+    // holds the checks' session lock (taken here when free, kept until that PC disconnects).
+    bool leadsChecks();
 
     // The window's buttons: "cevap :OLUMSUZ" or "cevap:OLUMLU\r" + the answer.
     static QString answerText(const QString &answer);

@@ -3,7 +3,10 @@
 #include "messaging/sentlog.h"
 #include "support/gatewaysim.h"
 
+#include "core/database.h"
+#include "core/schema.h"
 #include "core/tableview.h"
+#include "support/pgcluster.h"
 #include "support/programfixture.h"
 
 #include <QCoreApplication>
@@ -195,4 +198,49 @@ TEST_F(DeliveryNet, TransportFailureClearsTheRunningMark)
     EXPECT_EQ(lines, (QStringList{u"iletilmişmi bakılıyor...."_qs, QString()}));
     EXPECT_THROW(c.durumuYenile(fx.clock), TransportError);
     EXPECT_FALSE(c.busy());
+}
+
+// Two PCs of one school on its server, each with its delivery-state timer: only the PC holding
+// the checks' lock asks the gateway; the other counts the waiting rows; when the first PC goes,
+// the other takes over.
+TEST_F(DeliveryNet, OnASchoolServerOnePcAsksTheGateway)
+{
+    if (test::testEngine() != test::Engine::Postgres)
+        GTEST_SKIP() << "runs with the PostgreSQL tests";
+    GatewaySim::Options o;
+    o.deliveryDelay = 3600; // the numbers stay waiting, so every round asks again
+    start(o);
+    const QString id = sendTo(u"05321112233;"_qs);
+    row(fx.clock.now(), durum::Waiting, id);
+
+    Database second(u"ikinci_pc"_qs);
+    second.open(fx.store->contacts().settings());
+    TableView secondLog(second, schema::mesajlar);
+    DeliveryChecks secondChecks(*gateway, secondLog);
+    secondChecks.setAccount(o.user, o.password);
+
+    const auto stateRequests = [&] {
+        int n = 0;
+        for (const auto &r : sim->journal())
+            n += r.path == u"/durum.php" ? 1 : 0;
+        return n;
+    };
+    const PendingResult first = checks->durumuYenile(fx.clock);
+    const int asked = stateRequests();
+    EXPECT_EQ(asked, 3); // delivered, closed, failed
+    EXPECT_EQ(first.pending, 1);
+    for (int round = 0; round < 2; ++round) {
+        const PendingResult other = secondChecks.durumuYenile(fx.clock);
+        EXPECT_EQ(other.pending, 1);
+        EXPECT_FALSE(other.stopTimer);
+    }
+    EXPECT_EQ(stateRequests(), asked) << "the second PC asked the gateway too";
+    EXPECT_TRUE(checks->leadsChecks());
+    EXPECT_FALSE(secondChecks.leadsChecks());
+
+    // The leading PC closes: the lock goes with its connection.
+    fx.store->contacts().close();
+    secondChecks.durumuYenile(fx.clock);
+    EXPECT_EQ(stateRequests(), asked + 3);
+    EXPECT_TRUE(secondChecks.leadsChecks());
 }
