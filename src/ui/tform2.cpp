@@ -12,6 +12,7 @@
 #include "core/textfile.h"
 #include "messaging/connectioncheck.h"
 #include "messaging/gateway.h"
+#include "messaging/testsend.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -59,6 +61,12 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Kullanıcı Adı"), m_user);
     form->addRow(QStringLiteral("Şifre"), m_password);
     form->addRow(QStringLiteral("Gönderen Tanımı"), m_sender);
+    // Where "Önce bana gönder" sends the first message before a whole list goes.
+    m_testNumber = new QLineEdit(group);
+    m_testNumber->setObjectName(QStringLiteral("Edit20"));
+    m_testNumber->setPlaceholderText(QStringLiteral("05XX XXX XX XX"));
+    m_testNumber->setToolTip(QStringLiteral("\"Önce bana gönder\" ile deneme mesajlarının gideceği cep telefonu"));
+    form->addRow(QStringLiteral("Deneme numarası"), m_testNumber);
     auto *webRow = new QHBoxLayout;
     webRow->addWidget(m_web, 1);
     form->addRow(webLabel, webRow);
@@ -410,6 +418,7 @@ void TForm2::fillSmsTab()
     m_user->setText(m_ctx.account.kullaniciAdi);
     m_password->setText(m_ctx.account.sifre);
     m_sender->setText(m_ctx.account.gonderen);
+    m_testNumber->setText(m_ctx.settings->setting(setting::TestNumber));
 }
 
 void TForm2::showSmsTab()
@@ -446,6 +455,16 @@ void TForm2::AYARLARIKAYDETClick()
         m_ctx.prompter.info(refusal);
         return;
     }
+    // Written as people write numbers: the spaces, dashes and brackets go.
+    QString testNumber = m_testNumber->text();
+    testNumber.remove(QRegularExpression(QStringLiteral("[\\s()\\-]")));
+    if (!testNumber.isEmpty()) {
+        if (const QString problem = testsend::numberProblem(testNumber); !problem.isEmpty()) {
+            m_ctx.prompter.info(problem);
+            return;
+        }
+    }
+    m_ctx.settings->setSetting(setting::TestNumber, testNumber);
     AccountValues &a = m_ctx.account;
     a.gonderen = m_sender->text();
     a.kullaniciAdi = m_user->text();

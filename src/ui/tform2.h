@@ -46,6 +46,7 @@ public:
     QLineEdit *userBox() const { return m_user; }
     QLineEdit *passwordBox() const { return m_password; }
     QLineEdit *senderBox() const { return m_sender; }
+    QLineEdit *testNumberBox() const { return m_testNumber; }
     QLineEdit *webBox() const { return m_web; }
     QLineEdit *newUserBox() const { return m_newUser; }
     QLineEdit *newPasswordBox() const { return m_newPassword; }
@@ -67,6 +68,7 @@ private:
     TForm1 *m_main;
     QTabWidget *m_tabs;
     QLineEdit *m_user, *m_password, *m_sender, *m_web;
+    QLineEdit *m_testNumber;
     QLineEdit *m_newUser, *m_newPassword, *m_repeat;
     QLabel *m_userCaption;
     QList<AddressRow> m_addresses;

@@ -8,6 +8,7 @@
 #include "support/pgcluster.h"
 #include "messaging/connectioncheck.h"
 #include "messaging/sentlog.h"
+#include "messaging/testsend.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -257,4 +258,38 @@ TEST(SettingsWindow, APcIsPointedAtTheSchoolServerAndBack)
     EXPECT_EQ(database, school.database);
     EXPECT_FALSE(serverdb::currentServer(*ui.ctx->settings));
     server.dropDatabase(school.database);
+}
+
+TEST(SettingsWindow, TheTestNumberIsKeptOnlyWhenItIsAMobileNumber)
+{
+    const struct {
+        const char *typed;
+        QString kept;     // the setting afterwards
+        bool saved;       // the account saved with it
+    } cases[] = {
+        {"0532 111 22 33", QStringLiteral("05321112233"), true},
+        {"(0532) 111-22-33", QStringLiteral("05321112233"), true},
+        {"", QString(), true},
+        {"053", QStringLiteral("05449998877"), false},
+    };
+    for (const auto &c : cases) {
+        UiHarness ui(newInstallation(true));
+        ui.ctx->settings->setSetting(setting::TestNumber, QStringLiteral("05449998877"));
+        TForm2 *w = ui.form2.get();
+        whileModal(
+            w,
+            [&] {
+                EXPECT_EQ(w->testNumberBox()->text(), QStringLiteral("05449998877")) << c.typed;
+                w->testNumberBox()->setText(QString::fromUtf8(c.typed));
+                w->senderBox()->setText(QStringLiteral("LİSE"));
+                ui.prompter().clear();
+                QTest::mouseClick(button(w, QStringLiteral("AYARLARI KAYDET")), Qt::LeftButton);
+            },
+            [&] { w->showSmsTab(); });
+        EXPECT_EQ(ui.ctx->settings->setting(setting::TestNumber), c.kept) << c.typed;
+        EXPECT_EQ(ui.ctx->account.gonderen == QStringLiteral("LİSE"), c.saved) << c.typed;
+        if (!c.saved) {
+            EXPECT_EQ(ui.prompter().infos(), QStringList{testsend::MsgBadNumber.arg(QStringLiteral("053"))});
+        }
+    }
 }
