@@ -38,15 +38,12 @@ constexpr QByteArrayView kCalcExt = "urn:org:documentfoundation:names:experiment
 constexpr qint64 kMaxRows = 1048576;
 constexpr qint64 kMaxColumns = 16384;
 
-enum class Failure { Damaged, TooLarge, UnsafeXml, TooDeep, NotWorkbook, Encrypted };
-
-struct ReadFailure {
-    Failure kind;
-};
+using Failure = ZipFailure;
+using ReadFailure = ZipReadFailure;
 
 [[noreturn]] void fail(Failure kind)
 {
-    throw ReadFailure{kind};
+    failZip(kind);
 }
 
 // A repeat count: at least 1, malformed as 1, huge ones held to the cap.
@@ -476,21 +473,7 @@ private:
 
 void OdsBackend::raise(Failure kind) const
 {
-    switch (kind) {
-    case Failure::Damaged:
-        throw DataError(sheetmsg::damaged(m_path));
-    case Failure::TooLarge:
-        throw DataError(sheetmsg::tooLarge(m_path, m_limits));
-    case Failure::UnsafeXml:
-        throw DataError(sheetmsg::unsafeXml(m_path));
-    case Failure::TooDeep:
-        throw DataError(sheetmsg::tooDeep(m_path));
-    case Failure::NotWorkbook:
-        throw DataError(sheetmsg::notWorkbook(m_path));
-    case Failure::Encrypted:
-        throw DataError(sheetmsg::passwordProtectedOds(m_path));
-    }
-    throw DataError(sheetmsg::damaged(m_path));
+    throwZipFailure(kind, m_path, m_limits);
 }
 
 // The prefix the element declares for the namespace; null when it declares none.

@@ -123,6 +123,18 @@ QString notInteger(const QString &value, const QString &sheet, int row, const QS
 QString notNumber(const QString &value, const QString &sheet, int row, const QString &column);
 } // namespace sheetmsg
 
+// Why a zip-based workbook (.xlsx, .ods) cannot be read: thrown inside a reader as ZipReadFailure,
+// told at its surface as the message of the kind.
+enum class ZipFailure { Damaged, TooLarge, UnsafeXml, TooDeep, NotWorkbook, Encrypted };
+struct ZipReadFailure {
+    ZipFailure kind;
+};
+[[noreturn]] inline void failZip(ZipFailure kind)
+{
+    throw ZipReadFailure{kind};
+}
+[[noreturn]] void throwZipFailure(ZipFailure kind, const QString &path, const SheetLimits &limits);
+
 // "C5" for zero-based row 4, column 2.
 QString cellReference(int row, int column);
 

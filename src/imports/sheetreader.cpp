@@ -351,6 +351,25 @@ QString notNumber(const QString &value, const QString &sheet, int row, const QSt
 
 } // namespace sheetmsg
 
+void throwZipFailure(ZipFailure kind, const QString &path, const SheetLimits &limits)
+{
+    switch (kind) {
+    case ZipFailure::Damaged:
+        break;
+    case ZipFailure::TooLarge:
+        throw DataError(sheetmsg::tooLarge(path, limits));
+    case ZipFailure::UnsafeXml:
+        throw DataError(sheetmsg::unsafeXml(path));
+    case ZipFailure::TooDeep:
+        throw DataError(sheetmsg::tooDeep(path));
+    case ZipFailure::NotWorkbook:
+        throw DataError(sheetmsg::notWorkbook(path));
+    case ZipFailure::Encrypted:
+        throw DataError(sheetmsg::passwordProtectedOds(path));
+    }
+    throw DataError(sheetmsg::damaged(path));
+}
+
 // ---------------------------------------------------------------------------------------------
 // SheetRows
 

@@ -26,15 +26,12 @@ namespace {
 
 using sheetformat::DateKind;
 
-enum class Failure { Damaged, TooLarge, UnsafeXml, TooDeep, NotWorkbook };
-
-struct ReadFailure {
-    Failure kind;
-};
+using Failure = ZipFailure;
+using ReadFailure = ZipReadFailure;
 
 [[noreturn]] void fail(Failure kind)
 {
-    throw ReadFailure{kind};
+    failZip(kind);
 }
 
 QString partDirectory(const QString &part)
@@ -332,19 +329,7 @@ private:
 
 void XlsxBackend::raise(Failure kind) const
 {
-    switch (kind) {
-    case Failure::Damaged:
-        throw DataError(sheetmsg::damaged(m_path));
-    case Failure::TooLarge:
-        throw DataError(sheetmsg::tooLarge(m_path, m_limits));
-    case Failure::UnsafeXml:
-        throw DataError(sheetmsg::unsafeXml(m_path));
-    case Failure::TooDeep:
-        throw DataError(sheetmsg::tooDeep(m_path));
-    case Failure::NotWorkbook:
-        throw DataError(sheetmsg::notWorkbook(m_path));
-    }
-    throw DataError(sheetmsg::damaged(m_path));
+    throwZipFailure(kind, m_path, m_limits);
 }
 
 bool XlsxBackend::hasPart(const QString &part)
