@@ -4,6 +4,7 @@
 
 #include "core/errors.h"
 #include "imports/sheetreader.h"
+#include "walkbook.h"
 
 #include <QDir>
 #include <QFile>
@@ -82,30 +83,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     limits.maxPartBytes = 8 * 1024 * 1024;
     limits.maxTotalBytes = 16 * 1024 * 1024;
     limits.maxTextChars = 1024 * 1024;
-    try {
-        const auto book = lumo::Workbook::open(g_path, limits);
-        int sheets = 0;
-        for (const QString &name : book->sheetNames()) {
-            if (++sheets > 4)
-                break;
-            const auto rows = book->sheet(name);
-            const int columns = rows->columnCount();
-            for (rows->first(); !rows->eof(); rows->next()) {
-                for (int c = 1; c <= columns; ++c) {
-                    const lumo::Cell cell = rows->cell(c);
-                    (void)cell.toText();
-                    (void)cell.toWholeNumber();
-                    (void)cell.toNumber();
-                    (void)cell.toDay();
-                }
-            }
-            if (columns > 0) {
-                rows->restrictToDay(rows->columnNames().first(), QDate(2024, 3, 11));
-                rows->clearRestriction();
-            }
-        }
-    } catch (const lumo::DataError &) {
-    } catch (const lumo::FileError &) {
-    }
+    walkWorkbook(g_path, limits);
     return 0;
 }
