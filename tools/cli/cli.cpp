@@ -384,6 +384,16 @@ int originatorsCommand(Program &p, const QStringList &args, QTextStream &out, QT
     return a->trimmed().isEmpty() || a->startsWith(answer::OriginatorPrefix) ? Ok : Refused;
 }
 
+// The sent-log view on row `id`; false (told) when there is none.
+bool openLogRow(TableView &log, qint64 id, QTextStream &err)
+{
+    log.open();
+    if (log.locate(QStringLiteral("id"), QVariant(id)))
+        return true;
+    err << QStringLiteral("%1 numaralı gönderim kaydı bulunamadı.").arg(id) << Qt::endl;
+    return false;
+}
+
 int statusCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
 {
     bool ok = false;
@@ -395,11 +405,8 @@ int statusCommand(Program &p, const QStringList &args, QTextStream &out, QTextSt
     if (!requireAccount(p, acc, true))
         return BadInput;
     TableView &log = p.store.mesajlar();
-    log.open();
-    if (!log.locate(QStringLiteral("id"), QVariant(id))) {
-        err << QStringLiteral("%1 numaralı gönderim kaydı bulunamadı.").arg(id) << Qt::endl;
+    if (!openLogRow(log, id, err))
         return BadInput;
-    }
     const auto http = httpFor(*p.settings);
     Gateway gw(*http, *p.settings);
     DeliveryChecks checks(gw, log);
@@ -436,11 +443,8 @@ int resendUndeliveredCommand(Program &p, const QStringList &args, QTextStream &o
     if (!requireAccount(p, acc, true))
         return BadInput;
     TableView &log = p.store.mesajlar();
-    log.open();
-    if (!log.locate(QStringLiteral("id"), QVariant(id))) {
-        err << QStringLiteral("%1 numaralı gönderim kaydı bulunamadı.").arg(id) << Qt::endl;
+    if (!openLogRow(log, id, err))
         return BadInput;
-    }
     const auto http = httpFor(*p.settings);
     Gateway gw(*http, *p.settings);
     p.prompter.setAssumeYes(a.has(QStringLiteral("yes")));
