@@ -329,33 +329,34 @@ QWidget *TFexcel::buildAbsenceTab()
 
 QWidget *TFexcel::buildRegistrationTab()
 {
-    auto *tab = new QWidget(this);
-    tab->setObjectName(QStringLiteral("TabSheet2"));
-    auto *lay = new QVBoxLayout(tab);
-    lay->addWidget(wrapped(QStringLiteral("SMSKAYIT.XLS dosyasındaki bilgileri aktarmak için kullanılır. Formda numarası "
-                                          "olan her öğrenci aktarılır: programda aynı numaralı öğrenci varsa bilgileri "
-                                          "güncellenir, yoksa eklenir. Boş bırakılan hücreler programdaki bilgiyi "
-                                          "değiştirmez."),
-                           tab));
-    auto *go = button(QStringLiteral("AKTAR"), tab, QStringLiteral("SpeedButton4"));
-    connect(go, &QPushButton::clicked, this, &TFexcel::SpeedButton4Click);
-    lay->addWidget(go, 0, Qt::AlignLeft);
-    lay->addStretch();
-    return tab;
+    return explainedButtonTab(QStringLiteral("TabSheet2"),
+                              QStringLiteral("SMSKAYIT.XLS dosyasındaki bilgileri aktarmak için kullanılır. Formda "
+                                             "numarası olan her öğrenci aktarılır: programda aynı numaralı öğrenci "
+                                             "varsa bilgileri güncellenir, yoksa eklenir. Boş bırakılan hücreler "
+                                             "programdaki bilgiyi değiştirmez."),
+                              QStringLiteral("AKTAR"), QStringLiteral("SpeedButton4"), &TFexcel::SpeedButton4Click);
 }
 
 QWidget *TFexcel::buildClassListTab()
 {
+    return explainedButtonTab(QStringLiteral("TabSheetSinifListesi"),
+                              QStringLiteral("e-Okul'un Sınıf Listesi raporundaki her sınıfın öğrencileri aktarılır: "
+                                             "sınıf başlığındaki sınıf (örneğin 10. Sınıf / A Şubesi → 10A), öğrenci "
+                                             "no, adı soyadı ve cinsiyeti. Programda aynı numaralı öğrenci varsa "
+                                             "bilgileri güncellenir, yoksa eklenir; telefon bilgileri değiştirilmez."),
+                              QStringLiteral("ÖĞRENCİLERİ AKTAR"), QStringLiteral("SinifListesiAktar"),
+                              &TFexcel::ClassListClick);
+}
+
+QWidget *TFexcel::explainedButtonTab(const QString &objectName, const QString &explanation, const QString &caption,
+                                     const QString &buttonName, void (TFexcel::*click)())
+{
     auto *tab = new QWidget(this);
-    tab->setObjectName(QStringLiteral("TabSheetSinifListesi"));
+    tab->setObjectName(objectName);
     auto *lay = new QVBoxLayout(tab);
-    lay->addWidget(wrapped(QStringLiteral("e-Okul'un Sınıf Listesi raporundaki her sınıfın öğrencileri aktarılır: sınıf "
-                                          "başlığındaki sınıf (örneğin 10. Sınıf / A Şubesi → 10A), öğrenci no, adı "
-                                          "soyadı ve cinsiyeti. Programda aynı numaralı öğrenci varsa bilgileri "
-                                          "güncellenir, yoksa eklenir; telefon bilgileri değiştirilmez."),
-                           tab));
-    auto *go = button(QStringLiteral("ÖĞRENCİLERİ AKTAR"), tab, QStringLiteral("SinifListesiAktar"));
-    connect(go, &QPushButton::clicked, this, &TFexcel::ClassListClick);
+    lay->addWidget(wrapped(explanation, tab));
+    auto *go = button(caption, tab, buttonName);
+    connect(go, &QPushButton::clicked, this, click);
     lay->addWidget(go, 0, Qt::AlignLeft);
     lay->addStretch();
     return tab;

@@ -69,6 +69,9 @@ private:
     QWidget *buildAbsenceTab();
     QWidget *buildRegistrationTab();
     QWidget *buildClassListTab();
+    // A page of an explanation and the one button that runs its import.
+    QWidget *explainedButtonTab(const QString &objectName, const QString &explanation, const QString &caption,
+                                const QString &buttonName, void (TFexcel::*click)());
     QWidget *buildFreeTab();
     QWidget *buildMappingEditor();
     QComboBox *selector(QWidget *parent, const QString &name);
