@@ -61,6 +61,23 @@ QList<LoggedRecipient> loggedRecipients(const QString &kime)
     return out;
 }
 
+int loggedRecipientCount(QStringView kime)
+{
+    int count = 0;
+    bool quoted = false, inEntry = false;
+    for (QChar c : kime) {
+        if (c == u'"')
+            quoted = !quoted;
+        if (!quoted && (c == u';' || c == u'#' || c == u'\r' || c == u'\n')) {
+            count += inEntry ? 1 : 0;
+            inEntry = false;
+        } else if (!c.isSpace()) {
+            inEntry = true;
+        }
+    }
+    return count + (inEntry ? 1 : 0);
+}
+
 QString stateCounts(const QString &durumu, int recipients, int iletilen, int hatali, int kapali)
 {
     QString text = QStringLiteral("%1 alıcı").arg(recipients);

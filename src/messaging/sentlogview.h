@@ -21,6 +21,9 @@ struct LoggedRecipient {
 // The entries of a row's `kime`: ";"-separated (compose and spreadsheet windows) or "#"-joined
 // (notices), each a number with an optional name tag in double quotes.
 QList<LoggedRecipient> loggedRecipients(const QString &kime);
+// How many entries loggedRecipients finds, without building them (the grid counts every row it
+// paints).
+int loggedRecipientCount(QStringView kime);
 
 // "8 alıcı: 1 iletildi, 7 bekliyor" for an accepted row from its check counts; the states with no
 // recipient are left out, and a row that was not accepted reads "8 alıcı".

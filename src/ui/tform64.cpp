@@ -61,7 +61,7 @@ TForm64::TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *paren
     const int kapaliCol = log.columnIndex(u"kapali");
     auto counts = [&log, kimeCol, durumuCol, iletilenCol, hataliCol, kapaliCol](int row) {
         return sentlog::stateCounts(log.valueAt(row, durumuCol).toString(),
-                                    int(sentlog::loggedRecipients(log.valueAt(row, kimeCol).toString()).size()),
+                                    sentlog::loggedRecipientCount(log.valueAt(row, kimeCol).toString()),
                                     log.valueAt(row, iletilenCol).toInt(), log.valueAt(row, hataliCol).toInt(),
                                     log.valueAt(row, kapaliCol).toInt());
     };

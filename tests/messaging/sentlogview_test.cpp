@@ -37,6 +37,7 @@ TEST(LoggedRecipients, ReadBothListFormsWithTheirTags)
             tags << r.tag;
         }
         EXPECT_EQ(numbers, c.numbers) << c.kime;
+        EXPECT_EQ(loggedRecipientCount(QString::fromUtf8(c.kime)), c.numbers.size()) << c.kime;
         EXPECT_EQ(tags, c.tags) << c.kime;
     }
 }
