@@ -10,7 +10,7 @@ RUN_PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6svg6
   qt6-webengine-dev qt6-translations-l10n
   libquazip1-qt6-dev zlib1g-dev
-  libsqlite3-dev
+  libsqlite3-dev libpq-dev
   xvfb xauth fonts-dejavu-core
 )
 # What the tests, benchmarks, fixtures and the package check add.

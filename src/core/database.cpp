@@ -21,6 +21,15 @@
 #include <sqlite3.h>
 #endif
 
+#ifdef LUMO_LIBPQ
+#include <libpq-fe.h>
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <poll.h>
+#endif
+#endif
+
 #ifdef Q_OS_UNIX
 #include <QFile>
 #include <cerrno>
@@ -598,29 +607,45 @@ private:
     int m_count;
 };
 
-QSqlQuery runQt(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
+// True when the server has closed this idle connection (restarted, ended the session): what
+// it sent last (its farewell and the end of the stream) waits unread on the socket, so nothing
+// needs to travel to find out. False when nothing is pending or it cannot be told.
+bool serverClosed(const QSqlDatabase &db)
 {
-    // The driver closes a connection the server dropped; every later statement would fail alike.
-    if (!db.isOpen())
-        throw DataError(failureMessage(db.driverName() == u"QPSQL" ? Failure::NoServer : Failure::CannotOpen, {},
-                                       db.databaseName()),
-                        DataError::Reach::Database);
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    // PostgreSQL prepares only queries and row changes, not BEGIN/COMMIT or CREATE TABLE: a
-    // statement without parameters runs as it is.
-    if (params.isEmpty() && db.driverName() == u"QPSQL") {
-        if (!q.exec(sql))
-            throw engineError(q.lastError(), db.driverName(), db.databaseName());
-        return q;
+#ifdef LUMO_LIBPQ
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    // Qt names the handle's type by the struct behind libpq's typedef.
+    if (!h.isValid() || (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0))
+        return false;
+    PGconn *conn = *static_cast<PGconn *const *>(h.constData());
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        return true;
+    const int fd = PQsocket(conn);
+    if (fd < 0)
+        return true;
+    // A few reads at most: the farewell message, then the end of the stream.
+    for (int i = 0; i < 4; ++i) {
+#ifdef Q_OS_WIN
+        WSAPOLLFD p{};
+        p.fd = SOCKET(fd);
+        p.events = POLLRDNORM;
+        if (::WSAPoll(&p, 1, 0) <= 0)
+            break;
+#else
+        pollfd p{};
+        p.fd = fd;
+        p.events = POLLIN;
+        if (::poll(&p, 1, 0) <= 0)
+            break;
+#endif
+        if (!PQconsumeInput(conn) || PQstatus(conn) != CONNECTION_OK)
+            return true;
     }
-    if (!q.prepare(sql))
-        throw engineError(q.lastError(), db.driverName(), db.databaseName());
-    for (const QVariant &p : params)
-        q.addBindValue(p);
-    if (!q.exec())
-        throw engineError(q.lastError(), db.driverName(), db.databaseName());
-    return q;
+    return PQstatus(conn) != CONNECTION_OK;
+#else
+    Q_UNUSED(db);
+    return false;
+#endif
 }
 } // namespace
 
@@ -670,41 +695,109 @@ void Database::open(const ConnectionSettings &s)
         }
     }
     m_open = true;
+    ++m_session;
     try {
-        if (m_dialect == Dialect::Sqlite) {
-            // Reading the catalogue fails at once on a file that is not a database.
-            runQt(qdb(), QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
-            runQt(qdb(), QStringLiteral("PRAGMA journal_mode=WAL"), {});
-            runQt(qdb(), QStringLiteral("PRAGMA synchronous=NORMAL"), {});
-            // A school's phone book fits in memory: read it mapped rather than page by page.
-            runQt(qdb(), QStringLiteral("PRAGMA mmap_size=268435456"), {});
-            runQt(qdb(), QStringLiteral("PRAGMA cache_size=-16000"), {});
-#ifdef LUMO_SQLITE_NATIVE
-            const QVariant h = qdb().driver()->handle();
-            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
-                // Only when the driver runs on this very library.
-                bool sameLibrary = false;
-                {
-                    QSqlQuery v = runQt(qdb(), QStringLiteral("SELECT sqlite_version()"), {});
-                    sameLibrary = v.next() && v.value(0).toString() == QString::fromLatin1(sqlite3_libversion());
-                } // no statement may be running while functions are added
-                if (sameLibrary) {
-                    m_native = std::make_unique<Native>(*static_cast<sqlite3 *const *>(h.constData()));
-                    m_turkish = m_native->registerTurkish();
-                }
-            }
-#endif
-        }
+        setUpSession();
     } catch (...) {
         close();
         throw;
     }
 }
 
+void Database::setUpSession()
+{
+    if (m_dialect != Dialect::Sqlite)
+        return; // the driver sets a server session's encoding and date style itself
+    // Reading the catalogue fails at once on a file that is not a database.
+    runQt(QStringLiteral("SELECT count(*) FROM sqlite_master"), {});
+    runQt(QStringLiteral("PRAGMA journal_mode=WAL"), {});
+    runQt(QStringLiteral("PRAGMA synchronous=NORMAL"), {});
+    // A school's phone book fits in memory: read it mapped rather than page by page.
+    runQt(QStringLiteral("PRAGMA mmap_size=268435456"), {});
+    runQt(QStringLiteral("PRAGMA cache_size=-16000"), {});
+#ifdef LUMO_SQLITE_NATIVE
+    const QVariant h = qdb().driver()->handle();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
+        // Only when the driver runs on this very library.
+        bool sameLibrary = false;
+        {
+            QSqlQuery v = runQt(QStringLiteral("SELECT sqlite_version()"), {});
+            sameLibrary = v.next() && v.value(0).toString() == QString::fromLatin1(sqlite3_libversion());
+        } // no statement may be running while functions are added
+        if (sameLibrary) {
+            m_native = std::make_unique<Native>(*static_cast<sqlite3 *const *>(h.constData()));
+            m_turkish = m_native->registerTurkish();
+        }
+    }
+#endif
+}
+
+void Database::ensureConnected()
+{
+    if (m_dialect != Dialect::Postgres)
+        return;
+    if (!m_lost) {
+        const QSqlDatabase db = qdb();
+        if (db.isOpen() && !serverClosed(db))
+            return;
+        m_lost = true;
+    }
+    // Statements after a drop must not land in a new session as if the transaction still held.
+    if (m_txDepth > 0)
+        throw DataError(connection::MsgLost, DataError::Reach::Connection);
+    QSqlDatabase db = qdb();
+    db.close();
+    if (!db.open())
+        throw DataError(withDetail(connection::MsgNotBack, db.lastError().text()), DataError::Reach::Connection);
+    m_lost = false;
+    ++m_session;
+    ++m_reconnects;
+    setUpSession();
+}
+
+DataError Database::failure(const QSqlError &error)
+{
+    const QSqlDatabase db = qdb();
+    // The driver marks a connection the server dropped as closed; the server's farewell (its
+    // session ended, the server shutting down) may come before the end of the stream is read.
+    const QString state = error.nativeErrorCode();
+    if (m_dialect == Dialect::Postgres &&
+        (!db.isOpen() || state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")))) {
+        m_lost = true;
+        return DataError(withDetail(connection::MsgLost, error.text()), DataError::Reach::Connection);
+    }
+    return engineError(error, db.driverName(), db.databaseName());
+}
+
+QSqlQuery Database::runQt(const QString &sql, const QVariantList &params)
+{
+    ensureConnected();
+    const QSqlDatabase db = qdb();
+    if (!db.isOpen())
+        throw DataError(failureMessage(Failure::CannotOpen, {}, db.databaseName()), DataError::Reach::Database);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    // PostgreSQL prepares only queries and row changes, not BEGIN/COMMIT or CREATE TABLE: a
+    // statement without parameters runs as it is.
+    if (params.isEmpty() && m_dialect == Dialect::Postgres) {
+        if (!q.exec(sql))
+            throw failure(q.lastError());
+        return q;
+    }
+    if (!q.prepare(sql))
+        throw failure(q.lastError());
+    for (const QVariant &p : params)
+        q.addBindValue(p);
+    if (!q.exec())
+        throw failure(q.lastError());
+    return q;
+}
+
 void Database::close()
 {
     m_native.reset();
     m_turkish = false;
+    m_lost = false;
     if (!m_open)
         return;
     {
@@ -719,7 +812,8 @@ void Database::close()
 
 bool Database::isOpen() const
 {
-    return m_open && qdb().isOpen();
+    // A dropped server connection is opened again by the next statement.
+    return m_open && (m_dialect == Dialect::Postgres || qdb().isOpen());
 }
 
 QString Database::databaseName() const
@@ -800,7 +894,7 @@ int Database::exec(const QString &sql, const QVariantList &params)
     if (m_native)
         return m_native->exec(sql, params);
 #endif
-    return runQt(qdb(), sql, params).numRowsAffected();
+    return runQt(sql, params).numRowsAffected();
 }
 
 void Database::query(const QString &sql, const QVariantList &params, const std::function<bool(const SqlRow &)> &onRow)
@@ -812,7 +906,7 @@ void Database::query(const QString &sql, const QVariantList &params, const std::
         return;
     }
 #endif
-    QSqlQuery q = runQt(qdb(), sql, params);
+    QSqlQuery q = runQt(sql, params);
     QtRow row(q);
     while (q.next())
         if (!onRow(row))
@@ -863,7 +957,7 @@ qint64 Database::insert(const TableDef &table, const QStringList &columns, const
         return m_native->lastInsertId();
     }
 #endif
-    return runQt(qdb(), sql, values).lastInsertId().toLongLong();
+    return runQt(sql, values).lastInsertId().toLongLong();
 }
 
 qint64 Database::lastInsertId()
@@ -882,15 +976,21 @@ qint64 Database::lastInsertId()
 void Database::begin()
 {
     exec(m_dialect == Dialect::Sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
+    m_txSession = m_session;
 }
 
 void Database::commit()
 {
+    // The server dropped the session this transaction wrote in: nothing of it was kept.
+    if (m_lost || m_txSession != m_session)
+        throw DataError(connection::MsgLost, DataError::Reach::Connection);
     exec(QStringLiteral("COMMIT"));
 }
 
 void Database::rollback()
 {
+    if (m_lost || m_txSession != m_session)
+        return; // the server ended the transaction with the session
     try {
         exec(QStringLiteral("ROLLBACK"));
     } catch (const DataError &) {
@@ -932,6 +1032,7 @@ struct Database::Repeated::Impl {
     std::vector<QByteArray> texts; // bound without copying, kept until the next run
 #endif
     std::optional<QSqlQuery> q;
+    int session = 0;
     explicit Impl(Database &d) : db(d) {}
 };
 
@@ -947,10 +1048,12 @@ Database::Repeated::Repeated(Database &db, const QString &sql) : m(std::make_uni
         return;
     }
 #endif
+    db.ensureConnected();
+    m->session = db.m_session;
     m->q.emplace(db.qdb());
     m->q->setForwardOnly(true);
     if (!m->q->prepare(sql))
-        throw engineError(m->q->lastError(), m->db.qdb().driverName(), m->db.qdb().databaseName());
+        throw db.failure(m->q->lastError());
 }
 
 Database::Repeated::~Repeated()
@@ -1002,8 +1105,11 @@ int Database::Repeated::run()
         return sqlite3_changes(m->db.m_native->handle());
     }
 #endif
+    // Prepared in a session the server has dropped since: it is gone with it.
+    if (m->db.m_lost || m->session != m->db.m_session)
+        throw DataError(connection::MsgLost, DataError::Reach::Connection);
     if (!m->q->exec())
-        throw engineError(m->q->lastError(), m->db.qdb().driverName(), m->db.qdb().databaseName());
+        throw m->db.failure(m->q->lastError());
     return m->q->numRowsAffected();
 }
 

@@ -8,8 +8,12 @@
 #include <memory>
 
 class QSqlDatabase;
+class QSqlError;
+class QSqlQuery;
 
 namespace lumo {
+
+class DataError;
 
 enum class Dialect { Sqlite, Postgres };
 
@@ -34,6 +38,18 @@ inline const QString DefaultTemplate = QStringLiteral("Driver=QSQLITE;Database=#
 // Replaces "#MDBYERI#", "#DSNYERI#" and "#SIFRE#" at every occurrence, letter case exact.
 QString fill(const QString &templateText, const QString &databasePath, const QString &dsnPath,
              const QString &password);
+
+// A server connection that dropped while in use (server restarted, cable pulled): the step ends
+// with this text, and the next statement opens the connection again.
+inline const QString MsgLost = QStringLiteral(
+    "Veri tabanı sunucusuyla bağlantı koptu; son işlem yarıda kaldı ve bitmemiş değişiklikleri kaydedilmedi "
+    "(daha önce kaydedilenler yerinde).\rSunucunun ve ağ bağlantısının çalıştığını kontrol edip işlemi yeniden "
+    "yapınız; program sunucuya kendisi yeniden bağlanır, kapatıp açmanız gerekmez.");
+// The next step after such a drop, while the server cannot be reached yet.
+inline const QString MsgNotBack = QStringLiteral(
+    "Veri tabanı sunucusuyla bağlantı koptu ve yeniden bağlanılamadı; işlem yapılmadı.\rSunucunun çalıştığını ve "
+    "ağ bağlantısını kontrol edip işlemi biraz sonra yeniden deneyiniz; sunucu geri geldiğinde program kendisi "
+    "yeniden bağlanır.");
 } // namespace connection
 
 // One row of a query result, handed to the caller's row function.
@@ -62,7 +78,11 @@ public:
     // Throws DataError with the engine's message.
     void open(const ConnectionSettings &settings);
     void close();
+    // Open, as the program left it: a server connection that dropped counts as open, since the
+    // next statement opens it again (a step that meets the drop ends with connection::MsgLost).
     bool isOpen() const;
+    // How many times the server connection was opened again after a drop.
+    int reconnects() const { return m_reconnects; }
     Dialect dialect() const { return m_dialect; }
     QString connectionName() const { return m_name; }
     QString databaseName() const;
@@ -162,6 +182,16 @@ private:
     void commit();
     void rollback();
     QSqlDatabase qdb() const;
+    // What every connection needs beyond the driver's own opening: run at open and again after a
+    // server connection was opened anew.
+    void setUpSession();
+    // Before a statement on a server: a connection the server closed (seen without a round trip)
+    // is opened anew between steps; inside a transaction the step ends instead, since what the
+    // transaction wrote is gone with the session. Throws DataError.
+    void ensureConnected();
+    // A statement's failure as the user reads it; a server connection found dropped is marked so.
+    DataError failure(const QSqlError &error);
+    QSqlQuery runQt(const QString &sql, const QVariantList &params);
 
     QString m_name;
     ConnectionSettings m_settings;
@@ -170,6 +200,10 @@ private:
     bool m_open = false;
     bool m_turkish = false;
     int m_txDepth = 0;
+    bool m_lost = false;    // the server connection dropped; opened anew before the next statement
+    int m_session = 0;      // counts the connections to the server, so a transaction knows its own
+    int m_txSession = 0;    // the connection the outermost transaction began on
+    int m_reconnects = 0;
     std::unique_ptr<Native> m_native; // SQLite C API on the driver's handle, when available
 };
 

@@ -22,8 +22,9 @@ class DataError : public std::runtime_error {
 public:
     // What the failure belongs to: this one statement or value (a refused value, a key already
     // taken), or the database itself (it cannot be written, the disk is full, the server is
-    // gone, the file is locked beyond the wait), which every further row would meet too.
-    enum class Reach { Statement, Database };
+    // gone, the file is locked beyond the wait), which every further row would meet too; or the
+    // connection to the server, lost while in use (the program reconnects at the next step).
+    enum class Reach { Statement, Database, Connection };
 
     explicit DataError(const QString &message, Reach reach = Reach::Statement)
         : std::runtime_error(message.toStdString()), m_message(message), m_reach(reach)
@@ -32,7 +33,9 @@ public:
     const QString &message() const { return m_message; }
     Reach reach() const { return m_reach; }
     // A row-by-row run stops at such an error instead of reporting it for every row.
-    bool stopsRun() const { return m_reach == Reach::Database; }
+    bool stopsRun() const { return m_reach != Reach::Statement; }
+    // The server connection dropped under this step: what it had not committed is not saved.
+    bool connectionLost() const { return m_reach == Reach::Connection; }
 
 private:
     QString m_message;

@@ -538,24 +538,3 @@ TEST_F(TableViewTest, TextLongerThanItsColumnIsRefusedWithTheFieldNamed)
     EXPECT_NO_THROW(view().post());
     EXPECT_EQ(view().text(u"AdiSoyadi"), older);
 }
-
-// The server gone mid-run: every further row would meet it, so a run stops at it.
-TEST_F(TableViewTest, ALostServerConnectionStopsARun)
-{
-    Database &db = fx.store->contacts();
-    if (db.dialect() != Dialect::Postgres)
-        GTEST_SKIP() << "a server connection only";
-    try {
-        db.exec(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
-    } catch (const DataError &e) {
-        EXPECT_TRUE(e.stopsRun()) << e.message().toStdString();
-    }
-    try {
-        db.exec(QStringLiteral("UPDATE teldefteri SET \"Sinifi\" = '9B'"));
-        ADD_FAILURE() << "written without a server";
-    } catch (const DataError &e) {
-        EXPECT_TRUE(e.stopsRun()) << e.message().toStdString();
-        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Veri tabanı sunucusuna bağlanılamadı ya da bağlantı koptu.")))
-            << e.message().toStdString();
-    }
-}

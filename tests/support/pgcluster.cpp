@@ -274,38 +274,17 @@ void PgCluster::start()
                 << QStringLiteral("ssl_cert_file=") + crt << QStringLiteral("-c") << QStringLiteral("ssl_key_file=") + key;
     }
 
+    m_serverArgs = QStringList{QStringLiteral("-D"), data, QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+                               QStringLiteral("-p"), QString(), QStringLiteral("-k"), m_dir, QStringLiteral("-c"),
+                               QStringLiteral("fsync=off"), QStringLiteral("-c"), QStringLiteral("full_page_writes=off"),
+                               QStringLiteral("-c"), QStringLiteral("synchronous_commit=off")} +
+                   tlsArgs;
     // A port taken between the choice and the start only costs another try.
     for (int attempt = 0; attempt < 3 && m_pid == 0; ++attempt) {
         m_port = freeLoopbackPort();
         if (m_port == 0)
             fail(QStringLiteral("no free port on 127.0.0.1"));
-        const pid_t server = spawn(QStringList{m_bin + QStringLiteral("/postgres"), QStringLiteral("-D"), data, QStringLiteral("-h"),
-                                    QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(m_port),
-                                    QStringLiteral("-k"), m_dir, QStringLiteral("-c"), QStringLiteral("fsync=off"),
-                                    QStringLiteral("-c"), QStringLiteral("full_page_writes=off"), QStringLiteral("-c"),
-                                    QStringLiteral("synchronous_commit=off")} +
-                                       tlsArgs,
-                                   log, account, SIGQUIT);
-        if (server < 0)
-            fail(QStringLiteral("cannot start postgres"));
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 60000) {
-            if (waitFor(server, 0) >= 0)
-                break; // ended: most likely the port
-            Database probe(QStringLiteral("lumo_pg_probe"));
-            try {
-                probe.open(connection(QStringLiteral("postgres")));
-                m_pid = server;
-                break;
-            } catch (const DataError &) {
-                QThread::msleep(100);
-            }
-        }
-        if (m_pid == 0 && waitFor(server, 0) < 0) {
-            ::kill(server, SIGQUIT);
-            waitFor(server, 5000);
-        }
+        launch();
     }
     if (m_pid == 0)
         fail(QStringLiteral("the server did not come up:\n") + tail(log));
@@ -314,6 +293,59 @@ void PgCluster::start()
         password.replace(u'\'', QStringLiteral("''"));
         admin(QStringLiteral("CREATE ROLE ") + TlsUser + QStringLiteral(" LOGIN PASSWORD '") + password + u'\'');
     }
+}
+
+bool PgCluster::launch()
+{
+    const QString log = m_dir + QStringLiteral("/server.log");
+    QStringList args = m_serverArgs;
+    args[args.indexOf(QStringLiteral("-p")) + 1] = QString::number(m_port);
+    const pid_t server = spawn(QStringList{m_bin + QStringLiteral("/postgres")} + args, log, serverAccount(), SIGQUIT);
+    if (server < 0)
+        fail(QStringLiteral("cannot start postgres"));
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60000) {
+        if (waitFor(server, 0) >= 0)
+            break; // ended: most likely the port
+        Database probe(QStringLiteral("lumo_pg_probe"));
+        try {
+            probe.open(connection(QStringLiteral("postgres")));
+            m_pid = server;
+            return true;
+        } catch (const DataError &) {
+            QThread::msleep(100);
+        }
+    }
+    if (waitFor(server, 0) < 0) {
+        ::kill(server, SIGQUIT);
+        waitFor(server, 5000);
+    }
+    return false;
+}
+
+void PgCluster::stopServer()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(pid_t(m_pid), SIGINT); // fast shutdown, as a restart of the server does it
+    if (waitFor(pid_t(m_pid), 20000) < 0) {
+        ::kill(pid_t(m_pid), SIGKILL);
+        waitFor(pid_t(m_pid), 5000);
+    }
+    m_pid = 0;
+}
+
+void PgCluster::startServer()
+{
+    if (m_pid > 0)
+        return;
+    // The old port may linger a moment after the stop.
+    for (int attempt = 0; attempt < 3 && m_pid == 0; ++attempt)
+        if (!launch())
+            QThread::msleep(200);
+    if (m_pid == 0)
+        fail(QStringLiteral("the server did not come back:\n") + tail(m_dir + QStringLiteral("/server.log")));
 }
 
 void PgCluster::stop()
@@ -338,6 +370,11 @@ void PgCluster::start()
 }
 
 void PgCluster::stop() {}
+void PgCluster::stopServer() {}
+void PgCluster::startServer()
+{
+    fail(QStringLiteral("the test cluster runs on Unix only"));
+}
 #endif
 
 ConnectionSettings PgCluster::connection(const QString &database) const

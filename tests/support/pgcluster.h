@@ -37,6 +37,13 @@ public:
     ConnectionSettings createDatabase();
     void dropDatabase(const QString &name);
 
+    // The server stopped (fast shutdown: every session is ended, as at a server restart) and
+    // started again on the same port and data folder; the databases and their rows stay.
+    // Throws std::runtime_error when it does not come back.
+    void stopServer();
+    void startServer();
+    bool serverRunning() const { return m_pid > 0; }
+
     int port() const { return m_port; }
     long serverPid() const { return m_pid; }
     const QString &folder() const { return m_dir; }
@@ -46,6 +53,8 @@ private:
     explicit PgCluster(bool tls = false) : m_tls(tls) {}
     void start();
     void stop();
+    // Starts postgres on m_port; true once it takes connections.
+    bool launch();
     void admin(const QString &sql);
     ConnectionSettings connection(const QString &database) const;
 
@@ -55,6 +64,7 @@ private:
     long m_pid = 0; // the server
     int m_next = 0;
     bool m_tls = false;
+    QStringList m_serverArgs; // after the binary
 };
 
 } // namespace lumo::test
