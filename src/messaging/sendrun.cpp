@@ -2,6 +2,7 @@
 
 #include "numbers.h"
 
+#include "core/errors.h"
 #include "core/seams.h"
 #include "core/tableview.h"
 
@@ -231,6 +232,8 @@ SendResult SendRun::run(const QList<Part> &input, const QString &logMessage, Ans
     }
     m_running = true;
     m_stopAsked = false;
+    m_lost.clear();
+    writeHeldRows();
     struct Release {
         bool &running;
         ~Release() { running = false; }
@@ -254,7 +257,8 @@ SendResult SendRun::run(const QList<Part> &input, const QString &logMessage, Ans
         if (stopped)
             ++result.stopped;
         // A part that did not get through means trouble on the line: the rest waits for the user.
-        stop = stop || r.state == PartState::NotSent || r.state == PartState::Unknown;
+        // So does a sent log that can no longer be written.
+        stop = stop || r.state == PartState::NotSent || r.state == PartState::Unknown || !m_lost.isEmpty();
         if (r.credit) {
             result.credit = r.credit;
             Q_EMIT creditChanged(*r.credit);
@@ -266,6 +270,8 @@ SendResult SendRun::run(const QList<Part> &input, const QString &logMessage, Ans
     m_mesajlar.close();
     result.optedOut = std::exchange(m_optedOut, {});
     result.sent = std::exchange(m_sent, {});
+    result.connectionLost = std::exchange(m_lost, {});
+    result.heldLogRows = int(m_held.size());
     result.summary = summarise(result);
     m_running = false;
     m_stopAsked = false;
@@ -282,7 +288,21 @@ PartResult SendRun::sendPart(const Part &part, const QString &logMessage, Answer
     // No state until the answer: a row the program leaves behind mid-request (killed, power cut)
     // then reads as unclear in the sent log, never as "not sent" while the gateway may have
     // taken it. A refusal or a request that never left writes the failure state below.
-    r.logId = raporekle(m_mesajlar, m_clock, logMessage, part.kime, part.mesajadedi, m_prompter);
+    const QDateTime when = m_clock.now();
+    try {
+        r.logId = addLogRow(m_mesajlar, when, logMessage, part.kime, part.mesajadedi);
+    } catch (const DataError &e) {
+        if (e.connectionLost()) {
+            // Posted without its row, nothing would keep it from being sent a second time.
+            m_lost = e.message();
+            m_held << HeldRow{0, when, logMessage, part.kime, part.mesajadedi, answerStates(style).refused, false, {}, {}};
+            r.shown = MsgNotSentNoLog + MsgHeldUntilBack;
+            return r;
+        }
+        m_prompter.info(sentlog::MsgNotLogged);
+    } catch (const std::exception &) {
+        m_prompter.info(sentlog::MsgNotLogged);
+    }
     struct Timeout {
         HttpClient &http;
         std::chrono::milliseconds usual;
@@ -295,22 +315,51 @@ PartResult SendRun::sendPart(const Part &part, const QString &logMessage, Answer
         if (e.uncertain()) {
             // The request was aborted before this is told: no answer can follow it.
             r.state = PartState::Unknown;
-            markRowState(m_mesajlar, r.logId, durum::Unknown, m_prompter);
             r.shown = e.message() + u'\r' + MsgOutcomeUnknown;
+            markPart(r, false, {}, {durum::Unknown, durum::Unknown, durum::Unknown});
         } else {
             r.state = PartState::NotSent;
-            markRowState(m_mesajlar, r.logId, answerStates(style).refused, m_prompter);
             r.shown = style == AnswerStyle::Compose ? e.message() + u'\r' + MsgComposeNotSent : e.message();
+            markPart(r, false, {}, answerStates(style));
         }
         return r;
     }
-    const SendOutcome o = style == AnswerStyle::Compose ? composeAnswer(m_mesajlar, r.logId, r.answer, m_prompter)
-                                                        : windowAnswer(m_mesajlar, r.logId, r.answer, m_prompter);
+    const SendOutcome o = readAnswer(r.answer, style);
     r.state = o.accepted ? PartState::Accepted : PartState::Refused;
     r.gatewayId = o.gatewayId;
     r.credit = o.credit;
     r.shown = o.shown;
+    markPart(r, o.accepted, o.gatewayId, answerStates(style));
     return r;
+}
+
+bool SendRun::markPart(PartResult &r, bool accepted, const QString &pusId, const AnswerStates &states)
+{
+    if (r.logId <= 0)
+        return false;
+    if (m_lost.isEmpty()) {
+        try {
+            return writeRowState(m_mesajlar, r.logId, accepted, pusId, states);
+        } catch (const DataError &e) {
+            if (!e.connectionLost()) {
+                m_prompter.info(sentlog::MsgStateNotChanged);
+                return false;
+            }
+            m_lost = e.message();
+        } catch (const std::exception &) {
+            m_prompter.info(sentlog::MsgStateNotChanged);
+            return false;
+        }
+    }
+    // The row stays without a state, which the sent log shows as unclear, until this is written.
+    HeldRow h;
+    h.id = r.logId;
+    h.accepted = accepted;
+    h.pusId = pusId;
+    h.states = states;
+    m_held << h;
+    r.shown += u'\r' + MsgStateHeld + MsgHeldUntilBack;
+    return false;
 }
 
 PartResult SendRun::skipPart(const Part &part, const QString &logMessage, AnswerStyle style, const QString &shown)
@@ -318,10 +367,35 @@ PartResult SendRun::skipPart(const Part &part, const QString &logMessage, Answer
     // Logged all the same, so its numbers can be sent again from the sent log.
     PartResult r;
     r.recipients = part.recipients;
+    r.shown = shown;
+    if (!m_lost.isEmpty()) {
+        m_held << HeldRow{0, m_clock.now(), logMessage, part.kime, part.mesajadedi, answerStates(style).refused, false,
+                          {}, {}};
+        r.shown = MsgSkippedLost + MsgHeldUntilBack;
+        return r;
+    }
     r.logId = raporekle(m_mesajlar, m_clock, logMessage, part.kime, part.mesajadedi, m_prompter,
                         answerStates(style).refused);
-    r.shown = shown;
     return r;
+}
+
+bool SendRun::writeHeldRows()
+{
+    while (!m_held.isEmpty()) {
+        const HeldRow &h = m_held.front();
+        try {
+            if (h.id > 0)
+                writeRowState(m_mesajlar, h.id, h.accepted, h.pusId, h.states);
+            else
+                addLogRow(m_mesajlar, h.when, h.mesaj, h.kime, h.mesajadedi, h.durumu);
+        } catch (const DataError &e) {
+            if (e.stopsRun())
+                return false; // still away: kept for the next try
+            // A row the engine refuses for itself would be refused at every try.
+        }
+        m_held.removeFirst();
+    }
+    return true;
 }
 
 bool SendRun::checked(const QList<Outgoing> &recipients, SendChecks::Form form, const QString &logMessage,
@@ -346,13 +420,15 @@ bool SendRun::checked(const QList<Outgoing> &recipients, SendChecks::Form form, 
 
 QString SendRun::summarise(const SendResult &r)
 {
+    // What happened to the database leads: it is what the user has to see to first.
+    const QString lead = r.connectionLost.isEmpty() ? QString() : r.connectionLost + QStringLiteral("\r\r");
     if (r.parts.size() == 1)
-        return r.parts.front().shown;
+        return lead + r.parts.front().shown;
     QStringList lines;
     if (r.allAccepted()) {
         for (const PartResult &p : r.parts)
             lines << p.shown;
-        return MsgInParts.arg(r.parts.size()) + lines.join(QStringLiteral("\r\r"));
+        return lead + MsgInParts.arg(r.parts.size()) + lines.join(QStringLiteral("\r\r"));
     }
     const int failed = r.count(PartState::Refused) + r.count(PartState::NotSent) - r.stopped;
     const int unknown = r.count(PartState::Unknown);
@@ -367,7 +443,7 @@ QString SendRun::summarise(const SendResult &r)
     head += u'.' + MsgPartsFailedHint;
     for (qsizetype i = 0; i < r.parts.size(); ++i)
         lines << MsgPartLine.arg(i + 1).arg(r.parts[i].recipients) + r.parts[i].shown;
-    return head + lines.join(QStringLiteral("\r\r"));
+    return lead + head + lines.join(QStringLiteral("\r\r"));
 }
 
 } // namespace lumo

@@ -42,6 +42,20 @@ inline const QString MsgPartsFailedHint = QStringLiteral(
     "\rGönderilen parçaları tekrar göndermeyiniz; gönderilemeyenlerin numaralarını Gönderilen Mesajlar bölümünden "
     "seçerek tekrar gönderebilirsiniz.\r\r");
 inline const QString MsgPartLine = QStringLiteral("%1. parça (%2 numara): ");
+// A part whose log row could not be written because the database connection dropped: it is not
+// posted, since no record would then stand between it and a second sending.
+inline const QString MsgNotSentNoLog = QStringLiteral(
+    "Veri tabanı bağlantısı koptuğu için bu parçanın gönderim kaydı yazılamadı ve parça gönderilmedi.");
+// After a part of the sending met the dropped connection, the rest is not posted either.
+inline const QString MsgSkippedLost = QStringLiteral(
+    "Veri tabanı bağlantısı koptuğu için bu parça gönderilmedi.");
+// The accepted (or unclear) part whose state could not be written into its row.
+inline const QString MsgStateHeld = QStringLiteral(
+    "Veri tabanı bağlantısı koptuğu için bu parçanın sonucu gönderim kaydına yazılamadı: kayıt Gönderilen Mesajlar "
+    "bölümünde şimdilik \"durumu belirsiz\" görünür. Bu parçayı tekrar göndermeyiniz.");
+// Told after a part whose row or state waits: when it is written.
+inline const QString MsgHeldUntilBack = QStringLiteral(
+    " Kayıt, bağlantı geri geldiğinde bu pencereden yapılan ilk gönderimle yazılır.");
 inline const QString MsgBusy = QStringLiteral("Bir gönderim sürüyor, lütfen bitmesini bekleyiniz...");
 inline const QString MsgSeparatorInEntry = QStringLiteral(
     "%1 alıcısının numarasında ya da mesajında \"%2\" karakteri var. Bu karakter listeleri ayırdığı için hiçbir mesaj "
@@ -83,6 +97,10 @@ struct SendResult {
     std::optional<QString> credit; // the credit left, from the last answer that carried it
     QString summary;               // the one text told to the user
     int stopped = 0;               // parts not tried because the user stopped the sending
+    // The sent log's database connection dropped during the sending: its message (it leads the
+    // summary), and how many log rows or states wait to be written once it is back.
+    QString connectionLost;
+    int heldLogRows = 0;
     int count(PartState state) const;
     int recipients(PartState state) const;
     bool allAccepted() const { return !parts.isEmpty() && count(PartState::Accepted) == parts.size(); }
@@ -146,6 +164,10 @@ public:
     // The checks every sending meets before its first request (opt-out list, repeated numbers,
     // the cost question), run on the request's real texts. Null: none (the class's own tests).
     void setChecks(const SendChecks *checks) { m_checks = checks; }
+    // Writes the log rows and states that a dropped database connection held back (each run
+    // does it first). True when none is left waiting.
+    bool writeHeldRows();
+    int heldRows() const { return int(m_held.size()); }
 
 Q_SIGNALS:
     // Recipients whose part has ended (any state), out of all.
@@ -183,6 +205,21 @@ private:
     const SendChecks *m_checks = nullptr;
     QStringList m_optedOut; // of the sending being made, for its result
     QList<int> m_sent;
+    // A log row (id 0: a new row) or a row's state that the dropped connection kept from the log.
+    struct HeldRow {
+        qint64 id = 0;
+        QDateTime when;
+        QString mesaj, kime;
+        int mesajadedi = 0;
+        QString durumu;
+        bool accepted = false;
+        QString pusId;
+        AnswerStates states;
+    };
+    QList<HeldRow> m_held;
+    QString m_lost; // the message of the connection dropped during this run
+    // The row's state written from the answer; a dropped connection holds it back (then false).
+    bool markPart(PartResult &r, bool accepted, const QString &pusId, const AnswerStates &states);
 };
 
 } // namespace lumo

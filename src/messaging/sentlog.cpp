@@ -20,65 +20,76 @@ namespace lumo {
 
 using namespace sentlog;
 
+qint64 addLogRow(TableView &mesajlar, const QDateTime &when, const QString &mesaj, const QString &kime, int mesajadedi,
+                 const QString &durumu)
+{
+    if (!mesajlar.isOpen())
+        mesajlar.open();
+    mesajlar.insert();
+    try {
+        mesajlar.setValue(u"tarihsaat", when);
+        mesajlar.setValue(u"mesaj", mesaj);
+        mesajlar.setValue(u"kime", kime);
+        mesajlar.setValue(u"mesajadedi", mesajadedi);
+        if (!durumu.isEmpty())
+            mesajlar.setValue(u"durumu", durumu);
+        mesajlar.post();
+    } catch (...) {
+        mesajlar.cancel();
+        throw;
+    }
+    // The new row is current unless the view's filter hides it.
+    const qint64 id = mesajlar.integer(u"id");
+    if (id > 0 && mesajlar.text(u"kime") == kime && mesajlar.text(u"mesaj") == mesaj)
+        return id;
+    const QVariant last = mesajlar.database().scalar(QStringLiteral("SELECT max(id) FROM mesajlar"));
+    if (last.toLongLong() > 0)
+        return last.toLongLong();
+    throw DataError(QString());
+}
+
 qint64 raporekle(TableView &mesajlar, const Clock &clock, const QString &mesaj, const QString &kime, int mesajadedi,
                  Prompter &prompter, const QString &durumu)
 {
     try {
-        if (!mesajlar.isOpen())
-            mesajlar.open();
-        mesajlar.insert();
-        try {
-            mesajlar.setValue(u"tarihsaat", clock.now());
-            mesajlar.setValue(u"mesaj", mesaj);
-            mesajlar.setValue(u"kime", kime);
-            mesajlar.setValue(u"mesajadedi", mesajadedi);
-            if (!durumu.isEmpty())
-                mesajlar.setValue(u"durumu", durumu);
-            mesajlar.post();
-        } catch (...) {
-            mesajlar.cancel();
-            throw;
-        }
-        // The new row is current unless the view's filter hides it.
-        const qint64 id = mesajlar.integer(u"id");
-        if (id > 0 && mesajlar.text(u"kime") == kime && mesajlar.text(u"mesaj") == mesaj)
-            return id;
-        const QVariant last = mesajlar.database().scalar(QStringLiteral("SELECT max(id) FROM mesajlar"));
-        if (last.toLongLong() > 0)
-            return last.toLongLong();
-        throw DataError(QString());
+        return addLogRow(mesajlar, clock.now(), mesaj, kime, mesajadedi, durumu);
     } catch (const std::exception &) {
         prompter.info(MsgNotLogged);
         return 0;
     }
 }
 
-bool markRow(TableView &mesajlar, qint64 id, bool accepted, const QString &pusId, Prompter &prompter,
-             const AnswerStates &states)
+bool writeRowState(TableView &mesajlar, qint64 id, bool accepted, const QString &pusId, const AnswerStates &states)
 {
     if (id <= 0)
         return false;
+    if (!mesajlar.isOpen())
+        mesajlar.open();
+    if (!mesajlar.locate(QStringLiteral("id"), QVariant(qlonglong(id))))
+        return false;
+    mesajlar.edit();
     try {
-        if (!mesajlar.isOpen())
-            mesajlar.open();
-        if (!mesajlar.locate(QStringLiteral("id"), QVariant(qlonglong(id))))
-            return false;
-        mesajlar.edit();
-        try {
-            if (accepted) {
-                mesajlar.setValue(u"durumu", mesajlar.integer(u"mesajadedi") < ByHandFrom ? states.acceptedFew
-                                                                                          : states.acceptedMany);
-                mesajlar.setValue(u"pus_id", pusId);
-            } else {
-                mesajlar.setValue(u"durumu", states.refused);
-                mesajlar.setValue(u"pus_id", QString());
-            }
-            mesajlar.post();
-        } catch (...) {
-            mesajlar.cancel();
-            throw;
+        if (accepted) {
+            mesajlar.setValue(u"durumu", mesajlar.integer(u"mesajadedi") < ByHandFrom ? states.acceptedFew
+                                                                                      : states.acceptedMany);
+            mesajlar.setValue(u"pus_id", pusId);
+        } else {
+            mesajlar.setValue(u"durumu", states.refused);
+            mesajlar.setValue(u"pus_id", QString());
         }
-        return true;
+        mesajlar.post();
+    } catch (...) {
+        mesajlar.cancel();
+        throw;
+    }
+    return true;
+}
+
+bool markRow(TableView &mesajlar, qint64 id, bool accepted, const QString &pusId, Prompter &prompter,
+             const AnswerStates &states)
+{
+    try {
+        return writeRowState(mesajlar, id, accepted, pusId, states);
     } catch (const std::exception &) {
         prompter.info(MsgStateNotChanged);
         return false;

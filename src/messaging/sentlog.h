@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -69,6 +70,9 @@ bool outcomeUnknown(const QString &durumu, const QString &pusId);
 // durumu when given) and returns its id. On any failure: the message, the row dropped, 0.
 qint64 raporekle(TableView &mesajlar, const Clock &clock, const QString &mesaj, const QString &kime, int mesajadedi,
                  Prompter &prompter, const QString &durumu = {});
+// The same row written at `when`, its failure thrown (DataError) instead of told.
+qint64 addLogRow(TableView &mesajlar, const QDateTime &when, const QString &mesaj, const QString &kime, int mesajadedi,
+                 const QString &durumu = {});
 
 // The words each kind of sending writes: the compose window's, or those of the absence, letter
 // and spreadsheet windows.
@@ -85,6 +89,9 @@ inline const AnswerStates WindowStates{durum::Waiting, durum::ByHand, durum::Not
 const AnswerStates &answerStates(AnswerStyle style);
 bool markRow(TableView &mesajlar, qint64 id, bool accepted, const QString &pusId, Prompter &prompter,
              const AnswerStates &states = ComposeStates);
+// markRow with its failure thrown (DataError) instead of told.
+bool writeRowState(TableView &mesajlar, qint64 id, bool accepted, const QString &pusId,
+                   const AnswerStates &states = ComposeStates);
 // Sets row `id` to `state` with an empty pus_id (the "not changed" message on failure).
 bool markRowState(TableView &mesajlar, qint64 id, const QString &state, Prompter &prompter);
 

@@ -1,5 +1,6 @@
 #include "messaging/sendrun.h"
 #include "support/gatewaysim.h"
+#include "support/pgcluster.h"
 
 #include "core/database.h"
 #include "core/tableview.h"
@@ -403,4 +404,111 @@ TEST_F(SendRunNet, EmptyListStillMakesItsOneRequest)
     ASSERT_EQ(sends().size(), 1);
     EXPECT_EQ(field(sends()[0], u"to"_qs), QString());
     EXPECT_EQ(rows(), (QList<QStringList>{{durum::NotSent, QString(), u"0"_qs, QString()}}));
+}
+
+// The sent log's server stops in the middle of a sending: as the gateway takes the second part
+// (whose answer then cannot be written), or between the first part and the second (whose row
+// then cannot be written). The run ends with the database's message, posts no part twice and
+// none without its row, and once the server is back the log holds every part in its state.
+TEST_F(SendRunNet, DroppedLogConnectionEndsTheSendingAndTheLogCatchesUpWhenItIsBack)
+{
+    if (fx.store->contacts().dialect() != Dialect::Postgres)
+        GTEST_SKIP() << "a server connection only";
+    test::PgCluster &cluster = test::PgCluster::instance();
+    struct Restart {
+        test::PgCluster &cluster;
+        ~Restart() { cluster.startServer(); }
+    } restart{cluster};
+    fx.exec(u"INSERT INTO mesajlar (tarihsaat, mesaj, kime, mesajadedi, durumu) VALUES (?, 'Dünkü', '05321199999;', 1, ?)"_qs,
+            {fx.clock.now().addDays(-1), durum::Accepted});
+    const struct {
+        const char *name;
+        bool whileSecondIsOut; // else after the first part's answer
+        int posted;
+        PartState second;
+        QString secondShown; // how the second part's line ends
+        QString secondState; // its row once the server is back
+    } cases[] = {
+        {"answer of the second part lost", true, 2, PartState::Accepted,
+         sendrun::MsgStateHeld + sendrun::MsgHeldUntilBack, durum::AcceptedByHand},
+        {"row of the second part not written", false, 1, PartState::NotSent,
+         sendrun::MsgNotSentNoLog + sendrun::MsgHeldUntilBack, durum::Refused},
+    };
+    run->setFieldLimit(60); // 5 numbers of 12 characters a part: 5, 5, 4
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fx.exec(u"DELETE FROM mesajlar WHERE mesaj = 'Duyuru'"_qs);
+        const qint64 creditBefore = sim.credit();
+        const int sentBefore = int(sends().size());
+        fx.prompter.clear();
+        bool stopped = false;
+        QTimer watch;
+        QMetaObject::Connection afterFirst;
+        if (c.whileSecondIsOut) {
+            sim.setAnswerDelay(1000); // the second part's answer waits while the server stops
+            watch.setInterval(10);
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (!stopped && sends().size() == sentBefore + 2) {
+                    stopped = true;
+                    cluster.stopServer();
+                }
+            });
+            watch.start();
+        } else {
+            afterFirst = QObject::connect(run.get(), &SendRun::progress, [&](int done, int) {
+                if (!stopped && done == 5) {
+                    stopped = true;
+                    cluster.stopServer();
+                }
+            });
+        }
+        const SendResult r = run->plain(plain(numbers(14)), u"Duyuru"_qs);
+        watch.stop();
+        QObject::disconnect(afterFirst);
+        sim.setAnswerDelay(0);
+        ASSERT_TRUE(stopped);
+
+        ASSERT_EQ(r.parts.size(), 3);
+        EXPECT_EQ(r.parts[0].state, PartState::Accepted);
+        EXPECT_EQ(r.parts[1].state, c.second);
+        EXPECT_EQ(r.parts[2].state, PartState::NotSent);
+        // Posted once each, never the part after the drop, charged once.
+        const auto posted = sends().mid(sentBefore);
+        ASSERT_EQ(posted.size(), c.posted);
+        for (int i = 0; i < c.posted; ++i)
+            EXPECT_EQ(field(posted[i], u"to"_qs), numbers(5, 5 * i));
+        EXPECT_EQ(sim.credit(), creditBefore - 5 * c.posted);
+        // One message: the database's first, then what became of each part.
+        EXPECT_TRUE(r.connectionLost.startsWith(connection::MsgNotBack)) << r.connectionLost.toStdString();
+        EXPECT_TRUE(r.summary.startsWith(r.connectionLost + u"\r\r3 parçadan "_qs)) << r.summary.toStdString();
+        EXPECT_TRUE(r.summary.contains(u"1. parça (5 numara): "_qs + sentlog::MsgSent));
+        const qsizetype second = r.summary.indexOf(u"2. parça (5 numara): "_qs);
+        const qsizetype third = r.summary.indexOf(u"3. parça (4 numara): "_qs);
+        ASSERT_TRUE(second > 0 && third > second) << r.summary.toStdString();
+        EXPECT_TRUE(r.summary.left(third).endsWith(c.secondShown + u"\r\r"_qs)) << r.summary.toStdString();
+        EXPECT_TRUE(r.summary.endsWith(sendrun::MsgSkippedLost + sendrun::MsgHeldUntilBack));
+        EXPECT_EQ(fx.prompter.infos(), QStringList{r.summary});
+        EXPECT_EQ(r.heldLogRows, 2);
+
+        cluster.startServer();
+        // Until the held rows are written, a posted part whose answer was lost reads as unclear.
+        const auto before = rows();
+        ASSERT_EQ(before.size(), 1 + (c.whileSecondIsOut ? 2 : 1));
+        if (c.whileSecondIsOut) {
+            EXPECT_TRUE(outcomeUnknown(before.last()[0], before.last()[3]));
+        }
+        EXPECT_TRUE(run->writeHeldRows());
+        EXPECT_EQ(run->heldRows(), 0);
+        const auto log = rows();
+        ASSERT_EQ(log.size(), 4);
+        EXPECT_EQ(log[0], (QStringList{durum::Accepted, u"05321199999;"_qs, u"1"_qs, QString()})); // saved before
+        EXPECT_EQ(log[1], (QStringList{durum::AcceptedByHand, numbers(5), u"5"_qs, r.parts[0].gatewayId}));
+        EXPECT_EQ(log[2], (QStringList{c.secondState, numbers(5, 5), u"5"_qs, r.parts[1].gatewayId}));
+        EXPECT_EQ(log[3], (QStringList{durum::Refused, numbers(4, 10), u"4"_qs, QString()}));
+        EXPECT_EQ(fx.prompter.infos(), QStringList{r.summary});
+    }
+    // The next sending goes as usual on the connection opened again.
+    const SendResult next = run->plain(plain(numbers(2)), u"Duyuru"_qs);
+    EXPECT_TRUE(next.allAccepted()) << next.summary.toStdString();
+    EXPECT_TRUE(next.connectionLost.isEmpty());
 }
