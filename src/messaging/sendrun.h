@@ -55,7 +55,8 @@ inline const QString MsgStateHeld = QStringLiteral(
     "bölümünde şimdilik \"durumu belirsiz\" görünür. Bu parçayı tekrar göndermeyiniz.");
 // Told after a part whose row or state waits: when it is written.
 inline const QString MsgHeldUntilBack = QStringLiteral(
-    " Kayıt, bağlantı geri geldiğinde bu pencereden yapılan ilk gönderimle yazılır.");
+    " Kayıt, bağlantı geri geldiğinde aynı pencereden yapılan ilk gönderimle yazılır; program ondan önce "
+    "kapatılırsa yazılmaz.");
 inline const QString MsgBusy = QStringLiteral("Bir gönderim sürüyor, lütfen bitmesini bekleyiniz...");
 inline const QString MsgSeparatorInEntry = QStringLiteral(
     "%1 alıcısının numarasında ya da mesajında \"%2\" karakteri var. Bu karakter listeleri ayırdığı için hiçbir mesaj "
