@@ -661,6 +661,27 @@ QSqlDatabase Database::qdb() const
     return QSqlDatabase::database(m_name, false);
 }
 
+namespace {
+// A server whose cable was pulled answers nothing at all: without these a waiting statement
+// ends only at the system's TCP time-out (many minutes). Options the template names win.
+QString withLinkChecks(QString options)
+{
+    static const char *const checks[][2] = {{"keepalives_idle", "30"},
+                                            {"keepalives_interval", "10"},
+                                            {"keepalives_count", "3"},
+                                            {"tcp_user_timeout", "60000"}};
+    for (const auto &c : checks) {
+        const QString key = QString::fromLatin1(c[0]);
+        if (options.contains(key))
+            continue;
+        if (!options.isEmpty() && !options.endsWith(u';'))
+            options += u';';
+        options += key + u'=' + QString::fromLatin1(c[1]);
+    }
+    return options;
+}
+} // namespace
+
 void Database::open(const ConnectionSettings &s)
 {
     close();
@@ -683,9 +704,11 @@ void Database::open(const ConnectionSettings &s)
             db.setUserName(s.user);
         if (!s.password.isEmpty())
             db.setPassword(s.password);
-        if (!s.options.isEmpty())
+        if (m_dialect == Dialect::Postgres)
+            db.setConnectOptions(withLinkChecks(s.options));
+        else if (!s.options.isEmpty())
             db.setConnectOptions(s.options);
-        else if (m_dialect == Dialect::Sqlite)
+        else
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open()) {
             const DataError err = engineError(db.lastError(), s.driver, s.database);
