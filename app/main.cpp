@@ -10,6 +10,7 @@
 #include "messaging/gateway.h"
 #include "ui/qtseams.h"
 #include "ui/qttranslations.h"
+#include "ui/readysignal.h"
 #include "ui/uihelpers.h"
 #include "ui/tfanamenu.h"
 #include "ui/tfara.h"
@@ -203,6 +204,7 @@ int runProgram(int argc, char **argv)
 
     // A new installation: the settings window on the tab that start-up said must be filled.
     QTimer::singleShot(0, &form1, &TForm1::openFirstSetup);
+    announceReadiness(&anaMenu);
 
     return app.exec();
 }

@@ -153,7 +153,7 @@ void TForm1::creationSteps()
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("TabControl1"));
     m_tabs->setTabPosition(QTabWidget::South);
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { height: 36px; font-weight: bold; }"));
+    m_tabs->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { height: 36px; font-weight: bold; }"));
     m_tabs->addTab(buildStudentPage(), QStringLiteral("[     ANA EKRAN :Öğrenciler     ]      "));
     m_tabs->addTab(buildStaffPage(), QStringLiteral("      Personel       "));
     m_tabs->addTab(buildGroupsPage(), QStringLiteral("            Grup Telefonları             "));

@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -71,6 +73,18 @@ TEST_F(MainWindowTest, StartsWithMarksClearedAndTheCountShown)
     for (QAction *a : classMenu->actions())
         items << a->text();
     EXPECT_EQ(items, (QStringList{"9A", "10B", "11C", "Tüm Sınıflar"}));
+}
+
+// The tabs' own style stays on the tab bar: a style sheet on the tab widget would put every
+// widget of the four pages under Qt's style-sheet style, and each one added would be polished
+// again (a third of the main window's making on a large school).
+TEST_F(MainWindowTest, TabStyleStaysOnTheTabBar)
+{
+    auto *tabs = ui.form1->findChild<QTabWidget *>(QStringLiteral("TabControl1"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabBar()->tabRect(0).height(), 36);
+    EXPECT_EQ(grid("DBGrid1")->style(), QApplication::style());
+    EXPECT_EQ(tabs->widget(0)->style(), QApplication::style());
 }
 
 TEST_F(MainWindowTest, ClickingTheTickCellTogglesTheMarkAndCounts)
