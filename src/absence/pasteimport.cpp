@@ -217,7 +217,8 @@ bool PhoneBookWriter::setTotals(qint64 ogrencino, double excused, double unexcus
 {
     return m_store.contacts().exec(
                QStringLiteral("UPDATE teldefteri SET \"ozurluDevamsizlik\"=?,\"ozursuzDevamsizlik\"=?,"
-                              "\"toplamDevamsizlik\"=? WHERE \"ogrencino\"=?"),
+                              "\"toplamDevamsizlik\"=?") +
+                   m_store.contacts().rowVersionBump(schema::teldefteri) + QStringLiteral(" WHERE \"ogrencino\"=?"),
                {excused, unexcused, overall, QVariant(qlonglong(ogrencino))}) > 0;
 }
 

@@ -149,8 +149,8 @@ void yieldToPresent(Database &db, qint64 presentKey, const TableView &waiting)
     if (sets.isEmpty())
         return;
     params << presentKey;
-    db.exec(QStringLiteral("UPDATE teldefteri SET ") + sets.join(u',') + QStringLiteral(" WHERE ") + key +
-                QStringLiteral("=?"),
+    db.exec(QStringLiteral("UPDATE teldefteri SET ") + sets.join(u',') + db.rowVersionBump(schema::teldefteri) +
+                QStringLiteral(" WHERE ") + key + QStringLiteral("=?"),
             params);
 }
 

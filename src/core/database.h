@@ -2,6 +2,7 @@
 
 #include "schema.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -96,6 +97,14 @@ public:
     // The column that identifies a row of `table` in statements (hidden from the views).
     QString rowKey(const TableDef &table) const;
 
+    // Row versions (schema::VersionColumn) of the versioned tables. A table of a database made
+    // by an earlier program has none until addMissingRowVersion gives it the column.
+    bool hasRowVersion(const TableDef &table);
+    void addMissingRowVersion(const TableDef &table);
+    // ",\"surum\"=\"surum\"+1", the tail of the SET list of every UPDATE that changes a row's
+    // values (not its selection mark); empty for a table without versions.
+    QString rowVersionBump(const TableDef &table);
+
     // Statements. All throw DataError with the engine's message.
     int exec(const QString &sql, const QVariantList &params = {});
     void query(const QString &sql, const QVariantList &params, const std::function<bool(const SqlRow &)> &onRow);
@@ -170,6 +179,7 @@ private:
     bool m_open = false;
     bool m_turkish = false;
     int m_txDepth = 0;
+    QHash<const TableDef *, bool> m_rowVersion; // hasRowVersion, asked once a connection
     std::unique_ptr<Native> m_native; // SQLite C API on the driver's handle, when available
 };
 

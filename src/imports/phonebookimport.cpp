@@ -306,7 +306,7 @@ public:
                 for (const QString &c : columnsOf(r.changed))
                     sets << Database::quoteIdentifier(c) + QStringLiteral(" = ?");
                 sql = QStringLiteral("UPDATE ") + m_tableName + QStringLiteral(" SET ") + sets.join(u',') +
-                      QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?");
+                      m_db.rowVersionBump(m_table) + QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?");
             }
             values << QVariant(qlonglong(r.key));
             m_db.exec(sql, values);
@@ -951,8 +951,9 @@ int zeroFillAbsences(Store &store)
         changed = db.exec(QStringLiteral("UPDATE teldefteri SET "
                                          "\"ozurluDevamsizlik\" = coalesce(\"ozurluDevamsizlik\", 0), "
                                          "\"ozursuzDevamsizlik\" = coalesce(\"ozursuzDevamsizlik\", 0), "
-                                         "\"toplamDevamsizlik\" = coalesce(\"toplamDevamsizlik\", 0) "
-                                         "WHERE \"ozurluDevamsizlik\" IS NULL OR \"ozursuzDevamsizlik\" IS NULL OR "
+                                         "\"toplamDevamsizlik\" = coalesce(\"toplamDevamsizlik\", 0)") +
+                          db.rowVersionBump(schema::teldefteri) +
+                          QStringLiteral(" WHERE \"ozurluDevamsizlik\" IS NULL OR \"ozursuzDevamsizlik\" IS NULL OR "
                                          "\"toplamDevamsizlik\" IS NULL"));
         tx.commit();
     }
