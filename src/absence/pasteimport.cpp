@@ -171,6 +171,8 @@ PasteOutcome importPastedAbsences(const QString &boxText, Layout layout, const Q
 PhoneBookWriter::PhoneBookWriter(Store &store)
     : m_store(store), m_tx(std::make_unique<Database::Transaction>(store.contacts()))
 {
+    // A report's students go in as one piece, between other PCs' changes, never among them.
+    store.contacts().lockForWriting(schema::teldefteri);
 }
 
 PhoneBookWriter::~PhoneBookWriter()

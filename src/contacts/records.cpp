@@ -250,7 +250,10 @@ int ogrenciNumaralariniDuzenle(TableView &teldefteri)
         QVariant t1, t2, t3;
     };
     std::vector<Swap> swaps;
+    // The numbers are read and swapped under the table's write lock: no other PC changes a
+    // phone between the reading and the writing back.
     inTransaction(teldefteri, [&] {
+        db.lockForWriting(teldefteri.table());
         db.query(QStringLiteral("SELECT ") + key + QStringLiteral(",\"Telefon1\",\"Telefon2\",\"Telefon3\" FROM ") +
                      quoted(teldefteri),
                  {}, [&](const SqlRow &r) {
@@ -282,6 +285,9 @@ int personelNumaralariniDuzenle(TableView &personel, Prompter &prompter)
         personel.open();
     postPending(personel);
     inTransaction(personel, [&] {
+        // Read anew under the write lock, so no row is posted against an older version.
+        personel.database().lockForWriting(personel.table());
+        personel.refresh();
         personel.first();
         while (!personel.eof()) {
             const QString before = personel.text(u"Telefonlar");

@@ -777,6 +777,12 @@ QString Database::rowVersionBump(const TableDef &table)
     return u',' + v + u'=' + v + QStringLiteral("+1");
 }
 
+void Database::lockForWriting(const TableDef &table)
+{
+    if (m_dialect == Dialect::Postgres)
+        exec(QStringLiteral("LOCK TABLE ") + quoteIdentifier(table.qname()) + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
+}
+
 Database::TextRule Database::textRule() const
 {
     if (m_dialect == Dialect::Postgres)

@@ -104,6 +104,12 @@ public:
     // ",\"surum\"=\"surum\"+1", the tail of the SET list of every UPDATE that changes a row's
     // values (not its selection mark); empty for a table without versions.
     QString rowVersionBump(const TableDef &table);
+    // Inside a transaction: no other connection writes `table` until the transaction ends,
+    // readers go on. For a run that reads rows and writes what it read into them again (sums,
+    // swaps, an index of school numbers): PostgreSQL locks the table (SHARE ROW EXCLUSIVE, which
+    // two such runs never hold at once); SQLite's transaction holds the file's write lock from
+    // its start already.
+    void lockForWriting(const TableDef &table);
 
     // Statements. All throw DataError with the engine's message.
     int exec(const QString &sql, const QVariantList &params = {});

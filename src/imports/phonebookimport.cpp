@@ -423,6 +423,10 @@ public:
         for (TableView *v : m_views)
             if (v->isOpen() && v->state() != TableView::State::Browse)
                 v->post();
+        // Rows found by school number or name, sums added to what a row holds: no other PC
+        // writes the table between the reading and the writing.
+        for (TableView *v : m_views)
+            m_db.lockForWriting(v->table());
     }
     ~Run()
     {
@@ -856,23 +860,24 @@ ImportResult PhoneBookImport::updateByName(SheetRows &sheet)
         view.post();
     view.setFilter(QString());
     view.setFiltered(false);
-    view.refresh();
 
     const TableDef &table = schema::teldefteri;
     const int adiSoyadi = table.indexOf(u"AdiSoyadi");
     RowWriter writer(m_store.contacts(), table);
     writer.setWantKeys(true);
-    // The first student of each name form, in the view's order; students added here join it.
-    QHash<QString, qint64> byName;
-    for (int i = view.rowCount() - 1; i >= 0; --i)
-        byName.insert(bulForm(view.valueAt(i, adiSoyadi).toString()), view.keyAt(i));
-
     const int cols[] = {table.indexOf(u"ogrencino"), adiSoyadi, table.indexOf(u"Telefon1"), table.indexOf(u"Telefon2"),
                         table.indexOf(u"Aciklama")};
     qint64 newNumber = 6000;
     RunMessages failures(m_prompter);
     {
         Run run(m_store.contacts(), {&view});
+        // The names are read under the run's lock: no student another PC adds or renames now
+        // is missed or taken for another.
+        view.refresh();
+        // The first student of each name form, in the view's order; students added here join it.
+        QHash<QString, qint64> byName;
+        for (int i = view.rowCount() - 1; i >= 0; --i)
+            byName.insert(bulForm(view.valueAt(i, adiSoyadi).toString()), view.keyAt(i));
         result.cancelled = !eachRow(sheet, [&] {
             const QString studentName = sheet.text(name);
             const QString form = bulForm(studentName);
