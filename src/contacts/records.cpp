@@ -110,8 +110,9 @@ void setFromText(TableView &view, const QString &column, const QString &text)
 
 bool duzenlemeyeBasla(TableView &view, Prompter &prompter)
 {
+    // A change already pending (typed into the grid) is what the form goes on editing.
     if (view.state() != TableView::State::Browse)
-        view.post();
+        return true;
     if (!view.refreshCurrent()) {
         prompter.info(MsgDeletedElsewhere, TitleWarning);
         return false;

@@ -73,7 +73,7 @@ void setFromText(TableView &view, const QString &column, const QString &text);
 
 // "Değiştir" of a form: the current row read anew (what another PC saved shows) and put into
 // edit state; its version is the one the save checks. False, and told, when another PC
-// deleted it.
+// deleted it. A row already in edit or insert state stays as it is.
 bool duzenlemeyeBasla(TableView &view, Prompter &prompter);
 
 // How a form's save ended.
