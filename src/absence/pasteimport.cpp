@@ -171,6 +171,8 @@ PasteOutcome importPastedAbsences(const QString &boxText, Layout layout, const Q
 PhoneBookWriter::PhoneBookWriter(Store &store)
     : m_store(store), m_tx(std::make_unique<Database::Transaction>(store.contacts()))
 {
+    // A report's students go in as one piece, between other PCs' changes, never among them.
+    store.contacts().lockForWriting(schema::teldefteri);
 }
 
 PhoneBookWriter::~PhoneBookWriter()
@@ -217,7 +219,8 @@ bool PhoneBookWriter::setTotals(qint64 ogrencino, double excused, double unexcus
 {
     return m_store.contacts().exec(
                QStringLiteral("UPDATE teldefteri SET \"ozurluDevamsizlik\"=?,\"ozursuzDevamsizlik\"=?,"
-                              "\"toplamDevamsizlik\"=? WHERE \"ogrencino\"=?"),
+                              "\"toplamDevamsizlik\"=?") +
+                   m_store.contacts().rowVersionBump(schema::teldefteri) + QStringLiteral(" WHERE \"ogrencino\"=?"),
                {excused, unexcused, overall, QVariant(qlonglong(ogrencino))}) > 0;
 }
 

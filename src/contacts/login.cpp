@@ -149,8 +149,8 @@ void yieldToPresent(Database &db, qint64 presentKey, const TableView &waiting)
     if (sets.isEmpty())
         return;
     params << presentKey;
-    db.exec(QStringLiteral("UPDATE teldefteri SET ") + sets.join(u',') + QStringLiteral(" WHERE ") + key +
-                QStringLiteral("=?"),
+    db.exec(QStringLiteral("UPDATE teldefteri SET ") + sets.join(u',') + db.rowVersionBump(schema::teldefteri) +
+                QStringLiteral(" WHERE ") + key + QStringLiteral("=?"),
             params);
 }
 
@@ -227,6 +227,8 @@ void Login::hideClasses(const QString &yasak)
     // safe; when the hiding fails the caller refuses the login.
     try {
         Database::Transaction tx(db);
+        // Empty fields of present students filled from the waiting rows they read.
+        db.lockForWriting(schema::teldefteri);
         side.open();
         if (!shown.isEmpty())
             side.applyFilter(u'(' + shown.join(QStringLiteral(" and ")) + u')');

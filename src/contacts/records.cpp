@@ -108,6 +108,48 @@ void setFromText(TableView &view, const QString &column, const QString &text)
     view.setValue(column, text.isEmpty() ? QVariant() : QVariant(text));
 }
 
+bool duzenlemeyeBasla(TableView &view, Prompter &prompter)
+{
+    // A change already pending (typed into the grid) is what the form goes on editing.
+    if (view.state() != TableView::State::Browse)
+        return true;
+    if (!view.refreshCurrent()) {
+        prompter.info(MsgDeletedElsewhere, TitleWarning);
+        return false;
+    }
+    view.edit();
+    return true;
+}
+
+SaveOutcome kaydet(TableView &view, Prompter &prompter)
+{
+    try {
+        view.post();
+        return SaveOutcome::Saved;
+    } catch (const RowConflict &conflict) {
+        if (conflict.kind() == RowConflict::Kind::Changed) {
+            const QStringList &there = conflict.changedThere();
+            const QString fields = there.isEmpty() ? QString() : FieldsChangedThere.arg(there.join(QStringLiteral(", ")));
+            if (prompter.askDefaultNo(AskChangedElsewhere.arg(fields), TitleWarning)) {
+                view.postOverwriting();
+                return SaveOutcome::Saved;
+            }
+            view.cancel();
+            if (!view.refreshCurrent())
+                return SaveOutcome::Dropped;
+            view.edit();
+            return SaveOutcome::TheirsKept;
+        }
+        if (prompter.askDefaultNo(AskDeletedElsewhere, TitleWarning)) {
+            view.postAsNew();
+            return SaveOutcome::Saved;
+        }
+        view.cancel();
+        view.refreshCurrent();
+        return SaveOutcome::Dropped;
+    }
+}
+
 int markedInView(TableView &view)
 {
     const filter::Sql w = markedInViewWhere(view);
@@ -183,10 +225,13 @@ int sinifDegistir(TableView &teldefteri, Prompter &prompter)
     QVariantList params{teldefteri.database().toWritten(*sinifi, *typed)};
     params += w.params;
     int n = 0;
+    // One statement: a row another PC saves meanwhile is changed after that save (or before
+    // it, which then asks), never half.
     inTransaction(teldefteri, [&] {
         n = teldefteri.database().exec(QStringLiteral("UPDATE ") + quoted(teldefteri) + QStringLiteral(" SET ") +
-                                           Database::quoteIdentifier(sinifi->qname()) + QStringLiteral("=? WHERE ") +
-                                           w.where,
+                                           Database::quoteIdentifier(sinifi->qname()) + QStringLiteral("=?") +
+                                           teldefteri.database().rowVersionBump(teldefteri.table()) +
+                                           QStringLiteral(" WHERE ") + w.where,
                                        params);
     });
     if (teldefteri.isFiltered())
@@ -206,27 +251,31 @@ int ogrenciNumaralariniDuzenle(TableView &teldefteri)
         QVariant t1, t2, t3;
     };
     std::vector<Swap> swaps;
-    db.query(QStringLiteral("SELECT ") + key + QStringLiteral(",\"Telefon1\",\"Telefon2\",\"Telefon3\" FROM ") +
-                 quoted(teldefteri),
-             {}, [&](const SqlRow &r) {
-                 const QVariant t1 = r.value(1), t2 = r.value(2), t3 = r.value(3);
-                 if (gecerlimi(t1.toString()))
-                     return true;
-                 if (gecerlimi(t2.toString()))
-                     swaps.push_back({r.int64(0), t2, t1, t3});
-                 else if (gecerlimi(t3.toString()))
-                     swaps.push_back({r.int64(0), t3, t2, t1});
-                 return true;
-             });
-    if (swaps.empty())
-        return 0;
+    // The numbers are read and swapped under the table's write lock: no other PC changes a
+    // phone between the reading and the writing back.
     inTransaction(teldefteri, [&] {
+        db.lockForWriting(teldefteri.table());
+        db.query(QStringLiteral("SELECT ") + key + QStringLiteral(",\"Telefon1\",\"Telefon2\",\"Telefon3\" FROM ") +
+                     quoted(teldefteri),
+                 {}, [&](const SqlRow &r) {
+                     const QVariant t1 = r.value(1), t2 = r.value(2), t3 = r.value(3);
+                     if (gecerlimi(t1.toString()))
+                         return true;
+                     if (gecerlimi(t2.toString()))
+                         swaps.push_back({r.int64(0), t2, t1, t3});
+                     else if (gecerlimi(t3.toString()))
+                         swaps.push_back({r.int64(0), t3, t2, t1});
+                     return true;
+                 });
         const QString sql = QStringLiteral("UPDATE ") + quoted(teldefteri) +
-                            QStringLiteral(" SET \"Telefon1\"=?,\"Telefon2\"=?,\"Telefon3\"=? WHERE ") + key +
+                            QStringLiteral(" SET \"Telefon1\"=?,\"Telefon2\"=?,\"Telefon3\"=?") +
+                            db.rowVersionBump(teldefteri.table()) + QStringLiteral(" WHERE ") + key +
                             QStringLiteral("=?");
         for (const Swap &s : swaps)
             db.exec(sql, {s.t1, s.t2, s.t3, QVariant(qlonglong(s.key))});
     });
+    if (swaps.empty())
+        return 0;
     teldefteri.refresh();
     return int(swaps.size());
 }
@@ -237,6 +286,9 @@ int personelNumaralariniDuzenle(TableView &personel, Prompter &prompter)
         personel.open();
     postPending(personel);
     inTransaction(personel, [&] {
+        // Read anew under the write lock, so no row is posted against an older version.
+        personel.database().lockForWriting(personel.table());
+        personel.refresh();
         personel.first();
         while (!personel.eof()) {
             const QString before = personel.text(u"Telefonlar");
@@ -292,10 +344,10 @@ void bekleyenDegisiklik(TableView &view, Prompter &prompter)
 {
     if (view.state() == TableView::State::Browse)
         return;
-    if (prompter.ask(AskPending, TitleWarning))
-        view.post();
-    else
+    if (!prompter.ask(AskPending, TitleWarning))
         view.cancel();
+    else if (kaydet(view, prompter) == SaveOutcome::TheirsKept)
+        view.cancel(); // the grid shows the row as the other PC saved it
 }
 
 QList<RepeatedNumber> telefonTekrarlari(Database &contacts)

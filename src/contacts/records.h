@@ -33,6 +33,22 @@ inline const QString MsgStaffBadNumber = QStringLiteral("%1 isimli kişinin tele
 inline const QString AskPending =
     QStringLiteral("Tabloda değişiklik yaptınız, değişiklikleri kaydetmek istiyormusunuz?");
 inline const QString MsgNoRepeats = QStringLiteral("Birden fazla öğrenci kaydında geçen telefon numarası bulunamadı.");
+// A save that finds the row changed or deleted on another PC since the form read it. "%1":
+// the fields the other PC changed (FieldsChangedThere), or nothing when it wrote the same values.
+inline const QString AskChangedElsewhere = QStringLiteral(
+    "Bu kayıt, siz formu açtıktan sonra başka bir bilgisayarda değiştirildi%1.\r"
+    "\"Evet\": sizin değiştirdiğiniz alanlar kaydedilir; öteki bilgisayar aynı alanları değiştirdiyse onun "
+    "yazdıklarının üzerine yazılır.\r"
+    "\"Hayır\": sizin değişiklikleriniz bırakılır, kaydın öteki bilgisayarda kaydedilen son hali forma yüklenir.\r"
+    "Sizin yazdıklarınız kaydedilsin mi?");
+inline const QString FieldsChangedThere = QStringLiteral(" (orada değişen alanlar: %1)");
+inline const QString AskDeletedElsewhere = QStringLiteral(
+    "Bu kayıt, siz formu açtıktan sonra başka bir bilgisayarda silindi.\r"
+    "\"Evet\": kayıt sizin yazdıklarınızla yeniden eklenir.\r"
+    "\"Hayır\": sizin değişiklikleriniz bırakılır, kayıt silinmiş olarak kalır.\r"
+    "Kayıt yeniden eklensin mi?");
+inline const QString MsgDeletedElsewhere =
+    QStringLiteral("Bu kayıt başka bir bilgisayarda silinmiş; değiştirilemez. Liste yenilendi.");
 
 // Student phone box on leaving it: spaces removed, separators made ";".
 struct CleanedNumber {
@@ -54,6 +70,25 @@ CleanedList telefonListesi(const QString &box, Prompter &prompter);
 // shows leaves the value as stored, an empty text empties it. Throws DataError for a value
 // the column cannot take.
 void setFromText(TableView &view, const QString &column, const QString &text);
+
+// "Değiştir" of a form: the current row read anew (what another PC saved shows) and put into
+// edit state; its version is the one the save checks. False, and told, when another PC
+// deleted it. A row already in edit or insert state stays as it is.
+bool duzenlemeyeBasla(TableView &view, Prompter &prompter);
+
+// How a form's save ended.
+enum class SaveOutcome {
+    Saved,
+    // The row changed on another PC and the user kept that: the view edits the row anew as it
+    // is now, for the form to show.
+    TheirsKept,
+    // The row was deleted on another PC and the user let it go: the view is in browse state.
+    Dropped,
+};
+// Posts the row of a form. When another PC changed or deleted it since it was read, asks
+// ("Hayır", keeping the other PC's work, the default) and does what the answer says. Other
+// refusals throw DataError as post() does, the view left in its edit or insert state.
+SaveOutcome kaydet(TableView &view, Prompter &prompter);
 
 // The marked rows among the rows that the view shows.
 int markedInView(TableView &view);
@@ -86,7 +121,8 @@ QString seciliOgrencilerinTelefonlari(TableView &teldefteri);
 // Opens the groups view and starts a new group holding those numbers.
 void yeniGrupBaslat(Store &store);
 
-// Leaving the student grid with a change pending: asks whether to keep it.
+// Leaving the student grid with a change pending: asks whether to keep it (saved as kaydet
+// saves).
 void bekleyenDegisiklik(TableView &view, Prompter &prompter);
 
 // Mobile numbers that stand on more than one student record.

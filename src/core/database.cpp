@@ -685,6 +685,7 @@ QString withLinkChecks(QString options)
 void Database::open(const ConnectionSettings &s)
 {
     close();
+    m_rowVersion.clear();
     m_settings = s;
     m_dialect = s.driver == u"QPSQL" ? Dialect::Postgres : Dialect::Sqlite;
     if (m_dialect == Dialect::Sqlite && !QFileInfo(s.database).isFile())
@@ -821,6 +822,7 @@ void Database::close()
     m_native.reset();
     m_turkish = false;
     m_lost = false;
+    m_rowVersion.clear();
     if (!m_open)
         return;
     {
@@ -857,6 +859,45 @@ QString Database::rowKey(const TableDef &table) const
         if (c.type == ColumnType::AutoNumber)
             return quoteIdentifier(c.qname());
     return m_dialect == Dialect::Sqlite ? QStringLiteral("rowid") : QStringLiteral("lumo_rowid");
+}
+
+bool Database::hasRowVersion(const TableDef &table)
+{
+    if (!table.versioned)
+        return false;
+    if (const auto it = m_rowVersion.constFind(&table); it != m_rowVersion.constEnd())
+        return *it;
+    const QString sql =
+        m_dialect == Dialect::Sqlite
+            ? QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE lower(name)=lower(?)")
+            : QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema=current_schema() AND "
+                             "table_name=? AND column_name=?");
+    const bool has = scalar(sql, {table.qname(), schema::VersionColumn}).toInt() > 0;
+    m_rowVersion.insert(&table, has);
+    return has;
+}
+
+void Database::addMissingRowVersion(const TableDef &table)
+{
+    if (!table.versioned || hasRowVersion(table))
+        return;
+    exec(QStringLiteral("ALTER TABLE ") + quoteIdentifier(table.qname()) + QStringLiteral(" ADD COLUMN ") +
+         quoteIdentifier(schema::VersionColumn) + QStringLiteral(" integer NOT NULL DEFAULT 0"));
+    m_rowVersion.insert(&table, true);
+}
+
+QString Database::rowVersionBump(const TableDef &table)
+{
+    if (!hasRowVersion(table))
+        return {};
+    const QString v = quoteIdentifier(schema::VersionColumn);
+    return u',' + v + u'=' + v + QStringLiteral("+1");
+}
+
+void Database::lockForWriting(const TableDef &table)
+{
+    if (m_dialect == Dialect::Postgres)
+        exec(QStringLiteral("LOCK TABLE ") + quoteIdentifier(table.qname()) + QStringLiteral(" IN SHARE ROW EXCLUSIVE MODE"));
 }
 
 Database::TextRule Database::textRule() const
@@ -1154,16 +1195,22 @@ bool Database::tableExists(const QString &table)
 QList<ActualColumn> Database::actualColumns(const QString &table)
 {
     QList<ActualColumn> cols;
+    // The row version is no column of the program's views.
+    const TableDef *def = schema::find(table);
+    const auto hidden = [def](const QString &name) {
+        return def && def->versioned && name.compare(schema::VersionColumn, Qt::CaseInsensitive) == 0;
+    };
     if (m_dialect == Dialect::Sqlite) {
         query(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table}, [&](const SqlRow &r) {
-            cols.append({r.value(0).toString(), r.value(1).toString()});
+            if (!hidden(r.value(0).toString()))
+                cols.append({r.value(0).toString(), r.value(1).toString()});
             return true;
         });
     } else {
         query(QStringLiteral("SELECT column_name, data_type FROM information_schema.columns WHERE "
                              "table_schema=current_schema() AND table_name=? ORDER BY ordinal_position"),
               {table}, [&](const SqlRow &r) {
-                  if (r.value(0).toString() != u"lumo_rowid")
+                  if (r.value(0).toString() != u"lumo_rowid" && !hidden(r.value(0).toString()))
                       cols.append({r.value(0).toString(), r.value(1).toString()});
                   return true;
               });
@@ -1237,6 +1284,9 @@ QString Database::createTableSql(const TableDef &table, const QString &nameOverr
     }
     if (m_dialect == Dialect::Postgres && !table.hasAutoNumber())
         defs << QStringLiteral("lumo_rowid bigserial PRIMARY KEY");
+    // Last, where adding it to an earlier program's table puts it too (addMissingRowVersion).
+    if (table.versioned)
+        defs << quoteIdentifier(schema::VersionColumn) + QStringLiteral(" integer NOT NULL DEFAULT 0");
     const QString name = nameOverride.isEmpty() ? table.qname() : nameOverride;
     return QStringLiteral("CREATE TABLE ") + quoteIdentifier(name) + QStringLiteral(" (\n  ") +
            defs.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
@@ -1244,6 +1294,7 @@ QString Database::createTableSql(const TableDef &table, const QString &nameOverr
 
 void Database::createTable(const TableDef &table)
 {
+    m_rowVersion.remove(&table);
     Transaction tx(*this);
     exec(createTableSql(table));
     createIndexes(table);

@@ -2,6 +2,7 @@
 
 #include "schema.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -116,6 +117,20 @@ public:
     // The column that identifies a row of `table` in statements (hidden from the views).
     QString rowKey(const TableDef &table) const;
 
+    // Row versions (schema::VersionColumn) of the versioned tables. A table of a database made
+    // by an earlier program has none until addMissingRowVersion gives it the column.
+    bool hasRowVersion(const TableDef &table);
+    void addMissingRowVersion(const TableDef &table);
+    // ",\"surum\"=\"surum\"+1", the tail of the SET list of every UPDATE that changes a row's
+    // values (not its selection mark); empty for a table without versions.
+    QString rowVersionBump(const TableDef &table);
+    // Inside a transaction: no other connection writes `table` until the transaction ends,
+    // readers go on. For a run that reads rows and writes what it read into them again (sums,
+    // swaps, an index of school numbers): PostgreSQL locks the table (SHARE ROW EXCLUSIVE, which
+    // two such runs never hold at once); SQLite's transaction holds the file's write lock from
+    // its start already.
+    void lockForWriting(const TableDef &table);
+
     // Statements. All throw DataError with the engine's message.
     int exec(const QString &sql, const QVariantList &params = {});
     void query(const QString &sql, const QVariantList &params, const std::function<bool(const SqlRow &)> &onRow);
@@ -204,6 +219,7 @@ private:
     int m_session = 0;      // counts the connections to the server, so a transaction knows its own
     int m_txSession = 0;    // the connection the outermost transaction began on
     int m_reconnects = 0;
+    QHash<const TableDef *, bool> m_rowVersion; // hasRowVersion, asked once a connection
     std::unique_ptr<Native> m_native; // SQLite C API on the driver's handle, when available
 };
 

@@ -83,9 +83,12 @@ void createMissingTables(Database &db, bool absenceFile)
         if (!db.tableExists(schema::devamBuffer.qname()))
             db.createTable(schema::devamBuffer);
     } else {
-        for (const TableDef *t : schema::contactTables())
+        for (const TableDef *t : schema::contactTables()) {
             if (!db.tableExists(t->qname()))
                 db.createTable(*t);
+            else
+                db.addMissingRowVersion(*t);
+        }
     }
     tx.commit();
 }

@@ -28,7 +28,8 @@ QString installationDataDir(const QString &executableDir);
 // naming the folder when it cannot be written.
 void prepareProgramFolder(const ProgramFolder &folder, const QString &dataDir = installationDataDir());
 
-// Creates the missing tables of an open database (the contact database or the absence list).
+// Creates the missing tables of an open database (the contact database or the absence list)
+// and gives an earlier program's tables the row version.
 void createMissingTables(Database &db, bool absenceFile);
 // A new, empty contact database: every table, and the main account as the first users row.
 void initialiseContactDatabase(Database &db);

@@ -126,11 +126,11 @@ constexpr ColumnDef devamBufferColumns[] = {
 };
 } // namespace
 
-const TableDef teldefteri{u"teldefteri", teldefteriColumns, DatabaseFile::Contacts};
+const TableDef teldefteri{u"teldefteri", teldefteriColumns, DatabaseFile::Contacts, true};
 const TableDef teldefteri2{u"teldefteri2", teldefteri2Columns, DatabaseFile::Contacts};
-const TableDef personel{u"personel", personelColumns, DatabaseFile::Contacts};
-const TableDef diger{u"diger", digerColumns, DatabaseFile::Contacts};
-const TableDef gruplar{u"gruplar", gruplarColumns, DatabaseFile::Contacts};
+const TableDef personel{u"personel", personelColumns, DatabaseFile::Contacts, true};
+const TableDef diger{u"diger", digerColumns, DatabaseFile::Contacts, true};
+const TableDef gruplar{u"gruplar", gruplarColumns, DatabaseFile::Contacts, true};
 const TableDef mesajlar{u"mesajlar", mesajlarColumns, DatabaseFile::Contacts};
 const TableDef kullanicilar{u"kullanicilar", kullanicilarColumns, DatabaseFile::Contacts};
 const TableDef karaliste{u"karaliste", karalisteColumns, DatabaseFile::Contacts};

@@ -33,6 +33,8 @@ struct TableDef {
     const char16_t *name;
     std::span<const ColumnDef> columns;
     DatabaseFile file;
+    // Whether rows carry the hidden version column `surum` (the tables the record forms edit).
+    bool versioned = false;
 
     QString qname() const { return QString::fromUtf16(name); }
     // Index of a column by name, without regard to letter case; -1 when the table lacks it.
@@ -43,6 +45,11 @@ struct TableDef {
 };
 
 namespace schema {
+// A row's version: 0 when written first, one more at every change of its values, so a save
+// can tell that another connection changed the row since it was read. Not one of the view's
+// columns.
+inline const QString VersionColumn = QStringLiteral("surum");
+
 extern const TableDef teldefteri;
 extern const TableDef teldefteri2;
 extern const TableDef personel;

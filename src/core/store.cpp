@@ -7,9 +7,9 @@
 
 namespace lumo {
 
-Store::Store()
-    : m_contacts(std::make_unique<Database>(QStringLiteral("lumo_contacts"))),
-      m_absence(std::make_unique<Database>(QStringLiteral("lumo_absence")))
+Store::Store(const QString &connectionPrefix)
+    : m_contacts(std::make_unique<Database>(connectionPrefix + QStringLiteral("_contacts"))),
+      m_absence(std::make_unique<Database>(connectionPrefix + QStringLiteral("_absence")))
 {
 }
 

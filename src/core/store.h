@@ -15,7 +15,9 @@ namespace lumo {
 // The contact database, the absence list database and one shared view per table.
 class Store {
 public:
-    Store();
+    // `connectionPrefix` names the Qt SQL connections, so that a second Store (another
+    // workstation in a test, a copy) can stand beside the program's own.
+    explicit Store(const QString &connectionPrefix = QStringLiteral("lumo"));
     ~Store();
 
     Database &contacts() { return *m_contacts; }

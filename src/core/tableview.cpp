@@ -15,7 +15,27 @@ constexpr size_t kMaxPages = 64;
 
 struct TableView::Page {
     std::vector<QVariantList> rows; // program values, one list per row of the page
+    std::vector<qint64> versions;   // versioned tables only
 };
+
+namespace {
+QString conflictMessage(RowConflict::Kind kind)
+{
+    return kind == RowConflict::Kind::Changed
+               ? QStringLiteral("Bu kayıt başka bir bilgisayarda değiştirildi; değişiklikleriniz kaydedilmedi.")
+               : QStringLiteral("Bu kayıt başka bir bilgisayarda silindi; değişiklikleriniz kaydedilmedi.");
+}
+
+bool onlyTheMark(const QStringList &columns)
+{
+    return columns.size() == 1 && columns.front().compare(u"sec", Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+RowConflict::RowConflict(Kind kind, QStringList changedThere)
+    : DataError(conflictMessage(kind)), m_kind(kind), m_changedThere(std::move(changedThere))
+{
+}
 
 TableView::TableView(Database &db, const TableDef &table, QObject *parent)
     : QObject(parent), m_db(db), m_table(table)
@@ -70,6 +90,7 @@ void TableView::open()
     if (m_open)
         return;
     m_key = m_db.rowKey(m_table);
+    m_versioned = m_db.hasRowVersion(m_table);
     if (!m_filterText.isEmpty())
         m_filterSql = filter::compile(m_filterText, m_table, m_db);
     m_open = true;
@@ -169,6 +190,8 @@ const TableView::Page &TableView::page(int p) const
     const int end = std::min<int>(begin + kPageSize, int(m_keys.size()));
     auto pg = std::make_shared<Page>();
     pg->rows.resize(size_t(std::max(0, end - begin)));
+    if (m_versioned)
+        pg->versions.assign(pg->rows.size(), -1);
     if (end > begin) {
         // A fixed number of placeholders keeps one prepared statement for every page.
         QVariantList params;
@@ -187,7 +210,9 @@ const TableView::Page &TableView::page(int p) const
                 m << QStringLiteral("?");
             return m.join(u',');
         }();
-        const QString sql = QStringLiteral("SELECT ") + m_key + u',' + m_selectList + QStringLiteral(" FROM ") +
+        const QString version =
+            m_versioned ? u',' + Database::quoteIdentifier(schema::VersionColumn) : QString();
+        const QString sql = QStringLiteral("SELECT ") + m_key + u',' + m_selectList + version + QStringLiteral(" FROM ") +
                             Database::quoteIdentifier(m_table.qname()) + QStringLiteral(" WHERE ") + m_key +
                             QStringLiteral(" IN (") + marks + u')';
         const int ncol = int(m_table.columns.size());
@@ -200,6 +225,8 @@ const TableView::Page &TableView::page(int p) const
             for (int c = 0; c < ncol; ++c)
                 values << Database::fromStorage(m_table.columns[size_t(c)], r.value(c + 1));
             pg->rows[size_t(*it)] = std::move(values);
+            if (m_versioned)
+                pg->versions[size_t(*it)] = r.int64(ncol + 1);
             return true;
         });
     }
@@ -219,6 +246,18 @@ QVariant TableView::valueAt(int row, int column) const
     const Page &pg = page(row / kPageSize);
     const QVariantList &values = pg.rows[size_t(row % kPageSize)];
     return column < values.size() ? values.at(column) : QVariant();
+}
+
+qint64 TableView::versionAt(int row) const
+{
+    if (!m_versioned || !m_open || row < 0 || row >= int(m_keys.size()))
+        return -1;
+    return page(row / kPageSize).versions[size_t(row % kPageSize)];
+}
+
+qint64 TableView::currentVersion() const
+{
+    return m_state == State::Edit ? m_editVersion : versionAt(m_index);
 }
 
 void TableView::scan(const std::function<bool(const SqlRow &)> &onRow) const
@@ -475,6 +514,8 @@ void TableView::edit()
     for (int c = 0; c < ncol; ++c)
         m_buffer << valueAt(m_index, c);
     m_changed.assign(size_t(ncol), false);
+    m_original = m_buffer;
+    m_editVersion = versionAt(m_index);
     m_state = State::Edit;
     Q_EMIT stateChanged();
 }
@@ -515,6 +556,78 @@ bool TableView::keyMatchesFilter(qint64 key)
 
 void TableView::post()
 {
+    postRow(true);
+}
+
+void TableView::postOverwriting()
+{
+    postRow(false);
+}
+
+void TableView::postAsNew()
+{
+    if (m_state != State::Edit)
+        return;
+    requireRow();
+    // The deleted row's key goes; the row comes back with a new one where it stood.
+    const int at = m_index;
+    m_keys.erase(m_keys.begin() + at);
+    invalidateCache();
+    m_index = m_keys.empty() ? -1 : std::min<int>(at, int(m_keys.size()) - 1);
+    Q_EMIT rowRemoved(at);
+    m_state = State::Insert;
+    m_changed.assign(m_table.columns.size(), true);
+    m_insertPos = at;
+    post();
+}
+
+bool TableView::refreshCurrent()
+{
+    requireRow();
+    if (m_state != State::Browse)
+        throw DataError(QStringLiteral("%1 tablosunda kaydedilmemiş bir değişiklik var.").arg(m_table.qname()));
+    const qint64 key = currentKey();
+    const bool exists = m_db
+                            .scalar(QStringLiteral("SELECT count(*) FROM ") + Database::quoteIdentifier(m_table.qname()) +
+                                        QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?"),
+                                    {QVariant(qlonglong(key))})
+                            .toLongLong() > 0;
+    if (exists) {
+        dropPageOf(m_index);
+        Q_EMIT rowChanged(m_index);
+        return true;
+    }
+    const int gone = m_index;
+    m_keys.erase(m_keys.begin() + gone);
+    invalidateCache();
+    m_eof = m_keys.empty() || gone >= int(m_keys.size());
+    m_index = m_keys.empty() ? -1 : std::min<int>(gone, int(m_keys.size()) - 1);
+    Q_EMIT rowRemoved(gone);
+    Q_EMIT currentChanged(m_index);
+    return false;
+}
+
+RowConflict TableView::conflictAt(qint64 key) const
+{
+    QStringList changed;
+    bool found = false;
+    m_db.query(QStringLiteral("SELECT ") + m_selectList + QStringLiteral(" FROM ") +
+                   Database::quoteIdentifier(m_table.qname()) + QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?"),
+               {QVariant(qlonglong(key))}, [&](const SqlRow &r) {
+                   found = true;
+                   for (size_t c = 0; c < m_table.columns.size(); ++c) {
+                       const ColumnDef &def = m_table.columns[c];
+                       if (displayText(Database::fromStorage(def, r.value(int(c)))) !=
+                           displayText(m_original.value(int(c))))
+                           changed << def.qname();
+                   }
+                   return false;
+               });
+    return found ? RowConflict(RowConflict::Kind::Changed, changed) : RowConflict(RowConflict::Kind::Deleted, {});
+}
+
+void TableView::postRow(bool checkVersion)
+{
     if (m_state == State::Browse)
         return;
     requireOpen();
@@ -538,10 +651,22 @@ void TableView::post()
             QStringList sets;
             for (const QString &c : columns)
                 sets << Database::quoteIdentifier(c) + QStringLiteral(" = ?");
+            const bool versioned = m_versioned && !onlyTheMark(columns);
+            QString sql = QStringLiteral("UPDATE ") + Database::quoteIdentifier(m_table.qname()) + QStringLiteral(" SET ") +
+                          sets.join(u',') + (versioned ? m_db.rowVersionBump(m_table) : QString()) +
+                          QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?");
             values << QVariant(qlonglong(key));
-            m_db.exec(QStringLiteral("UPDATE ") + Database::quoteIdentifier(m_table.qname()) + QStringLiteral(" SET ") +
-                          sets.join(u',') + QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?"),
-                      values);
+            const bool checked = versioned && checkVersion;
+            if (checked) {
+                sql += QStringLiteral(" AND ") + Database::quoteIdentifier(schema::VersionColumn) + QStringLiteral(" = ?");
+                values << QVariant(qlonglong(m_editVersion));
+            }
+            // No row changed: another connection changed the row since it was read, or deleted it.
+            // Its cached values go too, so that after a cancel the row reads as it is now.
+            if (m_db.exec(sql, values) == 0 && versioned) {
+                dropPageOf(m_index);
+                throw conflictAt(key);
+            }
         }
         m_state = State::Browse;
         m_buffer.clear();
@@ -585,6 +710,7 @@ void TableView::cancel()
         return;
     m_state = State::Browse;
     m_buffer.clear();
+    m_original.clear();
     Q_EMIT stateChanged();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database.h"
+#include "errors.h"
 #include "filter.h"
 #include "schema.h"
 
@@ -12,6 +13,21 @@
 #include <vector>
 
 namespace lumo {
+
+// A save that found its row changed or deleted by another connection since the row was read:
+// the row's version moved on. The view stays in its edit state with the values typed.
+class RowConflict : public DataError {
+public:
+    enum class Kind { Changed, Deleted };
+    RowConflict(Kind kind, QStringList changedThere);
+    Kind kind() const { return m_kind; }
+    // The columns whose values the other connection changed, in declared order.
+    const QStringList &changedThere() const { return m_changedThere; }
+
+private:
+    Kind m_kind;
+    QStringList m_changedThere;
+};
 
 // One open view of a table, shared by every window: current row, filter, sort order and edit
 // state are the same for all of them. The view holds the keys of its rows in order and reads
@@ -79,7 +95,9 @@ public:
     // Database::fromStorage) and returns false to stop.
     void scan(const std::function<bool(const SqlRow &)> &onRow) const;
 
-    // Editing.
+    // Editing. On a versioned table (TableDef::versioned) post() changes an edited row only
+    // when its version is still the one read with it, and throws RowConflict otherwise; a
+    // change of the selection mark alone is no change of the record and is never refused.
     State state() const { return m_state; }
     void edit();
     void insert();
@@ -87,6 +105,16 @@ public:
     void post();
     void cancel();
     void remove(); // the next row becomes current
+    // The version the current row was read with; -1 for a table without versions.
+    qint64 currentVersion() const;
+    // Browse state: reads the current row anew from the database. False when another
+    // connection deleted it: it leaves the view and the next row becomes current.
+    bool refreshCurrent();
+    // Edit state: post() whatever the row's version is now (the user chose to overwrite).
+    // Throws RowConflict when the row is gone.
+    void postOverwriting();
+    // Edit state, the row deleted by another connection: adds it again with the edited values.
+    void postAsNew();
 
     // Filter: the text is parsed when set; a text that does not parse throws DataError and
     // leaves the view as it was.
@@ -120,6 +148,9 @@ private:
     void requireOpen() const;
     void requireRow() const;
     void postIfEditing();
+    void postRow(bool checkVersion);
+    qint64 versionAt(int row) const;
+    RowConflict conflictAt(qint64 key) const;
     void reload(qint64 keepKey);
     void invalidateCache();
     void dropPageOf(int row);
@@ -149,6 +180,10 @@ private:
     };
     std::vector<SortPart> m_sortParts;
     std::vector<SortPart> parseSort(const QString &text) const;
+
+    bool m_versioned = false;
+    qint64 m_editVersion = -1;
+    QVariantList m_original; // the edited row as it was read
 
     State m_state = State::Browse;
     QVariantList m_buffer;

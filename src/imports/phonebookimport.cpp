@@ -306,7 +306,7 @@ public:
                 for (const QString &c : columnsOf(r.changed))
                     sets << Database::quoteIdentifier(c) + QStringLiteral(" = ?");
                 sql = QStringLiteral("UPDATE ") + m_tableName + QStringLiteral(" SET ") + sets.join(u',') +
-                      QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?");
+                      m_db.rowVersionBump(m_table) + QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?");
             }
             values << QVariant(qlonglong(r.key));
             m_db.exec(sql, values);
@@ -423,6 +423,10 @@ public:
         for (TableView *v : m_views)
             if (v->isOpen() && v->state() != TableView::State::Browse)
                 v->post();
+        // Rows found by school number or name, sums added to what a row holds: no other PC
+        // writes the table between the reading and the writing.
+        for (TableView *v : m_views)
+            m_db.lockForWriting(v->table());
     }
     ~Run()
     {
@@ -856,23 +860,24 @@ ImportResult PhoneBookImport::updateByName(SheetRows &sheet)
         view.post();
     view.setFilter(QString());
     view.setFiltered(false);
-    view.refresh();
 
     const TableDef &table = schema::teldefteri;
     const int adiSoyadi = table.indexOf(u"AdiSoyadi");
     RowWriter writer(m_store.contacts(), table);
     writer.setWantKeys(true);
-    // The first student of each name form, in the view's order; students added here join it.
-    QHash<QString, qint64> byName;
-    for (int i = view.rowCount() - 1; i >= 0; --i)
-        byName.insert(bulForm(view.valueAt(i, adiSoyadi).toString()), view.keyAt(i));
-
     const int cols[] = {table.indexOf(u"ogrencino"), adiSoyadi, table.indexOf(u"Telefon1"), table.indexOf(u"Telefon2"),
                         table.indexOf(u"Aciklama")};
     qint64 newNumber = 6000;
     RunMessages failures(m_prompter);
     {
         Run run(m_store.contacts(), {&view});
+        // The names are read under the run's lock: no student another PC adds or renames now
+        // is missed or taken for another.
+        view.refresh();
+        // The first student of each name form, in the view's order; students added here join it.
+        QHash<QString, qint64> byName;
+        for (int i = view.rowCount() - 1; i >= 0; --i)
+            byName.insert(bulForm(view.valueAt(i, adiSoyadi).toString()), view.keyAt(i));
         result.cancelled = !eachRow(sheet, [&] {
             const QString studentName = sheet.text(name);
             const QString form = bulForm(studentName);
@@ -951,8 +956,9 @@ int zeroFillAbsences(Store &store)
         changed = db.exec(QStringLiteral("UPDATE teldefteri SET "
                                          "\"ozurluDevamsizlik\" = coalesce(\"ozurluDevamsizlik\", 0), "
                                          "\"ozursuzDevamsizlik\" = coalesce(\"ozursuzDevamsizlik\", 0), "
-                                         "\"toplamDevamsizlik\" = coalesce(\"toplamDevamsizlik\", 0) "
-                                         "WHERE \"ozurluDevamsizlik\" IS NULL OR \"ozursuzDevamsizlik\" IS NULL OR "
+                                         "\"toplamDevamsizlik\" = coalesce(\"toplamDevamsizlik\", 0)") +
+                          db.rowVersionBump(schema::teldefteri) +
+                          QStringLiteral(" WHERE \"ozurluDevamsizlik\" IS NULL OR \"ozursuzDevamsizlik\" IS NULL OR "
                                          "\"toplamDevamsizlik\" IS NULL"));
         tx.commit();
     }

@@ -45,9 +45,8 @@ int RecordForm::runChange()
 {
     if (!m_view.isOpen())
         m_view.open();
-    if (m_view.isEmpty())
+    if (m_view.isEmpty() || !kayit::duzenlemeyeBasla(m_view, m_ctx.prompter))
         return QDialog::Rejected;
-    m_view.edit();
     return runPrepared();
 }
 
@@ -101,6 +100,19 @@ bool RecordForm::saveBoxes()
         }
     }
     return true;
+}
+
+std::optional<kayit::SaveOutcome> RecordForm::postRow()
+{
+    try {
+        const kayit::SaveOutcome outcome = kayit::kaydet(m_view, m_ctx.prompter);
+        if (outcome == kayit::SaveOutcome::TheirsKept)
+            loadBoxes();
+        return outcome;
+    } catch (const DataError &e) {
+        m_ctx.prompter.info(e.message());
+        return std::nullopt;
+    }
 }
 
 void RecordForm::onLeave(QWidget *box, std::function<void()> onLeave)
@@ -218,11 +230,13 @@ void PhoneListForm::KAYDETClick()
         return;
     try {
         beforePost(m_phones->toPlainText());
-        m_view.post();
     } catch (const DataError &e) {
         m_ctx.prompter.info(e.message());
         return;
     }
+    const auto outcome = postRow();
+    if (!outcome || *outcome == kayit::SaveOutcome::TheirsKept)
+        return;
     accept();
 }
 

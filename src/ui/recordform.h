@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QDialog>
+#include "contacts/records.h"
+
 #include <QList>
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QGridLayout;
@@ -42,6 +45,10 @@ protected:
     // The boxes' texts into the row; a value its column cannot take is told and its box
     // takes the focus. False then.
     bool saveBoxes();
+    // Posts the row as kayit::kaydet does (asking when another PC changed it meanwhile); the
+    // boxes show the row anew when the other PC's values were kept. Any other refusal is told
+    // in the engine's words and gives nothing: the form stays open to mend or cancel.
+    std::optional<kayit::SaveOutcome> postRow();
     // Runs `onLeave` when the user leaves `box` for another control of the form.
     void onLeave(QWidget *box, std::function<void()> onLeave);
 

@@ -198,13 +198,20 @@ TFOgrenci::Saved TFOgrenci::saveRow()
     if (!saveBoxes())
         return Saved::BoxRefused;
     try {
-        m_view.post();
+        switch (kayit::kaydet(m_view, m_ctx.prompter)) {
+        case kayit::SaveOutcome::Saved:
+            return Saved::Yes;
+        case kayit::SaveOutcome::TheirsKept:
+            loadBoxes(); // the other PC's values, to change again or close
+            return Saved::BoxRefused;
+        case kayit::SaveOutcome::Dropped:
+            return Saved::Dropped;
+        }
     } catch (const DataError &) {
         m_ctx.prompter.info(kayit::MsgSaveFailed);
         m_view.cancel();
-        return Saved::RowRefused;
     }
-    return Saved::Yes;
+    return Saved::RowRefused;
 }
 
 void TFOgrenci::EkleDevamClick()
@@ -214,6 +221,7 @@ void TFOgrenci::EkleDevamClick()
         yenikayit();
         break;
     case Saved::RowRefused:
+    case Saved::Dropped:
         reject();
         break;
     case Saved::BoxRefused:

@@ -35,7 +35,9 @@ public:
 private:
     QLineEdit *edit(const QString &objectName);
     // The boxes into the row and the row posted; a refused row is told and cancelled.
-    enum class Saved { Yes, BoxRefused, RowRefused };
+    // BoxRefused: the form stays open (also when the other PC's values were kept); Dropped: the
+    // row was deleted on another PC and let go.
+    enum class Saved { Yes, BoxRefused, RowRefused, Dropped };
     Saved saveRow();
     // The preset class into the class box and the row being entered, when one is chosen.
     void presetClass();

@@ -67,13 +67,9 @@ void TFPersonel::KAYDETClick()
 {
     if (!saveBoxes())
         return;
-    try {
-        m_view.post();
-    } catch (const DataError &e) {
-        // The engine's words; the form stays open to mend or cancel.
-        m_ctx.prompter.info(e.message());
+    const auto outcome = postRow();
+    if (!outcome || *outcome == kayit::SaveOutcome::TheirsKept)
         return;
-    }
     accept();
 }
 

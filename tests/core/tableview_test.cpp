@@ -1,4 +1,6 @@
 #include "core/errors.h"
+#include "core/installation.h"
+#include "core/serverdb.h"
 #include "core/store.h"
 #include "core/tableview.h"
 #include "core/values.h"
@@ -537,4 +539,42 @@ TEST_F(TableViewTest, TextLongerThanItsColumnIsRefusedWithTheFieldNamed)
     view().setValue(u"Sinifi", QStringLiteral("9B"));
     EXPECT_NO_THROW(view().post());
     EXPECT_EQ(view().text(u"AdiSoyadi"), older);
+}
+
+TEST_F(TableViewTest, AnEarlierProgramsTablesTakeRowVersionsWhenOpened)
+{
+    Database &db = fx.store->contacts();
+    if (db.dialect() == Dialect::Postgres)
+        createMissingTables(db, true); // the server holds the absence list too
+    view().close();
+    db.exec(QStringLiteral("ALTER TABLE teldefteri DROP COLUMN surum"));
+    db.open(ConnectionSettings(db.settings()));
+    if (db.dialect() == Dialect::Postgres) {
+        EXPECT_EQ(serverdb::schemaDifferences(db), QStringList{QStringLiteral("teldefteri tablosunda surum alanı yok.")});
+    }
+    // Without the column the view edits as before.
+    view().open();
+    EXPECT_EQ(view().currentVersion(), -1);
+    view().edit();
+    view().setValue(u"Sinifi", QStringLiteral("9B"));
+    view().post();
+    view().close();
+
+    createMissingTables(db, false);
+    view().open();
+    EXPECT_EQ(view().currentVersion(), 0);
+    EXPECT_EQ(view().text(u"Sinifi"), QStringLiteral("9B"));
+    if (db.dialect() == Dialect::Postgres) {
+        EXPECT_EQ(serverdb::schemaDifferences(db), QStringList());
+    }
+    view().edit();
+    view().setValue(u"Sinifi", QStringLiteral("9C"));
+    view().post();
+    EXPECT_EQ(view().currentVersion(), 1);
+    // The marks stay out of it; the column is no column of the view.
+    view().edit();
+    view().setValue(u"sec", true);
+    view().post();
+    EXPECT_EQ(view().currentVersion(), 1);
+    EXPECT_EQ(view().columnNames().size(), qsizetype(schema::teldefteri.columns.size()));
 }

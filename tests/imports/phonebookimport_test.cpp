@@ -120,6 +120,40 @@ TEST_P(PhoneBookImportTest, AbsenceTotalsSecondTermAddsToTheFirstAndKeepsNamesWh
     EXPECT_EQ(students(), 3);
 }
 
+TEST_P(PhoneBookImportTest, AnImportThatAddsToStoredCountsHoldsOtherPcsWritesOffUntilItEnds)
+{
+    // Quoted names: this one runs on PostgreSQL too.
+    fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"ozurluDevamsizlik\", "
+                           "\"ozursuzDevamsizlik\", \"toplamDevamsizlik\") VALUES (101, 'Ayşe Yılmaz', 1, 1, 2), "
+                           "(150, 'Sheette Olmayan', NULL, NULL, NULL)"));
+    // Another PC, told not to wait for a lock.
+    Database otherPc(QStringLiteral("lumo_import_ikinci_pc"));
+    otherPc.open(fx.store->contacts().settings());
+    otherPc.exec(otherPc.dialect() == Dialect::Postgres ? QStringLiteral("SET lock_timeout = 1")
+                                                          : QStringLiteral("PRAGMA busy_timeout = 0"));
+    const QString write = QStringLiteral("UPDATE teldefteri SET \"Aciklama\"='öteki' WHERE ogrencino=150");
+    int refused = 0, readMeanwhile = -1;
+    import.setProgress([&](int, int) {
+        try {
+            otherPc.exec(write);
+        } catch (const DataError &) {
+            ++refused;
+        }
+        readMeanwhile = otherPc.scalar(QStringLiteral("SELECT count(*) FROM teldefteri")).toInt();
+        return true;
+    });
+    const auto s = sheet("devamsizlik_toplam");
+    import.absenceTotals(*s, AbsenceVariant::SecondTerm, false);
+    EXPECT_EQ(refused, s->rowCount());
+    EXPECT_EQ(readMeanwhile, 2); // readers go on, and see the import only when it is done
+    EXPECT_EQ(fx.store->contacts()
+                  .firstColumn(QStringLiteral("SELECT \"toplamDevamsizlik\" FROM teldefteri WHERE ogrencino=101"))
+                  .value(0)
+                  .toDouble(),
+              5.5);
+    EXPECT_EQ(otherPc.exec(write), 1);
+}
+
 TEST_P(PhoneBookImportTest, AbsenceTotalsNumberColumnPicksTheMappingFile)
 {
     struct Case {

@@ -476,3 +476,33 @@ TEST_F(RecordsWindowTest, LeavingTheGridWithAPendingChangeAsks)
     EXPECT_EQ(v.state(), TableView::State::Browse);
     EXPECT_EQ(column(QStringLiteral("SELECT Aciklama FROM teldefteri WHERE ogrencino=101")), QVariantList{"bekleyen"});
 }
+
+TEST_F(RecordsWindowTest, AStudentChangedOnAnotherPcWhileTheFormIsOpenAsksBeforeItIsSaved)
+{
+    // The other PC: a second connection to the same contact database.
+    Database otherPc(QStringLiteral("lumo_ui_ikinci_pc"));
+    otherPc.open(ui.store().contacts().settings());
+    TFOgrenci *f = ui.ogrenci.get();
+    ASSERT_TRUE(ui.store().teldefteri().locate(QStringLiteral("ogrencino"), 102));
+    bool stayedOpen = false;
+    QString classShown, noteShown;
+    whileModal(
+        f,
+        [&] {
+            otherPc.exec(QStringLiteral("UPDATE teldefteri SET \"Sinifi\"='12Z'") + otherPc.rowVersionBump(schema::teldefteri) +
+                         QStringLiteral(" WHERE ogrencino=102"));
+            in<QComboBox>(f, "DBComboBox1")->setCurrentText(QStringLiteral("9C"));
+            ui.prompter().queueAsk(false); // keep the other PC's work
+            in<QPushButton>(f, "Button2")->click();
+            stayedOpen = f->isVisible();
+            classShown = in<QComboBox>(f, "DBComboBox1")->currentText();
+            in<QPushButton>(f, "Button3")->click();
+        },
+        [&] { action(QStringLiteral("Değiştir/Güncelle"))->trigger(); });
+    EXPECT_EQ(ui.prompter().texts(),
+              QStringList{kayit::AskChangedElsewhere.arg(kayit::FieldsChangedThere.arg(QStringLiteral("Sinifi")))});
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(classShown, QStringLiteral("12Z"));
+    EXPECT_EQ(column(QStringLiteral("SELECT \"Sinifi\" FROM teldefteri WHERE ogrencino=102")), QVariantList{"12Z"});
+    EXPECT_EQ(ui.store().teldefteri().state(), TableView::State::Browse);
+}
