@@ -448,6 +448,9 @@ QString HttpClient::run(QNetworkReply *reply)
     bool requestOut = false;
     std::exception_ptr failure;
     QByteArray body;
+    // The handlers below reach into this frame: they go with it, even while the reply waits for
+    // its deferred delete and Qt's HTTP thread still has signals of it on their way.
+    QObject frame;
     reply->setReadBufferSize(ReadBufferBytes);
     QEventLoop loop;
     QTimer timer;
@@ -474,23 +477,23 @@ QString HttpClient::run(QNetworkReply *reply)
         }
     };
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, reply, [&] {
+    QObject::connect(&timer, &QTimer::timeout, &frame, [&] {
         timedOut = true;
         reply->abort();
     });
     // Qt's HTTP thread takes the bound only once it works on the request: told again then.
-    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, reply,
+    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, &frame,
                      [reply] { reply->setReadBufferSize(ReadBufferBytes); });
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&] {
+    QObject::connect(reply, &QNetworkReply::requestSent, &frame, [&] {
         requestOut = true;
         reply->setReadBufferSize(ReadBufferBytes);
     });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [&](qint64 sent, qint64) {
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &frame, [&](qint64 sent, qint64) {
         if (sent > 0)
             requestOut = true;
     });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] { requestOut = true; });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, &frame, [&] { requestOut = true; });
+    QObject::connect(reply, &QNetworkReply::readyRead, &frame, [&] {
         requestOut = true;
         guarded(take);
     });
