@@ -598,15 +598,20 @@ private:
     int m_count;
 };
 
-QSqlQuery runQt(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
+void requireReachable(const QSqlDatabase &db)
 {
     // The driver closes a connection the server dropped; every later statement would fail alike.
     if (!db.isOpen())
         throw DataError(failureMessage(db.driverName() == u"QPSQL" ? Failure::NoServer : Failure::CannotOpen, {},
                                        db.databaseName()),
                         DataError::Reach::Database);
+}
+
+QSqlQuery runQt(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
+{
+    requireReachable(db);
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    q.setForwardOnly(db.driverName() != u"QPSQL");
     // PostgreSQL prepares only queries and row changes, not BEGIN/COMMIT or CREATE TABLE: a
     // statement without parameters runs as it is.
     if (params.isEmpty() && db.driverName() == u"QPSQL") {
@@ -623,6 +628,80 @@ QSqlQuery runQt(const QSqlDatabase &db, const QString &sql, const QVariantList &
     return q;
 }
 } // namespace
+
+// PostgreSQL: Qt's driver sends PREPARE, EXECUTE and DEALLOCATE for every statement with
+// parameters, three round trips to the server. Kept here, a statement is prepared once per
+// connection and each later run is one EXECUTE.
+class Database::Prepared {
+public:
+    struct Slot {
+        explicit Slot(const QSqlDatabase &db) : query(db) { query.setForwardOnly(false); }
+        QSqlQuery query;
+        bool busy = false;
+    };
+    // A statement in use: back in the cache (its result set let go) when the lease ends.
+    class Lease {
+    public:
+        explicit Lease(std::shared_ptr<Slot> s) : m_slot(std::move(s)) {}
+        Lease(Lease &&other) noexcept : m_slot(std::move(other.m_slot)) {}
+        ~Lease()
+        {
+            if (!m_slot)
+                return;
+            m_slot->query.finish();
+            m_slot->busy = false;
+        }
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+        Lease &operator=(Lease &&) = delete;
+        QSqlQuery &query() { return m_slot->query; }
+
+    private:
+        std::shared_ptr<Slot> m_slot;
+    };
+
+    Lease run(const QSqlDatabase &db, const QString &sql, const QVariantList &params)
+    {
+        requireReachable(db);
+        std::shared_ptr<Slot> slot = m_slots.value(sql);
+        const bool cached = slot && !slot->busy; // a busy one belongs to an outer loop
+        if (!cached) {
+            slot = std::make_shared<Slot>(db);
+            if (!slot->query.prepare(sql))
+                throw engineError(slot->query.lastError(), db.driverName(), db.databaseName());
+            if (!m_slots.contains(sql)) {
+                // The oldest goes first; each one leaving costs its DEALLOCATE.
+                if (m_order.size() >= kMaxStatements)
+                    m_slots.remove(m_order.takeFirst());
+                m_slots.insert(sql, slot);
+                m_order << sql;
+            }
+        }
+        for (int i = 0; i < params.size(); ++i)
+            slot->query.bindValue(i, params.at(i));
+        slot->busy = true;
+        Lease lease(slot);
+        if (!lease.query().exec()) {
+            const QSqlError error = lease.query().lastError();
+            // Prepared again next time: the failure may have been the session itself.
+            if (m_slots.value(sql) == slot) {
+                m_slots.remove(sql);
+                m_order.removeOne(sql);
+            }
+            // A session that no longer knows the statement (opened anew, or DEALLOCATE ALL):
+            // prepared once more at once.
+            if (cached && error.nativeErrorCode() == QLatin1String("26000"))
+                return run(db, sql, params);
+            throw engineError(error, db.driverName(), db.databaseName());
+        }
+        return lease;
+    }
+
+private:
+    static constexpr qsizetype kMaxStatements = 64;
+    QHash<QString, std::shared_ptr<Slot>> m_slots;
+    QStringList m_order;
+};
 
 Database::Database(const QString &connectionName) : m_name(connectionName) {}
 
@@ -670,6 +749,8 @@ void Database::open(const ConnectionSettings &s)
         }
     }
     m_open = true;
+    if (m_dialect == Dialect::Postgres)
+        m_prepared = std::make_unique<Prepared>();
     try {
         if (m_dialect == Dialect::Sqlite) {
             // Reading the catalogue fails at once on a file that is not a database.
@@ -704,6 +785,7 @@ void Database::open(const ConnectionSettings &s)
 void Database::close()
 {
     m_native.reset();
+    m_prepared.reset(); // its statements go before their connection
     m_turkish = false;
     if (!m_open)
         return;
@@ -800,6 +882,8 @@ int Database::exec(const QString &sql, const QVariantList &params)
     if (m_native)
         return m_native->exec(sql, params);
 #endif
+    if (m_prepared && !params.isEmpty())
+        return m_prepared->run(qdb(), sql, params).query().numRowsAffected();
     return runQt(qdb(), sql, params).numRowsAffected();
 }
 
@@ -812,6 +896,14 @@ void Database::query(const QString &sql, const QVariantList &params, const std::
         return;
     }
 #endif
+    if (m_prepared && !params.isEmpty()) {
+        Prepared::Lease lease = m_prepared->run(qdb(), sql, params);
+        QtRow row(lease.query());
+        while (lease.query().next())
+            if (!onRow(row))
+                break;
+        return;
+    }
     QSqlQuery q = runQt(qdb(), sql, params);
     QtRow row(q);
     while (q.next())

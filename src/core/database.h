@@ -158,6 +158,7 @@ public:
 
 private:
     class Native;
+    class Prepared;
     void begin();
     void commit();
     void rollback();
@@ -171,6 +172,7 @@ private:
     bool m_turkish = false;
     int m_txDepth = 0;
     std::unique_ptr<Native> m_native; // SQLite C API on the driver's handle, when available
+    std::unique_ptr<Prepared> m_prepared; // PostgreSQL: statements prepared once per connection
 };
 
 } // namespace lumo
