@@ -1,7 +1,9 @@
 // Round trips to a school's server: the contact database reached through a proxy that counts
 // the request/answer turns of the connection. PostgreSQL only (SQLite has no network).
+#include "contacts/selection.h"
 #include "core/database.h"
 #include "core/store.h"
+#include "core/tableview.h"
 #include "network/delayproxy.h"
 #include "support/pgcluster.h"
 #include "support/programfixture.h"
@@ -80,6 +82,36 @@ TEST_F(RoundTripsPostgres, AStatementTheSessionForgotIsPreparedAgain)
     db().exec(QStringLiteral("DEALLOCATE ALL"));
     EXPECT_EQ(db().scalar(sql, {1}).toString(), QStringLiteral("Ali"));
     EXPECT_EQ(db().exec(QStringLiteral("UPDATE teldefteri SET sec = ? WHERE ogrencino = ?"), {1, 1}), 1);
+}
+
+// The recipient list of the marked students takes as many round trips for 1,000 students as for
+// 150: never a statement per row or per page of rows.
+TEST_F(RoundTripsPostgres, ARecipientListTakesTheSameRoundTripsForAnySize)
+{
+    TableView &v = fx.store->teldefteri();
+    v.open();
+    Secim secim(*fx.store, fx.prompter, fx.clock);
+    long turnsFor150 = -1;
+    for (const int students : {150, 1000}) {
+        SCOPED_TRACE(students);
+        fx.exec(QStringLiteral("DELETE FROM teldefteri"));
+        fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\", sec) "
+                               "SELECT 1000 + i, 'Öğrenci ' || i, '9A', '0532' || (1000000 + i), 1 "
+                               "FROM generate_series(1, ?) i"),
+                {students});
+        v.refresh();
+        QString list;
+        secim.dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { list = l; }); // statements prepared
+        const long turns = turnsOf([&] {
+            secim.dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { list = l; });
+        });
+        EXPECT_EQ(telAdedi(list), students);
+        EXPECT_TRUE(list.startsWith(QStringLiteral("05321000001\"1001_Öğrenci 1\";")));
+        if (turnsFor150 < 0)
+            turnsFor150 = turns;
+        else
+            EXPECT_EQ(turns, turnsFor150);
+    }
 }
 
 } // namespace lumo::test
