@@ -639,17 +639,27 @@ public:
         QSqlQuery query;
         bool busy = false;
     };
-    // A statement in use: back in the cache (its result set let go) when the lease ends.
+    // A statement in use: back in the cache when the lease ends.
     class Lease {
     public:
-        explicit Lease(std::shared_ptr<Slot> s) : m_slot(std::move(s)) {}
-        Lease(Lease &&other) noexcept : m_slot(std::move(other.m_slot)) {}
+        Lease(Prepared *owner, const QString &sql, std::shared_ptr<Slot> s)
+            : m_owner(owner), m_sql(sql), m_slot(std::move(s))
+        {
+        }
+        Lease(Lease &&other) noexcept
+            : m_owner(other.m_owner), m_sql(std::move(other.m_sql)), m_slot(std::move(other.m_slot))
+        {
+        }
         ~Lease()
         {
             if (!m_slot)
                 return;
             m_slot->query.finish();
             m_slot->busy = false;
+            // The driver keeps a statement's last answer until its next run: a large one is let
+            // go with the statement rather than held for the rest of the day.
+            if (m_slot->query.size() > kMaxKeptRows)
+                m_owner->forget(m_sql, m_slot);
         }
         Lease(const Lease &) = delete;
         Lease &operator=(const Lease &) = delete;
@@ -657,6 +667,8 @@ public:
         QSqlQuery &query() { return m_slot->query; }
 
     private:
+        Prepared *m_owner;
+        QString m_sql;
         std::shared_ptr<Slot> m_slot;
     };
 
@@ -680,14 +692,11 @@ public:
         for (int i = 0; i < params.size(); ++i)
             slot->query.bindValue(i, params.at(i));
         slot->busy = true;
-        Lease lease(slot);
+        Lease lease(this, sql, slot);
         if (!lease.query().exec()) {
             const QSqlError error = lease.query().lastError();
             // Prepared again next time: the failure may have been the session itself.
-            if (m_slots.value(sql) == slot) {
-                m_slots.remove(sql);
-                m_order.removeOne(sql);
-            }
+            forget(sql, slot);
             // A session that no longer knows the statement (opened anew, or DEALLOCATE ALL):
             // prepared once more at once.
             if (cached && error.nativeErrorCode() == QLatin1String("26000"))
@@ -698,7 +707,16 @@ public:
     }
 
 private:
+    void forget(const QString &sql, const std::shared_ptr<Slot> &slot)
+    {
+        if (m_slots.value(sql) != slot)
+            return;
+        m_slots.remove(sql);
+        m_order.removeOne(sql);
+    }
+
     static constexpr qsizetype kMaxStatements = 64;
+    static constexpr int kMaxKeptRows = 10000; // a sending of 5,000 stays, a whole school goes
     QHash<QString, std::shared_ptr<Slot>> m_slots;
     QStringList m_order;
 };
