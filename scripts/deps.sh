@@ -21,7 +21,7 @@ TEST_PACKAGES=(
   libxlsxwriter-dev libspreadsheet-writeexcel-perl xlsx2csv
   clang libclang-rt-14-dev
   curl openssl python3 openbox libxcb1-dev
-  postgresql
+  postgresql libpq-dev
   dpkg-dev lintian appstream desktop-file-utils librsvg2-bin
 )
 

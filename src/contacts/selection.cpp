@@ -192,7 +192,8 @@ void Secim::checkListChanged(CheckListKind kind, const QStringList &items, const
 {
     const CheckListOpener &o = checkListOpener(kind);
     TableView &view = m_store.view(*o.table);
-    tumunuTemizle(o.table->qname(), true);
+    // The view is read again below, once: read here too, 50,000 keys crossed the network twice.
+    tumunuTemizle(o.table->qname(), false);
     QStringList conditions;
     for (int i = 0; i < items.size() && i < ticked.size(); ++i) {
         if (!ticked[i])
@@ -208,10 +209,15 @@ void Secim::checkListChanged(CheckListKind kind, const QStringList &items, const
         }
     }
     const QString joined = conditions.join(QStringLiteral(" or "));
-    view.setFiltered(false);
     if (o.table == &schema::teldefteri) {
-        if (conditions.isEmpty())
+        if (conditions.isEmpty()) {
+            // Every student again, without the marks just cleared.
+            if (view.isFiltered())
+                view.setFiltered(false);
+            else if (view.isOpen())
+                view.refresh();
             return;
+        }
         view.applyFilter(u'(' + joined + u')');
         label1iYenile();
     } else {
@@ -335,31 +341,37 @@ void Secim::dizeyiHazirla(const QString &column, const ComposeOpener &openCompos
     QString list;
     QStringList skipped;
     if (secilenAdet > 0) {
-        const RowReader r(v);
-        const int sec = r.col(u"sec"), phone = r.col(column), no = r.col(u"ogrencino"), name = r.col(u"AdiSoyadi");
-        const int cls = r.col(u"Sinifi");
-        const int phones[] = {r.col(u"Telefon1"), r.col(u"Telefon2"), r.col(u"Telefon3")};
-        for (int i = 0; i < v.rowCount(); ++i) {
-            if (!r.marked(i, sec))
-                continue;
-            QString number = r.text(i, phone);
+        // The whole list in one statement: read page by page, 5,000 students were 40 round
+        // trips to a school's server.
+        const TableDef &t = v.table();
+        auto text = [&t](const SqlRow &row, int c) {
+            return displayText(Database::fromStorage(t.columns[size_t(c)], row.value(c)));
+        };
+        const int sec = v.requireColumn(u"sec"), phone = v.requireColumn(column), no = v.requireColumn(u"ogrencino");
+        const int name = v.requireColumn(u"AdiSoyadi"), cls = v.requireColumn(u"Sinifi");
+        const int phones[] = {v.requireColumn(u"Telefon1"), v.requireColumn(u"Telefon2"), v.requireColumn(u"Telefon3")};
+        v.scan([&](const SqlRow &row) {
+            if (!Database::fromStorage(t.columns[size_t(sec)], row.value(sec)).toBool())
+                return true;
+            QString number = text(row, phone);
             number.remove(u';');
             bool valid = gecerlimi(number);
             for (int k = 0; !valid && ilkGecerliTelefon && k < 3; ++k) {
-                number = r.text(i, phones[k]);
+                number = text(row, phones[k]);
                 number.remove(u';');
                 valid = gecerlimi(number);
             }
             if (valid) {
                 list += number;
                 if (detayliRapor)
-                    list += studentTag(r.text(i, no), r.text(i, name));
+                    list += studentTag(text(row, no), text(row, name));
                 list += u';';
             } else {
-                skipped << skippedLine(r.text(i, no), r.text(i, name), r.text(i, cls),
-                                       {r.text(i, phones[0]), r.text(i, phones[1]), r.text(i, phones[2])});
+                skipped << skippedLine(text(row, no), text(row, name), text(row, cls),
+                                       {text(row, phones[0]), text(row, phones[1]), text(row, phones[2])});
             }
-        }
+            return true;
+        });
     }
     if (!skipped.isEmpty()) {
         m_prompter.info(secim::MsgBadNumbers.arg(skipped.size()));

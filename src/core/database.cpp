@@ -649,6 +649,105 @@ bool serverClosed(const QSqlDatabase &db)
 }
 } // namespace
 
+// PostgreSQL: Qt's driver sends PREPARE, EXECUTE and DEALLOCATE for every statement with
+// parameters, three round trips to the server. Kept here, a statement is prepared once per
+// connection and each later run is one EXECUTE.
+class Database::Prepared {
+public:
+    struct Slot {
+        explicit Slot(const QSqlDatabase &db) : query(db) { query.setForwardOnly(false); }
+        QSqlQuery query;
+        bool busy = false;
+    };
+    // A statement in use: back in the cache when the lease ends.
+    class Lease {
+    public:
+        Lease(Prepared *owner, const QString &sql, std::shared_ptr<Slot> s)
+            : m_owner(owner), m_sql(sql), m_slot(std::move(s))
+        {
+        }
+        Lease(Lease &&other) noexcept
+            : m_owner(other.m_owner), m_sql(std::move(other.m_sql)), m_slot(std::move(other.m_slot))
+        {
+        }
+        ~Lease()
+        {
+            if (!m_slot)
+                return;
+            m_slot->query.finish();
+            m_slot->busy = false;
+            // The driver keeps a statement's last answer until its next run: a large one is let
+            // go with the statement rather than held for the rest of the day.
+            if (m_slot->query.size() > kMaxKeptRows)
+                m_owner->forget(m_sql, m_slot);
+        }
+        Lease(const Lease &) = delete;
+        Lease &operator=(const Lease &) = delete;
+        Lease &operator=(Lease &&) = delete;
+        QSqlQuery &query() { return m_slot->query; }
+
+    private:
+        Prepared *m_owner;
+        QString m_sql;
+        std::shared_ptr<Slot> m_slot;
+    };
+
+    Lease run(Database &owner, const QString &sql, const QVariantList &params)
+    {
+        owner.ensureConnected();
+        const QSqlDatabase db = owner.qdb();
+        std::shared_ptr<Slot> slot = m_slots.value(sql);
+        const bool cached = slot && !slot->busy; // a busy one belongs to an outer loop
+        if (!cached) {
+            slot = std::make_shared<Slot>(db);
+            if (!slot->query.prepare(sql))
+                throw owner.failure(slot->query.lastError());
+            if (!m_slots.contains(sql)) {
+                // The oldest goes first; each one leaving costs its DEALLOCATE.
+                if (m_order.size() >= kMaxStatements)
+                    m_slots.remove(m_order.takeFirst());
+                m_slots.insert(sql, slot);
+                m_order << sql;
+            }
+        }
+        for (int i = 0; i < params.size(); ++i)
+            slot->query.bindValue(i, params.at(i));
+        slot->busy = true;
+        Lease lease(this, sql, slot);
+        if (!lease.query().exec()) {
+            const QSqlError error = lease.query().lastError();
+            // Prepared again next time: the failure may have been the session itself.
+            forget(sql, slot);
+            // A session that no longer knows the statement (opened anew, or DEALLOCATE ALL):
+            // prepared once more at once.
+            if (cached && error.nativeErrorCode() == QLatin1String("26000"))
+                return run(owner, sql, params);
+            throw owner.failure(error);
+        }
+        return lease;
+    }
+
+    void clear()
+    {
+        m_slots.clear();
+        m_order.clear();
+    }
+
+private:
+    void forget(const QString &sql, const std::shared_ptr<Slot> &slot)
+    {
+        if (m_slots.value(sql) != slot)
+            return;
+        m_slots.remove(sql);
+        m_order.removeOne(sql);
+    }
+
+    static constexpr qsizetype kMaxStatements = 64;
+    static constexpr int kMaxKeptRows = 10000; // a sending of 5,000 stays, a whole school goes
+    QHash<QString, std::shared_ptr<Slot>> m_slots;
+    QStringList m_order;
+};
+
 Database::Database(const QString &connectionName) : m_name(connectionName) {}
 
 Database::~Database()
@@ -720,6 +819,8 @@ void Database::open(const ConnectionSettings &s)
     }
     m_open = true;
     ++m_session;
+    if (m_dialect == Dialect::Postgres)
+        m_prepared = std::make_unique<Prepared>();
     try {
         setUpSession();
     } catch (...) {
@@ -769,6 +870,8 @@ void Database::ensureConnected()
     // Statements after a drop must not land in a new session as if the transaction still held.
     if (m_txDepth > 0)
         throw DataError(connection::MsgLost, DataError::Reach::Connection);
+    if (m_prepared)
+        m_prepared->clear(); // they belonged to the session the server dropped
     QSqlDatabase db = qdb();
     db.close();
     if (!db.open())
@@ -800,7 +903,7 @@ QSqlQuery Database::runQt(const QString &sql, const QVariantList &params)
     if (!db.isOpen())
         throw DataError(failureMessage(Failure::CannotOpen, {}, db.databaseName()), DataError::Reach::Database);
     QSqlQuery q(db);
-    q.setForwardOnly(true);
+    q.setForwardOnly(m_dialect != Dialect::Postgres);
     // PostgreSQL prepares only queries and row changes, not BEGIN/COMMIT or CREATE TABLE: a
     // statement without parameters runs as it is.
     if (params.isEmpty() && m_dialect == Dialect::Postgres) {
@@ -820,6 +923,7 @@ QSqlQuery Database::runQt(const QString &sql, const QVariantList &params)
 void Database::close()
 {
     m_native.reset();
+    m_prepared.reset(); // its statements go before their connection
     m_turkish = false;
     m_lost = false;
     m_rowVersion.clear();
@@ -958,6 +1062,8 @@ int Database::exec(const QString &sql, const QVariantList &params)
     if (m_native)
         return m_native->exec(sql, params);
 #endif
+    if (m_prepared && !params.isEmpty())
+        return m_prepared->run(*this, sql, params).query().numRowsAffected();
     return runQt(sql, params).numRowsAffected();
 }
 
@@ -970,6 +1076,14 @@ void Database::query(const QString &sql, const QVariantList &params, const std::
         return;
     }
 #endif
+    if (m_prepared && !params.isEmpty()) {
+        Prepared::Lease lease = m_prepared->run(*this, sql, params);
+        QtRow row(lease.query());
+        while (lease.query().next())
+            if (!onRow(row))
+                break;
+        return;
+    }
     QSqlQuery q = runQt(sql, params);
     QtRow row(q);
     while (q.next())

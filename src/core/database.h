@@ -193,6 +193,7 @@ public:
 
 private:
     class Native;
+    class Prepared;
     void begin();
     void commit();
     void rollback();
@@ -221,6 +222,7 @@ private:
     int m_reconnects = 0;
     QHash<const TableDef *, bool> m_rowVersion; // hasRowVersion, asked once a connection
     std::unique_ptr<Native> m_native; // SQLite C API on the driver's handle, when available
+    std::unique_ptr<Prepared> m_prepared; // PostgreSQL: statements prepared once per connection
 };
 
 } // namespace lumo

@@ -31,6 +31,40 @@ TEST_F(ContactsTest, UntickingTheLastClassShowsAllAndKeepsTheLabel)
     EXPECT_TRUE(labels[0].isEmpty());
 }
 
+// Each tick in the class list reads the student view once: on a school's server a read of
+// every key of 50,000 students is a large part of the click.
+TEST_F(ContactsTest, ATickInTheClassListReadsTheViewOnce)
+{
+    struct Case {
+        const char *what;
+        QString filterBefore; // empty: all students shown
+        QList<bool> ticks;    // of 10B and 9A
+        int rows;
+    } cases[] = {
+        {"two classes ticked, all shown before", {}, {true, true}, 4},
+        {"one class ticked, another shown before", QStringLiteral("(sinifi='11C')"), {true, false}, 2},
+        {"nothing ticked, one class shown before", QStringLiteral("(sinifi='10B')"), {false, false}, 5},
+        {"nothing ticked, all shown before", {}, {false, false}, 5},
+    };
+    TableView &v = fx.store->teldefteri();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.filterBefore.isEmpty())
+            v.setFiltered(false);
+        else
+            v.applyFilter(c.filterBefore);
+        fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1"));
+        QSignalSpy reads(&v, &TableView::rowsReset);
+        secim.checkListChanged(CheckListKind::StudentClass, {"10B", "9A"}, c.ticks);
+        EXPECT_EQ(reads.count(), 1);
+        EXPECT_EQ(v.rowCount(), c.rows);
+        EXPECT_EQ(marked(QStringLiteral("teldefteri")), QVariantList{});
+        // The view shows what is stored: no row keeps the mark it had before the tick.
+        for (int r = 0; r < v.rowCount(); ++r)
+            EXPECT_FALSE(v.valueAt(r, v.columnIndex(u"sec")).toBool());
+    }
+}
+
 TEST_F(ContactsTest, CheckListConditionsPerOpener)
 {
     struct Case {
