@@ -595,13 +595,19 @@ int TsmsForm::smsHazirla(const QString &no, bool onBirthdays)
 {
     if (m_main)
         m_main->TimerYenile()->stop();
-    setNumbers(no);
     m_sonsmsno = 0;
     m_orjinalgonderim = no;
     m_dateTimePicker1->setDateTime(m_ctx.clock.now());
     m_speedButton11->setEnabled(false);
     setBirthdayMode(onBirthdays);
-    numbersCheck();
+    // The box gets the checked list at once: a list of 5,000 is laid out once, not twice (and
+    // not at all when the same list comes again).
+    if (no.isEmpty()) {
+        setNumbers(no);
+        numbersCheck();
+    } else {
+        normaliseAndValidate(true, no);
+    }
     exec();
     setBirthdayMode(false);
     if (m_main)
