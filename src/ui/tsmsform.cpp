@@ -97,10 +97,13 @@ TsmsForm::TsmsForm(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *par
     // Creation steps.
     m_edit3->setText(m_ctx.account.gonderen);
     fillReadyMenu();
-    if (auto note = readNote(m_ctx.folder()))
+    if (auto note = readNote(m_ctx.folder())) {
         m_memo2->setPlainText(*note);
+        m_writtenNote = m_memo2->toPlainText();
+    }
     if (auto history = readHistory(m_ctx.folder())) {
         m_gecmis = *history;
+        m_writtenHistory = m_gecmis;
         fillHistoryMenu();
     }
     buildPlaceholderMenu();
@@ -641,9 +644,23 @@ void TsmsForm::showWithCurrentContent()
 void TsmsForm::saveOnClose()
 {
     requireFile([this] {
-        writeNote(m_ctx.folder(), m_memo2->toPlainText());
-        writeHistory(m_ctx.folder(), m_gecmis);
+        const QString note = m_memo2->toPlainText();
+        if (m_writtenNote != note) {
+            writeNote(m_ctx.folder(), note);
+            m_writtenNote = note;
+        }
+        saveHistory();
     });
+}
+
+void TsmsForm::saveHistory()
+{
+    // Each write waits for the disk (a saved file is synced): what the file holds already is
+    // not written again, as at the close after a sending.
+    if (m_writtenHistory == m_gecmis)
+        return;
+    writeHistory(m_ctx.folder(), m_gecmis);
+    m_writtenHistory = m_gecmis;
 }
 
 void TsmsForm::done(int r)
@@ -703,7 +720,7 @@ void TsmsForm::BitBtn1Click()
         }
     }
     m_gecmis = addToHistory(m_gecmis, message());
-    requireFile([this] { writeHistory(m_ctx.folder(), m_gecmis); });
+    requireFile([this] { saveHistory(); });
     if (m_birthdays) {
         birthdaySend();
         return;
