@@ -924,6 +924,11 @@ QString HttpClient::exchange(const QString &address, Request request)
             // host, port or scheme.
             if (!next.isValid() || !sameOrigin(url, next))
                 throw failure(QNetworkReply::InsecureRedirectError, s, QStringLiteral("Insecure redirect"), true);
+            // A redirect that keeps the method would post the form a second time: the gateway
+            // may have acted on the first, so it never goes again behind the user's back.
+            if (request.method == "POST" && (s == 305 || s == 307 || s == 308))
+                throw failure(QNetworkReply::InsecureRedirectError, s,
+                              QStringLiteral("Redirect would send the form again"), true);
             if (s == 303 || ((s == 301 || s == 302) && request.method == "POST"))
                 request = {QByteArrayLiteral("GET"), {}, {}};
             url = next;
@@ -1019,7 +1024,7 @@ HttpClient::Answer HttpClient::attempt(const QUrl &url, const Request &request, 
         timedOut = true;
         end();
     });
-    timer.start(std::max<qint64>(0, deadline.remainingTime()));
+    timer.start(std::chrono::milliseconds(std::max<qint64>(0, deadline.remainingTime())));
     if (fresh) {
         if (route.tls) {
             auto *tls = static_cast<QSslSocket *>(socket.get());

@@ -769,3 +769,32 @@ TEST(HttpTransport, HttpsToAPlainServerFailsBeforeTheFormLeaves)
     EXPECT_FALSE(uncertain);
     EXPECT_FALSE(received.contains("gizli"));
 }
+
+// Within the gateway's own address a redirect is followed, as a GET after a form; one that
+// would post the form again is not, since the gateway may have acted on it.
+TEST(HttpTransport, RedirectsWithinTheAddressNeverPostTheFormTwice)
+{
+    const auto moved = [](int status) {
+        return "HTTP/1.1 " + QByteArray::number(status) + " Moved\r\nLocation: /sonuc.php\r\nContent-Length: 0\r\n\r\n";
+    };
+    for (const int status : {301, 302, 303}) {
+        KeepingServer server({{{moved(status)}}, {{keptAnswer("3409 1")}}});
+        HttpClient http(std::chrono::seconds(30));
+        EXPECT_EQ(http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}}), u"3409 1"_qs) << status;
+        ASSERT_EQ(server.received.size(), 2) << status;
+        EXPECT_TRUE(server.received[1].startsWith("GET /sonuc.php HTTP/1.1\r\n")) << status;
+    }
+    for (const int status : {307, 308}) {
+        KeepingServer server({{{moved(status)}}, {{moved(status)}}, {{keptAnswer("3409 1")}}});
+        HttpClient http(std::chrono::seconds(30));
+        bool uncertain = false;
+        const QString m = failureOf([&] { http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}}); }, &uncertain);
+        EXPECT_TRUE(m.startsWith(gateway::MsgRedirectElsewhere + u"\rAyrıntı: "_qs)) << status << m.toStdString();
+        EXPECT_TRUE(uncertain) << status;
+        EXPECT_EQ(server.requests, 1) << status;
+        // A GET has no form: it follows.
+        EXPECT_EQ(http.httpGetData(server.url()), u"3409 1"_qs) << status;
+        ASSERT_EQ(server.received.size(), 3) << status;
+        EXPECT_TRUE(server.received[2].startsWith("GET /sonuc.php HTTP/1.1\r\n")) << status;
+    }
+}
