@@ -157,36 +157,42 @@ void DizeyiHazirla5000(benchmark::State &state)
     state.counters["chars"] = double(size);
 }
 
+// The statements Secim::dizeyiHazirla runs for the marked students' list, raw.
+QString rawMarkedList()
+{
+    QString list;
+    // The view narrowed to the marked rows and the count, as the builder does.
+    std::vector<sqlite3_int64> keys;
+    fx().raw.run("SELECT rowid FROM teldefteri WHERE (sec = 1) ORDER BY rowid", {},
+                 [&](sqlite3_stmt *st) { keys.push_back(sqlite3_column_int64(st, 0)); });
+    fx().raw.run("SELECT count(*) FROM teldefteri WHERE (sec=1)", {}, [](sqlite3_stmt *) {});
+    fx().raw.run("SELECT Telefon1, ogrencino, AdiSoyadi FROM teldefteri WHERE sec=1 ORDER BY rowid", {},
+                 [&](sqlite3_stmt *st) {
+                     const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
+                     const QString number = QString::fromUtf8(p ? p : "");
+                     if (!gecerlimi(number))
+                         return;
+                     list += number + u'"' + QString::number(sqlite3_column_int(st, 1)) + u'_' +
+                             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2))) +
+                             QStringLiteral("\";");
+                 });
+    // The view back on all rows.
+    keys.clear();
+    fx().raw.run("SELECT rowid FROM teldefteri ORDER BY rowid", {},
+                 [&](sqlite3_stmt *st) { keys.push_back(sqlite3_column_int64(st, 0)); });
+    return list;
+}
+
 void DizeyiHazirla5000_baseline(benchmark::State &state)
 {
     fx().markFirst(marked());
-    for (auto _ : state) {
-        QString list;
-        // The view narrowed to the marked rows and the count, as the builder does.
-        std::vector<sqlite3_int64> keys;
-        fx().raw.run("SELECT rowid FROM teldefteri WHERE (sec = 1) ORDER BY rowid", {},
-                     [&](sqlite3_stmt *st) { keys.push_back(sqlite3_column_int64(st, 0)); });
-        fx().raw.run("SELECT count(*) FROM teldefteri WHERE (sec=1)", {}, [](sqlite3_stmt *) {});
-        fx().raw.run("SELECT Telefon1, ogrencino, AdiSoyadi FROM teldefteri WHERE sec=1 ORDER BY rowid", {},
-                     [&](sqlite3_stmt *st) {
-                         const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
-                         const QString number = QString::fromUtf8(p ? p : "");
-                         if (!gecerlimi(number))
-                             return;
-                         list += number + u'"' + QString::number(sqlite3_column_int(st, 1)) + u'_' +
-                                 QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2))) +
-                                 QStringLiteral("\";");
-                     });
-        // The view back on all rows.
-        keys.clear();
-        fx().raw.run("SELECT rowid FROM teldefteri ORDER BY rowid", {},
-                     [&](sqlite3_stmt *st) { keys.push_back(sqlite3_column_int64(st, 0)); });
-        benchmark::DoNotOptimize(list.size());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(rawMarkedList().size());
 }
 
 // ---------------------------------------------------------------------------------------------
-// Whole sendings through the compose window, beside the same request bytes posted by curl.
+// Whole sendings through the compose window, beside the marked students' list read with the
+// same raw statements and the same request bytes posted by curl.
 
 QList<QByteArray> g_plainBodies, g_personalBodies;
 QByteArray g_contentType;
@@ -256,8 +262,13 @@ void CurlSameBytes(benchmark::State &state, bool personalised, const QList<QByte
     const QString url = fx().ui.sim->baseUrl() + (personalised ? QStringLiteral("/zzz_get62.php") : QStringLiteral("/zzz_get60.php"));
     for (const QByteArray &body : bodies)
         curl.addBody(body, g_contentType, url);
-    for (auto _ : state)
+    // The click builds the marked students' list from the database before it posts: the same
+    // statements run raw here.
+    fx().markFirst(marked());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(rawMarkedList().size());
         benchmark::DoNotOptimize(curl.postAll().size());
+    }
 }
 
 void PlainSend5000(benchmark::State &state) { ComposeSend(state, false, g_plainBodies); }

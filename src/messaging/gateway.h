@@ -10,8 +10,8 @@
 #include <optional>
 #include <stdexcept>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class QDeadlineTimer;
+class QUrl;
 
 namespace lumo {
 
@@ -172,6 +172,10 @@ QString messageStatePage(const QString &base, const QString &pusId, const QStrin
 // objects marked gateway::InputDuringRequest, so the windows keep painting but no second request
 // starts from a click), with a time-out. An answer is read as it comes, at most
 // gateway::MaxAnswerBytes of it, so no answer holds more memory than that however fast it comes.
+// Its own HTTP/1.1 over QTcpSocket / QSslSocket: the whole request in one write with Nagle off
+// (a request of a sending is tens of kilobytes; Qt's own stack sends it in pieces and the last
+// one waits for a delayed acknowledgement), one kept-alive connection per server for the
+// requests that follow at once, and a request whose bytes went out is never sent a second time.
 class HttpClient {
 public:
     explicit HttpClient(std::chrono::milliseconds timeout = std::chrono::seconds(60));
@@ -192,10 +196,15 @@ public:
     QString httpGetData(const QString &url);
 
 private:
-    QString run(QNetworkReply *reply);
+    struct Request;
+    struct Answer;
+    struct Connections; // the kept-alive connections, one per server
+
+    QString exchange(const QString &url, Request request);
+    Answer attempt(const QUrl &url, const Request &request, const QDeadlineTimer &deadline);
 
     std::chrono::milliseconds m_timeout;
-    std::unique_ptr<QNetworkAccessManager> m_nam;
+    std::unique_ptr<Connections> m_connections;
 };
 
 // The gateway's five operations on one HTTP client and two addresses.

@@ -110,11 +110,13 @@ SendResult SendRun::personalised(const gateway::PersonalisedSend &request, const
         const QStringList entries = request.to.split(u';', Qt::SkipEmptyParts);
         // Each recipient's real text: the tokens filled with its own values.
         QList<int> used;
+        QStringList tokens;
         QList<QStringList> slotValues;
         for (int s = 0; s < textrules::SlotCount; ++s) {
             if (values.slot(s).isEmpty())
                 continue;
             used << s;
+            tokens << QStringLiteral("#a%1#").arg(s + 1);
             slotValues << values.slot(s).mid(1).split(u'#');
         }
         QList<Outgoing> out;
@@ -122,7 +124,7 @@ SendResult SendRun::personalised(const gateway::PersonalisedSend &request, const
         for (qsizetype i = 0; i < entries.size(); ++i) {
             QString text = request.msjj;
             for (qsizetype k = 0; k < used.size(); ++k)
-                text.replace(QStringLiteral("#a%1#").arg(used[k] + 1), slotValues[k].value(i));
+                text.replace(tokens[k], slotValues[k].value(i));
             out << Outgoing{entries[i], text};
         }
         CheckedSending c;

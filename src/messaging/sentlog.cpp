@@ -150,6 +150,23 @@ bool outcomeUnknown(const QString &durumu, const QString &pusId)
     return durumu == durum::Unknown || (durumu.trimmed().isEmpty() && pusId.trimmed().isEmpty());
 }
 
+bool currentOutcomeUnknown(const TableView &mesajlar)
+{
+    if (!mesajlar.isOpen() || mesajlar.isEmpty() || mesajlar.eof())
+        return false;
+    if (mesajlar.state() != TableView::State::Browse)
+        return outcomeUnknown(mesajlar.text(u"durumu"), mesajlar.text(u"pus_id"));
+    Database &db = mesajlar.database();
+    bool unknown = false;
+    db.query(QStringLiteral("SELECT durumu, pus_id FROM ") + Database::quoteIdentifier(mesajlar.tableName()) +
+                 QStringLiteral(" WHERE ") + db.rowKey(mesajlar.table()) + QStringLiteral(" = ?"),
+             {QVariant(mesajlar.currentKey())}, [&](const SqlRow &r) {
+                 unknown = outcomeUnknown(r.value(0).toString(), r.value(1).toString());
+                 return false;
+             });
+    return unknown;
+}
+
 QString sentlog::repeatText(int recipients, int reached)
 {
     return QStringLiteral("Bu mesaj bugün, gönderilecek %1 alıcıdan %2 tanesine zaten gönderildi (ya da gönderilip "

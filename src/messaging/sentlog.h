@@ -65,6 +65,10 @@ QString repeatText(int recipients, int reached);
 // A row whose answer never came: marked so by the sending, or left without a state and a gateway
 // id when the program stopped before the answer. The gateway may have accepted and charged it.
 bool outcomeUnknown(const QString &durumu, const QString &pusId);
+// outcomeUnknown for the current row of the sent-log view (false without one), its two fields
+// read alone: a page of the view holds every row's recipient list, and the rows are posted
+// again and again while a sending runs.
+bool currentOutcomeUnknown(const TableView &mesajlar);
 
 // `raporekle`: opens the view when closed, inserts a row (tarihsaat now, mesaj, kime, mesajadedi,
 // durumu when given) and returns its id. On any failure: the message, the row dropped, 0.

@@ -170,10 +170,11 @@ TForm64::~TForm64() = default;
 
 void TForm64::showCurrentRowNote()
 {
-    const TableView &log = m_ctx.store.mesajlar();
-    const bool unknown = log.isOpen() && !log.isEmpty() && !log.eof() &&
-                         outcomeUnknown(log.text(u"durumu"), log.text(u"pus_id"));
-    m_unknownNote->setVisible(unknown);
+    try {
+        m_unknownNote->setVisible(currentOutcomeUnknown(m_ctx.store.mesajlar()));
+    } catch (const DataError &) {
+        m_unknownNote->hide(); // a note, not worth a message of its own
+    }
 }
 
 void TForm64::setStatus(const QString &text)

@@ -97,10 +97,13 @@ TsmsForm::TsmsForm(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *par
     // Creation steps.
     m_edit3->setText(m_ctx.account.gonderen);
     fillReadyMenu();
-    if (auto note = readNote(m_ctx.folder()))
+    if (auto note = readNote(m_ctx.folder())) {
         m_memo2->setPlainText(*note);
+        m_writtenNote = m_memo2->toPlainText();
+    }
     if (auto history = readHistory(m_ctx.folder())) {
         m_gecmis = *history;
+        m_writtenHistory = m_gecmis;
         fillHistoryMenu();
     }
     buildPlaceholderMenu();
@@ -595,13 +598,19 @@ int TsmsForm::smsHazirla(const QString &no, bool onBirthdays)
 {
     if (m_main)
         m_main->TimerYenile()->stop();
-    setNumbers(no);
     m_sonsmsno = 0;
     m_orjinalgonderim = no;
     m_dateTimePicker1->setDateTime(m_ctx.clock.now());
     m_speedButton11->setEnabled(false);
     setBirthdayMode(onBirthdays);
-    numbersCheck();
+    // The box gets the checked list at once: a list of 5,000 is laid out once, not twice (and
+    // not at all when the same list comes again).
+    if (no.isEmpty()) {
+        setNumbers(no);
+        numbersCheck();
+    } else {
+        normaliseAndValidate(true, no);
+    }
     exec();
     setBirthdayMode(false);
     if (m_main)
@@ -635,9 +644,23 @@ void TsmsForm::showWithCurrentContent()
 void TsmsForm::saveOnClose()
 {
     requireFile([this] {
-        writeNote(m_ctx.folder(), m_memo2->toPlainText());
-        writeHistory(m_ctx.folder(), m_gecmis);
+        const QString note = m_memo2->toPlainText();
+        if (m_writtenNote != note) {
+            writeNote(m_ctx.folder(), note);
+            m_writtenNote = note;
+        }
+        saveHistory();
     });
+}
+
+void TsmsForm::saveHistory()
+{
+    // Each write waits for the disk (a saved file is synced): what the file holds already is
+    // not written again, as at the close after a sending.
+    if (m_writtenHistory == m_gecmis)
+        return;
+    writeHistory(m_ctx.folder(), m_gecmis);
+    m_writtenHistory = m_gecmis;
 }
 
 void TsmsForm::done(int r)
@@ -697,7 +720,7 @@ void TsmsForm::BitBtn1Click()
         }
     }
     m_gecmis = addToHistory(m_gecmis, message());
-    requireFile([this] { writeHistory(m_ctx.folder(), m_gecmis); });
+    requireFile([this] { saveHistory(); });
     if (m_birthdays) {
         birthdaySend();
         return;

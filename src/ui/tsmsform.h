@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QDialog>
 
@@ -90,6 +91,7 @@ private:
     void fillReadyMenu();
     void fillHistoryMenu();
     void saveOnClose();
+    void saveHistory();
     void personalisedSend();
     // The coded text and the walk of the marked rows of a personalised message; false: stopped (told).
     bool walkPersonalised(CodedMessage &coded, PersonalisedWalk &walk);
@@ -128,6 +130,9 @@ private:
     QString m_ms;
     qint64 m_sonsmsno = 0;
     QString m_gecmis;
+    // What the note and history files were last read or written with (none: not yet).
+    std::optional<QString> m_writtenNote;
+    std::optional<QString> m_writtenHistory;
     QString m_ayrac = QStringLiteral("##");
     QString m_aciklama;
     bool m_cevaplandi = false;

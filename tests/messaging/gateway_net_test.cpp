@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QSslKey>
 #include <QSslServer>
@@ -22,6 +23,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <zlib.h>
 
 using namespace lumo;
 using test::GatewaySim;
@@ -505,4 +507,294 @@ TEST_F(GatewayNet, WhileARequestWaitsOnlyTheMarkedObjectsTakeInput)
     EXPECT_EQ(stop.presses, 4);
     press(); // no request: every object takes it again
     EXPECT_EQ(other.presses, 4);
+}
+
+namespace {
+// An HTTP/1.1 server that keeps its connections: the n-th request (counted over all
+// connections) gets the n-th reply, written in its pieces; after it the connection stays open,
+// is closed, or is dropped without any answer.
+class KeepingServer : public QObject {
+public:
+    enum class After { Keep, Close, DropUnanswered };
+    struct Reply {
+        QList<QByteArray> pieces;
+        After after = After::Keep;
+    };
+    explicit KeepingServer(QList<Reply> replies) : m_replies(std::move(replies))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                ++connections;
+                s->setParent(this);
+                QObject::connect(s, &QTcpSocket::disconnected, this, [this] { ++closed; });
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { serve(s); });
+            }
+        });
+    }
+    QString url(const QString &path = u"/durum.php"_qs) const
+    {
+        return u"http://127.0.0.1:%1"_qs.arg(m_server.serverPort()) + path;
+    }
+    // Runs the event loop until `n` of the server's connections are closed.
+    void waitForClosed(int n)
+    {
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (closed >= n)
+                loop.quit();
+        });
+        poll.start(5);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    int connections = 0;
+    int requests = 0;
+    int closed = 0;
+    QList<QByteArray> received; // each whole request
+
+private:
+    void serve(QTcpSocket *s)
+    {
+        QByteArray &buffer = m_buffers[s];
+        buffer += s->readAll();
+        for (;;) {
+            const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return;
+            qsizetype length = 0;
+            for (const QByteArray &line : buffer.left(headEnd).split('\n'))
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            if (buffer.size() < headEnd + 4 + length)
+                return;
+            received << buffer.left(headEnd + 4 + length);
+            buffer.remove(0, headEnd + 4 + length);
+            const Reply &r = m_replies.at(std::min<qsizetype>(requests++, m_replies.size() - 1));
+            if (r.after == After::DropUnanswered) {
+                s->abort();
+                return;
+            }
+            for (const QByteArray &piece : r.pieces) {
+                s->write(piece);
+                s->flush();
+            }
+            if (r.after == After::Close) {
+                s->disconnectFromHost();
+                return;
+            }
+        }
+    }
+
+    QTcpServer m_server;
+    QList<Reply> m_replies;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+QByteArray keptAnswer(const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
+           "\r\n\r\n" + body;
+}
+
+QByteArray compressed(const QByteArray &text, bool gzip)
+{
+    // zlib's own stream from qCompress (after its four length bytes), or a gzip member around
+    // the same deflate data.
+    const QByteArray zlib = qCompress(text).mid(4);
+    if (!gzip)
+        return zlib;
+    QByteArray out = QByteArray::fromHex("1f8b08000000000000ff") + zlib.mid(2, zlib.size() - 6);
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(text.constData()), uInt(text.size())));
+    const quint32 size = quint32(text.size());
+    for (const quint32 v : {crc, size})
+        for (int i = 0; i < 4; ++i)
+            out += char((v >> (8 * i)) & 0xFF);
+    return out;
+}
+} // namespace
+
+// A sending's requests follow each other on one connection while the server keeps it.
+TEST(HttpTransport, AKeptConnectionCarriesTheNextRequests)
+{
+    KeepingServer server({{{keptAnswer("3409 1\rbir")}},
+                          {{"HTTP/1.1 200 OK\r\nContent-Le", "ngth: 6\r\n\r\n", "3409 2"}},
+                          {{keptAnswer("3409 3\rüç")}}});
+    HttpClient http(std::chrono::seconds(30));
+    EXPECT_EQ(http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}}), u"3409 1\rbir"_qs);
+    EXPECT_EQ(http.httpGetData(server.url()), u"3409 2"_qs);
+    EXPECT_EQ(http.httpPostData(server.url(), {{u"kadi"_qs, u"y"_qs}}), u"3409 3\rüç"_qs);
+    EXPECT_EQ(server.requests, 3);
+    EXPECT_EQ(server.connections, 1);
+    ASSERT_EQ(server.received.size(), 3);
+    EXPECT_TRUE(server.received[0].startsWith("POST /durum.php HTTP/1.1\r\n")) << server.received[0].toStdString();
+    EXPECT_TRUE(server.received[1].startsWith("GET /durum.php HTTP/1.1\r\n")) << server.received[1].toStdString();
+    EXPECT_TRUE(server.received[2].contains("name=\"kadi\"")) << server.received[2].toStdString();
+}
+
+TEST(HttpTransport, ChunkedCompressedAndUnframedAnswersAreRead)
+{
+    const QByteArray text = QByteArray("3409 77\r\nGönderim kabul edildi ") + QByteArray(5000, 'k');
+    const QByteArray gz = compressed(text, true), zl = compressed(text, false);
+    struct Case {
+        const char *name;
+        QList<QByteArray> pieces;
+        KeepingServer::After after;
+    } cases[] = {
+        {"chunked, a chunk extension and a trailer, in pieces",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;ext=1\r\n3409\r\n", "3", "\r\n 77\r\n" + QByteArray::number(text.size() - 7, 16),
+          "\r\n" + text.mid(7) + "\r\n", "0\r\nX-Trailer: 1\r\n\r\n"},
+         KeepingServer::After::Keep},
+        {"chunked, the size and its line end apart",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray::number(text.size(), 16) + "\r", "\n" + text,
+          "\r\n0\r\n\r\n"},
+         KeepingServer::After::Keep},
+        {"gzip with a length",
+         {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + QByteArray::number(gz.size()) + "\r\n\r\n", gz},
+         KeepingServer::After::Keep},
+        {"gzip in chunks",
+         {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nTransfer-Encoding: chunked\r\n\r\n10\r\n" + gz.left(16) + "\r\n",
+          QByteArray::number(gz.size() - 16, 16) + "\r\n" + gz.mid(16) + "\r\n0\r\n\r\n"},
+         KeepingServer::After::Keep},
+        {"deflate",
+         {"HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: " + QByteArray::number(zl.size()) + "\r\n\r\n" + zl},
+         KeepingServer::After::Keep},
+        {"an interim answer first",
+         {"HTTP/1.1 100 Continue\r\n\r\n", keptAnswer(text)},
+         KeepingServer::After::Keep},
+        {"read to the close", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + text.left(100), text.mid(100)},
+         KeepingServer::After::Close},
+        {"HTTP/1.0 without a length", {"HTTP/1.0 200 OK\r\n\r\n" + text}, KeepingServer::After::Close},
+    };
+    for (const auto &c : cases) {
+        KeepingServer server({{c.pieces, c.after}});
+        HttpClient http(std::chrono::seconds(30));
+        EXPECT_EQ(http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}}), QString::fromUtf8(text)) << c.name;
+        // The next request goes on the same connection only when the answer had an end of its own.
+        EXPECT_EQ(http.httpGetData(server.url()), QString::fromUtf8(text)) << c.name;
+        EXPECT_EQ(server.connections, c.after == KeepingServer::After::Keep ? 1 : 2) << c.name;
+    }
+}
+
+// A server closes a connection that waited: the next request opens a new one, since nothing of
+// it went out yet.
+TEST(HttpTransport, AnIdleConnectionTheServerClosedIsOpenedAgain)
+{
+    KeepingServer server({{{keptAnswer("3409 1")}, KeepingServer::After::Keep}, {{keptAnswer("3409 2")}}});
+    HttpClient http(std::chrono::seconds(30));
+    EXPECT_EQ(http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}}), u"3409 1"_qs);
+    // The server's idle time-out.
+    for (QTcpSocket *s : server.findChildren<QTcpSocket *>())
+        s->disconnectFromHost();
+    server.waitForClosed(1);
+    EXPECT_EQ(http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}}), u"3409 2"_qs);
+    EXPECT_EQ(server.connections, 2);
+    EXPECT_EQ(server.requests, 2);
+}
+
+// The connection drops after the form went out on a kept connection: the gateway may have taken
+// it, so it is told as unclear and never posted again.
+TEST(HttpTransport, AFormLostOnAKeptConnectionIsNeverSentAgain)
+{
+    KeepingServer server({{{keptAnswer("3409 1")}}, {{}, KeepingServer::After::DropUnanswered}, {{keptAnswer("3409 3")}}});
+    HttpClient http(std::chrono::seconds(30));
+    EXPECT_EQ(http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}}), u"3409 1"_qs);
+    bool uncertain = false;
+    EXPECT_EQ(failureOf([&] { http.httpPostData(server.url(), {{u"kadi"_qs, u"y"_qs}}); }, &uncertain),
+              gateway::MsgConnectionLost);
+    EXPECT_TRUE(uncertain);
+    EXPECT_EQ(server.requests, 2);
+    EXPECT_EQ(server.connections, 1);
+}
+
+TEST(HttpTransport, AnswersThatBreakOffOrNeverEndTheirHeadAreFailures)
+{
+    struct Case {
+        const char *name;
+        QList<QByteArray> pieces;
+        KeepingServer::After after;
+        QString expected; // the Turkish part, before "\rAyrıntı: "
+    } cases[] = {
+        // Held open, so only the reader's own bound can end it (a time-out would be 30 s away).
+        {"a header line that never ends", {"HTTP/1.1 200 OK\r\nX-Uzun: " + QByteArray(300 * 1024, 'a')},
+         KeepingServer::After::Keep, gateway::MsgBadAnswer},
+        {"headers without end", {"HTTP/1.1 200 OK\r\n" + QByteArray("X-Satir: 1\r\n").repeated(30000)},
+         KeepingServer::After::Keep, gateway::MsgBadAnswer},
+        {"a chunk cut short", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100\r\n3409 1"},
+         KeepingServer::After::Close, gateway::MsgClosed},
+        {"no last chunk", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6\r\n3409 1\r\n"},
+         KeepingServer::After::Close, gateway::MsgClosed},
+        {"a chunk size that is no number", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n3409 1\r\n"},
+         KeepingServer::After::Keep, gateway::MsgBadAnswer},
+        {"two lengths", {"HTTP/1.1 200 OK\r\nContent-Length: 6\r\nContent-Length: 7\r\n\r\n3409 1"},
+         KeepingServer::After::Keep, gateway::MsgBadAnswer},
+        {"no status line", {"3409 1\r\n\r\n"}, KeepingServer::After::Keep, gateway::MsgBadAnswer},
+        {"a gzip stream cut short",
+         {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 12\r\n\r\n" +
+          compressed(QByteArray(1000, 'z'), true).left(12)},
+         KeepingServer::After::Keep, gateway::MsgBadAnswer},
+    };
+    for (const auto &c : cases) {
+        KeepingServer server({{c.pieces, c.after}});
+        HttpClient http(std::chrono::seconds(30));
+        bool uncertain = false;
+        const QString m = failureOf([&] { http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}}); }, &uncertain);
+        EXPECT_TRUE(m.startsWith(c.expected + u"\rAyrıntı: "_qs)) << c.name << ": " << m.toStdString();
+        EXPECT_TRUE(uncertain) << c.name; // the form went out
+    }
+}
+
+// An https address on a server that speaks plain HTTP: the handshake fails, the form never left.
+TEST(HttpTransport, HttpsToAPlainServerFailsBeforeTheFormLeaves)
+{
+    QTcpServer plain;
+    ASSERT_TRUE(plain.listen(QHostAddress::LocalHost, 0));
+    QByteArray received;
+    QObject::connect(&plain, &QTcpServer::newConnection, &plain, [&] {
+        while (QTcpSocket *s = plain.nextPendingConnection()) {
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s, &received] {
+                received += s->readAll();
+                s->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                s->disconnectFromHost();
+            });
+        }
+    });
+    HttpClient http(std::chrono::seconds(30));
+    bool uncertain = true;
+    const QString m = failureOf(
+        [&] { http.httpPostData(u"https://127.0.0.1:%1/zzz_kln.php"_qs.arg(plain.serverPort()), {{u"kadi"_qs, u"gizli"_qs}}); },
+        &uncertain);
+    EXPECT_TRUE(m.startsWith(gateway::MsgSecureChannel + u"\rAyrıntı: "_qs)) << m.toStdString();
+    EXPECT_FALSE(uncertain);
+    EXPECT_FALSE(received.contains("gizli"));
+}
+
+// Within the gateway's own address a redirect is followed, as a GET after a form; one that
+// would post the form again is not, since the gateway may have acted on it.
+TEST(HttpTransport, RedirectsWithinTheAddressNeverPostTheFormTwice)
+{
+    const auto moved = [](int status) {
+        return "HTTP/1.1 " + QByteArray::number(status) + " Moved\r\nLocation: /sonuc.php\r\nContent-Length: 0\r\n\r\n";
+    };
+    for (const int status : {301, 302, 303}) {
+        KeepingServer server({{{moved(status)}}, {{keptAnswer("3409 1")}}});
+        HttpClient http(std::chrono::seconds(30));
+        EXPECT_EQ(http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}}), u"3409 1"_qs) << status;
+        ASSERT_EQ(server.received.size(), 2) << status;
+        EXPECT_TRUE(server.received[1].startsWith("GET /sonuc.php HTTP/1.1\r\n")) << status;
+    }
+    for (const int status : {307, 308}) {
+        KeepingServer server({{{moved(status)}}, {{moved(status)}}, {{keptAnswer("3409 1")}}});
+        HttpClient http(std::chrono::seconds(30));
+        bool uncertain = false;
+        const QString m = failureOf([&] { http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}}); }, &uncertain);
+        EXPECT_TRUE(m.startsWith(gateway::MsgRedirectElsewhere + u"\rAyrıntı: "_qs)) << status << m.toStdString();
+        EXPECT_TRUE(uncertain) << status;
+        EXPECT_EQ(server.requests, 1) << status;
+        // A GET has no form: it follows.
+        EXPECT_EQ(http.httpGetData(server.url()), u"3409 1"_qs) << status;
+        ASSERT_EQ(server.received.size(), 3) << status;
+        EXPECT_TRUE(server.received[2].startsWith("GET /sonuc.php HTTP/1.1\r\n")) << status;
+    }
 }
