@@ -138,7 +138,7 @@ void Secim::staffSelectAll(bool ticked)
     if (ticked)
         statements::markView(m_store.personel());
     else
-        m_store.contacts().exec(QStringLiteral("UPDATE personel SET \"sec\"=0"));
+        statements::clearMarks(m_store.contacts(), schema::personel);
     m_store.personel().refresh();
     label8iYenile();
 }
@@ -148,7 +148,7 @@ void Secim::othersSelectAll(bool ticked)
     if (ticked)
         statements::markView(m_store.diger());
     else
-        m_store.contacts().exec(QStringLiteral("UPDATE diger SET \"sec\"=0"));
+        statements::clearMarks(m_store.contacts(), schema::diger);
     m_store.diger().refresh();
     label9uYenile();
 }

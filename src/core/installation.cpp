@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "errors.h"
+#include "marks.h"
 #include "schema.h"
 
 #include <QCoreApplication>
@@ -86,6 +87,7 @@ void createMissingTables(Database &db, bool absenceFile)
         for (const TableDef *t : schema::contactTables())
             if (!db.tableExists(t->qname()))
                 db.createTable(*t);
+        Marks(db).adoptOldColumns();
     }
     tx.commit();
 }

@@ -127,11 +127,13 @@ private:
     bool keyMatchesFilter(qint64 key);
     void setIndexInternal(int index);
     QString orderClause() const;
+    void buildSelectList();
 
     Database &m_db;
     const TableDef &m_table;
     QString m_key;
     QString m_selectList;
+    QVariantList m_selectParams; // the select list's own parameters (the workstation's marks)
     bool m_open = false;
     std::vector<qint64> m_keys;
     bool m_keysAscending = true; // in table order and not disturbed since: locate may halve
