@@ -99,21 +99,25 @@ void StudentTabShow(benchmark::State &state)
 
 void StudentTabShow_baseline(benchmark::State &state)
 {
+    const std::string ws = fx().workstation();
     for (auto _ : state) {
         std::vector<sqlite3_int64> keys;
         fx().raw.run("SELECT rowid FROM teldefteri ORDER BY rowid", {},
                      [&](sqlite3_stmt *st) { keys.push_back(sqlite3_column_int64(st, 0)); });
-        fx().raw.run("SELECT rowid,* FROM teldefteri ORDER BY rowid LIMIT 128", {}, [](sqlite3_stmt *st) {
-            for (int c = 0; c < 15; ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-        });
+        // The first page with the workstation's marks, as the grid reads it.
+        fx().raw.run("SELECT rowid,*,(CASE WHEN EXISTS (SELECT 1 FROM secimler WHERE \"tablo\" = 'teldefteri' AND "
+                     "\"istasyon\" = ? AND \"kayit\" = \"teldefteri\".rowid) THEN 1 ELSE 0 END) FROM teldefteri ORDER BY "
+                     "rowid LIMIT 128",
+                     {ws.c_str()}, [](sqlite3_stmt *st) {
+                         for (int c = 0; c < 15; ++c)
+                             benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                     });
         benchmark::DoNotOptimize(keys.size());
     }
 }
 
-// The window's count: the workstation's marks of rows still there.
-constexpr const char *kCountMarked = "SELECT count(*) FROM secimler WHERE \"tablo\" = 'teldefteri' AND \"istasyon\" = ? AND "
-                                     "EXISTS (SELECT 1 FROM \"teldefteri\" WHERE \"teldefteri\".rowid = secimler.\"kayit\")";
+// The window's count: the workstation's marks, one range of their index.
+constexpr const char *kCountMarked = "SELECT count(*) FROM secimler WHERE \"tablo\" = 'teldefteri' AND \"istasyon\" = ?";
 
 void MarkClickWithCount(benchmark::State &state)
 {

@@ -87,7 +87,7 @@ void createMissingTables(Database &db, bool absenceFile)
         for (const TableDef *t : schema::contactTables())
             if (!db.tableExists(t->qname()))
                 db.createTable(*t);
-        Marks(db).adoptOldColumns();
+        Marks(db).settle();
     }
     tx.commit();
 }

@@ -52,11 +52,8 @@ filter::Sql Marks::markValueSql(const Database &db, const TableDef &table)
 
 int Marks::count(const TableDef &table)
 {
-    return m_db
-        .scalar(QStringLiteral("SELECT count(*) FROM secimler WHERE ") + kOwnMarks + QStringLiteral(" AND EXISTS (SELECT 1 FROM ") +
-                    quoted(table) + QStringLiteral(" WHERE ") + qualifiedKey(m_db, table) +
-                    QStringLiteral(" = secimler.\"kayit\")"),
-                {table.qname(), m_workstation})
+    // One range of the index: a removed row's marks go with it (forget, forgetRemoved, settle).
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM secimler WHERE ") + kOwnMarks, {table.qname(), m_workstation})
         .toInt();
 }
 
@@ -132,12 +129,13 @@ int Marks::forgetRemoved(const TableDef &table)
                      {table.qname()});
 }
 
-void Marks::adoptOldColumns()
+void Marks::settle()
 {
     Database::Transaction tx(m_db);
     for (const TableDef *t : schema::contactTables()) {
         if (!hasMarks(*t) || !m_db.tableExists(t->qname()))
             continue;
+        forgetRemoved(*t);
         for (const ActualColumn &a : m_db.actualColumns(t->qname())) {
             if (a.name.compare(u"sec", Qt::CaseInsensitive) != 0)
                 continue;

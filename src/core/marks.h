@@ -31,7 +31,7 @@ public:
     // The mark as a 1/0 value of a select list.
     static filter::Sql markValueSql(const Database &db, const TableDef &table);
 
-    // The marked rows of the table (rows since removed by another PC are not counted).
+    // The marked rows of the table.
     int count(const TableDef &table);
     // Unmarks every row; returns how many were marked.
     int clear(const TableDef &table);
@@ -49,10 +49,11 @@ public:
     // The marks, on every workstation, of rows that are no longer in the table.
     int forgetRemoved(const TableDef &table);
 
-    // A file made by an older version keeps its marks in a `sec` column of each table: they
-    // become this workstation's marks and the column is left at 0 (still there for older
-    // versions). Nothing happens once it is done, or when the table has no such column.
-    void adoptOldColumns();
+    // At opening: marks of rows removed by other means than this program are dropped, and a
+    // file made by an older version, which keeps its marks in a `sec` column of each table,
+    // gives them up as this workstation's marks, the column left at 0 (still there for older
+    // versions, never read again).
+    void settle();
 
 private:
     static filter::Sql markedSql(const Database &db, const TableDef &table, const QString &workstation);

@@ -172,6 +172,17 @@ void TableView::dropPageOf(int row)
     m_lru.erase(std::remove(m_lru.begin(), m_lru.end(), p), m_lru.end());
 }
 
+void TableView::keepCachedValue(int row, int column, const QVariant &value)
+{
+    if (column < 0)
+        return;
+    if (auto it = m_pages.find(row / kPageSize); it != m_pages.end()) {
+        QVariantList &values = (*it)->rows[size_t(row % kPageSize)];
+        if (column < values.size())
+            values[column] = value;
+    }
+}
+
 const TableView::Page &TableView::page(int p) const
 {
     if (auto it = m_pages.constFind(p); it != m_pages.constEnd()) {
@@ -580,8 +591,11 @@ void TableView::post()
         if (tx)
             tx->commit();
         m_state = State::Browse;
+        if (columns.isEmpty())
+            keepCachedValue(m_index, markColumn, m_buffer.at(markColumn)); // a mark click reads no page
+        else
+            dropPageOf(m_index);
         m_buffer.clear();
-        dropPageOf(m_index);
         if (!keyMatchesFilter(key)) {
             const int gone = m_index;
             m_keys.erase(m_keys.begin() + gone);

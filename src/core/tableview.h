@@ -123,6 +123,8 @@ private:
     void reload(qint64 keepKey);
     void invalidateCache();
     void dropPageOf(int row);
+    // A value the view wrote itself, put into its cached row instead of reading the page anew.
+    void keepCachedValue(int row, int column, const QVariant &value);
     const Page &page(int pageIndex) const;
     bool keyMatchesFilter(qint64 key);
     void setIndexInternal(int index);
