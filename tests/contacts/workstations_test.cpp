@@ -57,10 +57,12 @@ TEST_F(TwoWorkstations, MarksCountsSelectAllAndListsAreEachPcsOwn)
     EXPECT_EQ(markedOn(other), QVariantList{104});
     EXPECT_EQ(labels[0], QStringLiteral("1 adet kayıt seçildi(5)..."));
     EXPECT_EQ(otherLabels[0], QStringLiteral("1 adet kayıt seçildi(5)..."));
-    // The grids' tick column, read anew, shows each PC its own mark.
+    // The grids' tick column shows the click at once, and read anew each PC's own mark.
+    const int sec = mine.columnIndex(u"sec");
+    EXPECT_TRUE(mine.valueAt(rowOf(mine, 101), sec).toBool());
+    EXPECT_TRUE(theirs.valueAt(rowOf(theirs, 104), sec).toBool());
     mine.refresh();
     theirs.refresh();
-    const int sec = mine.columnIndex(u"sec");
     EXPECT_TRUE(mine.valueAt(rowOf(mine, 101), sec).toBool());
     EXPECT_FALSE(mine.valueAt(rowOf(mine, 104), sec).toBool());
     EXPECT_FALSE(theirs.valueAt(rowOf(theirs, 101), sec).toBool());
@@ -137,6 +139,11 @@ TEST_F(TwoWorkstations, ARemovedRowTakesItsMarksAlongOnEveryPc)
     EXPECT_EQ(kayit::seciliOgrencileriSil(mine, fx.prompter), 2);
     EXPECT_EQ(markedOn(other), QVariantList{103});
     EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM secimler")).toInt(), 1);
+
+    // A row removed by other means than the program loses its marks when the database opens.
+    fx.exec(QStringLiteral("DELETE FROM teldefteri WHERE ogrencino=103"));
+    createMissingTables(fx.store->contacts(), false);
+    EXPECT_EQ(statements::countMarked(other.contacts(), schema::teldefteri), 0);
 }
 
 TEST_F(TwoWorkstations, AnOlderFilesOwnMarksBecomeThisPcsOnce)
