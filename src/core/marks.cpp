@@ -77,6 +77,18 @@ int Marks::markWhere(const TableDef &table, const filter::Sql &where)
     return m_db.exec(sql, params);
 }
 
+int Marks::unmarkWhere(const TableDef &table, const filter::Sql &where)
+{
+    if (where.where.isEmpty())
+        return clear(table);
+    QVariantList params{table.qname(), m_workstation};
+    params += where.params;
+    return m_db.exec(QStringLiteral("DELETE FROM secimler WHERE ") + kOwnMarks + QStringLiteral(" AND \"kayit\" IN (SELECT ") +
+                         qualifiedKey(m_db, table) + QStringLiteral(" FROM ") + quoted(table) + QStringLiteral(" WHERE ") +
+                         where.where + u')',
+                     params);
+}
+
 void Marks::set(const TableDef &table, qint64 key, bool marked)
 {
     if (marked)

@@ -38,6 +38,8 @@ public:
     // Marks the rows matching `where` (every row when it is empty); returns how many were not
     // marked before.
     int markWhere(const TableDef &table, const filter::Sql &where);
+    // Unmarks the rows matching `where` (every row when it is empty); returns how many.
+    int unmarkWhere(const TableDef &table, const filter::Sql &where);
     void set(const TableDef &table, qint64 key, bool marked);
     // This workstation's marked row keys, ascending.
     std::vector<qint64> keys(const TableDef &table);
