@@ -39,7 +39,8 @@ void fillSchool(const ProgramFolder &folder, int students)
 
 QString schoolFolder(int students)
 {
-    const QString root = QDir::tempPath() + QStringLiteral("/lumo-bench-school-m-%1").arg(students); // "m": marks kept per workstation
+    // "m": the marks kept per workstation, so a file cached before them is not taken.
+    const QString root = QDir::tempPath() + QStringLiteral("/lumo-bench-school-m-%1").arg(students);
     if (QFile::exists(ProgramFolder(root).contactDatabase()))
         return root;
     // Made beside its place and renamed into it: programs run side by side (the tests) never

@@ -245,8 +245,8 @@ int Secim::markTodaysBirthdays()
     Database &db = m_store.contacts();
     const ColumnDef &column = *schema::teldefteri.column(u"dogumgunu");
     std::vector<qint64> keys;
-    db.query(QStringLiteral("SELECT ") + db.rowKey(schema::teldefteri) + QStringLiteral(", \"dogumgunu\" FROM teldefteri ORDER BY ") +
-                 db.rowKey(schema::teldefteri),
+    const QString key = db.rowKey(schema::teldefteri);
+    db.query(QStringLiteral("SELECT ") + key + QStringLiteral(", \"dogumgunu\" FROM teldefteri ORDER BY ") + key,
              {}, [&](const SqlRow &r) {
                  const QDateTime born = Database::fromStorage(column, r.value(1)).toDateTime();
                  // A student without a birth date has no birthday.
