@@ -23,7 +23,7 @@ using namespace lumo::bench;
 
 namespace {
 
-constexpr int kColumns = 14;
+constexpr int kColumns = 13; // the stored columns: the mark is kept apart
 
 // Every column as the engine's text, ";" between them, one line a row, to a file.
 void rawDump(RawDb &raw, const QString &path)
@@ -104,7 +104,7 @@ void ReimportStudents(benchmark::State &state)
     state.counters["rows"] = v.rowCount();
 }
 
-// The raw dump read back: lines split at ";", fourteen text values bound to one prepared
+// The raw dump read back: lines split at ";", thirteen text values bound to one prepared
 // insert, in one transaction.
 void ReimportStudents_baseline(benchmark::State &state)
 {
@@ -117,7 +117,7 @@ void ReimportStudents_baseline(benchmark::State &state)
         f.open(QIODevice::ReadOnly);
         const QByteArray all = f.readAll();
         sqlite3_stmt *st = nullptr;
-        sqlite3_prepare_v2(raw.handle(), "INSERT INTO teldefteri VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
+        sqlite3_prepare_v2(raw.handle(), "INSERT INTO teldefteri VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)", -1, &st, nullptr);
         raw.exec("BEGIN");
         const char *p = all.constData();
         const char *end = p + all.size();

@@ -26,7 +26,7 @@ void fillSchool(const ProgramFolder &folder, int students)
     for (int i = 0; i < students; ++i) {
         const QString cls = QString::number(9 + (i / 25) % 4) + QChar(u'A' + (i / 100) % 12);
         db.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1, toplamDevamsizlik, "
-                               "dogumgunu, sec) VALUES (?,?,?,?,?,?,0)"),
+                               "dogumgunu) VALUES (?,?,?,?,?,?)"),
                 {100000 + i, first[i % 10] + u' ' + last[(i / 10) % 10] + u' ' + QString::number(i), cls,
                  i % 50 == 0 ? QVariant() : QVariant(QStringLiteral("0599%1").arg(1000000 + i)), double(i % 13),
                  QStringLiteral("2010-%1-%2 00:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10,
@@ -39,7 +39,8 @@ void fillSchool(const ProgramFolder &folder, int students)
 
 QString schoolFolder(int students)
 {
-    const QString root = QDir::tempPath() + QStringLiteral("/lumo-bench-school-%1").arg(students);
+    // "m": the marks kept per workstation, so a file cached before them is not taken.
+    const QString root = QDir::tempPath() + QStringLiteral("/lumo-bench-school-m-%1").arg(students);
     if (QFile::exists(ProgramFolder(root).contactDatabase()))
         return root;
     // Made beside its place and renamed into it: programs run side by side (the tests) never

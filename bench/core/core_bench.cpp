@@ -115,14 +115,22 @@ void SelectAllFiltered(benchmark::State &state)
 void SelectAllFiltered_baseline(benchmark::State &state)
 {
     for (auto _ : state)
-        fx().raw.exec("UPDATE teldefteri SET \"sec\"=1 WHERE (((\"Sinifi\" = ?) OR (\"Sinifi\" = ?)))", {"9A", "10B"});
+        fx().raw.exec("INSERT INTO secimler (\"tablo\", \"istasyon\", \"kayit\") SELECT 'teldefteri', '', "
+                      "\"teldefteri\".rowid FROM \"teldefteri\" WHERE (((\"Sinifi\" = ?) OR (\"Sinifi\" = ?))) AND NOT "
+                      "EXISTS (SELECT 1 FROM secimler WHERE \"tablo\" = 'teldefteri' AND \"istasyon\" = '' AND "
+                      "\"kayit\" = \"teldefteri\".rowid)",
+                      {"9A", "10B"});
 }
+
+// Every student marked by the bench's workstation (the store's, named "").
+constexpr const char *kMarkAll = "INSERT INTO secimler (\"tablo\", \"istasyon\", \"kayit\") SELECT 'teldefteri', '', rowid "
+                                 "FROM teldefteri WHERE true ON CONFLICT DO NOTHING";
 
 void ClearAllMarks(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        fx().raw.exec("UPDATE teldefteri SET sec=1");
+        fx().raw.exec(kMarkAll);
         state.ResumeTiming();
         benchmark::DoNotOptimize(statements::clearMarks(fx().store.contacts(), schema::teldefteri));
     }
@@ -132,9 +140,9 @@ void ClearAllMarks_baseline(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        fx().raw.exec("UPDATE teldefteri SET sec=1");
+        fx().raw.exec(kMarkAll);
         state.ResumeTiming();
-        fx().raw.exec("UPDATE \"teldefteri\" SET \"sec\"=0 WHERE \"sec\"=1");
+        fx().raw.exec("DELETE FROM secimler WHERE \"tablo\" = 'teldefteri' AND \"istasyon\" = ''");
     }
 }
 

@@ -144,8 +144,8 @@ void ClassLists_baseline(benchmark::State &state)
         s.emptyPhoneBook();
         state.ResumeTiming();
         insertRaw(s.rawContacts,
-                  "INSERT OR IGNORE INTO teldefteri (ogrencino,AdiSoyadi,Sinifi,Cinsiyeti,Aciklama,Telefon1,sec) "
-                  "VALUES (?,?,?,?,?,?,0)",
+                  "INSERT OR IGNORE INTO teldefteri (ogrencino,AdiSoyadi,Sinifi,Cinsiyeti,Aciklama,Telefon1) "
+                  "VALUES (?,?,?,?,?,?)",
                   rows);
     }
     state.SetItemsProcessed(state.iterations() * qint64(rows.size()));

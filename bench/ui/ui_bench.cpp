@@ -65,10 +65,15 @@ struct Fixture {
         QApplication::processEvents();
     }
     QTableView *grid() { return ui.form1->findChild<QTableView *>(QStringLiteral("DBGrid1")); }
+    // The workstation whose marks the window shows.
+    std::string workstation() { return ui.store().workstation().toStdString(); }
     void markFirst(int n)
     {
-        raw.exec("UPDATE teldefteri SET sec=0");
-        raw.exec(("UPDATE teldefteri SET sec=1 WHERE rowid <= " + std::to_string(n)).c_str());
+        raw.exec("DELETE FROM secimler WHERE tablo='teldefteri' AND istasyon=?", {workstation().c_str()});
+        raw.exec(("INSERT INTO secimler (tablo, istasyon, kayit) SELECT 'teldefteri', ?, rowid FROM teldefteri WHERE rowid <= " +
+                  std::to_string(n))
+                     .c_str(),
+                 {workstation().c_str()});
         ui.store().teldefteri().refresh();
         ui.form1->secim().label1iYenile();
     }
@@ -94,17 +99,25 @@ void StudentTabShow(benchmark::State &state)
 
 void StudentTabShow_baseline(benchmark::State &state)
 {
+    const std::string ws = fx().workstation();
     for (auto _ : state) {
         std::vector<sqlite3_int64> keys;
         fx().raw.run("SELECT rowid FROM teldefteri ORDER BY rowid", {},
                      [&](sqlite3_stmt *st) { keys.push_back(sqlite3_column_int64(st, 0)); });
-        fx().raw.run("SELECT rowid,* FROM teldefteri ORDER BY rowid LIMIT 128", {}, [](sqlite3_stmt *st) {
-            for (int c = 0; c < 15; ++c)
-                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
-        });
+        // The first page with the workstation's marks, as the grid reads it.
+        fx().raw.run("SELECT rowid,*,(CASE WHEN EXISTS (SELECT 1 FROM secimler WHERE \"tablo\" = 'teldefteri' AND "
+                     "\"istasyon\" = ? AND \"kayit\" = \"teldefteri\".rowid) THEN 1 ELSE 0 END) FROM teldefteri ORDER BY "
+                     "rowid LIMIT 128",
+                     {ws.c_str()}, [](sqlite3_stmt *st) {
+                         for (int c = 0; c < 15; ++c)
+                             benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                     });
         benchmark::DoNotOptimize(keys.size());
     }
 }
+
+// The window's count: the workstation's marks, one range of their index.
+constexpr const char *kCountMarked = "SELECT count(*) FROM secimler WHERE \"tablo\" = 'teldefteri' AND \"istasyon\" = ?";
 
 void MarkClickWithCount(benchmark::State &state)
 {
@@ -116,10 +129,20 @@ void MarkClickWithCount(benchmark::State &state)
 void MarkClickWithCount_baseline(benchmark::State &state)
 {
     int row = 0;
+    const std::string ws = fx().workstation();
+    std::vector<bool> marked(100); // the program knows a row's mark from the row it shows
     for (auto _ : state) {
-        const std::string id = std::to_string(1 + row++ % 100);
-        fx().raw.exec("UPDATE teldefteri SET sec = 1 - sec WHERE rowid = ?", {id.c_str()});
-        fx().raw.run("SELECT count(*) FROM teldefteri WHERE (sec=1)", {},
+        const int at = row++ % 100;
+        const std::string id = std::to_string(1 + at);
+        if (marked[size_t(at)])
+            fx().raw.exec("DELETE FROM secimler WHERE \"tablo\" = 'teldefteri' AND \"istasyon\" = ? AND \"kayit\" = ?",
+                          {ws.c_str(), id.c_str()});
+        else
+            fx().raw.exec("INSERT INTO secimler (\"tablo\", \"istasyon\", \"kayit\") VALUES ('teldefteri', ?, ?) ON "
+                          "CONFLICT DO NOTHING",
+                          {ws.c_str(), id.c_str()});
+        marked[size_t(at)] = !marked[size_t(at)];
+        fx().raw.run(kCountMarked, {ws.c_str()},
                      [](sqlite3_stmt *st) { benchmark::DoNotOptimize(sqlite3_column_int(st, 0)); });
     }
 }
@@ -137,13 +160,18 @@ void SelectAllTwoClasses(benchmark::State &state)
 
 void SelectAllTwoClasses_baseline(benchmark::State &state)
 {
+    const std::string ws = fx().workstation();
     for (auto _ : state) {
-        fx().raw.exec("UPDATE teldefteri SET sec=0 WHERE sec=1");
-        fx().raw.exec("UPDATE teldefteri SET sec=1 WHERE ((Sinifi=?) OR (Sinifi=?))", {"9A", "10B"});
+        fx().raw.exec("DELETE FROM secimler WHERE \"tablo\" = 'teldefteri' AND \"istasyon\" = ?", {ws.c_str()});
+        fx().raw.exec("INSERT INTO secimler (\"tablo\", \"istasyon\", \"kayit\") SELECT 'teldefteri', ?, "
+                      "\"teldefteri\".rowid FROM \"teldefteri\" WHERE ((Sinifi=?) OR (Sinifi=?)) AND NOT EXISTS (SELECT 1 "
+                      "FROM secimler WHERE \"tablo\" = 'teldefteri' AND \"istasyon\" = ? AND \"kayit\" = "
+                      "\"teldefteri\".rowid)",
+                      {ws.c_str(), "9A", "10B", ws.c_str()});
         std::vector<sqlite3_int64> keys;
         fx().raw.run("SELECT rowid FROM teldefteri WHERE ((Sinifi=?) OR (Sinifi=?)) ORDER BY rowid", {"9A", "10B"},
                      [&](sqlite3_stmt *st) { keys.push_back(sqlite3_column_int64(st, 0)); });
-        fx().raw.run("SELECT count(*) FROM teldefteri WHERE (sec=1)", {},
+        fx().raw.run(kCountMarked, {ws.c_str()},
                      [](sqlite3_stmt *st) { benchmark::DoNotOptimize(sqlite3_column_int(st, 0)); });
     }
 }
@@ -160,13 +188,17 @@ void DizeyiHazirla5000(benchmark::State &state)
 // The statements Secim::dizeyiHazirla runs for the marked students' list, raw.
 QString rawMarkedList()
 {
+    const std::string ws = fx().workstation();
     QString list;
     // The view narrowed to the marked rows and the count, as the builder does.
     std::vector<sqlite3_int64> keys;
-    fx().raw.run("SELECT rowid FROM teldefteri WHERE (sec = 1) ORDER BY rowid", {},
-                 [&](sqlite3_stmt *st) { keys.push_back(sqlite3_column_int64(st, 0)); });
-    fx().raw.run("SELECT count(*) FROM teldefteri WHERE (sec=1)", {}, [](sqlite3_stmt *) {});
-    fx().raw.run("SELECT Telefon1, ogrencino, AdiSoyadi FROM teldefteri WHERE sec=1 ORDER BY rowid", {},
+    fx().raw.run("SELECT rowid FROM teldefteri WHERE (EXISTS (SELECT 1 FROM secimler WHERE \"tablo\" = 'teldefteri' "
+                 "AND \"istasyon\" = ? AND \"kayit\" = \"teldefteri\".rowid)) ORDER BY rowid",
+                 {ws.c_str()}, [&](sqlite3_stmt *st) { keys.push_back(sqlite3_column_int64(st, 0)); });
+    fx().raw.run(kCountMarked, {ws.c_str()}, [](sqlite3_stmt *) {});
+    fx().raw.run("SELECT Telefon1, ogrencino, AdiSoyadi FROM teldefteri WHERE EXISTS (SELECT 1 FROM secimler WHERE "
+                 "\"tablo\" = 'teldefteri' AND \"istasyon\" = ? AND \"kayit\" = \"teldefteri\".rowid) ORDER BY rowid",
+                 {ws.c_str()},
                  [&](sqlite3_stmt *st) {
                      const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
                      const QString number = QString::fromUtf8(p ? p : "");

@@ -3,6 +3,7 @@
 #include "absencelist.h"
 
 #include "core/errors.h"
+#include "core/marks.h"
 #include "core/seams.h"
 #include "core/store.h"
 #include "core/tableview.h"
@@ -194,7 +195,7 @@ bool PhoneBookWriter::add(const StudentLine &s, bool needNumber)
         // A taken school number is refused by the table's key; the insert then changes nothing.
         const QString columns = QStringLiteral(
             " teldefteri (\"ogrencino\",\"AdiSoyadi\",\"Sinifi\",\"Cinsiyeti\",\"Aciklama\",\"Telefon1\","
-            "\"Telefon2\",\"Telefon3\",\"sec\") VALUES (?,?,?,?,?,?,?,?,0)");
+            "\"Telefon2\",\"Telefon3\") VALUES (?,?,?,?,?,?,?,?)");
         m_insert = std::make_unique<Database::Repeated>(
             db, db.dialect() == Dialect::Sqlite ? QStringLiteral("INSERT OR IGNORE INTO") + columns
                                                 : QStringLiteral("INSERT INTO") + columns +
@@ -248,9 +249,12 @@ void deleteShownStudents(Store &store)
 {
     TableView &v = store.teldefteri();
     const filter::Sql where = v.isOpen() ? v.activeFilterSql() : filter::Sql{};
+    Database::Transaction tx(store.contacts());
     store.contacts().exec(QStringLiteral("DELETE FROM teldefteri") +
                               (where.where.isEmpty() ? QString() : QStringLiteral(" WHERE (") + where.where + u')'),
                           where.params);
+    Marks(store.contacts()).forgetRemoved(schema::teldefteri);
+    tx.commit();
     if (v.isOpen())
         v.refresh();
 }

@@ -125,7 +125,7 @@ void yieldToPresent(Database &db, qint64 presentKey, const TableView &waiting)
     const QString key = db.rowKey(t);
     QStringList cols;
     for (const ColumnDef &c : t.columns)
-        cols << Database::quoteIdentifier(c.qname());
+        cols << (c.stored() ? Database::quoteIdentifier(c.qname()) : QStringLiteral("NULL"));
     QVariantList present;
     db.query(QStringLiteral("SELECT ") + cols.join(u',') + QStringLiteral(" FROM teldefteri WHERE ") + key +
                  QStringLiteral("=?"),
@@ -138,7 +138,7 @@ void yieldToPresent(Database &db, qint64 presentKey, const TableView &waiting)
     QVariantList params;
     for (size_t i = 0; i < t.columns.size() && int(i) < present.size(); ++i) {
         const ColumnDef &c = t.columns[i];
-        if (c.qname() == u"sec" || waiting.columnIndex(c.qname()) < 0)
+        if (!c.stored() || waiting.columnIndex(c.qname()) < 0)
             continue;
         const QVariant mine = waiting.value(c.qname());
         if (!isEmptyValue(present[int(i)]) || isEmptyValue(mine))

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/errors.h"
+#include "core/marks.h"
 #include "core/seams.h"
 #include "core/store.h"
 #include "core/tableview.h"
@@ -26,11 +27,10 @@ QString quoted(const TableView &view)
 filter::Sql markedInViewWhere(const TableView &view)
 {
     filter::Sql f = view.activeFilterSql();
-    filter::Sql out;
-    out.where = QStringLiteral("\"sec\"=1");
+    filter::Sql out = Marks::markedSql(view.database(), view.table());
     if (!f.where.isEmpty()) {
         out.where += QStringLiteral(" AND (") + f.where + u')';
-        out.params = f.params;
+        out.params += f.params;
     }
     return out;
 }
@@ -168,6 +168,7 @@ int deleteMarkedInView(TableView &view)
     inTransaction(view, [&] {
         n = view.database().exec(QStringLiteral("DELETE FROM ") + quoted(view) + QStringLiteral(" WHERE ") + w.where,
                                  w.params);
+        Marks(view.database()).forgetRemoved(view.table());
     });
     view.refresh();
     return n;
@@ -406,10 +407,9 @@ int tekrarlananlariIsaretle(TableView &teldefteri, const QList<RepeatedNumber> &
             keys.insert(h.key);
     inTransaction(teldefteri, [&] {
         statements::clearMarks(db, teldefteri.table());
-        const QString sql = QStringLiteral("UPDATE ") + quoted(teldefteri) + QStringLiteral(" SET \"sec\"=1 WHERE ") +
-                            db.rowKey(teldefteri.table()) + QStringLiteral("=?");
-        for (const qint64 k : std::as_const(keys))
-            db.exec(sql, {QVariant(qlonglong(k))});
+        std::vector<qint64> sorted(keys.begin(), keys.end());
+        std::sort(sorted.begin(), sorted.end());
+        Marks(db).markKeys(teldefteri.table(), sorted);
     });
     teldefteri.refresh();
     return int(keys.size());

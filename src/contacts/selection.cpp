@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "core/filter.h"
+#include "core/marks.h"
 #include "core/schema.h"
 #include "core/seams.h"
 #include "core/store.h"
@@ -138,7 +139,7 @@ void Secim::staffSelectAll(bool ticked)
     if (ticked)
         statements::markView(m_store.personel());
     else
-        m_store.contacts().exec(QStringLiteral("UPDATE personel SET \"sec\"=0"));
+        statements::clearMarks(m_store.contacts(), schema::personel);
     m_store.personel().refresh();
     label8iYenile();
 }
@@ -148,7 +149,7 @@ void Secim::othersSelectAll(bool ticked)
     if (ticked)
         statements::markView(m_store.diger());
     else
-        m_store.contacts().exec(QStringLiteral("UPDATE diger SET \"sec\"=0"));
+        statements::clearMarks(m_store.contacts(), schema::diger);
     m_store.diger().refresh();
     label9uYenile();
 }
@@ -227,24 +228,16 @@ void Secim::checkListChanged(CheckListKind kind, const QStringList &items, const
 
 void Secim::unmarkWithoutAbsence()
 {
+    // The view's marked rows without any absence, in one statement.
     TableView &v = m_store.teldefteri();
-    v.first();
-    while (!v.eof()) {
-        const QVariant total = v.value(u"toplamDevamsizlik");
-        if (v.boolean(u"sec") && (total.isNull() || total.toDouble() == 0)) {
-            const int before = v.rowCount();
-            const int index = v.currentIndex();
-            v.edit();
-            v.setValue(u"sec", false);
-            v.post();
-            if (v.rowCount() < before) { // the row left a filtered view: the next one is current
-                if (index >= v.rowCount())
-                    break;
-                continue;
-            }
-        }
-        v.next();
-    }
+    if (v.state() != TableView::State::Browse)
+        v.post();
+    filter::Sql where = v.activeFilterSql();
+    const QString total = Database::quoteIdentifier(QStringLiteral("toplamDevamsizlik"));
+    const QString none = QStringLiteral("(") + total + QStringLiteral(" IS NULL OR ") + total + QStringLiteral(" = 0)");
+    where.where = where.where.isEmpty() ? none : u'(' + where.where + QStringLiteral(") AND ") + none;
+    Marks(m_store.contacts()).unmarkWhere(schema::teldefteri, where);
+    v.refresh();
 }
 
 int Secim::markTodaysBirthdays()
@@ -253,19 +246,24 @@ int Secim::markTodaysBirthdays()
     v.setFiltered(false);
     hicbiriClick();
     const QDate today = m_clock.today();
-    int marked = 0;
-    for (v.first(); !v.eof(); v.next()) {
-        const QDateTime born = v.dateTime(u"dogumgunu");
-        // A student without a birth date has no birthday.
-        if (born.isValid() && born.date().month() == today.month() && born.date().day() == today.day()) {
-            v.edit();
-            v.setValue(u"sec", true);
-            v.post();
-            ++marked;
-        }
-    }
+    // The birth dates read once, the day compared here on every engine alike; the marks in a
+    // few statements.
+    Database &db = m_store.contacts();
+    const ColumnDef &column = *schema::teldefteri.column(u"dogumgunu");
+    std::vector<qint64> keys;
+    const QString key = db.rowKey(schema::teldefteri);
+    db.query(QStringLiteral("SELECT ") + key + QStringLiteral(", \"dogumgunu\" FROM teldefteri ORDER BY ") + key,
+             {}, [&](const SqlRow &r) {
+                 const QDateTime born = Database::fromStorage(column, r.value(1)).toDateTime();
+                 // A student without a birth date has no birthday.
+                 if (born.isValid() && born.date().month() == today.month() && born.date().day() == today.day())
+                     keys.push_back(r.int64(0));
+                 return true;
+             });
+    Marks(db).markKeys(schema::teldefteri, keys);
+    v.refresh();
     label1iYenile();
-    return marked;
+    return int(keys.size());
 }
 
 void Secim::showComingBirthdays()

@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/errors.h"
+#include "core/marks.h"
 #include "core/seams.h"
 #include "core/tableview.h"
 #include "core/textfile.h"
@@ -308,12 +309,16 @@ int importTable(TableView &view, const QString &path, int *blankLines)
     Database &db = view.database();
     db.beforeBulkChange(QStringLiteral("%1 dosyasından kayıt alma").arg(QFileInfo(path).fileName()));
     const TableDef &table = view.table();
-    QStringList columns;
-    std::vector<const ColumnDef *> defs;
+    QStringList columns; // written into the table
+    std::vector<const ColumnDef *> defs; // the fields of a line
+    int markField = -1;  // the mark is this workstation's, written after the row
     for (const ColumnDef &c : table.columns) {
         if (c.type == ColumnType::AutoNumber)
             continue;
-        columns << c.qname();
+        if (c.stored())
+            columns << c.qname();
+        else
+            markField = int(defs.size());
         defs.push_back(&c);
     }
     const int fieldCount = int(defs.size());
@@ -330,9 +335,10 @@ int importTable(TableView &view, const QString &path, int *blankLines)
     // rows before it.
     const bool savepoints = db.dialect() == Dialect::Postgres;
     int noIndex = -1;
-    for (int i = 0; i < fieldCount; ++i)
-        if (defs[size_t(i)]->qname().compare(u"ogrencino", Qt::CaseInsensitive) == 0)
+    for (int i = 0; i < int(columns.size()); ++i)
+        if (columns[i].compare(u"ogrencino", Qt::CaseInsensitive) == 0)
             noIndex = i;
+    Marks ownMarks(db);
     qint64 lastKey = -1;
     int lineNo = 0;
     {
@@ -351,15 +357,23 @@ int importTable(TableView &view, const QString &path, int *blankLines)
                     stored << db.toWritten(*defs[size_t(i)], i < values.size() && !values[i].isEmpty()
                                                                   ? QVariant(fieldText(*defs[size_t(i)], values[i]))
                                                                   : QVariant());
+                const bool marked = markField >= 0 && stored.at(markField).toBool();
+                if (markField >= 0)
+                    stored.removeAt(markField);
                 if (savepoints) {
                     db.exec(QStringLiteral("SAVEPOINT lumo_satir"));
                     inSavepoint = true;
                 }
                 inserting = true;
-                if (&line == &lines.constLast())
-                    lastKey = db.insert(table, columns, stored);
-                else
+                if (&line == &lines.constLast() || marked) {
+                    const qint64 key = db.insert(table, columns, stored);
+                    if (marked)
+                        ownMarks.set(table, key, true);
+                    if (&line == &lines.constLast())
+                        lastKey = key;
+                } else {
                     db.exec(insertSql, stored);
+                }
                 inserting = false;
                 if (savepoints) {
                     db.exec(QStringLiteral("RELEASE SAVEPOINT lumo_satir"));

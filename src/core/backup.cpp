@@ -395,7 +395,7 @@ void tellingFailure(Prompter &prompter, const std::function<void()> &job)
 // Closes every connection and view of the store and opens them again, on the current rows.
 class Pause {
 public:
-    explicit Pause(Store &store)
+    explicit Pause(Store &store) : m_store(store)
     {
         for (TableView *v : store.openViews()) {
             m_views.push_back({v, v->currentKey()});
@@ -412,8 +412,11 @@ public:
     }
     void resume()
     {
-        for (auto &[db, s] : m_open)
+        for (auto &[db, s] : m_open) {
             db->open(s);
+            // A backup made by an older version: the tables it lacks, its own marks this PC's.
+            createMissingTables(*db, db == &m_store.absence());
+        }
         for (auto &[v, key] : m_views) {
             v->open();
             v->locateKey(key);
@@ -421,6 +424,7 @@ public:
     }
 
 private:
+    Store &m_store;
     std::vector<std::pair<TableView *, qint64>> m_views;
     std::vector<std::pair<Database *, ConnectionSettings>> m_open;
 };

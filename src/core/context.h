@@ -1,5 +1,6 @@
 #pragma once
 
+#include "marks.h"
 #include "seams.h"
 #include "settings.h"
 #include "startup.h"
@@ -16,6 +17,7 @@ struct AppContext {
     AppContext(Prompter &p, Shell &s, Clipboard &c, Clock &k, std::unique_ptr<DegerDeposu> settings)
         : prompter(p), shell(s), clipboard(c), clock(k), settings(std::move(settings))
     {
+        store.setWorkstation(workstation::id(*this->settings));
     }
 
     Prompter &prompter;

@@ -1336,6 +1336,8 @@ QString Database::createTableSql(const TableDef &table, const QString &nameOverr
 {
     QStringList defs;
     for (const auto &c : table.columns) {
+        if (!c.stored())
+            continue;
         const QString q = quoteIdentifier(c.qname());
         QString d = q + u' ';
         if (m_dialect == Dialect::Sqlite) {
@@ -1426,6 +1428,10 @@ void Database::createIndexes(const TableDef &table)
             "CREATE UNIQUE INDEX IF NOT EXISTS devambuffer_ogrencino_tarihi ON \"devamBuffer\" (\"ogrencino\", \"tarihi\")"));
     else if (&table == &schema::teldefteri2)
         exec(QStringLiteral("CREATE INDEX IF NOT EXISTS teldefteri2_ogrencino ON teldefteri2 (\"ogrencino\")"));
+    else if (&table == &schema::secimler)
+        // Leads with the table and the workstation: a count, a clear and a lookup each read one range.
+        exec(QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS secimler_anahtar ON secimler (\"tablo\", \"istasyon\", "
+                            "\"kayit\")"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -100,6 +100,11 @@ public:
             m_beforeBulkChange(what);
     }
 
+    // The workstation whose selection marks this connection reads and writes (`Marks`): one id
+    // per PC and user, so PCs sharing a server never see each other's marks.
+    void setWorkstation(const QString &id) { m_workstation = id; }
+    const QString &workstation() const { return m_workstation; }
+
     static QString quoteIdentifier(const QString &name);
 
     // How text comparisons, likes and sorts ignore letter case the Turkish way (İ, I, ı and i
@@ -212,6 +217,7 @@ private:
     QString m_name;
     ConnectionSettings m_settings;
     std::function<void(const QString &)> m_beforeBulkChange;
+    QString m_workstation;
     Dialect m_dialect = Dialect::Sqlite;
     bool m_open = false;
     bool m_turkish = false;

@@ -1,6 +1,7 @@
 #include "filter.h"
 
 #include "errors.h"
+#include "marks.h"
 #include "turkish.h"
 
 #include <QDate>
@@ -326,6 +327,46 @@ QString likePattern(const QString &value)
     return p;
 }
 
+// A condition on the workstation's mark, never null: "sec=1" and "sec<>0" as an EXISTS, their
+// opposites as a NOT EXISTS (which both engines run as a semi- or anti-join), any other
+// comparison on its 1/0 value.
+void emitMark(const Node &n, const ColumnDef &c, const TableDef &table, const Database &db, Sql &out)
+{
+    if (n.kind == Node::Kind::IsNull || n.kind == Node::Kind::NotNull) {
+        out.where += n.kind == Node::Kind::IsNull ? QStringLiteral("(1 = 0)") : QStringLiteral("(1 = 1)");
+        return;
+    }
+    if (n.kind == Node::Kind::Like) {
+        const Sql value = Marks::markValueSql(db, table);
+        out.where += QStringLiteral("(CAST(%1 AS TEXT) LIKE ? ESCAPE '\\')").arg(value.where);
+        out.params += value.params;
+        out.params << likePattern(n.value.toString());
+        return;
+    }
+    int v = 0;
+    if (n.value.typeId() == QMetaType::Bool)
+        v = n.value.toBool() ? 1 : 0;
+    else if (n.value.typeId() == QMetaType::QString) {
+        try {
+            v = db.toStorage(c, n.value).toInt();
+        } catch (const DataError &) {
+            throw DataError(QStringLiteral("Süzgeçte tür uyuşmazlığı: %1 alanı ile '%2'").arg(c.qname(), n.value.toString()));
+        }
+    } else
+        v = n.value.toDouble() != 0 ? 1 : 0;
+    if (n.op == u"=" || n.op == u"<>") {
+        const Sql marked = Marks::markedSql(db, table);
+        const bool wantMarked = (n.op == u"=") == (v == 1);
+        out.where += wantMarked ? u'(' + marked.where + u')' : QStringLiteral("(NOT ") + marked.where + u')';
+        out.params += marked.params;
+        return;
+    }
+    const Sql value = Marks::markValueSql(db, table);
+    out.where += QStringLiteral("(%1 %2 ?)").arg(value.where, n.op);
+    out.params += value.params;
+    out.params << v;
+}
+
 void emit(const Node &n, const TableDef &table, const Database &db, Sql &out)
 {
     switch (n.kind) {
@@ -344,6 +385,10 @@ void emit(const Node &n, const TableDef &table, const Database &db, Sql &out)
         break;
     }
     const ColumnDef &c = table.columns[size_t(n.column)];
+    if (c.workstationMark) {
+        emitMark(n, c, table, db, out);
+        return;
+    }
     const QString col = Database::quoteIdentifier(c.qname());
     const bool text = isTextColumn(c);
     const Database::TextRule rule = db.textRule();

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "errors.h"
+#include "marks.h"
 #include "schema.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,7 @@ void createMissingTables(Database &db, bool absenceFile)
             else
                 db.addMissingRowVersion(*t);
         }
+        Marks(db).settle();
     }
     tx.commit();
 }

@@ -38,6 +38,8 @@ namespace schema {
 namespace {
 using T = ColumnType;
 
+constexpr ColumnDef mark{u"sec", T::YesNo, 0, true, true};
+
 constexpr ColumnDef teldefteriColumns[] = {
     {u"ogrencino", T::Integer},
     {u"AdiSoyadi", T::Text, 36},
@@ -52,7 +54,7 @@ constexpr ColumnDef teldefteriColumns[] = {
     {u"dogumgunu", T::DateTime},
     {u"Cinsiyeti", T::Text, 5},
     {u"EkNot", T::Text, 64},
-    {u"sec", T::YesNo},
+    mark,
 };
 
 constexpr ColumnDef teldefteri2Columns[] = {
@@ -63,7 +65,7 @@ constexpr ColumnDef teldefteri2Columns[] = {
     {u"Telefon2", T::Text, 255},
     {u"Telefon3", T::Text, 255},
     {u"Aciklama", T::Text, 50},
-    {u"sec", T::YesNo},
+    mark,
     {u"ozurluDevamsizlik", T::Decimal},
     {u"ozursuzDevamsizlik", T::Decimal},
     {u"toplamDevamsizlik", T::Decimal},
@@ -74,11 +76,11 @@ constexpr ColumnDef teldefteri2Columns[] = {
 
 constexpr ColumnDef personelColumns[] = {
     {u"AdiSoyadi", T::Text, 50}, {u"Bransi", T::Text, 36},      {u"Gorevi", T::Text, 36},
-    {u"Sinifi", T::Text, 10},    {u"Telefonlar", T::Text, 254}, {u"sec", T::YesNo},
+    {u"Sinifi", T::Text, 10},    {u"Telefonlar", T::Text, 254}, mark,
 };
 
 constexpr ColumnDef digerColumns[] = {
-    {u"sec", T::YesNo},
+    mark,
     {u"adisoyadi", T::Text, 36},
     {u"grubu", T::Text, 50},
     {u"Telefonlar", T::Text, 254},
@@ -124,6 +126,13 @@ constexpr ColumnDef devamBufferColumns[] = {
     {u"sec", T::YesNo},         {u"ogrencino", T::Integer}, {u"adisoyadi", T::Text, 50}, {u"sinifi", T::Text, 50},
     {u"tarihi", T::Text, 50},   {u"turu", T::Text, 50},     {u"miktari", T::Text, 50},
 };
+
+// The selection marks: which rows of which record table a workstation has marked.
+constexpr ColumnDef secimlerColumns[] = {
+    {u"istasyon", T::Text, 64},
+    {u"tablo", T::Text, 24},
+    {u"kayit", T::Integer},
+};
 } // namespace
 
 const TableDef teldefteri{u"teldefteri", teldefteriColumns, DatabaseFile::Contacts, true};
@@ -135,19 +144,21 @@ const TableDef mesajlar{u"mesajlar", mesajlarColumns, DatabaseFile::Contacts};
 const TableDef kullanicilar{u"kullanicilar", kullanicilarColumns, DatabaseFile::Contacts};
 const TableDef karaliste{u"karaliste", karalisteColumns, DatabaseFile::Contacts};
 const TableDef devamBuffer{u"devamBuffer", devamBufferColumns, DatabaseFile::Absence};
+const TableDef secimler{u"secimler", secimlerColumns, DatabaseFile::Contacts};
 
 std::span<const TableDef *const> contactTables()
 {
-    static const std::array<const TableDef *, 8> tables = {&teldefteri, &teldefteri2, &personel,     &diger,
-                                                           &gruplar,    &mesajlar,    &kullanicilar, &karaliste};
+    static const std::array<const TableDef *, 9> tables = {&teldefteri, &teldefteri2,  &personel,  &diger,
+                                                           &gruplar,    &mesajlar,     &kullanicilar, &karaliste,
+                                                           &secimler};
     return tables;
 }
 
 const TableDef *find(QStringView name)
 {
-    static const std::array<const TableDef *, 9> all = {&teldefteri, &teldefteri2,  &personel,  &diger,
-                                                        &gruplar,    &mesajlar,     &kullanicilar, &karaliste,
-                                                        &devamBuffer};
+    static const std::array<const TableDef *, 10> all = {&teldefteri, &teldefteri2,  &personel,  &diger,
+                                                         &gruplar,    &mesajlar,     &kullanicilar, &karaliste,
+                                                         &secimler,   &devamBuffer};
     for (const TableDef *t : all)
         if (QStringView(t->name).compare(name, Qt::CaseInsensitive) == 0)
             return t;

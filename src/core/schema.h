@@ -24,7 +24,11 @@ struct ColumnDef {
     // Whether a longer text is refused. Off where the program itself writes longer values than
     // the declared width: whole messages and gateway states into the sent log, a password digest.
     bool widthEnforced = true;
+    // The selection mark: read and written through `Marks` (table `secimler`, one set of marks
+    // per workstation), never a column of the table itself.
+    bool workstationMark = false;
     QString qname() const { return QString::fromUtf16(name); }
+    bool stored() const { return !workstationMark; }
 };
 
 enum class DatabaseFile { Contacts, Absence };
@@ -59,11 +63,12 @@ extern const TableDef mesajlar;
 extern const TableDef kullanicilar;
 extern const TableDef karaliste;
 extern const TableDef devamBuffer;
+extern const TableDef secimler;
 
-// The eight tables of the contact database, in creation order (a database made before the
+// The nine tables of the contact database, in creation order (a database made before the
 // newest of them gets it when it is opened).
 std::span<const TableDef *const> contactTables();
-// Any of the nine tables by name, without regard to letter case; nullptr when unknown.
+// Any of the ten tables by name, without regard to letter case; nullptr when unknown.
 const TableDef *find(QStringView name);
 } // namespace schema
 

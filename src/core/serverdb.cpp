@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "installation.h"
+#include "marks.h"
 #include "schema.h"
 #include "settings.h"
 #include "startup.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QUrl>
@@ -548,13 +550,13 @@ QList<const ColumnDef *> sourceColumns(Database &db, const TableDef &t)
     const auto actual = db.actualColumns(t.qname());
     QList<const ColumnDef *> out;
     for (const ColumnDef &c : t.columns)
-        if (std::any_of(actual.begin(), actual.end(),
+        if (c.stored() && std::any_of(actual.begin(), actual.end(),
                         [&](const ActualColumn &a) { return a.name.compare(c.qname(), Qt::CaseInsensitive) == 0; }))
             out << &c;
     return out;
 }
 
-int copyTable(Database &from, Database &to, const TableDef &t)
+int copyTable(Database &from, Database &to, const TableDef &t, std::vector<qint64> &sourceKeys)
 {
     if (!from.tableExists(t.qname()))
         return 0;
@@ -582,14 +584,15 @@ int copyTable(Database &from, Database &to, const TableDef &t)
     };
     // Rows are read whole first: one connection may be both sides' (never here, but cheap to keep).
     QList<QVariantList> rows;
-    from.query(QStringLiteral("SELECT ") + quoted.join(u',') + QStringLiteral(" FROM ") + quotedTable(t) +
-                   QStringLiteral(" ORDER BY ") + from.rowKey(t),
+    from.query(QStringLiteral("SELECT ") + quoted.join(u',') + u',' + from.rowKey(t) + QStringLiteral(" FROM ") +
+                   quotedTable(t) + QStringLiteral(" ORDER BY ") + from.rowKey(t),
                {}, [&](const SqlRow &r) {
                    QVariantList row;
                    row.reserve(cols.size());
                    for (int i = 0; i < cols.size(); ++i)
                        row << to.toStorage(*cols[i], Database::fromStorage(*cols[i], r.value(i)));
                    rows << row;
+                   sourceKeys.push_back(r.int64(int(cols.size())));
                    return true;
                });
     for (const QVariantList &row : std::as_const(rows)) {
@@ -608,9 +611,46 @@ int copyTable(Database &from, Database &to, const TableDef &t)
                           {quotedTable(t), c->qname()});
     return copied;
 }
+
+// This workstation's marks of `t` at the source (its rows of `secimler`, or the `sec` column of
+// a file an older version made), put on the same rows at the target. The target was empty, so
+// its keys in order are the copied rows in the source's order.
+int copyMarks(Database &from, Database &to, const TableDef &t, const std::vector<qint64> &sourceKeys,
+              const QString &workstation)
+{
+    if (sourceKeys.empty())
+        return 0;
+    std::vector<qint64> marked;
+    if (from.tableExists(schema::secimler.qname()))
+        marked = Marks(from, workstation).keys(t);
+    for (const ActualColumn &a : from.actualColumns(t.qname()))
+        if (a.name.compare(u"sec", Qt::CaseInsensitive) == 0)
+            from.query(QStringLiteral("SELECT ") + from.rowKey(t) + QStringLiteral(" FROM ") + quotedTable(t) +
+                           QStringLiteral(" WHERE ") + Database::quoteIdentifier(a.name) + QStringLiteral(" = 1"),
+                       {}, [&](const SqlRow &r) {
+                           marked.push_back(r.int64(0));
+                           return true;
+                       });
+    if (marked.empty())
+        return 0;
+    QHash<qint64, qsizetype> position;
+    for (size_t i = 0; i < sourceKeys.size(); ++i)
+        position.insert(sourceKeys[i], qsizetype(i));
+    const QVariantList targetKeys =
+        to.firstColumn(QStringLiteral("SELECT ") + to.rowKey(t) + QStringLiteral(" FROM ") + quotedTable(t) +
+                       QStringLiteral(" ORDER BY ") + to.rowKey(t));
+    std::vector<qint64> keys;
+    for (const qint64 k : marked)
+        if (const auto it = position.constFind(k); it != position.cend() && *it < targetKeys.size())
+            keys.push_back(targetKeys.at(*it).toLongLong());
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    Marks(to, workstation).markKeys(t, keys);
+    return int(keys.size());
+}
 } // namespace
 
-QList<CopyCount> copyRows(Side from, Side to)
+QList<CopyCount> copyRows(Side from, Side to, const QString &workstation)
 {
     Database::Transaction contactsTx(to.contacts);
     Database::Transaction absenceTx(to.absence); // the same transaction when both are one database
@@ -618,14 +658,23 @@ QList<CopyCount> copyRows(Side from, Side to)
         throw DataError(why);
     to.contacts.exec(QStringLiteral("DELETE FROM kullanicilar"));
     QList<CopyCount> counts;
-    for (const TableDef *t : allTables())
-        counts << CopyCount{t->qname(), copyTable(sideOf(from, *t), sideOf(to, *t), *t)};
+    int marks = 0;
+    for (const TableDef *t : allTables()) {
+        if (t == &schema::secimler) { // the marks went with their rows, copied before it
+            counts << CopyCount{t->qname(), marks};
+            continue;
+        }
+        std::vector<qint64> keys;
+        counts << CopyCount{t->qname(), copyTable(sideOf(from, *t), sideOf(to, *t), *t, keys)};
+        if (Marks::hasMarks(*t))
+            marks += copyMarks(sideOf(from, *t), sideOf(to, *t), *t, keys, workstation);
+    }
     absenceTx.commit();
     contactsTx.commit();
     return counts;
 }
 
-QList<CopyCount> copyToFolder(Database &server, const QString &dir)
+QList<CopyCount> copyToFolder(Database &server, const QString &dir, const QString &workstation)
 {
     const ProgramFolder folder(dir);
     // A new folder gets the files of a new installation, whose databases the copy then fills.
@@ -641,7 +690,7 @@ QList<CopyCount> copyToFolder(Database &server, const QString &dir)
     Database contacts(QStringLiteral("lumo_copy_folder")), absence(QStringLiteral("lumo_copy_folder_absence"));
     open(contacts, folder.contactDatabase());
     open(absence, folder.absenceDatabase());
-    return copyRows({server, server}, {contacts, absence});
+    return copyRows({server, server}, {contacts, absence}, workstation);
 }
 
 } // namespace lumo::serverdb

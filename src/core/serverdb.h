@@ -94,11 +94,13 @@ struct CopyCount {
 };
 // Copies every row of every table from `from` into `to`, in table order, in one transaction
 // per target database. The target must be unused: empty tables, apart from the main account
-// row of a new installation, which the copy replaces. Throws DataError (nothing is copied then).
-QList<CopyCount> copyRows(Side from, Side to);
+// row of a new installation, which the copy replaces. Of the selection marks only those of
+// `workstation` go along (other PCs' marks are their own; the count names them "secimler").
+// Throws DataError (nothing is copied then).
+QList<CopyCount> copyRows(Side from, Side to, const QString &workstation);
 // The server's rows into the program folder `dir` (made a new installation's folder when it is
 // not one), through copyRows. Throws DataError.
-QList<CopyCount> copyToFolder(Database &server, const QString &dir);
+QList<CopyCount> copyToFolder(Database &server, const QString &dir, const QString &workstation);
 
 } // namespace serverdb
 } // namespace lumo

@@ -1,6 +1,7 @@
 #include "store.h"
 
 #include "errors.h"
+#include "marks.h"
 #include "values.h"
 
 #include <QSet>
@@ -16,6 +17,11 @@ Store::Store(const QString &connectionPrefix)
 Store::~Store()
 {
     m_views.clear();
+}
+
+void Store::setWorkstation(const QString &id)
+{
+    m_contacts->setWorkstation(id);
 }
 
 TableView &Store::view(const TableDef &table)
@@ -80,30 +86,24 @@ QStringList distinctValues(Database &db, const TableDef &table, const QString &c
 int countMarked(Database &db, const TableDef &table)
 {
     requireColumn(table, QStringLiteral("sec"));
-    return db.scalar(QStringLiteral("SELECT count(*) FROM ") + tableName(table) + QStringLiteral(" WHERE (\"sec\"=1)"))
-        .toInt();
+    return Marks(db).count(table);
 }
 
 int clearMarks(Database &db, const TableDef &table)
 {
     requireColumn(table, QStringLiteral("sec"));
-    return db.exec(QStringLiteral("UPDATE ") + tableName(table) + QStringLiteral(" SET \"sec\"=0 WHERE \"sec\"=1"));
+    return Marks(db).clear(table);
 }
 
 int markAll(Database &db, const TableDef &table)
 {
-    requireColumn(table, QStringLiteral("sec"));
-    return db.exec(QStringLiteral("UPDATE ") + tableName(table) + QStringLiteral(" SET \"sec\"=1"));
+    return markWhere(db, table, {});
 }
 
 int markWhere(Database &db, const TableDef &table, const filter::Sql &where)
 {
     requireColumn(table, QStringLiteral("sec"));
-    if (where.where.isEmpty())
-        return markAll(db, table);
-    return db.exec(QStringLiteral("UPDATE ") + tableName(table) + QStringLiteral(" SET \"sec\"=1 WHERE (") + where.where +
-                       u')',
-                   where.params);
+    return Marks(db).markWhere(table, where);
 }
 
 int markView(TableView &view)

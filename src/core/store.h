@@ -20,6 +20,11 @@ public:
     explicit Store(const QString &connectionPrefix = QStringLiteral("lumo"));
     ~Store();
 
+    // Whose selection marks the contact database reads and writes (`Marks`); set before any
+    // view opens.
+    void setWorkstation(const QString &id);
+    const QString &workstation() const { return m_contacts->workstation(); }
+
     Database &contacts() { return *m_contacts; }
     Database &absence() { return *m_absence; }
     Database &databaseFor(const TableDef &table)
@@ -51,13 +56,14 @@ namespace statements {
 // "select distinct(column) from table": each value once, as text, one empty value standing for
 // every empty (null or "") row; class names in school order (9A before 10A).
 QStringList distinctValues(Database &db, const TableDef &table, const QString &column);
-// "select count(*) from table where (sec=1)"
+// The marks of the connection's workstation (`Marks`), for a table with a `sec` column.
+// The marked rows of the table.
 int countMarked(Database &db, const TableDef &table);
-// "update table set sec=0 where sec=1"
+// Unmarks every row; returns how many were marked.
 int clearMarks(Database &db, const TableDef &table);
-// "update table set sec=1"
+// Marks every row; returns how many were not marked.
 int markAll(Database &db, const TableDef &table);
-// "update table set sec=1 where (filter)"
+// Marks the rows matching the filter; returns how many were not marked.
 int markWhere(Database &db, const TableDef &table, const filter::Sql &where);
 // The rows of a view: through its filter when it is filtered with a non-empty text, else all.
 int markView(TableView &view);

@@ -1,10 +1,12 @@
 #include "tableview.h"
 
 #include "errors.h"
+#include "marks.h"
 #include "values.h"
 
 #include <QSet>
 #include <algorithm>
+#include <optional>
 
 namespace lumo {
 
@@ -26,10 +28,6 @@ QString conflictMessage(RowConflict::Kind kind)
                : QStringLiteral("Bu kayıt başka bir bilgisayarda silindi; değişiklikleriniz kaydedilmedi.");
 }
 
-bool onlyTheMark(const QStringList &columns)
-{
-    return columns.size() == 1 && columns.front().compare(u"sec", Qt::CaseInsensitive) == 0;
-}
 } // namespace
 
 RowConflict::RowConflict(Kind kind, QStringList changedThere)
@@ -40,9 +38,22 @@ RowConflict::RowConflict(Kind kind, QStringList changedThere)
 TableView::TableView(Database &db, const TableDef &table, QObject *parent)
     : QObject(parent), m_db(db), m_table(table)
 {
+}
+
+void TableView::buildSelectList()
+{
+    // The mark is this workstation's, looked up in the same statement: no statement a row.
     QStringList cols;
-    for (const auto &c : m_table.columns)
-        cols << Database::quoteIdentifier(c.qname());
+    m_selectParams.clear();
+    for (const auto &c : m_table.columns) {
+        if (c.stored()) {
+            cols << Database::quoteIdentifier(c.qname());
+            continue;
+        }
+        const filter::Sql mark = Marks::markValueSql(m_db, m_table);
+        cols << mark.where;
+        m_selectParams += mark.params;
+    }
     m_selectList = cols.join(u',');
 }
 
@@ -91,6 +102,7 @@ void TableView::open()
         return;
     m_key = m_db.rowKey(m_table);
     m_versioned = m_db.hasRowVersion(m_table);
+    buildSelectList();
     if (!m_filterText.isEmpty())
         m_filterSql = filter::compile(m_filterText, m_table, m_db);
     m_open = true;
@@ -177,6 +189,17 @@ void TableView::dropPageOf(int row)
     m_lru.erase(std::remove(m_lru.begin(), m_lru.end(), p), m_lru.end());
 }
 
+void TableView::keepCachedValue(int row, int column, const QVariant &value)
+{
+    if (column < 0)
+        return;
+    if (auto it = m_pages.find(row / kPageSize); it != m_pages.end()) {
+        QVariantList &values = (*it)->rows[size_t(row % kPageSize)];
+        if (column < values.size())
+            values[column] = value;
+    }
+}
+
 const TableView::Page &TableView::page(int p) const
 {
     if (auto it = m_pages.constFind(p); it != m_pages.constEnd()) {
@@ -194,16 +217,16 @@ const TableView::Page &TableView::page(int p) const
         pg->versions.assign(pg->rows.size(), -1);
     if (end > begin) {
         // A fixed number of placeholders keeps one prepared statement for every page.
-        QVariantList params;
-        params.reserve(kPageSize);
+        QVariantList params = m_selectParams;
+        params.reserve(m_selectParams.size() + kPageSize);
         QHash<qint64, int> where;
         where.reserve(end - begin);
         for (int i = begin; i < end; ++i) {
             params << QVariant(qlonglong(m_keys[size_t(i)]));
             where.insert(m_keys[size_t(i)], i - begin);
         }
-        while (params.size() < kPageSize)
-            params << params.front();
+        while (params.size() < m_selectParams.size() + kPageSize)
+            params << QVariant(qlonglong(m_keys[size_t(begin)]));
         static const QString marks = [] {
             QStringList m;
             for (int i = 0; i < kPageSize; ++i)
@@ -268,7 +291,7 @@ void TableView::scan(const std::function<bool(const SqlRow &)> &onRow) const
                   Database::quoteIdentifier(m_table.qname());
     if (!f.where.isEmpty())
         sql += QStringLiteral(" WHERE ") + f.where;
-    m_db.query(sql + orderClause(), f.params, onRow);
+    m_db.query(sql + orderClause(), m_selectParams + f.params, onRow);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -373,7 +396,13 @@ bool TableView::locate(const QString &column, const QVariant &value)
     const ColumnDef &def = m_table.columns[size_t(c)];
     const filter::Sql f = activeFilterSql();
     const QString table = Database::quoteIdentifier(m_table.qname());
-    const QString colName = Database::quoteIdentifier(def.qname());
+    QString colName = Database::quoteIdentifier(def.qname());
+    QVariantList colParams;
+    if (!def.stored()) {
+        const filter::Sql mark = Marks::markValueSql(m_db, m_table);
+        colName = mark.where;
+        colParams = mark.params;
+    }
     QSet<qint64> matches;
     if (def.type == ColumnType::Text || def.type == ColumnType::Memo) {
         // Compared here rather than in SQL: the engines fold only ASCII letters.
@@ -395,7 +424,7 @@ bool TableView::locate(const QString &column, const QVariant &value)
         }
         QString sql = QStringLiteral("SELECT ") + m_key + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") +
                       (stored.isNull() ? colName + QStringLiteral(" IS NULL") : colName + QStringLiteral(" = ?"));
-        QVariantList params;
+        QVariantList params = colParams;
         if (!stored.isNull())
             params << stored;
         if (!f.where.isEmpty()) {
@@ -633,10 +662,16 @@ void TableView::postRow(bool checkVersion)
     requireOpen();
     QStringList columns;
     QVariantList values;
+    int markColumn = -1; // a changed mark, written to this workstation's marks
     for (size_t c = 0; c < m_table.columns.size(); ++c) {
         const ColumnDef &def = m_table.columns[c];
         if (def.type == ColumnType::AutoNumber)
             continue;
+        if (!def.stored()) {
+            if (m_changed[c] || (m_state == State::Insert && m_buffer.at(int(c)).toBool()))
+                markColumn = int(c);
+            continue;
+        }
         if (m_state == State::Insert && !m_changed[c] && def.type != ColumnType::YesNo)
             continue;
         if (m_state == State::Edit && !m_changed[c])
@@ -647,11 +682,15 @@ void TableView::postRow(bool checkVersion)
     // A failed statement throws and leaves the view in its edit state; the caller cancels.
     if (m_state == State::Edit) {
         const qint64 key = currentKey();
+        // Two statements only together: a mark click alone costs one.
+        std::optional<Database::Transaction> tx;
+        if (!columns.isEmpty() && markColumn >= 0)
+            tx.emplace(m_db);
         if (!columns.isEmpty()) {
             QStringList sets;
             for (const QString &c : columns)
                 sets << Database::quoteIdentifier(c) + QStringLiteral(" = ?");
-            const bool versioned = m_versioned && !onlyTheMark(columns);
+            const bool versioned = m_versioned; // a mark is no column: it never counts as a change
             QString sql = QStringLiteral("UPDATE ") + Database::quoteIdentifier(m_table.qname()) + QStringLiteral(" SET ") +
                           sets.join(u',') + (versioned ? m_db.rowVersionBump(m_table) : QString()) +
                           QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?");
@@ -668,9 +707,16 @@ void TableView::postRow(bool checkVersion)
                 throw conflictAt(key);
             }
         }
+        if (markColumn >= 0)
+            Marks(m_db).set(m_table, key, m_buffer.at(markColumn).toBool());
+        if (tx)
+            tx->commit();
         m_state = State::Browse;
+        if (columns.isEmpty())
+            keepCachedValue(m_index, markColumn, m_buffer.at(markColumn)); // a mark click reads no page
+        else
+            dropPageOf(m_index);
         m_buffer.clear();
-        dropPageOf(m_index);
         if (!keyMatchesFilter(key)) {
             const int gone = m_index;
             m_keys.erase(m_keys.begin() + gone);
@@ -685,7 +731,14 @@ void TableView::postRow(bool checkVersion)
         Q_EMIT stateChanged();
         return;
     }
+    std::optional<Database::Transaction> tx;
+    if (markColumn >= 0)
+        tx.emplace(m_db);
     const qint64 key = m_db.insert(m_table, columns, values);
+    if (tx) {
+        Marks(m_db).set(m_table, key, true);
+        tx->commit();
+    }
     m_state = State::Browse;
     m_buffer.clear();
     if (keyMatchesFilter(key)) {
@@ -723,9 +776,13 @@ void TableView::remove()
     cancel();
     requireRow();
     const int gone = m_index;
+    Database::Transaction tx(m_db);
     m_db.exec(QStringLiteral("DELETE FROM ") + Database::quoteIdentifier(m_table.qname()) + QStringLiteral(" WHERE ") +
                   m_key + QStringLiteral(" = ?"),
               {QVariant(qlonglong(m_keys[size_t(gone)]))});
+    if (Marks::hasMarks(m_table))
+        Marks(m_db).forget(m_table, m_keys[size_t(gone)]);
+    tx.commit();
     m_keys.erase(m_keys.begin() + gone);
     invalidateCache();
     m_eof = m_keys.empty() || gone >= int(m_keys.size());
@@ -786,7 +843,7 @@ std::vector<TableView::SortPart> TableView::parseSort(const QString &text) const
         else if (words.size() != 1)
             throw DataError(QStringLiteral("Sıralama metni anlaşılamadı: %1").arg(text));
         const int c = m_table.indexOf(words[0]);
-        if (c < 0)
+        if (c < 0 || !m_table.columns[size_t(c)].stored())
             throw DataError(QStringLiteral("Sıralamada adı geçen alan %1 tablosunda yok: %2").arg(m_table.qname(), words[0]));
         parts.push_back({c, desc});
     }

@@ -154,15 +154,19 @@ private:
     void reload(qint64 keepKey);
     void invalidateCache();
     void dropPageOf(int row);
+    // A value the view wrote itself, put into its cached row instead of reading the page anew.
+    void keepCachedValue(int row, int column, const QVariant &value);
     const Page &page(int pageIndex) const;
     bool keyMatchesFilter(qint64 key);
     void setIndexInternal(int index);
     QString orderClause() const;
+    void buildSelectList();
 
     Database &m_db;
     const TableDef &m_table;
     QString m_key;
     QString m_selectList;
+    QVariantList m_selectParams; // the select list's own parameters (the workstation's marks)
     bool m_open = false;
     std::vector<qint64> m_keys;
     bool m_keysAscending = true; // in table order and not disturbed since: locate may halve

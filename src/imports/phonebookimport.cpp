@@ -4,6 +4,7 @@
 #include "sheetreader.h"
 
 #include "core/errors.h"
+#include "core/marks.h"
 #include "core/schema.h"
 #include "core/seams.h"
 #include "core/settings.h"
@@ -180,12 +181,11 @@ public:
     RowWriter(Database &db, const TableDef &table)
         : m_db(db), m_table(table), m_key(db.rowKey(table)), m_tableName(Database::quoteIdentifier(table.qname()))
     {
-        QStringList cols;
-        for (const auto &c : table.columns)
-            cols << Database::quoteIdentifier(c.qname());
-        m_select = QStringLiteral("SELECT ") + m_key + u',' + cols.join(u',') + QStringLiteral(" FROM ") + m_tableName;
-        for (const auto &c : m_table.columns)
-            m_fresh << (c.type == ColumnType::YesNo ? QVariant(0) : QVariant());
+        for (int c = 0; c < int(m_table.columns.size()); ++c) {
+            m_fresh << (m_table.columns[size_t(c)].type == ColumnType::YesNo ? QVariant(0) : QVariant());
+            if (!m_table.columns[size_t(c)].stored())
+                m_markColumns |= quint64(1) << c;
+        }
     }
 
     const TableDef &table() const { return m_table; }
@@ -213,7 +213,7 @@ public:
             sql = QStringLiteral("SELECT ") + m_key;
             for (int c = 0; c < int(m_table.columns.size()); ++c)
                 if (reads & (quint64(1) << c))
-                    sql += u',' + Database::quoteIdentifier(def(c).qname());
+                    sql += u',' + (def(c).stored() ? Database::quoteIdentifier(def(c).qname()) : QStringLiteral("0"));
             sql += QStringLiteral(" FROM ") + m_tableName + QStringLiteral(" WHERE ") +
                    Database::quoteIdentifier(def(column).qname()) + QStringLiteral(" = ? ORDER BY ") + m_key +
                    QStringLiteral(" LIMIT 1");
@@ -274,6 +274,11 @@ public:
     void save(Row &r)
     {
         const bool isNew = r.key < 0;
+        // A mark given by the sheet is this workstation's, written after the row.
+        const quint64 markChanged = r.changed & m_markColumns;
+        if (markChanged && isNew)
+            m_wantKeys = true;
+        r.changed &= ~m_markColumns;
         QVariantList values;
         for (int c = 0; c < int(m_table.columns.size()); ++c)
             if (r.changed & (quint64(1) << c))
@@ -311,6 +316,9 @@ public:
             values << QVariant(qlonglong(r.key));
             m_db.exec(sql, values);
         }
+        for (int c = 0; c < int(m_table.columns.size()); ++c)
+            if (markChanged & (quint64(1) << c))
+                Marks(m_db).set(m_table, r.key, r.stored.at(c).toBool());
         keepIndex(r, isNew);
         r.changed = 0;
     }
@@ -354,8 +362,8 @@ private:
     const TableDef &m_table;
     QString m_key;
     QString m_tableName;
-    QString m_select;
     QVariantList m_fresh;
+    quint64 m_markColumns = 0;
     bool m_wantKeys = false;
     int m_indexed = -1; // the column m_keys indexes, -1: none
     QHash<qint64, qint64> m_keys;

@@ -4,6 +4,7 @@
 
 #include "core/database.h"
 #include "core/errors.h"
+#include "core/marks.h"
 #include "core/schema.h"
 #include "core/seams.h"
 #include "core/startup.h"
@@ -141,12 +142,19 @@ StudentBook StudentBook::read(Database &contacts, const QStringList &fields)
     StudentBook b;
     std::vector<const ColumnDef *> columns;
     QStringList quoted;
+    QVariantList params;
     for (const ColumnDef &c : t.columns) {
         if (!fields.isEmpty() && !fields.contains(c.qname(), Qt::CaseInsensitive))
             continue;
         columns.push_back(&c);
         b.m_fields << c.qname();
-        quoted << Database::quoteIdentifier(c.qname());
+        if (c.stored()) {
+            quoted << Database::quoteIdentifier(c.qname());
+        } else {
+            const filter::Sql mark = Marks::markValueSql(contacts, t);
+            quoted << mark.where;
+            params += mark.params;
+        }
         b.m_numeric.push_back(c.type == ColumnType::Integer || c.type == ColumnType::ShortInteger ||
                               c.type == ColumnType::Decimal || c.type == ColumnType::AutoNumber);
     }
@@ -156,7 +164,7 @@ StudentBook StudentBook::read(Database &contacts, const QStringList &fields)
                         QStringLiteral(" FROM ") + Database::quoteIdentifier(t.qname()) + QStringLiteral(" ORDER BY ") +
                         key;
     const size_t n = columns.size();
-    contacts.query(sql, {}, [&](const SqlRow &r) {
+    contacts.query(sql, params, [&](const SqlRow &r) {
         for (size_t c = 0; c < n; ++c)
             b.m_cells.push_back(displayText(Database::fromStorage(*columns[c], r.value(int(c)))));
         ++b.m_rows;

@@ -1,5 +1,6 @@
 // lumosms-cli absence: the windows' import code on a program folder of its own.
 #include "absencefixture.h"
+#include "support/marking.h"
 
 #include "absence/dailyimport.h"
 #include "absence/noticesender.h"
@@ -199,7 +200,7 @@ TEST_F(AbsenceCli, LettersListTheirRangeAndMarkIt)
         const Result r = cli(QStringList{QStringLiteral("letters"), QStringLiteral("list")} + c.args);
         EXPECT_EQ(r.code, cli::Ok) << r.err.toStdString();
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT COUNT(*) FROM teldefteri WHERE sec=1")).toInt(),
+        EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT COUNT(*) FROM teldefteri WHERE ") + test::markedHere(fx.store->contacts(), QStringLiteral("teldefteri"))).toInt(),
                   c.out.size());
     }
     const Result reversed = cli({QStringLiteral("letters"), QStringLiteral("list"), QStringLiteral("1"),

@@ -1,5 +1,6 @@
 // lumosms-cli paste: a text file read as if pasted, through the window's own readers and stores.
 #include "absencefixture.h"
+#include "support/marking.h"
 
 #include "absence/pasteimport.h"
 #include "cli.h"
@@ -18,8 +19,10 @@ protected:
         QStringList out;
         // The declared columns: the server's own row key differs between two runs of the same rows.
         QStringList columns;
-        for (const QString &c : schema::teldefteri.columnNames())
-            columns << Database::quoteIdentifier(c);
+        for (const ColumnDef &c : schema::teldefteri.columns)
+            columns << (c.stored() ? Database::quoteIdentifier(c.qname())
+                                   : QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)")
+                                         .arg(test::markedHere(fx.store->contacts(), QStringLiteral("teldefteri"))));
         fx.store->contacts().query(
             QStringLiteral("SELECT ") + columns.join(u',') + QStringLiteral(" FROM teldefteri ORDER BY \"ogrencino\""), {},
             [&](const SqlRow &r) {

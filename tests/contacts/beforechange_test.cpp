@@ -6,6 +6,7 @@
 #include "contacts/tablefile.h"
 #include "core/backup.h"
 #include "core/tableview.h"
+#include "support/marking.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -55,13 +56,13 @@ TEST_F(BeforeChangeTest, EachBulkChangeLeavesABackupOfTheRowsBeforeIt)
     } cases[] = {
         {"delete marked", QStringLiteral("Seçilen 2 öğrenciyi silme"),
          [&] {
-             fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (101, 102)"));
+             test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino IN (101, 102)"));
              fx.prompter.queueAsk(true);
              EXPECT_EQ(kayit::seciliOgrencileriSil(fx.store->teldefteri(), fx.prompter), 2);
          }},
         {"class change", QStringLiteral("Seçilen öğrencilerin sınıfını 12Z yapma"),
          [&] {
-             fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1"));
+             test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true);
              fx.prompter.queueInput(QStringLiteral("12Z"));
              EXPECT_EQ(kayit::sinifDegistir(fx.store->teldefteri(), fx.prompter), 5);
          }},
@@ -87,7 +88,7 @@ TEST_F(BeforeChangeTest, EachBulkChangeLeavesABackupOfTheRowsBeforeIt)
         EXPECT_EQ(studentsIn(listed.first()), reimport ? QStringList{QStringLiteral("1 9A")} : school);
         // And that backup puts the rows back as they were.
         backups.restore(listed.first().path);
-        fx.exec(QStringLiteral("UPDATE teldefteri SET sec=0"));
+        test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), false);
         EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM teldefteri")).first().toInt(), reimport ? 1 : 5);
         EXPECT_EQ(column(QStringLiteral("SELECT count(*) FROM teldefteri WHERE Sinifi = '12Z'")).first().toInt(), 0);
     }
@@ -96,12 +97,12 @@ TEST_F(BeforeChangeTest, EachBulkChangeLeavesABackupOfTheRowsBeforeIt)
 
 TEST_F(BeforeChangeTest, ADeclinedDeleteMakesNoBackup)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino = 101"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino = 101"));
     fx.prompter.queueAsk(false);
     EXPECT_EQ(kayit::seciliOgrencileriSil(fx.store->teldefteri(), fx.prompter), 0);
     EXPECT_TRUE(backups.list().isEmpty());
     // Nothing marked: nothing asked, nothing backed up.
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=0"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), false);
     kayit::seciliOgrencileriSil(fx.store->teldefteri(), fx.prompter);
     EXPECT_TRUE(backups.list().isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "core/values.h"
 #include "core/tableview.h"
 #include "messaging/sendrun.h"
+#include "support/marking.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -45,7 +46,7 @@ protected:
         fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Telefon1, Telefon2, dogumgunu) VALUES "
                                "(106, 'Can Tekin', '05061112233', NULL, NULL),"
                                "(107, 'Nur Ak', '05071112233', NULL, '2011-12-15 00:00:00')"));
-        fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1"));
+        test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true);
         fx.store->teldefteri().refresh();
     }
     QStringList names(const BirthdaySending &s)
@@ -85,7 +86,7 @@ TEST_F(BirthdayPlanTest, OneSendingPerBirthDayInDeliveryOrder)
 
 TEST_F(BirthdayPlanTest, OnlyMarkedRowsThroughTheChosenPhoneWithoutTags)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=0 WHERE ogrencino IN (101, 107)"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), false, QStringLiteral("ogrencino IN (101, 107)"));
     fx.store->teldefteri().refresh();
     const BirthdayPlan plan = planBirthdays(fx.store->teldefteri(), QStringLiteral("telefon2"), fx.clock.now(),
                                             QTime(20, 30), false);

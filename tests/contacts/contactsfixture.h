@@ -3,6 +3,7 @@
 #include "contacts/selection.h"
 #include "core/store.h"
 #include "support/programfixture.h"
+#include "support/marking.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ protected:
         return fx.store->contacts().firstColumn(QStringLiteral("SELECT ") +
                                                 (table == u"teldefteri" ? QStringLiteral("ogrencino")
                                                                          : fx.store->contacts().rowKey(*schema::find(table))) +
-                                                QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE sec=1 ORDER BY 1"));
+                                                QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + markedHere(fx.store->contacts(), table) + QStringLiteral(" ORDER BY 1"));
     }
     // The list the compose window would receive.
     QString composeList(const std::function<void(const Secim::ComposeOpener &)> &build)

@@ -3,6 +3,7 @@
 #include "contacts/personalised.h"
 #include "core/errors.h"
 #include "core/tableview.h"
+#include "support/marking.h"
 
 using namespace lumo;
 using lumo::test::ContactsTest;
@@ -20,7 +21,7 @@ Slots slotsOf(std::initializer_list<const char *> names)
 
 TEST_F(ContactsTest, StudentWalkMatchesTheHandedOverList)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE \"Sinifi\"='9A' OR \"Sinifi\"='10B'"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("\"Sinifi\"='9A' OR \"Sinifi\"='10B'"));
     const QString handed = composeList([&](auto open) { secim.dizeyiHazirla(QStringLiteral("telefon1"), open); });
     fx.store->teldefteri().applyFilter(QStringLiteral("sec=1"));
     const PersonalisedWalk w = walkStudents(fx.store->teldefteri(), QStringLiteral("telefon1"),
@@ -33,7 +34,7 @@ TEST_F(ContactsTest, StudentWalkMatchesTheHandedOverList)
 
 TEST_F(ContactsTest, StaffWalkMatchesTheHandedOverList)
 {
-    fx.exec(QStringLiteral("UPDATE personel SET sec=1"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("personel"), true);
     const QString handed = composeList([&](auto open) { secim.dizeyiHazirla2(QStringLiteral("telefonlar"), open); });
     fx.store->personel().applyFilter(QStringLiteral("sec=1"));
     fx.store->personel().last(); // the walk starts at the first row whatever is current
@@ -45,8 +46,9 @@ TEST_F(ContactsTest, StaffWalkMatchesTheHandedOverList)
 
 TEST_F(ContactsTest, WalkStopsAtAValueHoldingAHash)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1, \"Aciklama\"='a' WHERE ogrencino=101"));
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1, \"Aciklama\"='b#c' WHERE ogrencino=102"));
+    fx.exec(QStringLiteral("UPDATE teldefteri SET \"Aciklama\"='a' WHERE ogrencino=101"));
+    fx.exec(QStringLiteral("UPDATE teldefteri SET \"Aciklama\"='b#c' WHERE ogrencino=102"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino IN (101, 102)"));
     const PersonalisedWalk w = walkStudents(fx.store->teldefteri(), QStringLiteral("telefon1"), QStringLiteral("#a1#"),
                                             slotsOf({"Aciklama"}), fx.prompter);
     EXPECT_TRUE(w.stopped);
@@ -57,7 +59,7 @@ TEST_F(ContactsTest, WalkStopsAtAValueHoldingAHash)
 
 TEST_F(ContactsTest, WalkCutsALongTextOnceAndRefusesAnUnknownField)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE \"Sinifi\"='9A'"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("\"Sinifi\"='9A'"));
     const QString longText(170, u'x');
     const PersonalisedWalk w =
         walkStudents(fx.store->teldefteri(), QStringLiteral("telefon1"), longText, {}, fx.prompter);

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/tableview.h"
 #include "messaging/numbers.h"
+#include "support/marking.h"
 
 using namespace lumo;
 using lumo::test::ContactsTest;
@@ -13,7 +14,7 @@ class RecordsTest : public ContactsTest {
 protected:
     QVariantList column(const QString &sql) { return fx.store->contacts().firstColumn(sql); }
     QVariantList students() { return column(QStringLiteral("SELECT ogrencino FROM teldefteri ORDER BY 1")); }
-    void mark(const QString &where) { fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ") + where); }
+    void mark(const QString &where) { test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, where); }
     TableView &ogr() { return fx.store->teldefteri(); }
 };
 } // namespace
@@ -43,7 +44,7 @@ TEST_F(RecordsTest, DeletingMarkedStudentsAsksAndKeepsWhatTheViewHides)
 
 TEST_F(RecordsTest, DeletingStaffAndSingleRows)
 {
-    fx.exec(QStringLiteral("UPDATE personel SET sec=1 WHERE Bransi='Fizik'"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("personel"), true, QStringLiteral("Bransi='Fizik'"));
     TableView &per = fx.store->personel();
     per.refresh();
     fx.prompter.queueAsk(true);

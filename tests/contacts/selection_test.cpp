@@ -1,13 +1,14 @@
 #include "contactsfixture.h"
 
 #include "core/tableview.h"
+#include "support/marking.h"
 
 using namespace lumo;
 using lumo::test::ContactsTest;
 
 TEST_F(ContactsTest, SelectAllOfTwoClassesMarksExactlyThoseRows)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino=105"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino=105"));
     secim.checkListChanged(CheckListKind::StudentClass, {"10B", "11C", "9A"}, {true, false, true});
     EXPECT_EQ(fx.store->teldefteri().filter(), QStringLiteral("((sinifi='10B') or (sinifi='9A'))"));
     EXPECT_EQ(marked(QStringLiteral("teldefteri")), QVariantList{}); // the check list clears, never marks
@@ -96,7 +97,7 @@ TEST_F(ContactsTest, CheckListConditionsPerOpener)
 
 TEST_F(ContactsTest, StaffSelectAllKeepsMarksOutsideTheFilter)
 {
-    fx.exec(QStringLiteral("UPDATE personel SET sec=1 WHERE \"Bransi\"='Matematik'"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("personel"), true, QStringLiteral("\"Bransi\"='Matematik'"));
     fx.store->personel().applyFilter(QStringLiteral("(bransi='Fizik')"));
     secim.staffSelectAll(true);
     EXPECT_EQ(statements::countMarked(fx.store->contacts(), schema::personel), 3);
@@ -126,7 +127,7 @@ TEST_F(ContactsTest, ToggleMarkWritesAtOnceAndCounts)
 TEST_F(ContactsTest, ShowSelectedSavesAndRestoresTheFilter)
 {
     fx.store->teldefteri().applyFilter(QStringLiteral("(sinifi='9A')"));
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (101, 105)"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino IN (101, 105)"));
     secim.showSelected(true);
     EXPECT_EQ(fx.store->teldefteri().filter(), QStringLiteral("(sec=1)"));
     EXPECT_EQ(fx.store->teldefteri().rowCount(), 2);
@@ -138,7 +139,7 @@ TEST_F(ContactsTest, ShowSelectedSavesAndRestoresTheFilter)
 
 TEST_F(ContactsTest, StudentListTagsValidNumbersAndCountsTheBadOnes)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true);
     fx.store->teldefteri().applyFilter(QStringLiteral("(sinifi='9A') or (sinifi='10B') or (sinifi='11C')"));
     const QString list1 = composeList([&](auto open) { secim.dizeyiHazirla(QStringLiteral("telefon1"), open); });
     EXPECT_EQ(list1, QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";"
@@ -155,7 +156,7 @@ TEST_F(ContactsTest, StudentListTagsValidNumbersAndCountsTheBadOnes)
 
 TEST_F(ContactsTest, SkippedStudentsAreListedAndTheFallbackTakesTheFirstValidMobile)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (102, 103, 104)"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino IN (102, 103, 104)"));
     fx.exec(QStringLiteral("UPDATE teldefteri SET \"Telefon3\"='05421112299' WHERE ogrencino=102"));
     const QString zeynep = QStringLiteral("103 Zeynep Şahin (10B): Telefon1: 0312 444 55 66, Telefon2: (boş), Telefon3: (boş)");
     const QString mehmet = QStringLiteral("104 Mehmet Öz (10B): Telefon1: (boş), Telefon2: 05331112233, Telefon3: (boş)");
@@ -189,7 +190,7 @@ TEST_F(ContactsTest, SkippedStudentsAreListedAndTheFallbackTakesTheFirstValidMob
     }
     // Nobody left out: no message and no list.
     fx.prompter.clear();
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=0 WHERE ogrencino=103"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), false, QStringLiteral("ogrencino=103"));
     secim.ilkGecerliTelefon = true;
     composeList([&](auto open) { secim.dizeyiHazirla(QStringLiteral("telefon1"), open); });
     EXPECT_TRUE(fx.prompter.records().empty());
@@ -197,7 +198,7 @@ TEST_F(ContactsTest, SkippedStudentsAreListedAndTheFallbackTakesTheFirstValidMob
 
 TEST_F(ContactsTest, AfterAStudentSendingTheLabelCountsTheRowsShownAgain)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (101, 105)"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino IN (101, 105)"));
     composeList([&](auto open) { secim.dizeyiHazirla(QStringLiteral("telefon1"), open); });
     EXPECT_EQ(fx.store->teldefteri().rowCount(), 5);
     EXPECT_EQ(labels[int(ContactTab::Students)], Secim::countLabel(2, 5));
@@ -206,7 +207,7 @@ TEST_F(ContactsTest, AfterAStudentSendingTheLabelCountsTheRowsShownAgain)
 TEST_F(ContactsTest, StudentListWithoutMarksIsEmptyAndRestoresAfterAFailure)
 {
     EXPECT_EQ(composeList([&](auto open) { secim.dizeyiHazirla(QStringLiteral("telefon1"), open); }), QString());
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true);
     EXPECT_THROW(secim.dizeyiHazirla(QStringLiteral("telefon1"),
                                      [](const QString &) { throw std::runtime_error("kapandı"); }),
                  std::runtime_error);
@@ -215,7 +216,7 @@ TEST_F(ContactsTest, StudentListWithoutMarksIsEmptyAndRestoresAfterAFailure)
 
 TEST_F(ContactsTest, StaffListSplitsNumbersAndTagsEach)
 {
-    fx.exec(QStringLiteral("UPDATE personel SET sec=1"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("personel"), true);
     fx.store->personel().applyFilter(QStringLiteral("(bransi='Matematik') or (bransi='Fizik')"));
     const QString list = composeList([&](auto open) { secim.dizeyiHazirla2(QStringLiteral("telefonlar"), open); });
     EXPECT_EQ(list, QStringLiteral("05321110000\"Per:Veli Hoca\";05441110000\"Per:Veli Hoca\";05051110000\"Per:Nur Hoca\";"));
@@ -225,14 +226,14 @@ TEST_F(ContactsTest, StaffListSplitsNumbersAndTagsEach)
 
 TEST_F(ContactsTest, OthersListCarriesTheNameTag)
 {
-    fx.exec(QStringLiteral("UPDATE diger SET sec=1"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("diger"), true);
     const QString list = composeList([&](auto open) { secim.dizeyiHazirla3(QStringLiteral("telefonlar"), open); });
     EXPECT_EQ(list, QStringLiteral("05321119999 \"Servisçi Ahmet\";"));
 }
 
 TEST_F(ContactsTest, TodaysBirthdaysClearEarlierMarksFirst)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (102, 105)"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino IN (102, 105)"));
     fx.store->teldefteri().applyFilter(QStringLiteral("(sinifi='11C')"));
     EXPECT_EQ(secim.markTodaysBirthdays(), 2); // 15 December; the student without a date is not marked
     EXPECT_EQ(marked(QStringLiteral("teldefteri")), (QVariantList{101, 104}));
@@ -250,7 +251,7 @@ TEST_F(ContactsTest, ComingBirthdaysAndMissingNumbersViews)
 
 TEST_F(ContactsTest, UnmarkingStudentsWithoutAbsence)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true);
     fx.store->teldefteri().applyFilter(QStringLiteral("sec=1"));
     secim.unmarkWithoutAbsence();
     EXPECT_EQ(marked(QStringLiteral("teldefteri")), (QVariantList{101, 103, 105}));

@@ -2,6 +2,7 @@
 #include "contacts/tablefile.h"
 #include "core/textfile.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -63,6 +64,24 @@ protected:
         return out;
     }
 
+    // The workstation the program's runs mark for: the personal value its first run made.
+    QString workstation() const
+    {
+        QDirIterator it(dir.filePath(QStringLiteral("user")), {QStringLiteral("istasyon.mts")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        if (!it.hasNext())
+            return {};
+        QFile f(it.next());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return textfile::decode(f.readAll()).section(QStringLiteral("##$00TR"), 0, 0);
+    }
+    // The mark of that workstation, as a 1/0 value of the table's row.
+    QString markOf(const QString &table) const
+    {
+        return QStringLiteral("(SELECT count(*) FROM secimler WHERE tablo='%1' AND istasyon='%2' AND kayit=%1.rowid)")
+            .arg(table, workstation());
+    }
+
     QTemporaryDir dir;
 };
 } // namespace
@@ -71,9 +90,13 @@ TEST_F(TableFileCli, ExportAndImportStudentsAndStaff)
 {
     const QString a = home("a"), b = home("b");
     ASSERT_EQ(run(a, {QStringLiteral("export"), QStringLiteral("students"), path("bos.csv")}).code, 0);
-    sql(a, QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Aciklama, toplamDevamsizlik, sec) VALUES "
-                          "(7, 'Şule Işık', '9A', 'a;b', 2.5, 1), (8, 'Ömer Ün', '9B', NULL, NULL, 0)"));
-    sql(a, QStringLiteral("INSERT INTO personel (AdiSoyadi, Telefonlar, sec) VALUES ('Veli Hoca', '05321110000;', 1)"));
+    ASSERT_FALSE(workstation().isEmpty());
+    sql(a, QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Aciklama, toplamDevamsizlik) VALUES "
+                          "(7, 'Şule Işık', '9A', 'a;b', 2.5), (8, 'Ömer Ün', '9B', NULL, NULL)"));
+    sql(a, QStringLiteral("INSERT INTO personel (AdiSoyadi, Telefonlar) VALUES ('Veli Hoca', '05321110000;')"));
+    sql(a, QStringLiteral("INSERT INTO secimler (tablo, istasyon, kayit) SELECT 'teldefteri', '%1', rowid FROM teldefteri "
+                          "WHERE ogrencino=7 UNION ALL SELECT 'personel', '%1', rowid FROM personel")
+               .arg(workstation()));
 
     const Result e = run(a, {QStringLiteral("export"), QStringLiteral("students"), path("ogrenci.csv")});
     EXPECT_EQ(e.code, 0) << e.err.toStdString();
@@ -92,9 +115,11 @@ TEST_F(TableFileCli, ExportAndImportStudentsAndStaff)
                                                                    : QStringLiteral("1 adet kayıt alındı"));
     }
     EXPECT_EQ(sql(b, QStringLiteral("SELECT ogrencino || '|' || AdiSoyadi || '|' || Aciklama || '|' || "
-                                    "toplamDevamsizlik || '|' || sec FROM teldefteri WHERE ogrencino=7")),
+                                    "toplamDevamsizlik || '|' || %1 FROM teldefteri WHERE ogrencino=7")
+                         .arg(markOf(QStringLiteral("teldefteri")))),
               QVariantList{QStringLiteral("7|Şule Işık|a;b|2.5|1")});
-    EXPECT_EQ(sql(b, QStringLiteral("SELECT Telefonlar || '|' || sec FROM personel")), QVariantList{"05321110000;|1"});
+    EXPECT_EQ(sql(b, QStringLiteral("SELECT Telefonlar || '|' || %1 FROM personel").arg(markOf(QStringLiteral("personel")))),
+              QVariantList{"05321110000;|1"});
 
     // The same file again stops at its first line: the numbers are taken.
     const Result again = run(b, {QStringLiteral("import"), QStringLiteral("students"), path("ogrenci.csv")});

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/tableview.h"
 #include "core/textfile.h"
+#include "support/marking.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,8 +19,10 @@ protected:
     {
         ContactsTest::SetUp();
         fx.exec(QStringLiteral("UPDATE teldefteri SET Aciklama='kardeşi; 9B', ozurluDevamsizlik=1.5, "
-                               "Cinsiyeti='Kız', EkNot='[#] işaretli', sec=1 WHERE ogrencino=103"));
-        fx.exec(QStringLiteral("UPDATE personel SET Sinifi='9A', sec=1 WHERE AdiSoyadi='Veli Hoca'"));
+                               "Cinsiyeti='Kız', EkNot='[#] işaretli' WHERE ogrencino=103"));
+        test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino=103"));
+        fx.exec(QStringLiteral("UPDATE personel SET Sinifi='9A' WHERE AdiSoyadi='Veli Hoca'"));
+        test::setMarks(fx.store->contacts(), QStringLiteral("personel"), true, QStringLiteral("AdiSoyadi='Veli Hoca'"));
         ogr().refresh();
         fx.store->personel().refresh();
     }
@@ -44,7 +47,8 @@ protected:
         const TableDef *t = schema::find(table);
         QStringList cols;
         for (const ColumnDef &c : t->columns)
-            cols << QStringLiteral("CASE WHEN \"%1\" IS NULL OR \"%1\" = '' THEN '-' ELSE quote(\"%1\") END").arg(c.qname());
+            cols << (c.stored() ? QStringLiteral("CASE WHEN \"%1\" IS NULL OR \"%1\" = '' THEN '-' ELSE quote(\"%1\") END").arg(c.qname())
+                                : QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(test::markedHere(fx.store->contacts(), table)));
         for (const QVariant &v : fx.store->contacts().firstColumn(QStringLiteral("SELECT ") + cols.join(QStringLiteral(" || '|' || ")) +
                                                                 QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY rowid")))
             rows << v.toString();

@@ -4,6 +4,7 @@
 
 #include "contacts/records.h"
 #include "core/values.h"
+#include "support/marking.h"
 
 using namespace lumo;
 using namespace lumo::test;
@@ -204,7 +205,8 @@ TEST_F(WorkstationsTest, MarksAreNoChangeOfTheRecord)
 
 TEST_F(WorkstationsTest, AClassChangeRacingAnEditLeavesBothOrAsks)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE \"Sinifi\"='9A'"));
+    // The other PC marks the class it moves.
+    test::setMarks(other.contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("\"Sinifi\"='9A'"));
     // The class change comes between the form's reading and its save: the save asks, and keeping
     // theirs shows the new class with the phone still to be typed again.
     iType(101, "Telefon1", QStringLiteral("05320000009"));

@@ -4,6 +4,7 @@
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/settings.h"
+#include "core/store.h"
 #include "core/startup.h"
 #include "core/tableview.h"
 #include "core/textfile.h"
@@ -328,6 +329,33 @@ TEST(Backup, RestoreBringsBackRowsAndFilesAfterBackingUpThePresent)
     b.restore(present->path);
     EXPECT_EQ(count(store.contacts(), QStringLiteral("SELECT count(*) FROM teldefteri")), 1);
     EXPECT_TRUE(textfile::readLines(lists).isEmpty());
+}
+
+TEST(Backup, ABackupOfAnOlderVersionComesBackWithItsMarksAsThisPcs)
+{
+    ProgramFixture fx;
+    seed(fx);
+    auto b = backupsOf(fx);
+    const backup::Info made = b.make(backup::Kind::Daily);
+    {
+        // What an older version wrote: the marks a column of the table, no table of marks.
+        Database old(QStringLiteral("backup_older"));
+        ConnectionSettings s;
+        s.driver = QStringLiteral("QSQLITE");
+        s.database = made.path + QStringLiteral("/veriler/1/vt.db");
+        old.open(s);
+        old.exec(QStringLiteral("DROP TABLE secimler"));
+        old.exec(QStringLiteral("ALTER TABLE teldefteri ADD COLUMN sec BOOLEAN NOT NULL DEFAULT 0"));
+        old.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino=2"));
+        old.close();
+    }
+    fx.store->teldefteri().open();
+    b.restore(made.path);
+    TableView &v = fx.store->teldefteri();
+    ASSERT_TRUE(v.isOpen());
+    ASSERT_TRUE(v.locate(QStringLiteral("ogrencino"), 2));
+    EXPECT_TRUE(v.boolean(u"sec"));
+    EXPECT_EQ(statements::countMarked(fx.store->contacts(), schema::teldefteri), 1);
 }
 
 TEST(Backup, RestoreRefusesADamagedBackupAndChangesNothing)

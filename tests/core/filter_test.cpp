@@ -23,9 +23,15 @@ TEST(Filter, CompilesTheFormsTheProgramBuilds)
         const char *where;
         QVariantList params;
     } cases[] = {
-        {"sec=1", R"(("sec" = ?))", {1}},
-        {"(sec=1)", R"(("sec" = ?))", {1}},
-        {"sec=-1", R"(("sec" = ?))", {1}},
+        // The mark is this workstation's row of `secimler`.
+        {"sec=1", R"((EXISTS (SELECT 1 FROM secimler WHERE "tablo" = ? AND "istasyon" = ? AND "kayit" = "teldefteri".rowid)))",
+         {QStringLiteral("teldefteri"), QString()}},
+        {"(sec=1)", R"((EXISTS (SELECT 1 FROM secimler WHERE "tablo" = ? AND "istasyon" = ? AND "kayit" = "teldefteri".rowid)))",
+         {QStringLiteral("teldefteri"), QString()}},
+        {"sec=-1", R"((EXISTS (SELECT 1 FROM secimler WHERE "tablo" = ? AND "istasyon" = ? AND "kayit" = "teldefteri".rowid)))",
+         {QStringLiteral("teldefteri"), QString()}},
+        {"sec=0", R"((NOT EXISTS (SELECT 1 FROM secimler WHERE "tablo" = ? AND "istasyon" = ? AND "kayit" = "teldefteri".rowid)))",
+         {QStringLiteral("teldefteri"), QString()}},
         {"(sinifi='9A')", R"(("Sinifi" = ? COLLATE NOCASE))", {QStringLiteral("9A")}},
         {"((sinifi='9A') or (sinifi='10B'))", R"((("Sinifi" = ? COLLATE NOCASE) OR ("Sinifi" = ? COLLATE NOCASE)))",
          {QStringLiteral("9A"), QStringLiteral("10B")}},

@@ -1,6 +1,7 @@
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/installation.h"
+#include "core/marks.h"
 #include "core/schema.h"
 #include "core/serverdb.h"
 #include "core/settings.h"
@@ -38,12 +39,22 @@ QStringList allRows(serverdb::Side side)
     tables << &schema::devamBuffer;
     for (const TableDef *t : tables) {
         Database &db = t->file == DatabaseFile::Absence ? side.absence : side.contacts;
+        if (t == &schema::secimler) // by the rows they mark, below
+            continue;
         QStringList cols;
-        for (const QString &c : t->columnNames())
-            cols << Database::quoteIdentifier(c);
+        QVariantList params;
+        for (const ColumnDef &c : t->columns) {
+            if (c.stored()) {
+                cols << Database::quoteIdentifier(c.qname());
+                continue;
+            }
+            const filter::Sql mark = Marks::markValueSql(db, *t);
+            cols << mark.where;
+            params += mark.params;
+        }
         db.query(QStringLiteral("SELECT ") + cols.join(u',') + QStringLiteral(" FROM ") +
                      Database::quoteIdentifier(t->qname()) + QStringLiteral(" ORDER BY ") + db.rowKey(*t),
-                 {}, [&](const SqlRow &r) {
+                 params, [&](const SqlRow &r) {
                      QStringList f{t->qname()};
                      for (int i = 0; i < r.count(); ++i)
                          f << displayText(Database::fromStorage(t->columns[size_t(i)], r.value(i)));
@@ -53,6 +64,8 @@ QStringList allRows(serverdb::Side side)
     }
     return out;
 }
+
+const QString ThisPc = QStringLiteral("okul-pc");
 
 // A small school in a program folder's own files.
 void fillSchool(Database &contacts, Database &absence)
@@ -65,12 +78,15 @@ void fillSchool(Database &contacts, Database &absence)
                                  {"103", "Zeynep Şahin", "10B", "0505 111 22 00"}};
     for (const auto &s : students)
         contacts.exec(QStringLiteral("INSERT INTO teldefteri (\"ogrencino\",\"AdiSoyadi\",\"Sinifi\",\"Telefon1\","
-                                     "\"ozursuzDevamsizlik\",\"dogumgunu\",\"sec\") VALUES (?,?,?,?,?,?,?)"),
+                                     "\"ozursuzDevamsizlik\",\"dogumgunu\") VALUES (?,?,?,?,?,?)"),
                       {QString::fromUtf8(s[0]).toInt(), QString::fromUtf8(s[1]), QString::fromUtf8(s[2]),
-                       *s[3] ? QVariant(QString::fromUtf8(s[3])) : QVariant(), 2.5, QStringLiteral("2010-04-23 00:00:00"),
-                       QString::fromUtf8(s[0]) == u"102" ? 1 : 0});
+                       *s[3] ? QVariant(QString::fromUtf8(s[3])) : QVariant(), 2.5, QStringLiteral("2010-04-23 00:00:00")});
     contacts.exec(QStringLiteral("INSERT INTO teldefteri2 (\"ogrencino\",\"AdiSoyadi\",\"Sinifi\") VALUES (201,'Gizli Öğrenci','12A')"));
-    contacts.exec(QStringLiteral("INSERT INTO personel (\"AdiSoyadi\",\"Bransi\",\"Telefonlar\",\"sec\") VALUES ('Müdür Bey','Fizik','05321;05322',1)"));
+    contacts.exec(QStringLiteral("INSERT INTO personel (\"AdiSoyadi\",\"Bransi\",\"Telefonlar\") VALUES ('Müdür Bey','Fizik','05321;05322')"));
+    // This PC's marks; another PC's marks stay behind.
+    Marks(contacts).markWhere(schema::teldefteri, {QStringLiteral("ogrencino=102"), {}});
+    Marks(contacts).markWhere(schema::personel, {});
+    Marks(contacts, QStringLiteral("baska-pc")).markWhere(schema::teldefteri, {});
     contacts.exec(QStringLiteral("INSERT INTO diger (\"adisoyadi\",\"grubu\",\"Telefonlar\") VALUES ('Servisçi','Servis','05441234567')"));
     contacts.exec(QStringLiteral("INSERT INTO gruplar (\"Grupadi\",\"Telefonlar\",\"telAdedi\") VALUES ('Veliler','053;054;',2)"));
     for (int i = 0; i < 3; ++i)
@@ -208,6 +224,7 @@ TEST(ServerDbPostgres, AFolderGoesToTheServerAndBackUnchanged)
     ProgramFixture school(true, QStringLiteral("okul"));
     Database contacts(QStringLiteral("rt_contacts")), absence(QStringLiteral("rt_absence"));
     openSqlite(contacts, school.folder().contactDatabase());
+    contacts.setWorkstation(ThisPc);
     openSqlite(absence, school.folder().absenceDatabase());
     fillSchool(contacts, absence);
     const QStringList before = allRows({contacts, absence});
@@ -215,13 +232,14 @@ TEST(ServerDbPostgres, AFolderGoesToTheServerAndBackUnchanged)
     const ConnectionSettings s = PgCluster::instance().createDatabase();
     Database server(QStringLiteral("rt_server"));
     server.open(s);
+    server.setWorkstation(ThisPc);
     serverdb::initSchema(server);
-    const auto counts = serverdb::copyRows({contacts, absence}, {server, server});
+    const auto counts = serverdb::copyRows({contacts, absence}, {server, server}, ThisPc);
     QStringList told;
     for (const auto &c : counts)
         told << QStringLiteral("%1=%2").arg(c.table).arg(c.rows);
     EXPECT_EQ(told.join(u' '), QStringLiteral("teldefteri=3 teldefteri2=1 personel=1 diger=1 gruplar=1 mesajlar=2 "
-                                              "kullanicilar=2 karaliste=0 devamBuffer=1"));
+                                              "kullanicilar=2 karaliste=0 secimler=2 devamBuffer=1"));
     EXPECT_EQ(allRows({server, server}), before);
     // The server numbers the next sending after the copied ones.
     EXPECT_EQ(server.insert(schema::mesajlar, {QStringLiteral("mesaj")}, {QStringLiteral("yeni")}), 4);
@@ -229,7 +247,7 @@ TEST(ServerDbPostgres, AFolderGoesToTheServerAndBackUnchanged)
 
     // Once filled, a second copy is refused and changes nothing.
     try {
-        serverdb::copyRows({contacts, absence}, {server, server});
+        serverdb::copyRows({contacts, absence}, {server, server}, ThisPc);
         ADD_FAILURE() << "a copy into a used database";
     } catch (const DataError &e) {
         EXPECT_EQ(firstLine(e.message()), QStringLiteral("Hedef veri tabanı boş değil: teldefteri tablosunda 3 kayıt var."));
@@ -240,8 +258,11 @@ TEST(ServerDbPostgres, AFolderGoesToTheServerAndBackUnchanged)
     Database c2(QStringLiteral("rt_c2")), a2(QStringLiteral("rt_a2"));
     openSqlite(c2, back.folder().contactDatabase());
     openSqlite(a2, back.folder().absenceDatabase());
-    serverdb::copyRows({server, server}, {c2, a2});
+    c2.setWorkstation(ThisPc);
+    serverdb::copyRows({server, server}, {c2, a2}, ThisPc);
     EXPECT_EQ(allRows({c2, a2}), before);
+    // Only this PC's marks went along.
+    EXPECT_EQ(c2.scalar(QStringLiteral("SELECT count(*) FROM secimler")).toInt(), 2);
     server.close();
     PgCluster::instance().dropDatabase(s.database);
 }

@@ -37,9 +37,13 @@ TEST(Installation, FirstStartCreatesTheDatabasesWithTheirSchema)
     fx.openContacts();
     for (const TableDef *t : schema::contactTables()) {
         const auto actual = fx.store->contacts().actualColumns(t->qname());
-        ASSERT_EQ(actual.size(), qsizetype(t->columns.size())) << t->qname().toStdString();
-        for (size_t i = 0; i < t->columns.size(); ++i)
-            EXPECT_EQ(actual[qsizetype(i)].name, t->columns[i].qname());
+        QStringList stored;
+        for (const ColumnDef &c : t->columns)
+            if (c.stored())
+                stored << c.qname();
+        ASSERT_EQ(actual.size(), stored.size()) << t->qname().toStdString();
+        for (qsizetype i = 0; i < stored.size(); ++i)
+            EXPECT_EQ(actual[i].name, stored[i]);
     }
     EXPECT_EQ(fx.store->contacts().actualColumns(QStringLiteral("mesajlar")).last().type, QStringLiteral("LONGTEXT"));
     // The main account row.

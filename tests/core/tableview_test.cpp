@@ -5,6 +5,7 @@
 #include "core/tableview.h"
 #include "core/values.h"
 #include "support/programfixture.h"
+#include "support/marking.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,7 @@ TEST_F(TableViewTest, BadFilterKeepsTheViewAsItWas)
 
 TEST_F(TableViewTest, DeletingEveryMarkedRowInOnePassLeavesTheUnmarked)
 {
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (101,102,104,106)"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino IN (101,102,104,106)"));
     view().refresh();
     view().first();
     while (!view().eof()) {
@@ -214,7 +215,7 @@ TEST_F(TableViewTest, RefreshKeepsFilterSortAndCurrentRow)
 {
     view().applyFilter(QStringLiteral("(sinifi='9A')"));
     view().locate(QStringLiteral("ogrencino"), 102);
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true);
     view().refresh();
     EXPECT_EQ(view().integer(u"ogrencino"), 102);
     EXPECT_TRUE(view().boolean(u"sec"));
@@ -238,11 +239,11 @@ TEST_F(TableViewTest, YesNoStoredAsOneSoSecEqualsOneHolds)
 TEST_F(TableViewTest, MarkViewUsesTheFilterOnlyWhenOn)
 {
     Database &db = fx.store->contacts();
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino=105"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino=105"));
     view().applyFilter(QStringLiteral("((sinifi='9A') or (sinifi='10B'))"));
     statements::clearMarks(db, schema::teldefteri);
     statements::markView(view());
-    EXPECT_EQ(db.firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE sec=1 ORDER BY 1")),
+    EXPECT_EQ(db.firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE ") + test::markedHere(db, QStringLiteral("teldefteri")) + QStringLiteral(" ORDER BY 1")),
               (QVariantList{101, 102, 103, 104, 106}));
     view().setFiltered(false);
     statements::markView(view());
@@ -303,9 +304,10 @@ TEST_F(TableViewTest, AbsenceListRefusesTheSameStudentTwiceADay)
 TEST_F(TableViewTest, EveryFilterFormSelectsTheSameRowsOnEveryEngine)
 {
     fx.exec(QStringLiteral("UPDATE teldefteri SET dogumgunu='2010-12-15 00:00:00', \"ozursuzDevamsizlik\"=2.5, "
-                           "\"Aciklama\"='Ali''nin velisi', sec=1 WHERE ogrencino=101"));
+                           "\"Aciklama\"='Ali''nin velisi' WHERE ogrencino=101"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino=101"));
     fx.exec(QStringLiteral("UPDATE teldefteri SET dogumgunu='2011-03-01 00:00:00', \"ozursuzDevamsizlik\"=1 WHERE ogrencino=102"));
-    fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino=105"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino=105"));
     struct Case {
         const char *filter;
         QList<qint64> rows;

@@ -9,7 +9,9 @@
 #include "core/errors.h"
 #include "core/store.h"
 #include "core/tableview.h"
+#include "support/marking.h"
 #include "support/programfixture.h"
+#include "tablesheet.h"
 
 #include <QFile>
 #include <functional>
@@ -542,3 +544,28 @@ TEST(PhoneBookSheets, PreviewAndTheSheetNameQuestion)
 }
 
 } // namespace
+
+// A sheet column taken into `sec` marks the rows for this PC, new and replaced ones alike.
+TEST(PhoneBookImportMarks, AColumnTakenIntoTheMarkMarksTheRowsForThisPc)
+{
+    ProgramFixture fx;
+    fx.openContacts();
+    fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi) VALUES (302, 'Eski Ad')"));
+    fx.store->teldefteri().open();
+    const QString path = fx.path(QStringLiteral("isaretli.xlsx"));
+    lumo::test::writeTableSheet(path, {{QStringLiteral("No"), QStringLiteral("Ad"), QStringLiteral("Seç")},
+                                       {QStringLiteral("301"), QStringLiteral("Ali Can"), QStringLiteral("1")},
+                                       {QStringLiteral("302"), QStringLiteral("Veli Öz"), QStringLiteral("1")},
+                                       {QStringLiteral("303"), QStringLiteral("Can Ak"), QStringLiteral("0")}});
+    const auto book = Workbook::open(path);
+    const auto s = book->sheet(QStringLiteral("Sayfa1"));
+    PhoneBookImport import{*fx.store, *fx.settings, fx.prompter, fx.clock};
+    const ImportResult r = import.freeTransfer(*s, {QStringLiteral("No -> ogrencino"), QStringLiteral("Ad -> AdiSoyadi"),
+                                                   QStringLiteral("Seç -> sec")},
+                                               FreeTarget::Students, true);
+    EXPECT_EQ(r.saved, 3) << fx.prompter.infos().join(u'\n').toStdString();
+    EXPECT_EQ(fx.store->contacts().firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE ") +
+                                               lumo::test::markedHere(fx.store->contacts(), QStringLiteral("teldefteri")) +
+                                               QStringLiteral(" ORDER BY 1")),
+              (QVariantList{301, 302}));
+}

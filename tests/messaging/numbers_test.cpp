@@ -231,7 +231,7 @@ TEST(CheckStudentNumbers, OneMessagePerInvalidRowInTableOrder)
         {104, u"Mehmet Öz", u"53212345"},
     };
     for (const auto &r : rows)
-        fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\", sec) VALUES (?,?,?,?,0)"),
+        fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") VALUES (?,?,?,?)"),
                 {r.no, QString::fromUtf16(r.name), QStringLiteral("9A"), QString::fromUtf16(r.phone)});
     TableView &v = fx.store->teldefteri();
     v.open();

@@ -3,6 +3,7 @@
 #include "core/tableview.h"
 #include "support/programfixture.h"
 #include "support/testseams.h"
+#include "support/marking.h"
 
 #include <gtest/gtest.h>
 
@@ -95,9 +96,10 @@ struct StudentRow : test::ProgramFixture {
     {
         openContacts();
         exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\", dogumgunu, "
-                            "\"toplamDevamsizlik\", sec) VALUES (?,?,?,?,?,?,1)"),
+                            "\"toplamDevamsizlik\") VALUES (?,?,?,?,?,?)"),
              {1234, QStringLiteral("Şule Işık"), QStringLiteral("10-B"), QStringLiteral("5321234567"),
               QStringLiteral("2010-03-07 00:00:00"), 4.5});
+        test::setMarks(store->contacts(), QStringLiteral("teldefteri"), true);
         store->teldefteri().open();
     }
 };

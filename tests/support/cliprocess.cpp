@@ -2,6 +2,7 @@
 
 #include "programfixture.h"
 
+#include "core/marks.h"
 #include "core/settings.h"
 
 #include <QDir>
@@ -24,6 +25,8 @@ void presetIsolatedSettings(const QString &isolatedHome)
     TestShell shell(documents, isolatedHome, isolatedHome);
     DegerDeposu settings(ProgramFolder(isolatedHome), shell, prompter,
                          std::make_unique<QSettings>(isolatedHome + QStringLiteral("/preset.ini"), QSettings::IniFormat));
+    if (!settings.personalExists(workstation::Setting))
+        settings.writePersonal(workstation::Setting, ProgramFixture::TestWorkstation);
     if (!settings.personalExists(setting::CostQuestionFrom))
         settings.setSetting(setting::CostQuestionFrom, QString::number(ProgramFixture::NoCostQuestionBelow));
 }

@@ -3,6 +3,7 @@
 #include "pgcluster.h"
 
 #include "core/database.h"
+#include "core/marks.h"
 
 #include <QDir>
 
@@ -20,7 +21,10 @@ ProgramFixture::ProgramFixture(bool prepare, const QString &folderName) : m_fold
     // The question before every paid sending is the tests' own subject where they ask for it
     // (`askBeforeEverySending`); elsewhere the sendings go as they did before it.
     settings->setSetting(setting::CostQuestionFrom, QString::number(NoCostQuestionBelow));
+    // One PC: the fixture and the command-line runs it starts mark as the same workstation.
+    settings->writePersonal(workstation::Setting, TestWorkstation);
     store = std::make_unique<Store>();
+    store->setWorkstation(workstation::id(*settings));
     if (prepare)
         prepareProgramFolder(m_folder);
 }

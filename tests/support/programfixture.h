@@ -18,6 +18,8 @@ public:
     // Sendings under this many credits go without the cost question in tests, unless a test
     // asks for it again with `askBeforeEverySending`.
     static constexpr qint64 NoCostQuestionBelow = 1000000000;
+    // The workstation id of the fixture's store and of the command-line runs of its tests.
+    inline static const QString TestWorkstation = QStringLiteral("test-pc");
     void askBeforeEverySending() { settings->setSetting(setting::CostQuestionFrom, QStringLiteral("0")); }
 
     // `folderName`: the program folder's name inside the temporary directory.

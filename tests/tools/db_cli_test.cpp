@@ -1,4 +1,5 @@
 #include "core/database.h"
+#include "core/marks.h"
 #include "core/serverdb.h"
 #include "core/settings.h"
 #include "support/cliprocess.h"
@@ -48,6 +49,10 @@ TEST(DbCli, InitCopyUseAndBackOnTheServer)
                               "(101,'Ali Yılmaz','9A','05321112233'),(102,'Ayşe Kaya','9B',NULL)"));
     local.exec(QStringLiteral("INSERT INTO mesajlar (\"tarihsaat\",\"mesaj\",\"durumu\") VALUES "
                               "('2026-12-15 10:00:00','Toplantı','iletildi(Beklemede)')"));
+    // This PC (the command-line runs are the same workstation) marked 102, another PC 101.
+    local.setWorkstation(ProgramFixture::TestWorkstation);
+    Marks(local).markWhere(schema::teldefteri, {QStringLiteral("\"ogrencino\"=102"), {}});
+    Marks(local, QStringLiteral("baska-pc")).markWhere(schema::teldefteri, {QStringLiteral("\"ogrencino\"=101"), {}});
     local.close();
 
     const ConnectionSettings db = PgCluster::instance().createDatabase();
@@ -69,8 +74,8 @@ TEST(DbCli, InitCopyUseAndBackOnTheServer)
                                          QStringLiteral("personel: 0 kayıt"), QStringLiteral("diger: 0 kayıt"),
                                          QStringLiteral("gruplar: 0 kayıt"), QStringLiteral("mesajlar: 1 kayıt"),
                                          QStringLiteral("kullanicilar: 1 kayıt"), QStringLiteral("karaliste: 0 kayıt"),
-                                         QStringLiteral("devamBuffer: 0 kayıt"),
-                                         QStringLiteral("4 kayıt %1 klasöründen %2 veri tabanına kopyalandı.")
+                                         QStringLiteral("secimler: 1 kayıt"), QStringLiteral("devamBuffer: 0 kayıt"),
+                                         QStringLiteral("5 kayıt %1 klasöründen %2 veri tabanına kopyalandı.")
                                              .arg(school.root(), db.database)}));
 
     // This PC pointed at the server: the template names it, and the test and the check use it.
@@ -88,6 +93,9 @@ TEST(DbCli, InitCopyUseAndBackOnTheServer)
     const QString copy = school.path(QStringLiteral("yeni"));
     r = cli({QStringLiteral("db"), QStringLiteral("copy"), QStringLiteral("--to"), copy});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    // This PC's mark came back on its row; the other PC's stayed behind.
+    EXPECT_EQ(rowsOf(ProgramFolder(copy).contactDatabase(), QStringLiteral("secimler")),
+              QStringList{QStringLiteral("%1|teldefteri|2").arg(ProgramFixture::TestWorkstation)});
     for (const char *table : {"teldefteri", "mesajlar", "kullanicilar"})
         EXPECT_EQ(rowsOf(ProgramFolder(copy).contactDatabase(), QString::fromLatin1(table)),
                   rowsOf(school.folder().contactDatabase(), QString::fromLatin1(table)))

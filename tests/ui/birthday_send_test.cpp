@@ -3,6 +3,7 @@
 #include "contacts/birthdays.h"
 #include "core/tableview.h"
 #include "messaging/sentlog.h"
+#include "support/marking.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -27,7 +28,7 @@ protected:
         Database &db = ui.store().contacts();
         db.exec(QStringLiteral("UPDATE teldefteri SET dogumgunu='2010-12-20 00:00:00' WHERE ogrencino IN (101, 103)"));
         db.exec(QStringLiteral("UPDATE teldefteri SET dogumgunu='2011-03-01 00:00:00' WHERE ogrencino=102"));
-        db.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (101, 102, 103, 105)"));
+        test::setMarks(db, QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino IN (101, 102, 103, 105)"));
         ui.store().teldefteri().refresh();
     }
     QAction *menuCommand(const QString &caption)
@@ -134,15 +135,15 @@ TEST_F(BirthdaySendTest, NothingIsSentWhenTheUserSaysNoOrNobodyHasABirthDate)
     sendThrough(command, QStringLiteral("Kutlu olsun"), false);
     EXPECT_TRUE(sends().isEmpty());
 
-    ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino=105"));
-    ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET sec=0 WHERE ogrencino<>105"));
+    test::setMarks(ui.store().contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino=105"));
+    test::setMarks(ui.store().contacts(), QStringLiteral("teldefteri"), false, QStringLiteral("ogrencino<>105"));
     sendThrough(command, QStringLiteral("Kutlu olsun"), true);
     EXPECT_EQ(ui.prompter().infos(), (QStringList{birthdays::withoutDateText({QStringLiteral("Elif Çelik")}),
                                                   birthdays::MsgNoBirthDates}));
     EXPECT_TRUE(sends().isEmpty());
 
     // Numbers typed into the box cannot be greeted on a birthday.
-    ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino=101"));
+    test::setMarks(ui.store().contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino=101"));
     sendThrough(command, QStringLiteral("Kutlu olsun"), true, [&] {
         child<QPlainTextEdit>(ui.sms.get(), QStringLiteral("Memo3"))->appendPlainText(QStringLiteral("05001112233;"));
     });

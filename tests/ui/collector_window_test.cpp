@@ -2,6 +2,7 @@
 
 #include "core/tableview.h"
 #include "messaging/collector.h"
+#include "support/marking.h"
 
 #include <QApplication>
 #include <QItemSelectionModel>
@@ -31,7 +32,7 @@ protected:
     }
     QVariantList marked()
     {
-        return ui.store().contacts().firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE sec=1 ORDER BY 1"));
+        return ui.store().contacts().firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE ") + test::markedHere(ui.store().contacts(), QStringLiteral("teldefteri")) + QStringLiteral(" ORDER BY 1"));
     }
     // The compose window's numbers box while it is open after `open`.
     QString composeNumbersAfter(const std::function<void()> &open)

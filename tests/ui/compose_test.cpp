@@ -10,6 +10,7 @@
 #include "messaging/sentlog.h"
 #include "messaging/textrules.h"
 #include "ui/tfgrupsec.h"
+#include "support/marking.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -45,7 +46,7 @@ protected:
     // Marks the students of a class and hands their list over.
     void withClass(const QString &cls, const std::function<void()> &inside)
     {
-        ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE Sinifi=?"), {cls});
+        test::setMarks(ui.store().contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("Sinifi=?"), {cls});
         whileModal(ui.sms.get(), inside, [&] {
             ui.form1->secim().dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { ui.sms->smsHazirla(l); });
         });
@@ -604,9 +605,10 @@ TEST_F(ComposeTest, LargePersonalisedSendingKeepsEveryValueWithItsRecipient)
     {
         Database::Transaction tx(db);
         for (int i = 0; i < 1000; ++i)
-            db.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1, sec) VALUES (?,?,?,?,1)"),
+            db.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1) VALUES (?,?,?,?)"),
                     {5000 + i, QStringLiteral("Uzun Adlı Öğrenci %1").arg(i), QStringLiteral("12Z"),
                      QStringLiteral("05999%1").arg(200000 + i)});
+        test::setMarks(db, QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino >= 5000"));
         tx.commit();
     }
     whileModal(

@@ -5,6 +5,7 @@
 #include "core/tableview.h"
 #include "messaging/sentlog.h"
 #include "ui/noticestep.h"
+#include "support/marking.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -65,7 +66,7 @@ protected:
     }
     int marked()
     {
-        return ui.store().contacts().scalar(QStringLiteral("SELECT COUNT(*) FROM teldefteri WHERE sec=1")).toInt();
+        return ui.store().contacts().scalar(QStringLiteral("SELECT COUNT(*) FROM teldefteri WHERE ") + test::markedHere(ui.store().contacts(), QStringLiteral("teldefteri"))).toInt();
     }
 
     UiHarness ui;

@@ -7,6 +7,7 @@
 #include "ui/gridmodel.h"
 #include "ui/tflogin.h"
 #include "ui/tfsabit.h"
+#include "support/marking.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>
@@ -56,7 +57,7 @@ protected:
     QString label(const char *name) { return child<QLabel>(ui.form1.get(), QString::fromLatin1(name))->text(); }
     QVariantList marked()
     {
-        return ui.store().contacts().firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE sec=1 ORDER BY 1"));
+        return ui.store().contacts().firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE ") + test::markedHere(ui.store().contacts(), QStringLiteral("teldefteri")) + QStringLiteral(" ORDER BY 1"));
     }
     UiHarness ui;
     std::unique_ptr<ModelCheck> modelCheck;

@@ -7,6 +7,7 @@
 #include "core/tableview.h"
 #include "core/textfile.h"
 #include "messaging/numbers.h"
+#include "support/marking.h"
 
 #include <QAction>
 #include <QApplication>
@@ -307,7 +308,7 @@ TEST_F(RecordsWindowTest, StaffAndOtherContactForms)
 
 TEST_F(RecordsWindowTest, GroupFromMarkedStudentsIsSavedAtTheFirstKaydet)
 {
-    ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (101, 104, 105)"));
+    test::setMarks(ui.store().contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino IN (101, 104, 105)"));
     ui.store().teldefteri().refresh();
     TFGrup *g = ui.grup.get();
     QString shown;
@@ -332,7 +333,7 @@ TEST_F(RecordsWindowTest, DeletingAsksFirst)
     in<QPushButton>(ui.form1.get(), "SpeedButton_Sil")->click();
     EXPECT_EQ(ui.prompter().infos(), QStringList{kayit::MsgSelectFirst});
 
-    ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (101, 106)"));
+    test::setMarks(ui.store().contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino IN (101, 106)"));
     ui.store().teldefteri().refresh();
     ui.prompter().clear();
     ui.prompter().queueAsk(true);
@@ -351,7 +352,7 @@ TEST_F(RecordsWindowTest, DeletingAsksFirst)
 
 TEST_F(RecordsWindowTest, ClassChangeAndNumberFixFromTheMenu)
 {
-    ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (102, 106)"));
+    test::setMarks(ui.store().contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino IN (102, 106)"));
     ui.prompter().queueInput(QStringLiteral("10A"));
     action(QStringLiteral("Seçilen öğrencilerin sınıfını değiştir"))->trigger();
     EXPECT_EQ(column(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE Sinifi='10A' ORDER BY 1")),
@@ -373,9 +374,11 @@ TEST_F(RecordsWindowTest, ClassChangeAndNumberFixFromTheMenu)
 TEST_F(RecordsWindowTest, ExportEmptyReimportRestoresEveryFieldInEachEncoding)
 {
     Database &db = ui.store().contacts();
-    db.exec(QStringLiteral("UPDATE teldefteri SET sec=1, Aciklama='not; iki', dogumgunu='2010-05-04 00:00:00', "
+    db.exec(QStringLiteral("UPDATE teldefteri SET Aciklama='not; iki', dogumgunu='2010-05-04 00:00:00', "
                            "ozurluDevamsizlik=1.5, Cinsiyeti='Erkek', EkNot='ek' WHERE ogrencino=106"));
-    db.exec(QStringLiteral("UPDATE personel SET sec=1, Sinifi='9A' WHERE AdiSoyadi='Nur Hoca'"));
+    test::setMarks(db, QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino=106"));
+    db.exec(QStringLiteral("UPDATE personel SET Sinifi='9A' WHERE AdiSoyadi='Nur Hoca'"));
+    test::setMarks(db, QStringLiteral("personel"), true, QStringLiteral("AdiSoyadi='Nur Hoca'"));
     auto dump = [&](const QString &table) {
         QStringList cols;
         for (const ColumnDef &c : schema::find(table)->columns)
@@ -458,7 +461,7 @@ TEST_F(RecordsWindowTest, RepeatedNumbersAreListedAndMarked)
         [&] { action(QStringLiteral("Telefon numaralarının tekrarlarını kontrol et"))->trigger(); });
     EXPECT_EQ(numbers, 1);
     EXPECT_EQ(holders, 2);
-    EXPECT_EQ(column(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE sec=1 ORDER BY 1")), (QVariantList{101, 103}));
+    EXPECT_EQ(column(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE ") + test::markedHere(ui.store().contacts(), QStringLiteral("teldefteri")) + QStringLiteral(" ORDER BY 1")), (QVariantList{101, 103}));
     EXPECT_EQ(label("Label1"), QStringLiteral("2 adet kayıt seçildi(6)..."));
 }
 

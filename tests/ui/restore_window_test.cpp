@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/tableview.h"
 #include "ui/tfyedek.h"
+#include "support/marking.h"
 
 #include <QApplication>
 #include <QDir>
@@ -70,7 +71,7 @@ TEST(RestoreWindow, ListsTheBackupsAndBringsBackAWronglyDeletedClass)
     backups.daily();
     const int school = store.teldefteri().rowCount();
     ui.fx.clock.current = ui.fx.clock.current.addSecs(3600);
-    store.contacts().exec(QStringLiteral("UPDATE teldefteri SET sec = 1 WHERE Sinifi = '9A'"));
+    test::setMarks(store.contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("Sinifi = '9A'"));
     store.teldefteri().refresh();
     ui.prompter().queueAsk(true);
     const int deleted = kayit::seciliOgrencileriSil(store.teldefteri(), ui.prompter());

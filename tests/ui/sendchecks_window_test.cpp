@@ -10,6 +10,7 @@
 #include "messaging/stoplist.h"
 #include "messaging/testsend.h"
 #include "ui/tfkaraliste.h"
+#include "support/marking.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,7 +43,7 @@ protected:
     }
     void withClass(const QString &cls, const std::function<void()> &inside)
     {
-        ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE Sinifi=?"), {cls});
+        test::setMarks(ui.store().contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("Sinifi=?"), {cls});
         whileModal(ui.sms.get(), inside, [&] {
             ui.form1->secim().dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { ui.sms->smsHazirla(l); });
         });
@@ -184,7 +185,7 @@ TEST_F(SendChecksWindow, TheMainWindowsSettingsMenuOpensTheOptOutList)
 TEST_F(SendChecksWindow, SkippedStudentsAreListedAndTheRememberedFallbackReachesThem)
 {
     ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET Telefon2='05551234567' WHERE ogrencino=106"));
-    ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE Sinifi='9A'"));
+    test::setMarks(ui.store().contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("Sinifi='9A'"));
     auto sendClass = [&] {
         whileModal(ui.sms.get(), [&] {
             child<QCheckBox>(ui.sms.get(), QStringLiteral("CheckBox1"))->setChecked(false);

@@ -52,7 +52,7 @@ int serverCopy(Program &p, const Parsed &a, QTextStream &out, const ConnectionSe
     Database server(QStringLiteral("lumo_backup_server"));
     server.open(s);
     int total = 0;
-    for (const auto &c : serverdb::copyToFolder(server, dir)) {
+    for (const auto &c : serverdb::copyToFolder(server, dir, p.store.workstation())) {
         out << c.table << QStringLiteral(": ") << c.rows << QStringLiteral(" kayıt") << Qt::endl;
         total += c.rows;
     }

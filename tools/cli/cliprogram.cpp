@@ -4,6 +4,7 @@
 
 #include "core/backup.h"
 #include "core/installation.h"
+#include "core/marks.h"
 
 namespace lumo::cli {
 
@@ -98,6 +99,7 @@ Program::Program(const Parsed &global, QTextStream &err, const QString &executab
     if (const QString warning = startup::folderWarning(folder); !warning.isEmpty())
         prompter.info(warning);
     settings = std::make_unique<DegerDeposu>(folder, shell, prompter);
+    store.setWorkstation(workstation::id(*settings));
     if (global.has(QStringLiteral("gateway")))
         settings->overrideForRun(setting::GatewayUrl, global.value(QStringLiteral("gateway")));
     if (global.has(QStringLiteral("status-url")))

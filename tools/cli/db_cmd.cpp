@@ -112,9 +112,9 @@ int copyCommand(Program &p, const Parsed &a, QTextStream &out)
         Database contacts(QStringLiteral("lumo_db_folder")), absence(QStringLiteral("lumo_db_folder_absence"));
         openFile(contacts, folder.contactDatabase());
         openFile(absence, folder.absenceDatabase());
-        counts = serverdb::copyRows({contacts, absence}, {server, server});
+        counts = serverdb::copyRows({contacts, absence}, {server, server}, p.store.workstation());
     } else {
-        counts = serverdb::copyToFolder(server, dir);
+        counts = serverdb::copyToFolder(server, dir, p.store.workstation());
     }
     int total = 0;
     for (const auto &c : counts) {
