@@ -642,11 +642,11 @@ RowConflict TableView::conflictAt(qint64 key) const
     bool found = false;
     m_db.query(QStringLiteral("SELECT ") + m_selectList + QStringLiteral(" FROM ") +
                    Database::quoteIdentifier(m_table.qname()) + QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?"),
-               {QVariant(qlonglong(key))}, [&](const SqlRow &r) {
+               m_selectParams + QVariantList{QVariant(qlonglong(key))}, [&](const SqlRow &r) {
                    found = true;
                    for (size_t c = 0; c < m_table.columns.size(); ++c) {
                        const ColumnDef &def = m_table.columns[c];
-                       if (displayText(Database::fromStorage(def, r.value(int(c)))) !=
+                       if (def.stored() && displayText(Database::fromStorage(def, r.value(int(c)))) !=
                            displayText(m_original.value(int(c))))
                            changed << def.qname();
                    }

@@ -54,7 +54,7 @@ TEST_F(ContactsTest, ATickInTheClassListReadsTheViewOnce)
             v.setFiltered(false);
         else
             v.applyFilter(c.filterBefore);
-        fx.exec(QStringLiteral("UPDATE teldefteri SET sec=1"));
+        test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true);
         QSignalSpy reads(&v, &TableView::rowsReset);
         secim.checkListChanged(CheckListKind::StudentClass, {"10B", "9A"}, c.ticks);
         EXPECT_EQ(reads.count(), 1);

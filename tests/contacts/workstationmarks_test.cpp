@@ -41,7 +41,7 @@ protected:
         return int(shown(v).indexOf(QVariant(ogrencino)));
     }
 
-    Store other;
+    Store other{QStringLiteral("lumo_rehberlik_pc")};
     Secim otherSecim{other, fx.prompter, fx.clock};
     QString otherLabels[4];
 };

@@ -17,6 +17,7 @@ protected:
     void SetUp() override
     {
         ContactsTest::SetUp();
+        other.setWorkstation(QStringLiteral("ikinci-pc"));
         other.contacts().open(fx.store->contacts().settings());
         for (TableView *v : {&other.teldefteri(), &mine()})
             v->open();
