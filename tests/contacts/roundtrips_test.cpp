@@ -5,6 +5,7 @@
 #include "core/store.h"
 #include "core/tableview.h"
 #include "network/delayproxy.h"
+#include "support/marking.h"
 #include "support/pgcluster.h"
 #include "support/programfixture.h"
 
@@ -58,7 +59,7 @@ TEST_F(RoundTripsPostgres, AStatementRunAgainIsOneRoundTrip)
          }},
         {"a change",
          [&](int i) {
-             EXPECT_EQ(db().exec(QStringLiteral("UPDATE teldefteri SET sec = ? WHERE ogrencino = ?"), {i % 2, 1}), 1);
+             EXPECT_EQ(db().exec(QStringLiteral("UPDATE teldefteri SET \"Aciklama\" = ? WHERE ogrencino = ?"), {QString::number(i % 2), 1}), 1);
          }},
     };
     for (const Case &c : cases) {
@@ -81,7 +82,7 @@ TEST_F(RoundTripsPostgres, AStatementTheSessionForgotIsPreparedAgain)
     EXPECT_EQ(db().scalar(sql, {1}).toString(), QStringLiteral("Ali"));
     db().exec(QStringLiteral("DEALLOCATE ALL"));
     EXPECT_EQ(db().scalar(sql, {1}).toString(), QStringLiteral("Ali"));
-    EXPECT_EQ(db().exec(QStringLiteral("UPDATE teldefteri SET sec = ? WHERE ogrencino = ?"), {1, 1}), 1);
+    EXPECT_EQ(db().exec(QStringLiteral("UPDATE teldefteri SET \"Aciklama\" = ? WHERE ogrencino = ?"), {QStringLiteral("1"), 1}), 1);
 }
 
 // The recipient list of the marked students takes as many round trips for 1,000 students as for
@@ -95,10 +96,11 @@ TEST_F(RoundTripsPostgres, ARecipientListTakesTheSameRoundTripsForAnySize)
     for (const int students : {150, 1000}) {
         SCOPED_TRACE(students);
         fx.exec(QStringLiteral("DELETE FROM teldefteri"));
-        fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\", sec) "
-                               "SELECT 1000 + i, 'Öğrenci ' || i, '9A', '0532' || (1000000 + i), 1 "
+        fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") "
+                               "SELECT 1000 + i, 'Öğrenci ' || i, '9A', '0532' || (1000000 + i) "
                                "FROM generate_series(1, ?) i"),
                 {students});
+        test::setMarks(db(), QStringLiteral("teldefteri"), true);
         v.refresh();
         QString list;
         secim.dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { list = l; }); // statements prepared
