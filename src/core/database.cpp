@@ -500,6 +500,19 @@ public:
                    SQLITE_OK;
     }
 
+    // The sort key function, on a file that keeps its texts in UTF-8 (every file the program
+    // makes). False when the engine refuses it; sorts then use the collation.
+    bool registerSortKey()
+    {
+        sqlite3_stmt *st = nullptr;
+        bool utf8 = false;
+        if (sqlite3_prepare_v2(m_handle, "PRAGMA encoding", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            utf8 = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "UTF-8") == 0;
+        sqlite3_finalize(st);
+        return utf8 && sqlite3_create_function_v2(m_handle, "lumo_sortkey", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                  nullptr, &sortKey, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
     qint64 lastInsertId() const { return sqlite3_last_insert_rowid(m_handle); }
     sqlite3 *handle() const { return m_handle; }
     DataError error() const
@@ -557,6 +570,22 @@ private:
             if (c >= '0' && c <= '9')
                 out += c;
         sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+    }
+
+    // lumo_sortkey(x) orders as x COLLATE LUMO_TR does: a text becomes its sort key, compared
+    // bytewise; NULL, numbers and blobs stay as they are and keep their places. The engine then
+    // keys each row once and sorts bytes. Only on a UTF-8 file: the key must reach the sort as
+    // written.
+    static void sortKey(sqlite3_context *ctx, int, sqlite3_value **argv)
+    {
+        if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+            sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
+        thread_local std::string key;
+        key.clear();
+        turkish::appendSortKey(textOf(argv[0]), key);
+        sqlite3_result_text(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
     }
 
     static int collateSort(void *, int na, const void *a, int nb, const void *b)
@@ -691,6 +720,7 @@ void Database::open(const ConnectionSettings &s)
                 if (sameLibrary) {
                     m_native = std::make_unique<Native>(*static_cast<sqlite3 *const *>(h.constData()));
                     m_turkish = m_native->registerTurkish();
+                    m_sortKeys = m_turkish && m_native->registerSortKey();
                 }
             }
 #endif
@@ -705,6 +735,7 @@ void Database::close()
 {
     m_native.reset();
     m_turkish = false;
+    m_sortKeys = false;
     if (!m_open)
         return;
     {
@@ -778,7 +809,8 @@ QString Database::sortKeySql(const QString &quotedColumn) const
 {
     switch (textRule()) {
     case TextRule::Turkish:
-        return quotedColumn + QStringLiteral(" COLLATE LUMO_TR");
+        return m_sortKeys ? QStringLiteral("lumo_sortkey(%1)").arg(quotedColumn)
+                          : quotedColumn + QStringLiteral(" COLLATE LUMO_TR");
     case TextRule::AsciiOnly:
         return quotedColumn + QStringLiteral(" COLLATE NOCASE");
     case TextRule::FoldInSql:

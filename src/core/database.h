@@ -169,6 +169,7 @@ private:
     Dialect m_dialect = Dialect::Sqlite;
     bool m_open = false;
     bool m_turkish = false;
+    bool m_sortKeys = false; // lumo_sortkey() orders the Turkish way on this connection
     int m_txDepth = 0;
     std::unique_ptr<Native> m_native; // SQLite C API on the driver's handle, when available
 };

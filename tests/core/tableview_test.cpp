@@ -559,3 +559,29 @@ TEST_F(TableViewTest, ALostServerConnectionStopsARun)
             << e.message().toStdString();
     }
 }
+
+TEST_F(TableViewTest, SortKeysOrderEveryKindOfValueAsTheAlphabetCollation)
+{
+    Database &db = fx.store->contacts();
+    if (db.textRule() != Database::TextRule::Turkish)
+        GTEST_SKIP() << "the sort key is the embedded engine's";
+    // A text column may hold numbers and bytes too; the key must keep their places.
+    db.exec(QStringLiteral("CREATE TEMP TABLE mixed (v)"));
+    const QVariantList values = {QStringLiteral("şule"), QStringLiteral("Sude"), QVariant(), 12, 3.5,
+                                 QByteArray("\x00\xff", 2), QByteArray("a"), QByteArray(), QString(""),
+                                 QStringLiteral("İsmail"), QStringLiteral("ismail"), QStringLiteral("Işık"),
+                                 QStringLiteral("I\u0307şık"), -7, QStringLiteral("çağla"), QStringLiteral("12")};
+    for (const QVariant &v : values)
+        db.exec(QStringLiteral("INSERT INTO mixed (v) VALUES (?)"), {v});
+    auto order = [&](const QString &by) {
+        QList<qint64> rows;
+        db.query(QStringLiteral("SELECT rowid FROM mixed ORDER BY %1, rowid").arg(by), {}, [&](const SqlRow &r) {
+            rows << r.int64(0);
+            return true;
+        });
+        return rows;
+    };
+    EXPECT_EQ(order(db.sortKeySql(QStringLiteral("v"))), order(QStringLiteral("v COLLATE LUMO_TR")));
+    EXPECT_EQ(order(db.sortKeySql(QStringLiteral("v")) + QStringLiteral(" DESC")),
+              order(QStringLiteral("v COLLATE LUMO_TR DESC")));
+}
