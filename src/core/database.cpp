@@ -452,7 +452,66 @@ public:
             }
         }
 
+        bool isNull(int c) const override { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
+        void appendText(int c, QString &out) const override
+        {
+            switch (sqlite3_column_type(m_st, c)) {
+            case SQLITE_NULL:
+                return;
+            case SQLITE_TEXT:
+                break;
+            default:
+                out += value(c).toString();
+                return;
+            }
+            const auto *p = sqlite3_column_text(m_st, c);
+            const auto n = qsizetype(sqlite3_column_bytes(m_st, c));
+            if (!appendValidUtf8(out, p, n))
+                out += QString::fromUtf8(reinterpret_cast<const char *>(p), n);
+        }
+
     private:
+        // Well-formed UTF-8 straight into `out`'s room (never more UTF-16 units than bytes);
+        // false, with `out` as it was, for anything QString::fromUtf8 might read otherwise (a
+        // broken sequence, a leading byte-order mark, which it drops).
+        static bool appendValidUtf8(QString &out, const unsigned char *p, qsizetype n)
+        {
+            if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+                return false;
+            const qsizetype start = out.size();
+            out.resize(start + n);
+            char16_t *o = reinterpret_cast<char16_t *>(out.data()) + start;
+            const unsigned char *end = p + n;
+            auto cont = [&](int k, unsigned lo = 0x80, unsigned hi = 0xBF) {
+                return p + k < end && p[k] >= lo && p[k] <= hi;
+            };
+            while (p < end) {
+                const unsigned b = *p;
+                if (b < 0x80) {
+                    *o++ = char16_t(b);
+                    ++p;
+                } else if (b >= 0xC2 && b <= 0xDF && cont(1)) {
+                    *o++ = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+                    p += 2;
+                } else if (b >= 0xE0 && b <= 0xEF && cont(1, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF) &&
+                           cont(2)) {
+                    *o++ = char16_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+                    p += 3;
+                } else if (b >= 0xF0 && b <= 0xF4 && cont(1, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF) &&
+                           cont(2) && cont(3)) {
+                    const char32_t cp = ((b & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+                    *o++ = QChar::highSurrogate(cp);
+                    *o++ = QChar::lowSurrogate(cp);
+                    p += 4;
+                } else {
+                    out.truncate(start);
+                    return false;
+                }
+            }
+            out.truncate(o - reinterpret_cast<const char16_t *>(out.constData()));
+            return true;
+        }
+
         sqlite3_stmt *m_st;
         int m_count;
     };

@@ -44,6 +44,10 @@ public:
     virtual QVariant value(int column) const = 0; // SQL NULL is a null QVariant
     // A whole number without going through QVariant (the hot key loops).
     virtual qint64 int64(int column) const { return value(column).toLongLong(); }
+    // Without building a QVariant (exports of whole tables): whether the value is SQL NULL, and
+    // its text appended to `out` exactly as value(column).toString() gives it.
+    virtual bool isNull(int column) const { return value(column).isNull(); }
+    virtual void appendText(int column, QString &out) const { out += value(column).toString(); }
 };
 
 struct ActualColumn {
