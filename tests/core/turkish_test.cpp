@@ -97,3 +97,13 @@ TEST(TurkishText, EveryCharacterWeighsWhereTheSortKeyCodeExpectsIt)
         ASSERT_TRUE(v <= 0x80 || (v >= 0x101 && v <= 0x120) || v >= 0x401) << std::hex << unsigned(c);
     }
 }
+
+TEST(ShownValues, DaysAreWrittenAsQtWritesThem)
+{
+    // Days are written by hand for four-digit years; the rest go through Qt.
+    const QDate days[] = {QDate(2026, 12, 15), QDate(2026, 1, 5), QDate(1000, 1, 1), QDate(9999, 12, 31),
+                          QDate(999, 12, 31), QDate(10000, 1, 1), QDate(-5, 3, 4), QDate(), QDate(2024, 2, 29)};
+    for (const QDate &d : days)
+        EXPECT_EQ(shortDate(d), d.toString(QStringLiteral("dd.MM.yyyy"))) << d.year();
+    EXPECT_EQ(displayText(QDateTime(QDate(2026, 12, 15), QTime(0, 0))), QStringLiteral("15.12.2026"));
+}
