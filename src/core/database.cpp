@@ -373,8 +373,13 @@ public:
         return {this, fresh, false}; // the cached one is in use by an outer loop
     }
 
-    void bind(sqlite3_stmt *st, const QVariantList &params)
+    // The UTF-8 texts of one statement's values, kept until the statement is reset, so that the
+    // engine reads them where they are instead of copying each one.
+    using Texts = std::vector<QByteArray>;
+
+    void bind(sqlite3_stmt *st, const QVariantList &params, Texts &texts)
     {
+        texts.reserve(size_t(params.size()));
         for (int i = 0; i < params.size(); ++i) {
             const QVariant &v = params.at(i);
             const int idx = i + 1;
@@ -406,13 +411,13 @@ public:
                     break;
                 }
                 case QMetaType::QDateTime:
-                    rc = bindText(st, idx, dateTimeText(v.toDateTime()));
+                    rc = bindText(st, idx, dateTimeText(v.toDateTime()), texts);
                     break;
                 case QMetaType::QDate:
-                    rc = bindText(st, idx, dayText(v.toDate()));
+                    rc = bindText(st, idx, dayText(v.toDate()), texts);
                     break;
                 default:
-                    rc = bindText(st, idx, v.toString());
+                    rc = bindText(st, idx, v.toString(), texts);
                     break;
                 }
             }
@@ -421,11 +426,12 @@ public:
         }
     }
 
-    static int bindText(sqlite3_stmt *st, int idx, const QString &s)
+    static int bindText(sqlite3_stmt *st, int idx, const QString &s, Texts &texts)
     {
-        // Handed over as UTF-8, the file's own encoding, so the engine copies it without translating.
-        const QByteArray utf8 = s.toUtf8();
-        return sqlite3_bind_text(st, idx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        // Handed over as UTF-8, the file's own encoding, so the engine takes it without translating.
+        texts.push_back(s.toUtf8());
+        const QByteArray &utf8 = texts.back();
+        return sqlite3_bind_text(st, idx, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
     }
 
     class Row final : public SqlRow {
@@ -518,8 +524,9 @@ public:
 
     int exec(const QString &sql, const QVariantList &params)
     {
+        Texts texts; // outlives the lease, which resets the statement
         Lease l = prepare(sql);
-        bind(l.st, params);
+        bind(l.st, params, texts);
         int rc;
         while ((rc = sqlite3_step(l.st)) == SQLITE_ROW) {
         }
@@ -530,8 +537,9 @@ public:
 
     void query(const QString &sql, const QVariantList &params, const std::function<bool(const SqlRow &)> &onRow)
     {
+        Texts texts; // outlives the lease, which resets the statement
         Lease l = prepare(sql);
-        bind(l.st, params);
+        bind(l.st, params, texts);
         Row row(l.st);
         int rc;
         while ((rc = sqlite3_step(l.st)) == SQLITE_ROW) {
