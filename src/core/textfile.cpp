@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <filesystem>
@@ -72,6 +73,21 @@ QByteArray encode1254(QStringView text)
     const char16_t *p = text.utf16();
     const char16_t *end = p + text.size();
     while (p < end) {
+        // Runs of ASCII, most of a file, four characters at a time.
+        while (end - p >= 4) {
+            quint64 four;
+            std::memcpy(&four, p, sizeof four);
+            if (four & 0xFF80FF80FF80FF80ULL)
+                break;
+            o[0] = char(p[0]);
+            o[1] = char(p[1]);
+            o[2] = char(p[2]);
+            o[3] = char(p[3]);
+            o += 4;
+            p += 4;
+        }
+        if (p == end)
+            break;
         const char16_t c = *p++;
         if (c < latin.size()) {
             *o++ = latin[c];

@@ -79,7 +79,8 @@ TEST(TextFile, CodePageBytesAreTheSystemConvertersForEveryCharacter)
                                   QString(hi) + hi + lo,  QString(lo) + lo,        QString(hi) + QChar(0x130),
                                   QString(hi) + QChar(0x200B) + u'a', QString(hi2) + lo2 + u'a',
                                   QString(hi) + hi2 + lo2, QStringLiteral("a") + hi};
-    for (const QString &text : std::initializer_list<QString>{all, QStringLiteral("Ağaç İŞÇİ ığüşöç ĞÜŞİÖÇ € “…”")}) {
+    for (const QString &text : std::initializer_list<QString>{all, QStringLiteral("Ağaç İŞÇİ ığüşöç ĞÜŞİÖÇ € “…”"),
+                                                               QStringLiteral("101;Ali Yılmaz;9A;;0532;;;3;;;15.12.2010;;;False\r\nabc")}) {
         QStringEncoder e("windows-1254");
         ASSERT_EQ(textfile::encode(text), QByteArray(e.encode(text)));
     }
