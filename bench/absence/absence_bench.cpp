@@ -27,6 +27,7 @@
 
 #include <fstream>
 #include <memory>
+#include <unordered_map>
 #include <sqlite3.h>
 
 using namespace lumo;
@@ -112,11 +113,17 @@ void Import(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * stored);
 }
 
-// The same rows, already read, stored by hand: a fresh table of the list's shape and key.
+// The same rows stored by hand: the report's cells read inside the timing, as the import reads
+// them (from the sheet already open, the class from the school's numbers read before), and
+// inserted into a fresh table of the list's shape and key.
 void Import_baseline(benchmark::State &state)
 {
     School &s = school(int(state.range(0)));
-    const QList<AbsenceRow> rows = allAbsenceRows(s.list->view());
+    const QList<AbsenceRow> listed = allAbsenceRows(s.list->view());
+    std::unordered_map<qint64, std::string> classes;
+    for (const AbsenceRow &r : listed)
+        classes[r.ogrencino] = r.sinifi.toStdString();
+    const std::string day = Day.toString(QStringLiteral("dd.MM.yyyy")).toStdString();
     sqlite3 *db = nullptr;
     sqlite3_open(s.fx.path(QStringLiteral("raw.db")).toUtf8().constData(), &db);
     // The list's own engine settings.
@@ -128,26 +135,39 @@ void Import_baseline(benchmark::State &state)
                  nullptr, nullptr, nullptr);
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO d VALUES (?,?,?,?,?,?,?)", -1, &st, nullptr);
-    std::vector<std::array<std::string, 5>> texts;
-    for (const AbsenceRow &r : rows)
-        texts.push_back({r.adisoyadi.toStdString(), r.sinifi.toStdString(), r.tarihi.toStdString(),
-                         r.turu.toStdString(), r.miktari.toStdString()});
+    SheetRows &sheet = *s.sheet;
+    size_t rows = 0;
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM d", nullptr, nullptr, nullptr);
-        for (qsizetype i = 0; i < rows.size(); ++i) {
+        rows = 0;
+        for (sheet.first(); !sheet.eof(); sheet.next()) {
+            const qint64 no = sheet.integer(2);
+            const QByteArray name = sheet.text(3).toUtf8();
+            const QByteArray type = sheet.text(6).toUtf8();
+            const QByteArray days = sheet.cell(7).toText().toUtf8();
+            const auto cls = classes.find(no);
             sqlite3_bind_int(st, 1, 1);
-            sqlite3_bind_int64(st, 2, rows[i].ogrencino);
-            for (int c = 0; c < 5; ++c)
-                sqlite3_bind_text(st, 3 + c, texts[size_t(i)][size_t(c)].c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_int64(st, 2, no);
+            sqlite3_bind_text(st, 3, name.constData(), int(name.size()), SQLITE_STATIC);
+            if (cls == classes.end())
+                sqlite3_bind_null(st, 4);
+            else
+                sqlite3_bind_text(st, 4, cls->second.c_str(), int(cls->second.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 5, day.c_str(), int(day.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 6, type.constData(), int(type.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 7, days.constData(), int(days.size()), SQLITE_STATIC);
             sqlite3_step(st);
             sqlite3_reset(st);
+            ++rows;
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     sqlite3_finalize(st);
     sqlite3_close(db);
-    state.SetLabel(std::to_string(rows.size()) + " rows");
-    state.SetItemsProcessed(state.iterations() * rows.size());
+    if (rows != size_t(listed.size()))
+        state.SkipWithError("not the rows the import stores");
+    state.SetLabel(std::to_string(rows) + " rows");
+    state.SetItemsProcessed(state.iterations() * qint64(rows));
 }
 
 

@@ -4,8 +4,9 @@
 //     term with the zero-fill, beside 5,000 UPDATEs by ogrencino (goal: within 2x).
 //   Registration: a 20,000-row registration form into an empty phone book, beside 20,000 INSERTs
 //     (goal: under 2 s; the ratio is the figure to watch).
-// The sheets are read before timing; the import's own work (lookups by ogrencino through the
-// index, conversions, writes, the views re-read) is what is timed.
+// The sheets are opened before timing; their cells are read inside it on both sides (the
+// baselines read them as the imports do), then the import's own work (lookups by ogrencino,
+// conversions, writes, the views re-read) beside the raw statements.
 
 #include "benchmain.h"
 #include "benchprompter.h"
@@ -174,14 +175,16 @@ void BM_AbsenceTotals_baseline(benchmark::State &state)
         double a, b;
     };
     std::vector<Row> rows;
-    for (s.totals->first(); !s.totals->eof(); s.totals->next())
-        rows.push_back({s.totals->integer(2), s.totals->text(3).toUtf8(), s.totals->number(4), s.totals->number(5)});
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(s.raw,
                        "UPDATE teldefteri SET ogrencino=?, AdiSoyadi=?, ozurluDevamsizlik=?, ozursuzDevamsizlik=?, "
                        "toplamDevamsizlik=? WHERE ogrencino=?",
                        -1, &st, nullptr);
     for (auto _ : state) {
+        // The sheet's cells read inside the timing, as the import reads them.
+        rows.clear();
+        for (s.totals->first(); !s.totals->eof(); s.totals->next())
+            rows.push_back({s.totals->integer(2), s.totals->text(3).toUtf8(), s.totals->number(4), s.totals->number(5)});
         rawExec("BEGIN IMMEDIATE");
         for (const Row &r : rows) {
             sqlite3_bind_int64(st, 1, r.no);
@@ -231,10 +234,6 @@ void BM_Registration_baseline(benchmark::State &state)
     };
     std::vector<Row> rows;
     SheetRows &sh = *s.registration;
-    for (sh.first(); !sh.eof(); sh.next())
-        rows.push_back({sh.integer(2), sh.text(3).toUtf8(), sh.text(4).toUtf8(), sh.text(5).toUtf8(), sh.text(6).toUtf8(),
-                        Database::dateTimeText(sh.cell(8).toDay()->startOfDay()).toUtf8(), sh.text(9).toUtf8(),
-                        sh.text(10).toUtf8()});
     sqlite3_stmt *st = nullptr;
     sqlite3_prepare_v2(s.raw,
                        "INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1, Telefon2, dogumgunu, Cinsiyeti, "
@@ -250,6 +249,12 @@ void BM_Registration_baseline(benchmark::State &state)
         state.PauseTiming();
         clearRegistrations();
         state.ResumeTiming();
+        // The sheet's cells read inside the timing, as the import reads them.
+        rows.clear();
+        for (sh.first(); !sh.eof(); sh.next())
+            rows.push_back({sh.integer(2), sh.text(3).toUtf8(), sh.text(4).toUtf8(), sh.text(5).toUtf8(),
+                            sh.text(6).toUtf8(), Database::dateTimeText(sh.cell(8).toDay()->startOfDay()).toUtf8(),
+                            sh.text(9).toUtf8(), sh.text(10).toUtf8()});
         rawExec("BEGIN IMMEDIATE");
         for (const Row &r : rows) {
             sqlite3_bind_int64(st, 1, r.no);

@@ -166,11 +166,13 @@ void AbsenceReport_baseline(benchmark::State &state)
 {
     School &s = school();
     std::vector<RawRow> rows;
-    const QStringList lines = splitLines(normaliseSpaces(absenceText(int(state.range(0)))));
-    for (const AbsenceLine &l : readAbsences(lines, Layout::C, Day).rows)
-        rows.push_back({l.row.ogrencino, l.row.adisoyadi.toStdString(), l.row.sinifi.toStdString(),
-                        l.row.tarihi.toStdString(), l.row.turu.toStdString(), l.row.miktari.toStdString()});
+    const QString text = absenceText(int(state.range(0)));
     for (auto _ : state) {
+        // The pasted text read inside the timing, as the import reads it.
+        rows.clear();
+        for (const AbsenceLine &l : readAbsences(splitLines(normaliseSpaces(text)), Layout::C, Day).rows)
+            rows.push_back({l.row.ogrencino, l.row.adisoyadi.toStdString(), l.row.sinifi.toStdString(),
+                            l.row.tarihi.toStdString(), l.row.turu.toStdString(), l.row.miktari.toStdString()});
         sqlite3_exec(s.rawAbsence, "DELETE FROM devamBuffer", nullptr, nullptr, nullptr);
         insertRaw(s.rawAbsence,
                   "INSERT OR IGNORE INTO devamBuffer (ogrencino,adisoyadi,sinifi,tarihi,turu,miktari,sec) "

@@ -14,6 +14,8 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <optional>
 
 namespace lumo::tablefile {
@@ -55,6 +57,51 @@ void appendField(QString &line, const QString &value)
         else
             line += ch;
     }
+}
+
+// A value appended to a line from `from` on, made as appendField makes it.
+void escapeSince(QString &line, qsizetype from)
+{
+    const QStringView added = QStringView(line).mid(from);
+    if (std::none_of(added.begin(), added.end(), [](QChar ch) { return ch == u';' || ch == u'\r' || ch == u'\n'; }))
+        return;
+    const QString value = added.toString();
+    line.truncate(from);
+    appendField(line, value);
+}
+
+// A whole number as QString::number writes it.
+void appendNumber(QString &line, qint64 v)
+{
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+    line += QLatin1StringView(digits, end - digits);
+}
+
+// The stored date text appended from `from` in the shown form (shown() above), in place; false
+// when it is not of the stored form.
+bool turnStoredDate(QString &line, qsizetype from)
+{
+    const QStringView s = QStringView(line).mid(from);
+    if (s.size() != 19 || s.at(4) != u'-' || s.at(7) != u'-' || s.at(10) != u' ')
+        return false;
+    QChar out[19];
+    const QChar *in = s.data();
+    const auto put = [&](qsizetype at, qsizetype start, qsizetype n) { std::copy(in + start, in + start + n, out + at); };
+    put(0, 8, 2);
+    out[2] = u'.';
+    put(3, 5, 2);
+    out[5] = u'.';
+    put(6, 0, 4);
+    qsizetype n = 10;
+    if (s.mid(11) != u"00:00:00") {
+        out[10] = u' ';
+        put(11, 11, 8);
+        n = 19;
+    }
+    line.truncate(from);
+    line.append(out, n);
+    return true;
 }
 
 // The file's text in the encoding textfile::decode finds (LibreOffice on Pardus writes UTF-8
@@ -127,16 +174,49 @@ int exportTable(TableView &view, const QString &path)
             case ColumnType::ShortInteger:
             case ColumnType::AutoNumber:
             case ColumnType::YesNo: {
-                const QVariant v = r.value(c);
-                if (!v.isNull())
-                    text += def.type == ColumnType::YesNo ? (r.int64(c) != 0 ? QStringLiteral("True") : QStringLiteral("False"))
-                                                          : QString::number(r.int64(c));
+                if (r.isNull(c))
+                    break;
+                if (def.type == ColumnType::YesNo) {
+                    text += r.int64(c) != 0 ? QLatin1StringView("True") : QLatin1StringView("False");
+                } else {
+                    appendNumber(text, r.int64(c));
+                }
                 break;
             }
             case ColumnType::Text:
-            case ColumnType::Memo:
-                appendField(text, r.value(c).toString());
+            case ColumnType::Memo: {
+                // Read straight into the line, without a QString of its own.
+                const qsizetype from = text.size();
+                r.appendText(c, text);
+                escapeSince(text, from);
                 break;
+            }
+            case ColumnType::Decimal: {
+                // A whole count, what nearly every row holds, written as displayText writes it.
+                const QVariant v = r.value(c);
+                const double d = v.toDouble();
+                if ((v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong) && std::isfinite(d) &&
+                    d == std::floor(d) && std::fabs(d) < 1e15) {
+                    appendNumber(text, qint64(d));
+                    break;
+                }
+                appendField(text, shown(def, v));
+                break;
+            }
+            case ColumnType::DateTime: {
+                // The stored "yyyy-MM-dd hh:mm:ss" turned round in the line, as shown() does.
+                const qsizetype from = text.size();
+                if (!r.isNull(c)) {
+                    r.appendText(c, text);
+                    if (!turnStoredDate(text, from)) {
+                        text.truncate(from);
+                        appendField(text, shown(def, r.value(c)));
+                        break;
+                    }
+                    escapeSince(text, from);
+                }
+                break;
+            }
             default:
                 appendField(text, shown(def, r.value(c)));
                 break;

@@ -382,8 +382,13 @@ public:
         return {this, fresh, false}; // the cached one is in use by an outer loop
     }
 
-    void bind(sqlite3_stmt *st, const QVariantList &params)
+    // The UTF-8 texts of one statement's values, kept until the statement is reset, so that the
+    // engine reads them where they are instead of copying each one.
+    using Texts = std::vector<QByteArray>;
+
+    void bind(sqlite3_stmt *st, const QVariantList &params, Texts &texts)
     {
+        texts.reserve(size_t(params.size()));
         for (int i = 0; i < params.size(); ++i) {
             const QVariant &v = params.at(i);
             const int idx = i + 1;
@@ -415,13 +420,13 @@ public:
                     break;
                 }
                 case QMetaType::QDateTime:
-                    rc = bindText(st, idx, dateTimeText(v.toDateTime()));
+                    rc = bindText(st, idx, dateTimeText(v.toDateTime()), texts);
                     break;
                 case QMetaType::QDate:
-                    rc = bindText(st, idx, dayText(v.toDate()));
+                    rc = bindText(st, idx, dayText(v.toDate()), texts);
                     break;
                 default:
-                    rc = bindText(st, idx, v.toString());
+                    rc = bindText(st, idx, v.toString(), texts);
                     break;
                 }
             }
@@ -430,11 +435,12 @@ public:
         }
     }
 
-    static int bindText(sqlite3_stmt *st, int idx, const QString &s)
+    static int bindText(sqlite3_stmt *st, int idx, const QString &s, Texts &texts)
     {
-        // Handed over as UTF-8, the file's own encoding, so the engine copies it without translating.
-        const QByteArray utf8 = s.toUtf8();
-        return sqlite3_bind_text(st, idx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        // Handed over as UTF-8, the file's own encoding, so the engine takes it without translating.
+        texts.push_back(s.toUtf8());
+        const QByteArray &utf8 = texts.back();
+        return sqlite3_bind_text(st, idx, utf8.constData(), int(utf8.size()), SQLITE_STATIC);
     }
 
     class Row final : public SqlRow {
@@ -461,15 +467,75 @@ public:
             }
         }
 
+        bool isNull(int c) const override { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
+        void appendText(int c, QString &out) const override
+        {
+            switch (sqlite3_column_type(m_st, c)) {
+            case SQLITE_NULL:
+                return;
+            case SQLITE_TEXT:
+                break;
+            default:
+                out += value(c).toString();
+                return;
+            }
+            const auto *p = sqlite3_column_text(m_st, c);
+            const auto n = qsizetype(sqlite3_column_bytes(m_st, c));
+            if (!appendValidUtf8(out, p, n))
+                out += QString::fromUtf8(reinterpret_cast<const char *>(p), n);
+        }
+
     private:
+        // Well-formed UTF-8 straight into `out`'s room (never more UTF-16 units than bytes);
+        // false, with `out` as it was, for anything QString::fromUtf8 might read otherwise (a
+        // broken sequence, a leading byte-order mark, which it drops).
+        static bool appendValidUtf8(QString &out, const unsigned char *p, qsizetype n)
+        {
+            if (n >= 3 && p[0] == 0xEF && p[1] == 0xBB && p[2] == 0xBF)
+                return false;
+            const qsizetype start = out.size();
+            out.resize(start + n);
+            char16_t *o = reinterpret_cast<char16_t *>(out.data()) + start;
+            const unsigned char *end = p + n;
+            auto cont = [&](int k, unsigned lo = 0x80, unsigned hi = 0xBF) {
+                return p + k < end && p[k] >= lo && p[k] <= hi;
+            };
+            while (p < end) {
+                const unsigned b = *p;
+                if (b < 0x80) {
+                    *o++ = char16_t(b);
+                    ++p;
+                } else if (b >= 0xC2 && b <= 0xDF && cont(1)) {
+                    *o++ = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
+                    p += 2;
+                } else if (b >= 0xE0 && b <= 0xEF && cont(1, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF) &&
+                           cont(2)) {
+                    *o++ = char16_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+                    p += 3;
+                } else if (b >= 0xF0 && b <= 0xF4 && cont(1, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF) &&
+                           cont(2) && cont(3)) {
+                    const char32_t cp = ((b & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
+                    *o++ = QChar::highSurrogate(cp);
+                    *o++ = QChar::lowSurrogate(cp);
+                    p += 4;
+                } else {
+                    out.truncate(start);
+                    return false;
+                }
+            }
+            out.truncate(o - reinterpret_cast<const char16_t *>(out.constData()));
+            return true;
+        }
+
         sqlite3_stmt *m_st;
         int m_count;
     };
 
     int exec(const QString &sql, const QVariantList &params)
     {
+        Texts texts; // outlives the lease, which resets the statement
         Lease l = prepare(sql);
-        bind(l.st, params);
+        bind(l.st, params, texts);
         int rc;
         while ((rc = sqlite3_step(l.st)) == SQLITE_ROW) {
         }
@@ -480,8 +546,9 @@ public:
 
     void query(const QString &sql, const QVariantList &params, const std::function<bool(const SqlRow &)> &onRow)
     {
+        Texts texts; // outlives the lease, which resets the statement
         Lease l = prepare(sql);
-        bind(l.st, params);
+        bind(l.st, params, texts);
         Row row(l.st);
         int rc;
         while ((rc = sqlite3_step(l.st)) == SQLITE_ROW) {
@@ -507,6 +574,19 @@ public:
                    SQLITE_OK &&
                sqlite3_create_collation_v2(m_handle, "LUMO_NOCASE", SQLITE_UTF8, nullptr, &collateFolded, nullptr) ==
                    SQLITE_OK;
+    }
+
+    // The sort key function, on a file that keeps its texts in UTF-8 (every file the program
+    // makes). False when the engine refuses it; sorts then use the collation.
+    bool registerSortKey()
+    {
+        sqlite3_stmt *st = nullptr;
+        bool utf8 = false;
+        if (sqlite3_prepare_v2(m_handle, "PRAGMA encoding", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            utf8 = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "UTF-8") == 0;
+        sqlite3_finalize(st);
+        return utf8 && sqlite3_create_function_v2(m_handle, "lumo_sortkey", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                  nullptr, &sortKey, nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
     qint64 lastInsertId() const { return sqlite3_last_insert_rowid(m_handle); }
@@ -566,6 +646,22 @@ private:
             if (c >= '0' && c <= '9')
                 out += c;
         sqlite3_result_text(ctx, out.data(), int(out.size()), SQLITE_TRANSIENT);
+    }
+
+    // lumo_sortkey(x) orders as x COLLATE LUMO_TR does: a text becomes its sort key, compared
+    // bytewise; NULL, numbers and blobs stay as they are and keep their places. The engine then
+    // keys each row once and sorts bytes. Only on a UTF-8 file: the key must reach the sort as
+    // written.
+    static void sortKey(sqlite3_context *ctx, int, sqlite3_value **argv)
+    {
+        if (sqlite3_value_type(argv[0]) != SQLITE_TEXT) {
+            sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
+        thread_local std::string key;
+        key.clear();
+        turkish::appendSortKey(textOf(argv[0]), key);
+        sqlite3_result_text(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
     }
 
     static int collateSort(void *, int na, const void *a, int nb, const void *b)
@@ -852,6 +948,7 @@ void Database::setUpSession()
         if (sameLibrary) {
             m_native = std::make_unique<Native>(*static_cast<sqlite3 *const *>(h.constData()));
             m_turkish = m_native->registerTurkish();
+            m_sortKeys = m_turkish && m_native->registerSortKey();
         }
     }
 #endif
@@ -927,6 +1024,7 @@ void Database::close()
     m_turkish = false;
     m_lost = false;
     m_rowVersion.clear();
+    m_sortKeys = false;
     if (!m_open)
         return;
     {
@@ -1040,7 +1138,8 @@ QString Database::sortKeySql(const QString &quotedColumn) const
 {
     switch (textRule()) {
     case TextRule::Turkish:
-        return quotedColumn + QStringLiteral(" COLLATE LUMO_TR");
+        return m_sortKeys ? QStringLiteral("lumo_sortkey(%1)").arg(quotedColumn)
+                          : quotedColumn + QStringLiteral(" COLLATE LUMO_TR");
     case TextRule::AsciiOnly:
         return quotedColumn + QStringLiteral(" COLLATE NOCASE");
     case TextRule::FoldInSql:

@@ -61,6 +61,10 @@ public:
     virtual QVariant value(int column) const = 0; // SQL NULL is a null QVariant
     // A whole number without going through QVariant (the hot key loops).
     virtual qint64 int64(int column) const { return value(column).toLongLong(); }
+    // Without building a QVariant (exports of whole tables): whether the value is SQL NULL, and
+    // its text appended to `out` exactly as value(column).toString() gives it.
+    virtual bool isNull(int column) const { return value(column).isNull(); }
+    virtual void appendText(int column, QString &out) const { out += value(column).toString(); }
 };
 
 struct ActualColumn {
@@ -221,6 +225,7 @@ private:
     Dialect m_dialect = Dialect::Sqlite;
     bool m_open = false;
     bool m_turkish = false;
+    bool m_sortKeys = false; // lumo_sortkey() orders the Turkish way on this connection
     int m_txDepth = 0;
     bool m_lost = false;    // the server connection dropped; opened anew before the next statement
     int m_session = 0;      // counts the connections to the server, so a transaction knows its own

@@ -123,20 +123,25 @@ int compareBy(std::string_view a, std::string_view b, Key key)
     }
 }
 
-void foldUtf8(std::string_view text, std::u32string &out)
+// The text folded into `out`, which grows to hold it; gives the folded length. Written through
+// a pointer: a like runs this for every row a search reads.
+size_t foldUtf8(std::string_view text, std::u32string &out)
 {
-    out.clear();
+    if (out.size() < text.size())
+        out.resize(text.size()); // never more characters than bytes
+    char32_t *o = out.data();
     auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const auto *end = p + text.size();
     while (p < end) {
         if (*p < 0x80) { // the common case: plain ASCII
             const unsigned c = *p++;
-            out.push_back(c >= u'A' && c <= u'Z' ? c + 32 : c);
+            *o++ = c >= u'A' && c <= u'Z' ? c + 32 : c;
             continue;
         }
         if (const char32_t f = fold(nextUtf8(p, end)))
-            out.push_back(f);
+            *o++ = f;
     }
+    return size_t(o - out.data());
 }
 
 } // namespace
@@ -145,8 +150,16 @@ char32_t fold(char32_t c)
 {
     if (c < 0x80)
         return (c >= u'A' && c <= u'Z') ? c + 32 : c;
-    if (c == CapitalDottedI || c == SmallDotlessI)
-        return u'i';
+    // The Latin letters from a table, without asking Qt each time; built at first use, since
+    // other files' static texts may be folded before this file's statics exist.
+    static const std::array<char32_t, 0x180> latin = [] {
+        std::array<char32_t, 0x180> t{};
+        for (char32_t l = 0; l < t.size(); ++l)
+            t[l] = l == CapitalDottedI || l == SmallDotlessI ? char32_t(u'i') : QChar::toLower(l);
+        return t;
+    }();
+    if (c < latin.size())
+        return latin[c];
     if (c == DotAbove)
         return 0;
     return QChar::toLower(c);
@@ -180,6 +193,44 @@ int compareForSort(std::string_view a, std::string_view b)
     if (bytes != 0)
         return bytes < 0 ? -1 : 1;
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+void appendSortKey(std::string_view text, std::string &key)
+{
+    // Each weight plus one, in a code whose byte order is their order. The weights are signs and
+    // digits (below 0x80), the alphabet (0x100-0x11F) and the rest (0x400 on): signs and digits
+    // keep their byte, the letters of the alphabet take 0x81-0xA0, the rest 2 bytes led by
+    // 0xA1-0xBF or 3 led by 0xC0-0xDF. A 0 byte ends them (a text that runs out first sorts
+    // first); the text's own bytes follow for the final tie-break.
+    // A character takes at most three code bytes (a stray byte read as U+FFFD takes three for
+    // one): written through a pointer into that much room, since a sort keys every row it orders.
+    const size_t start = key.size();
+    key.resize(start + 4 * text.size() + 1);
+    auto *o = reinterpret_cast<unsigned char *>(key.data() + start);
+    auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const auto *end = p + text.size();
+    while (p < end) {
+        const char32_t c = nextUtf8(p, end);
+        if (c == DotAbove)
+            continue;
+        const char32_t v = sortWeight(c) + 1;
+        if (v <= 0x80) {
+            *o++ = static_cast<unsigned char>(v);
+        } else if (v <= 0x120) {
+            *o++ = static_cast<unsigned char>(v - 0x101 + 0x81);
+        } else if (const char32_t x = v - 0x401; x < 0x1F00) {
+            *o++ = static_cast<unsigned char>(0xA1 + (x >> 8));
+            *o++ = static_cast<unsigned char>(x & 0xFF);
+        } else {
+            const char32_t y = x - 0x1F00;
+            *o++ = static_cast<unsigned char>(0xC0 + (y >> 16));
+            *o++ = static_cast<unsigned char>((y >> 8) & 0xFF);
+            *o++ = static_cast<unsigned char>(y & 0xFF);
+        }
+    }
+    *o++ = 0;
+    std::memcpy(o, text.data(), text.size());
+    key.resize(size_t(o - reinterpret_cast<unsigned char *>(key.data())) + text.size());
 }
 
 int compareFolded(std::string_view a, std::string_view b)
@@ -248,13 +299,13 @@ bool LikePattern::matches(std::string_view utf8Text) const
         }
         return k == m_literal.size();
     }
-    thread_local std::u32string text;
-    foldUtf8(utf8Text, text);
+    thread_local std::u32string buffer;
+    const std::u32string_view text(buffer.data(), foldUtf8(utf8Text, buffer));
     switch (m_shape) {
     case Shape::Prefix:
         return text.size() >= m_literal.size() && text.compare(0, m_literal.size(), m_literal) == 0;
     case Shape::Contains:
-        return text.find(m_literal) != std::u32string::npos;
+        return text.find(m_literal) != std::u32string_view::npos;
     case Shape::General:
         break;
     }

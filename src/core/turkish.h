@@ -22,6 +22,9 @@ QString foldText(QStringView text);
 // capitals and small letters together; texts equal in that order fall back to their code points
 // so that the order is total.
 int compareForSort(std::string_view utf8a, std::string_view utf8b);
+// Appends the bytes of a key whose order (bytes compared, then the shorter first) is the order
+// of compareForSort: a sort then reads each text once instead of decoding it at every comparison.
+void appendSortKey(std::string_view utf8, std::string &key);
 // The weight of one character in the order of compareForSort (the Turkish alphabet, capitals
 // and small letters alike; signs and digits before letters).
 char32_t sortWeightOf(char32_t c);

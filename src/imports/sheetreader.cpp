@@ -386,6 +386,8 @@ void SheetRows::useHeadingRow(int row)
     row = std::clamp(row, -1, std::max(rows - 1, 0));
     m_columnNames.clear();
     m_columnKeys.clear();
+    m_repeatNames.clear();
+    m_repeatPositions.clear();
     for (int c = 0; c < columns; ++c) {
         QString name = rows > 0 && row >= 0 ? m_source->cell(row, c).toText() : QString();
         if (trimmedView(name).isEmpty())
@@ -424,8 +426,14 @@ bool SheetRows::isHeadingRepeat(const QStringList &columns) const
 {
     if (eof() || columns.isEmpty())
         return false;
-    for (const QString &column : columns) {
-        const int position = columnIndex(column);
+    // Asked for every row with the same names: their places are looked up once.
+    if (m_repeatNames != columns) {
+        m_repeatPositions.clear();
+        for (const QString &column : columns)
+            m_repeatPositions.push_back(columnIndex(column));
+        m_repeatNames = columns;
+    }
+    for (const int position : m_repeatPositions) {
         if (position <= 0)
             return false;
         const QString text = checkedCell(position).toText().replace(u'.', u'#');

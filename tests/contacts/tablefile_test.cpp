@@ -81,6 +81,31 @@ TEST_F(TableFileTest, ExportWritesTheFileFormat)
                            QStringLiteral("Can Bey;Fizik;Müdür;;;False")}));
 }
 
+TEST_F(TableFileTest, ExportWritesEveryStoredFormOfDatesAndCounts)
+{
+    // Values as a hand-edited or older file may hold them, beside the forms the program writes.
+    struct Case {
+        const char *born, *total, *note; // SQL literals
+        const char *line;
+    } cases[] = {
+        {"'2010-12-15 08:30:05'", "2", "'a\r\nb'", "201;;;a  b;;;;2;;;15.12.2010 08:30:05;;;False"},
+        {"'2010-12-15 00:00:00'", "2.25", "NULL", "201;;;;;;;2,25;;;15.12.2010;;;False"},
+        {"'2010-12-15'", "'3'", "''", "201;;;;;;;3;;;15.12.2010;;;False"},
+        {"'2010-12-15T08:30:00'", "-4.0", "'x;y'", "201;;;x[#]y;;;;-4;;;15.12.2010 08:30:00;;;False"},
+        {"NULL", "NULL", "12", "201;;;12;;;;;;;;;;False"},
+    };
+    const QString path = file(QStringLiteral("tarihler.csv"));
+    for (const Case &c : cases) {
+        fx.exec(QStringLiteral("DELETE FROM teldefteri"));
+        fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, dogumgunu, toplamDevamsizlik, Aciklama, sec) "
+                               "VALUES (201, %1, %2, %3, 0)")
+                    .arg(QLatin1String(c.born), QLatin1String(c.total), QLatin1String(c.note)));
+        ogr().refresh();
+        tablefile::exportTable(ogr(), path);
+        EXPECT_EQ(textfile::decode(bytes(path)), QString::fromUtf8(c.line) + QStringLiteral("\r\n")) << c.born;
+    }
+}
+
 TEST_F(TableFileTest, ExportFollowsTheViewsFilterAndOrderAndCutsLongLines)
 {
     fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Aciklama) VALUES (90, 'Uzun', '9A', ?)"),

@@ -580,3 +580,55 @@ TEST_F(TableViewTest, AnEarlierProgramsTablesTakeRowVersionsWhenOpened)
     EXPECT_EQ(view().currentVersion(), 1);
     EXPECT_EQ(view().columnNames().size(), qsizetype(schema::teldefteri.columns.size()));
 }
+
+TEST_F(TableViewTest, SortKeysOrderEveryKindOfValueAsTheAlphabetCollation)
+{
+    Database &db = fx.store->contacts();
+    if (db.textRule() != Database::TextRule::Turkish)
+        GTEST_SKIP() << "the sort key is the embedded engine's";
+    // A text column may hold numbers and bytes too; the key must keep their places.
+    db.exec(QStringLiteral("CREATE TEMP TABLE mixed (v)"));
+    const QVariantList values = {QStringLiteral("şule"), QStringLiteral("Sude"), QVariant(), 12, 3.5,
+                                 QByteArray("\x00\xff", 2), QByteArray("a"), QByteArray(), QString(""),
+                                 QStringLiteral("İsmail"), QStringLiteral("ismail"), QStringLiteral("Işık"),
+                                 QStringLiteral("I\u0307şık"), -7, QStringLiteral("çağla"), QStringLiteral("12")};
+    for (const QVariant &v : values)
+        db.exec(QStringLiteral("INSERT INTO mixed (v) VALUES (?)"), {v});
+    auto order = [&](const QString &by) {
+        QList<qint64> rows;
+        db.query(QStringLiteral("SELECT rowid FROM mixed ORDER BY %1, rowid").arg(by), {}, [&](const SqlRow &r) {
+            rows << r.int64(0);
+            return true;
+        });
+        return rows;
+    };
+    EXPECT_EQ(order(db.sortKeySql(QStringLiteral("v"))), order(QStringLiteral("v COLLATE LUMO_TR")));
+    EXPECT_EQ(order(db.sortKeySql(QStringLiteral("v")) + QStringLiteral(" DESC")),
+              order(QStringLiteral("v COLLATE LUMO_TR DESC")));
+}
+
+TEST_F(TableViewTest, TextsReadStraightIntoALineAreTheValuesTexts)
+{
+    // Whole-table exports read texts without QVariant; broken bytes a file may hold must read
+    // as the engine's QVariant reads them.
+    Database &db = fx.store->contacts();
+    if (db.dialect() != Dialect::Sqlite)
+        GTEST_SKIP() << "bytes of every kind are the embedded engine's";
+    db.exec(QStringLiteral("CREATE TEMP TABLE texts (v)"));
+    const char *const hex[] = {"", "61", "c59f", "c4b0", "e282ac", "f09f9880", "efbbbf61", "61efbbbf", "ff", "c3",
+                               "e282", "eda080", "c0af", "f4908080", "f5808080", "e0808f", "610062", "efbfbf", "80",
+                               "c59fff61", "f09f98"};
+    for (const char *h : hex)
+        db.exec(QStringLiteral("INSERT INTO texts (v) VALUES (CAST(x'%1' AS TEXT))").arg(QLatin1String(h)));
+    db.exec(QStringLiteral("INSERT INTO texts (v) VALUES (12), (2.5), (NULL), (x'4142')"));
+    int rows = 0;
+    db.query(QStringLiteral("SELECT v FROM texts ORDER BY rowid"), {}, [&](const SqlRow &r) {
+        QString line = QStringLiteral("x;");
+        r.appendText(0, line);
+        EXPECT_EQ(line, QStringLiteral("x;") + r.value(0).toString()) << rows;
+        EXPECT_EQ(r.isNull(0), r.value(0).isNull()) << rows;
+        ++rows;
+        return true;
+    });
+    EXPECT_EQ(rows, int(std::size(hex)) + 4);
+}

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -56,6 +57,36 @@ TEST(TextFile, ByteOrderMarkOrValidUtf8SelectsEncoding)
         // Written back in the encoding it came in.
         textfile::write(p, content.text, content.encoding);
         EXPECT_EQ(fileBytes(p), c.bytes);
+    }
+}
+
+TEST(TextFile, CodePageBytesAreTheSystemConvertersForEveryCharacter)
+{
+    QStringEncoder icu("windows-1254");
+    if (!icu.isValid())
+        GTEST_SKIP() << "no converter for the code page on this system";
+    // Every character alone (between two letters, so that a dropped one shows), then the
+    // surrogates in every order a broken text may hold them.
+    QString all;
+    for (char32_t c = 0; c < 0x110000; ++c) {
+        if (c >= 0xD800 && c < 0xE000)
+            continue;
+        all += u'a';
+        all += QString::fromUcs4(&c, 1);
+    }
+    const QChar hi(0xD83D), lo(0xDE00), hi2(0xDB40), lo2(0xDC01);
+    const QString surrogates[] = {QString(hi) + lo,       QString(hi) + u'a',      QString(lo) + u'a',
+                                  QString(hi) + hi + lo,  QString(lo) + lo,        QString(hi) + QChar(0x130),
+                                  QString(hi) + QChar(0x200B) + u'a', QString(hi2) + lo2 + u'a',
+                                  QString(hi) + hi2 + lo2, QStringLiteral("a") + hi};
+    for (const QString &text : std::initializer_list<QString>{all, QStringLiteral("Ağaç İŞÇİ ığüşöç ĞÜŞİÖÇ € “…”"),
+                                                               QStringLiteral("101;Ali Yılmaz;9A;;0532;;;3;;;15.12.2010;;;False\r\nabc")}) {
+        QStringEncoder e("windows-1254");
+        ASSERT_EQ(textfile::encode(text), QByteArray(e.encode(text)));
+    }
+    for (const QString &text : surrogates) {
+        QStringEncoder e("windows-1254");
+        EXPECT_EQ(textfile::encode(text).toHex(), QByteArray(e.encode(text)).toHex()) << text.size();
     }
 }
 

@@ -86,6 +86,19 @@ const QString Done3 = QStringLiteral("Aktarım Tamamlandı, 3 adet kayıt günce
 const QString OneUnmatched = QStringLiteral(
     "1 kayıt var olan kayıtlarla eşleşmediğinden sadece isim olarak aktarıldı. Telefon bilgileri yok lütfen kontrol ediniz.");
 
+TEST_P(PhoneBookImportTest, AbsenceTotalsKeepTheDayOfTheLastImport)
+{
+    // The day is written when it changes; a second import on the same day keeps it.
+    student(101, QStringLiteral("Ayşe Yılmaz"));
+    EXPECT_EQ(fx.settings->readRegistry(QStringLiteral("sondevam")), QStringLiteral("0"));
+    const auto s = sheet("devamsizlik_toplam");
+    for (const QDate day : {QDate(2026, 12, 15), QDate(2026, 12, 15), QDate(2026, 12, 16)}) {
+        fx.clock.current = QDateTime(day, QTime(9, 0));
+        import.absenceTotals(*s, AbsenceVariant::FirstTerm, true);
+        EXPECT_EQ(fx.settings->readRegistry(QStringLiteral("sondevam")), day.toString(QStringLiteral("dd.MM.yyyy")));
+    }
+}
+
 TEST_P(PhoneBookImportTest, AbsenceTotalsFirstTermReplacesAddsAndZeroFills)
 {
     student(101, QStringLiteral("Ayşe Yılmaz"), {QStringLiteral("9A"), QStringLiteral("05321112233"), 9, 9, 18});
