@@ -97,8 +97,8 @@ TEST_F(TableFileTest, ExportWritesEveryStoredFormOfDatesAndCounts)
     const QString path = file(QStringLiteral("tarihler.csv"));
     for (const Case &c : cases) {
         fx.exec(QStringLiteral("DELETE FROM teldefteri"));
-        fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, dogumgunu, toplamDevamsizlik, Aciklama, sec) "
-                               "VALUES (201, %1, %2, %3, 0)")
+        fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, dogumgunu, toplamDevamsizlik, Aciklama) "
+                               "VALUES (201, %1, %2, %3)")
                     .arg(QLatin1String(c.born), QLatin1String(c.total), QLatin1String(c.note)));
         ogr().refresh();
         tablefile::exportTable(ogr(), path);
