@@ -56,15 +56,17 @@ protected:
         UiHarness::Options o;
         o.withSimulator = false;
         o.seed = [=](Database &db) { seedStudents(db, students, withUnknown); };
+        o.eokulWindow = [](AppContext &ctx, TForm1 *main) -> std::unique_ptr<QDialog> {
+            return std::make_unique<TForm5>(ctx, main);
+        };
         ui = std::make_unique<UiHarness>(o);
-        form5 = std::make_unique<TForm5>(*ui->ctx, ui->form1.get());
-        ui->form1->setEokulWindow(form5.get());
+        form5 = static_cast<TForm5 *>(ui->windows.eokul.get());
         ui->store().teldefteri().setSort(QStringLiteral("ogrencino"));
         ui->prompter().clear(); // the compose window's notice that no gateway answered
     }
     void TearDown() override
     {
-        form5.reset();
+        form5 = nullptr;
         ui.reset();
     }
     template <typename T>
@@ -143,7 +145,7 @@ protected:
 
     FakeEokul site;
     std::unique_ptr<UiHarness> ui;
-    std::unique_ptr<TForm5> form5;
+    TForm5 *form5 = nullptr; // the program's, owned by `ui`
 };
 
 TEST_F(EokulWindowTest, WalksTwentyStudentsIntoTelefon2AndSkipsTheOneEOkulDoesNotKnow)
@@ -156,7 +158,7 @@ TEST_F(EokulWindowTest, WalksTwentyStudentsIntoTelefon2AndSkipsTheOneEOkulDoesNo
     bool shown = false;
     std::unique_ptr<QSignalSpy> ended;
     whileModal(
-        form5.get(),
+        form5,
         [&] {
             shown = form5->isVisible() && form5->windowTitle() == u"TR";
             EXPECT_NE(form5->browser(), nullptr); // made when the window first shows
@@ -290,7 +292,7 @@ TEST_F(EokulWindowTest, APageThatNeverLoadsEndsInATimeOutAndClosingStopsARun)
     control<QCheckBox>("CheckBox1")->setChecked(false);
     ui->prompter().clear();
     QSignalSpy ended(&form5->steps(), &PhoneSteps::runEnded);
-    QObject::connect(&form5->steps(), &PhoneSteps::progressed, form5.get(), [this](const PhoneSteps::Tally &t) {
+    QObject::connect(&form5->steps(), &PhoneSteps::progressed, form5, [this](const PhoneSteps::Tally &t) {
         if (t.done == 3 && form5->isVisible())
             form5->close();
     });

@@ -249,8 +249,13 @@ TEST(DeliveryTimerAtStart, RunsWhenTodaysLogHoldsAWaitingRow)
             if (c.password)
                 db.exec(QStringLiteral("UPDATE kullanicilar SET sifre='1234'"));
         };
+        // At start: as the main window opens, before the opening password is asked.
+        bool activeAtStart = false;
+        o.afterMainWindow = [&activeAtStart](ProgramWindows &w) { activeAtStart = w.form1->TimerYenile()->isActive(); };
+        if (c.password)
+            o.loginPassword = QStringLiteral("1234");
         UiHarness ui(o);
-        EXPECT_EQ(ui.form1->TimerYenile()->isActive(), c.atStart) << c.name;
+        EXPECT_EQ(activeAtStart, c.atStart) << c.name;
         ui.form1->afterLogin();
         EXPECT_EQ(ui.form1->TimerYenile()->isActive(), c.afterLogin) << c.name;
     }

@@ -4,12 +4,14 @@
 #include "messaging/gateway.h"
 #include "support/gatewaysim.h"
 #include "support/programfixture.h"
+#include "ui/programwindows.h"
 #include "ui/tfanamenu.h"
 #include "ui/tfara.h"
 #include "ui/tfdevam.h"
 #include "ui/tfdevamilk.h"
 #include "ui/tfmektup.h"
 #include "ui/tfexcel.h"
+#include "ui/tflogin.h"
 #include "ui/tfbiriktir.h"
 #include "ui/tfceptel.h"
 #include "ui/tform1.h"
@@ -32,7 +34,8 @@
 
 namespace lumo::test {
 
-// The program's windows on a fresh program folder, with the gateway simulator behind them.
+// The program's windows, made and wired by the program's own `ProgramWindows`, on a fresh program
+// folder with the test seams and the gateway simulator behind them.
 class UiHarness {
 public:
     struct Options {
@@ -45,6 +48,14 @@ public:
         std::function<void(const ProgramFolder &)> beforeWindows = {};
         // false: the simulator runs but its addresses are not in the settings (a new installation).
         bool gatewaySettings = true;
+        // Makes the e-Okul browser window, as the program does; none: no such window.
+        std::function<std::unique_ptr<QDialog>(AppContext &, TForm1 *)> eokulWindow = {};
+        // What the user types into the opening password window, which start-up shows when the
+        // first user has a password; without a password there, the test fails instead of waiting.
+        QString loginUser = QStringLiteral("mudur");
+        QString loginPassword = {};
+        // Runs where the program makes its daily backup: the main window made, no login yet.
+        std::function<void(ProgramWindows &)> afterMainWindow = {};
     };
     UiHarness();
     explicit UiHarness(Options options);
@@ -56,24 +67,25 @@ public:
     std::unique_ptr<AppContext> ctx;
     std::unique_ptr<HttpClient> http;
     std::unique_ptr<Gateway> gateway;
-    std::unique_ptr<TFAnaMenu> menu;
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm64> form64;
-    std::unique_ptr<TFAra> ara;
-    std::unique_ptr<TForm2> form2;
-    std::unique_ptr<TsmsForm> sms;
-    std::unique_ptr<TfDevamIlk> devamIlk;
-    std::unique_ptr<TFdevam> devam;
-    std::unique_ptr<TFMektup> mektup;
-    std::unique_ptr<TFexcel> excel;
-    std::unique_ptr<TFOgrenci> ogrenci;
-    std::unique_ptr<TFPersonel> personel;
-    std::unique_ptr<TFDiger> diger;
-    std::unique_ptr<TFGrup> grup;
-    std::unique_ptr<TFTekrar> tekrar;
-    std::unique_ptr<TFSerbestEx> serbestEx;
-    std::unique_ptr<TfBiriktir> biriktir;
-    std::unique_ptr<Tfceptel> ceptel;
+    ProgramWindows windows;
+    std::unique_ptr<TFAnaMenu> &menu = windows.menu;
+    std::unique_ptr<TForm1> &form1 = windows.form1;
+    std::unique_ptr<TForm64> &form64 = windows.form64;
+    std::unique_ptr<TFAra> &ara = windows.ara;
+    std::unique_ptr<TForm2> &form2 = windows.form2;
+    std::unique_ptr<TsmsForm> &sms = windows.sms;
+    std::unique_ptr<TfDevamIlk> &devamIlk = windows.devamIlk;
+    std::unique_ptr<TFdevam> &devam = windows.devam;
+    std::unique_ptr<TFMektup> &mektup = windows.mektup;
+    std::unique_ptr<TFexcel> &excel = windows.excel;
+    std::unique_ptr<TFOgrenci> &ogrenci = windows.ogrenci;
+    std::unique_ptr<TFPersonel> &personel = windows.personel;
+    std::unique_ptr<TFDiger> &diger = windows.diger;
+    std::unique_ptr<TFGrup> &grup = windows.grup;
+    std::unique_ptr<TFTekrar> &tekrar = windows.tekrar;
+    std::unique_ptr<TFSerbestEx> &serbestEx = windows.serbestEx;
+    std::unique_ptr<TfBiriktir> &biriktir = windows.biriktir;
+    std::unique_ptr<Tfceptel> &ceptel = windows.ceptel;
 
     TestPrompter &prompter() { return fx.prompter; }
     // The sent log read anew, on its last row.
