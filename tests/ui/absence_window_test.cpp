@@ -15,6 +15,7 @@
 #include "support/cliprocess.h"
 #include "ui/noticestep.h"
 #include "ui/qtseams.h"
+#include "support/qtprint.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,14 +38,6 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-// Texts readable in the failure messages.
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace lumo;
 using namespace lumo::test;
@@ -757,9 +750,9 @@ TEST(AbsenceSendingPanel, DurdurStopsTheSharedSendingRun)
     const std::pair<const char *, QWidget *> windows[] = {
         {"TfDevamIlk", ui.devamIlk.get()}, {"TFdevam", ui.devam.get()}, {"TFMektup", ui.mektup.get()}};
     for (const auto &[name, window] : windows) {
-        auto *panel = window->findChild<QWidget *>(QStringLiteral("Panel_Gonderiliyor"));
+        auto *panel = child<QWidget>(window, QStringLiteral("Panel_Gonderiliyor"));
         ASSERT_NE(panel, nullptr) << name;
-        auto *stop = panel->findChild<QPushButton *>(QStringLiteral("Button_Durdur"));
+        auto *stop = child<QPushButton>(panel, QStringLiteral("Button_Durdur"));
         ASSERT_NE(stop, nullptr) << name;
         EXPECT_EQ(stop->text(), QStringLiteral("Durdur"));
         ListSending s;

@@ -102,7 +102,7 @@ TEST_F(CollectorWindowTest, SchoolNumbersFromTheMainMenuSelectAndSend)
     EXPECT_FALSE(panel("Panel2")->isVisible());
     // Pasted from a spreadsheet through the box's menu.
     ui.fx.clipboard.setText(QStringLiteral("101\r\n105\r\nAli\r\n\r\n777\r\n"));
-    auto *menu = box()->findChild<QMenu *>(QStringLiteral("PopupMenu1"));
+    auto *menu = child<QMenu>(box(), QStringLiteral("PopupMenu1"));
     for (QAction *a : menu->actions())
         if (a->text() == QStringLiteral("YAPIŞTIR"))
             a->trigger();

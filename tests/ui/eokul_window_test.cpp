@@ -5,6 +5,7 @@
 
 #include "core/tableview.h"
 #include "ui/web/tform5.h"
+#include "support/qtprint.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,12 +19,6 @@
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 #include <ostream>
-
-// Readable failures: QStrings printed as text.
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace lumo::test {
 namespace {
@@ -72,9 +67,7 @@ protected:
     template <typename T>
     T *control(const char *name)
     {
-        T *w = form5->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
+        return child<T>(form5, QString::fromLatin1(name));
     }
     QString text(qint64 no, const char *column)
     {
@@ -152,7 +145,7 @@ TEST_F(EokulWindowTest, WalksTwentyStudentsIntoTelefon2AndSkipsTheOneEOkulDoesNo
 {
     makeWindows(20, true);
     // The main window opens the window for 16 students or more.
-    auto *open = ui->form1->findChild<QPushButton *>(QStringLiteral("SpeedButton_Eokul"));
+    auto *open = child<QPushButton>(ui->form1.get(), QStringLiteral("SpeedButton_Eokul"));
     ASSERT_NE(open, nullptr);
     EXPECT_TRUE(open->isEnabled());
     bool shown = false;
@@ -192,10 +185,10 @@ TEST_F(EokulWindowTest, WalksTwentyStudentsIntoTelefon2AndSkipsTheOneEOkulDoesNo
     EXPECT_EQ(text(999, "Telefon2"), QStringLiteral("eski"));
     EXPECT_EQ(text(999, "Telefon1"), QStringLiteral("05329990000"));
 
-    auto *list = form5->runPanel()->findChild<QListWidget *>(QStringLiteral("ListAtlananlar"));
+    auto *list = child<QListWidget>(form5->runPanel(), QStringLiteral("ListAtlananlar"));
     ASSERT_EQ(list->count(), 1);
     EXPECT_EQ(list->item(0)->text(), skipped);
-    EXPECT_EQ(form5->runPanel()->findChild<QPushButton *>(QStringLiteral("ButtonDurdur"))->text(), u"Kapat");
+    EXPECT_EQ(child<QPushButton>(form5->runPanel(), QStringLiteral("ButtonDurdur"))->text(), u"Kapat");
     if (qEnvironmentVariableIsSet("LUMO_GRAB"))
         form5->runPanel()->grab().save(qEnvironmentVariable("LUMO_GRAB") + QStringLiteral("/eokul_run_panel.png"));
 }
@@ -248,7 +241,7 @@ TEST_F(EokulWindowTest, AnAddressOtherThanEokulIsAskedAboutAndOnlyWhatThePageSho
 TEST_F(EokulWindowTest, FifteenStudentsAreNotEnoughToOpenTheWindow)
 {
     makeWindows(15, false);
-    ui->form1->findChild<QPushButton *>(QStringLiteral("SpeedButton_Eokul"))->click();
+    child<QPushButton>(ui->form1.get(), QStringLiteral("SpeedButton_Eokul"))->click();
     EXPECT_EQ(ui->prompter().infos(), QStringList{eokul::MsgTooFewStudents});
     EXPECT_FALSE(form5->isVisible());
     EXPECT_EQ(form5->browser(), nullptr);

@@ -5,6 +5,7 @@
 #include "core/tableview.h"
 #include "messaging/sentlog.h"
 #include "ui/noticestep.h"
+#include "support/qtprint.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,13 +15,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace lumo;
 using namespace lumo::test;
@@ -44,9 +38,7 @@ protected:
     template <typename T>
     T *in(const char *name)
     {
-        T *c = child<T>(w, QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
+        return child<T>(w, QString::fromLatin1(name));
     }
     // Chooses a letter (its default bounds) and lists it; the school numbers listed, in order.
     QStringList list(int letter)

@@ -66,7 +66,7 @@ TEST_F(MainWindowTest, StartsWithMarksClearedAndTheCountShown)
     EXPECT_EQ(label("Label1"), QStringLiteral("0 adet kayıt seçildi(6)..."));
     EXPECT_TRUE(ui.prompter().infos().isEmpty()) << ui.prompter().infos().join(u'|').toStdString();
     // The class menu: one item per class, then "Tüm Sınıflar".
-    auto *classMenu = ui.form1->findChild<QMenu *>(QStringLiteral("SinifGrupSec"));
+    auto *classMenu = child<QMenu>(ui.form1.get(), QStringLiteral("SinifGrupSec"));
     QStringList items;
     for (QAction *a : classMenu->actions())
         items << a->text();
@@ -377,4 +377,20 @@ TEST(ModelCheck, WhatQtsCheckerFindsIsCollected)
     } broken;
     ModelCheck check(&broken);
     EXPECT_FALSE(check.findings().isEmpty());
+}
+
+TEST(ControlLookup, AMissingControlFailsTheTestWithItsName)
+{
+    QWidget form;
+    form.setObjectName(QStringLiteral("TFOrnek"));
+    auto *button = new QPushButton(&form);
+    button->setObjectName(QStringLiteral("SpeedButton1"));
+    EXPECT_EQ(child<QPushButton>(&form, QStringLiteral("SpeedButton1")), button);
+    try {
+        child<QPushButton>(&form, QStringLiteral("SpeedButton2"));
+        ADD_FAILURE() << "a missing control was not reported";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "no QPushButton named \"SpeedButton2\" in QWidget \"TFOrnek\"");
+    }
+    EXPECT_THROW(child<QLabel>(&form, QStringLiteral("SpeedButton1")), std::runtime_error); // a button, not a label
 }

@@ -11,6 +11,7 @@
 #include "core/textfile.h"
 #include "ui/noticestep.h"
 #include "ui/tform32.h"
+#include "support/qtprint.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,13 +23,6 @@
 #include <QTableView>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 using namespace lumo;
 using namespace lumo::test;

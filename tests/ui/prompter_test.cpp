@@ -1,5 +1,7 @@
 // The Qt prompter's dialogs stay on a school PC's 1366x768 screen, however long their text.
 
+#include "uiharness.h"
+
 #include "messaging/sendrun.h"
 #include "ui/qtseams.h"
 
@@ -99,15 +101,15 @@ TEST(PrompterBoxes, AListCanBeReadCopiedAndClosed)
     QApplication::processEvents();
     EXPECT_LE(d->height(), Room.height());
     EXPECT_LE(d->width(), Room.width());
-    EXPECT_EQ(d->findChild<QLabel *>(QStringLiteral("ListeBasligi"))->text(), heading);
-    auto *view = d->findChild<QPlainTextEdit *>(QStringLiteral("ListeMetni"));
+    EXPECT_EQ(test::child<QLabel>(d.get(), QStringLiteral("ListeBasligi"))->text(), heading);
+    auto *view = test::child<QPlainTextEdit>(d.get(), QStringLiteral("ListeMetni"));
     ASSERT_NE(view, nullptr);
     EXPECT_TRUE(view->isReadOnly());
     EXPECT_EQ(view->toPlainText(), lines.join(u'\n'));
     EXPECT_EQ(buttonTexts(*d), (QStringList{QStringLiteral("Kopyala"), QStringLiteral("Yazdır"), QStringLiteral("Kapat")}));
 
-    d->findChild<QPushButton *>(QStringLiteral("Kopyala"))->click();
+    test::child<QPushButton>(d.get(), QStringLiteral("Kopyala"))->click();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), heading + u'\n' + lines.join(u'\n'));
-    d->findChild<QPushButton *>(QStringLiteral("Kapat"))->click();
+    test::child<QPushButton>(d.get(), QStringLiteral("Kapat"))->click();
     EXPECT_FALSE(d->isVisible());
 }

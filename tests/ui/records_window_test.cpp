@@ -57,9 +57,7 @@ protected:
     template <typename T>
     T *in(QWidget *form, const char *name)
     {
-        T *w = form->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_TRUE(w) << name;
-        return w;
+        return child<T>(form, QString::fromLatin1(name));
     }
     QVariantList column(const QString &sql) { return ui.store().contacts().firstColumn(sql); }
     QString label(const char *name) { return in<QLabel>(ui.form1.get(), name)->text(); }
@@ -356,7 +354,7 @@ TEST_F(RecordsWindowTest, ClassChangeAndNumberFixFromTheMenu)
     action(QStringLiteral("Seçilen öğrencilerin sınıfını değiştir"))->trigger();
     EXPECT_EQ(column(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE Sinifi='10A' ORDER BY 1")),
               (QVariantList{102, 106}));
-    auto *classMenu = ui.form1->findChild<QMenu *>(QStringLiteral("SinifGrupSec"));
+    auto *classMenu = child<QMenu>(ui.form1.get(), QStringLiteral("SinifGrupSec"));
     QStringList classes;
     for (QAction *a : classMenu->actions())
         classes << a->text();

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QWidget>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace lumo::test {
@@ -60,6 +61,17 @@ UiHarness::UiHarness(Options options)
     };
     if (!windows.open(*ctx, *gateway, steps))
         ADD_FAILURE() << "the program would end at its start";
+}
+
+void missingControl(const char *type, const QString &name, const QObject *parent)
+{
+    QString where = QStringLiteral("nothing");
+    if (parent) {
+        where = QString::fromLatin1(parent->metaObject()->className());
+        if (!parent->objectName().isEmpty())
+            where += QStringLiteral(" \"%1\"").arg(parent->objectName());
+    }
+    throw std::runtime_error(QStringLiteral("no %1 named \"%2\" in %3").arg(QLatin1String(type), name, where).toStdString());
 }
 
 void grabIfAsked(QWidget *w, const char *name)

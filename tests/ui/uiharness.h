@@ -114,10 +114,18 @@ void grabIfAsked(QWidget *w, const char *name);
 // A small school used by the window tests.
 void seedSchool(Database &db);
 
+// Ends the test with a failure that names the control looked for (GoogleTest reports the
+// exception), where a null pointer would crash it without a word.
+[[noreturn]] void missingControl(const char *type, const QString &name, const QObject *parent);
+
+// The control `name` of type T below `parent`; a missing one fails the test, naming it.
 template <typename T>
-T *child(QObject *parent, const QString &name)
+T *child(const QObject *parent, const QString &name)
 {
-    return parent->findChild<T *>(name);
+    if (parent)
+        if (T *c = parent->findChild<T *>(name))
+            return c;
+    missingControl(T::staticMetaObject.className(), name, parent);
 }
 
 } // namespace lumo::test
