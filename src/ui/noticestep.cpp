@@ -292,9 +292,7 @@ QString NoticeStep::templateText() const
 
 void NoticeStep::setTemplateText(const QString &text)
 {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    m_memo1->setPlainText(t);
+    m_memo1->setPlainText(shownLineBreaks(text));
 }
 
 SenderText NoticeStep::sender() const

@@ -1,4 +1,5 @@
 #include "qtseams.h"
+#include "uihelpers.h"
 
 #include "core/installation.h"
 
@@ -25,12 +26,6 @@
 namespace lumo {
 
 namespace {
-QString shown(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    return text;
-}
 QString titleOr(const QString &title)
 {
     return title.isEmpty() ? program::Title : title;
@@ -86,7 +81,7 @@ QRect screenRoom()
 std::unique_ptr<QDialog> message(Kind kind, const QString &text, const QString &title, const QRect &room,
                                  QWidget *parent, bool defaultNo)
 {
-    const QString body = shown(text);
+    const QString body = shownLineBreaks(text);
     const bool question = kind == Kind::Question;
     auto box = std::make_unique<QMessageBox>(question ? QMessageBox::Question : QMessageBox::Information,
                                              titleOr(title), body,
@@ -149,7 +144,7 @@ std::unique_ptr<QDialog> report(const QString &title, const QString &heading, co
     QStringList items;
     items.reserve(lines.size());
     for (const QString &l : lines) {
-        QString one = shown(l);
+        QString one = shownLineBreaks(l);
         one.replace(u'\n', u' ');
         items << one;
     }
@@ -158,7 +153,7 @@ std::unique_ptr<QDialog> report(const QString &title, const QString &heading, co
     auto d = std::make_unique<QDialog>(parent);
     d->setWindowTitle(titleOr(title));
     auto *layout = new QVBoxLayout(d.get());
-    auto *label = new QLabel(shown(heading), d.get());
+    auto *label = new QLabel(shownLineBreaks(heading), d.get());
     label->setObjectName(QStringLiteral("ListeBasligi"));
     label->setWordWrap(true);
     layout->addWidget(label);
@@ -174,7 +169,7 @@ std::unique_ptr<QDialog> report(const QString &title, const QString &heading, co
     QPushButton *close = buttons->addButton(QStringLiteral("Kapat"), QDialogButtonBox::RejectRole);
     close->setObjectName(QStringLiteral("Kapat"));
     close->setDefault(true);
-    const QString copied = shown(heading) + u'\n' + all;
+    const QString copied = shownLineBreaks(heading) + u'\n' + all;
     QObject::connect(copy, &QPushButton::clicked, d.get(), [copied] { QGuiApplication::clipboard()->setText(copied); });
     QObject::connect(print, &QPushButton::clicked, d.get(), [dialog = d.get(), view, heading] {
         QPrinter printer;
@@ -183,7 +178,7 @@ std::unique_ptr<QDialog> report(const QString &title, const QString &heading, co
         if (ask.exec() != QDialog::Accepted)
             return;
         QPlainTextEdit page;
-        page.setPlainText(shown(heading) + u'\n' + u'\n' + view->toPlainText());
+        page.setPlainText(shownLineBreaks(heading) + u'\n' + u'\n' + view->toPlainText());
         page.print(&printer);
     });
     QObject::connect(close, &QPushButton::clicked, d.get(), &QDialog::reject);
@@ -229,7 +224,7 @@ bool QtPrompter::askDefaultNo(const QString &text, const QString &title)
 
 Choice QtPrompter::choose(const QString &text, const QString &third, const QString &title)
 {
-    QMessageBox box(QMessageBox::Question, titleOr(title), shown(text), QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::Question, titleOr(title), shownLineBreaks(text), QMessageBox::NoButton,
                     QApplication::activeWindow());
     QPushButton *yes = box.addButton(QStringLiteral("Evet"), QMessageBox::YesRole);
     QPushButton *other = box.addButton(third, QMessageBox::AcceptRole);
@@ -248,7 +243,7 @@ std::optional<QString> QtPrompter::input(const QString &title, const QString &pr
 {
     QInputDialog dlg(QApplication::activeWindow());
     dlg.setWindowTitle(titleOr(title));
-    dlg.setLabelText(shown(prompt));
+    dlg.setLabelText(shownLineBreaks(prompt));
     dlg.setTextValue(preset);
     dlg.setOkButtonText(QStringLiteral("Tamam"));
     dlg.setCancelButtonText(QStringLiteral("İptal"));

@@ -1,4 +1,5 @@
 #include "tfara.h"
+#include "uihelpers.h"
 
 #include "gridmodel.h"
 
@@ -24,8 +25,7 @@ namespace lumo {
 namespace {
 QPushButton *button(const QString &caption, const QString &objectName, QWidget *parent)
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(objectName);
+    auto *b = makeButton(caption, objectName, parent);
     b->setAutoDefault(false); // Enter confirms, whatever has the focus
     return b;
 }

@@ -1,4 +1,5 @@
 #include "tfbiriktir.h"
+#include "uihelpers.h"
 
 #include "tform1.h"
 
@@ -20,12 +21,6 @@
 namespace lumo {
 
 namespace {
-QPushButton *button(const QString &caption, const QString &objectName, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(objectName);
-    return b;
-}
 } // namespace
 
 TfBiriktir::TfBiriktir(AppContext &ctx, TForm1 *main, QWidget *parent)
@@ -40,8 +35,8 @@ TfBiriktir::TfBiriktir(AppContext &ctx, TForm1 *main, QWidget *parent)
     m_panel3->setObjectName(QStringLiteral("Panel3"));
     auto *upper = new QHBoxLayout(m_panel3);
     upper->setContentsMargins(0, 0, 0, 0);
-    auto *find = button(QStringLiteral("Numaralı Öğrencileri Bul"), QStringLiteral("SpeedButton_Bul"), m_panel3);
-    auto *send = button(QStringLiteral("SMS Gönder >> >"), QStringLiteral("SpeedButton_SmsGonder"), m_panel3);
+    auto *find = makeButton(QStringLiteral("Numaralı Öğrencileri Bul"), QStringLiteral("SpeedButton_Bul"), m_panel3);
+    auto *send = makeButton(QStringLiteral("SMS Gönder >> >"), QStringLiteral("SpeedButton_SmsGonder"), m_panel3);
     upper->addWidget(find);
     upper->addWidget(send);
     lay->addWidget(m_panel3);
@@ -72,9 +67,9 @@ TfBiriktir::TfBiriktir(AppContext &ctx, TForm1 *main, QWidget *parent)
     m_panel2->setObjectName(QStringLiteral("Panel2"));
     auto *lower = new QHBoxLayout(m_panel2);
     lower->setContentsMargins(0, 0, 0, 0);
-    auto *add = button(QStringLiteral("Ekle"), QStringLiteral("SpeedButton_Ekle"), m_panel2);
-    auto *sendAll = button(QStringLiteral("Tümüne SMS Gönder"), QStringLiteral("SpeedButton_Tumune"), m_panel2);
-    auto *clear = button(QStringLiteral("Temizle"), QStringLiteral("SpeedButton_Temizle"), m_panel2);
+    auto *add = makeButton(QStringLiteral("Ekle"), QStringLiteral("SpeedButton_Ekle"), m_panel2);
+    auto *sendAll = makeButton(QStringLiteral("Tümüne SMS Gönder"), QStringLiteral("SpeedButton_Tumune"), m_panel2);
+    auto *clear = makeButton(QStringLiteral("Temizle"), QStringLiteral("SpeedButton_Temizle"), m_panel2);
     lower->addWidget(add);
     lower->addWidget(sendAll);
     lower->addWidget(clear);

@@ -27,12 +27,6 @@
 namespace lumo {
 
 namespace {
-QPushButton *button(const QString &caption, const QString &objectName, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(objectName);
-    return b;
-}
 } // namespace
 
 TfDevamIlk::TfDevamIlk(AppContext &ctx, SendRun &sendRun, TForm1 *main, QWidget *parent)
@@ -82,7 +76,7 @@ void TfDevamIlk::buildUi()
     QLabel *l2 = stepHeading(QStringLiteral("2. Devamsızlık tarihini seçiniz..."), m_panel2);
     p2->addWidget(l2);
     auto *dateRow = new QHBoxLayout;
-    auto *back = button(QStringLiteral("<"), QStringLiteral("SpeedButton9"), m_panel2);
+    auto *back = makeButton(QStringLiteral("<"), QStringLiteral("SpeedButton9"), m_panel2);
     back->setAccessibleName(QStringLiteral("Bir gün geri"));
     m_dateTimePicker1 = new QDateEdit(m_panel2);
     m_dateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
@@ -90,13 +84,13 @@ void TfDevamIlk::buildUi()
     m_dateTimePicker1->setDisplayFormat(QStringLiteral("d MMMM yyyy dddd"));
     m_dateTimePicker1->setCalendarPopup(true);
     l2->setBuddy(m_dateTimePicker1);
-    auto *forward = button(QStringLiteral(">"), QStringLiteral("SpeedButton10"), m_panel2);
+    auto *forward = makeButton(QStringLiteral(">"), QStringLiteral("SpeedButton10"), m_panel2);
     forward->setAccessibleName(QStringLiteral("Bir gün ileri"));
     dateRow->addWidget(back);
     dateRow->addWidget(m_dateTimePicker1, 1);
     dateRow->addWidget(forward);
     p2->addLayout(dateRow);
-    auto *confirm = button(QStringLiteral("2/4 Tarihi Onaylıyorum >> >>"), QStringLiteral("SpeedButton2"), m_panel2);
+    auto *confirm = makeButton(QStringLiteral("2/4 Tarihi Onaylıyorum >> >>"), QStringLiteral("SpeedButton2"), m_panel2);
     p2->addWidget(confirm);
     m_panel2->hide();
     steps->addWidget(m_panel2);
@@ -130,14 +124,14 @@ void TfDevamIlk::buildUi()
     m_comboBox1->setEditText(QStringLiteral("Sınıf seçin"));
     m_comboBox1->setAccessibleName(QStringLiteral("Sınıf seçin"));
     m_comboBox1->setMinimumWidth(110);
-    auto *filter = button(QStringLiteral("Süz"), QStringLiteral("SpeedButton11"), page1);
+    auto *filter = makeButton(QStringLiteral("Süz"), QStringLiteral("SpeedButton11"), page1);
     filter->setToolTip(QStringLiteral("Yalnız seçilen sınıfla başlayan sınıfların devamsızlıklarını gösterir"));
-    auto *unknown = button(QStringLiteral("Sınıfı Tespit edilemeyenleri çıkart"), QStringLiteral("SpeedButton12"), page1);
+    auto *unknown = makeButton(QStringLiteral("Sınıfı Tespit edilemeyenleri çıkart"), QStringLiteral("SpeedButton12"), page1);
     filterRow->addWidget(m_comboBox1);
     filterRow->addWidget(filter);
     filterRow->addWidget(unknown);
     filterRow->addStretch();
-    auto *next3 = button(QStringLiteral("3/4 Öğrenciler Seçildi, DEVAM >> >"), QStringLiteral("SpeedButton8"), page1);
+    auto *next3 = makeButton(QStringLiteral("3/4 Öğrenciler Seçildi, DEVAM >> >"), QStringLiteral("SpeedButton8"), page1);
     filterRow->addWidget(next3);
     t1->addLayout(filterRow);
     m_pageControl1->addTab(page1, QStringLiteral("Öğrenci Seçimi >> >"));

@@ -51,19 +51,6 @@ QLabel *wrapped(const QString &text, QWidget *parent, const QString &name = {})
     return l;
 }
 
-QPushButton *button(const QString &caption, QWidget *parent, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
-
-// Labels show "\r" as a line break.
-QString shown(QString text)
-{
-    return text.replace(u'\r', u'\n');
-}
-
 // Turns red under the pointer, black when it leaves.
 class HoverLink : public QObject {
 public:
@@ -198,7 +185,7 @@ QWidget *TFexcel::buildChoicePage()
                                           "çalışma kitabı olmalıdır. Başka bir biçimdeki dosyayı açtıktan sonra FARKLI "
                                           "KAYDET diyerek kayıt türünden bunlardan birini seçerek kayıt ediniz"),
                            page));
-    auto *next = button(QStringLiteral("Devam >> >"), page, QStringLiteral("Button2"));
+    auto *next = makeButton(QStringLiteral("Devam >> >"), QStringLiteral("Button2"), page);
     auto *row = new QHBoxLayout;
     row->addStretch();
     row->addWidget(next);
@@ -230,7 +217,7 @@ QWidget *TFexcel::buildFilePage()
     page->setObjectName(QStringLiteral("Panel1"));
     auto *lay = new QVBoxLayout(page);
     auto *top = new QHBoxLayout;
-    m_open = button(QStringLiteral("1_ Bilgilerin alınacağı Excel dosyası seçiniz"), page, QStringLiteral("Button1"));
+    m_open = makeButton(QStringLiteral("1_ Bilgilerin alınacağı Excel dosyası seçiniz"), QStringLiteral("Button1"), page);
     connect(m_open, &QPushButton::clicked, this, &TFexcel::Button1Click);
     auto *toggle = new QToolButton(page);
     toggle->setObjectName(QStringLiteral("SpeedButton2"));
@@ -291,7 +278,7 @@ QWidget *TFexcel::buildFilePage()
                                           "sütunları olmalıdır. Bu sütunlara göre mevcut kayılar güncellenecektir."),
                            m_updatePanel);
     upText->setStyleSheet(QStringLiteral("color: red;"));
-    m_updateButton = button(QStringLiteral("Verileri Güncelle..."), m_updatePanel, QStringLiteral("Button6"));
+    m_updateButton = makeButton(QStringLiteral("Verileri Güncelle..."), QStringLiteral("Button6"), m_updatePanel);
     connect(m_updateButton, &QPushButton::clicked, this, &TFexcel::Button6Click);
     up->addWidget(upText, 1);
     up->addWidget(m_updateButton);
@@ -319,7 +306,7 @@ QWidget *TFexcel::buildAbsenceTab()
     m_replaceNames->setObjectName(QStringLiteral("CheckBox1"));
     m_replaceNames->setChecked(true);
     connect(m_replaceNames, &QCheckBox::clicked, this, &TFexcel::CheckBox1Click);
-    auto *go = button(QStringLiteral("Devamsızlıkları Aktar"), tab, QStringLiteral("BitBtn2"));
+    auto *go = makeButton(QStringLiteral("Devamsızlıkları Aktar"), QStringLiteral("BitBtn2"), tab);
     connect(go, &QPushButton::clicked, this, &TFexcel::BitBtn2Click);
     lay->addWidget(m_replaceNames);
     lay->addWidget(go, 0, Qt::AlignLeft);
@@ -355,7 +342,7 @@ QWidget *TFexcel::explainedButtonTab(const QString &objectName, const QString &e
     tab->setObjectName(objectName);
     auto *lay = new QVBoxLayout(tab);
     lay->addWidget(wrapped(explanation, tab));
-    auto *go = button(caption, tab, buttonName);
+    auto *go = makeButton(caption, buttonName, tab);
     connect(go, &QPushButton::clicked, this, click);
     lay->addWidget(go, 0, Qt::AlignLeft);
     lay->addStretch();
@@ -402,7 +389,7 @@ QWidget *TFexcel::buildFreeTab()
     m_rb12 = new QRadioButton(QStringLiteral("Excel dosyasındaki verileri, PERSONEL tablosuna aktarmak istiyorum."),
                               m_targetPanel);
     m_rb12->setObjectName(QStringLiteral("RadioButton12"));
-    auto *cont = button(QStringLiteral("DEVAM >> >"), m_targetPanel, QStringLiteral("Button3"));
+    auto *cont = makeButton(QStringLiteral("DEVAM >> >"), QStringLiteral("Button3"), m_targetPanel);
     connect(cont, &QPushButton::clicked, this, &TFexcel::Button3Click);
     tp->addWidget(m_rb11);
     tp->addWidget(m_rb12);
@@ -451,7 +438,7 @@ QWidget *TFexcel::buildFreeTab()
     m_replaceStudents = new QCheckBox(QStringLiteral("Öğrenci kişi numarası aynı olanları yenisi ile değiştir"), students);
     m_replaceStudents->setObjectName(QStringLiteral("CheckBox3"));
     sl->addWidget(m_replaceStudents);
-    auto *studentGo = button(buttonText, students, QStringLiteral("SpeedButton6"));
+    auto *studentGo = makeButton(buttonText, QStringLiteral("SpeedButton6"), students);
     // The long caption may be cut on a small window; the hint carries it whole.
     studentGo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     studentGo->setToolTip(buttonText);
@@ -496,7 +483,7 @@ QWidget *TFexcel::buildFreeTab()
     m_replaceStaff = new QCheckBox(QStringLiteral("Adı Soyadı aynı olanları yenisi ile değiştir"), staff);
     m_replaceStaff->setObjectName(QStringLiteral("CheckBox5"));
     pl->addWidget(m_replaceStaff);
-    auto *staffGo = button(buttonText, staff, QStringLiteral("SpeedButton7"));
+    auto *staffGo = makeButton(buttonText, QStringLiteral("SpeedButton7"), staff);
     staffGo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     staffGo->setToolTip(buttonText);
     connect(staffGo, &QPushButton::clicked, this, &TFexcel::SpeedButton7Click);
@@ -535,18 +522,18 @@ QWidget *TFexcel::buildMappingEditor()
     pick->addWidget(m_mapFields, 1);
     lay->addLayout(pick);
     auto *buttons = new QHBoxLayout;
-    auto *add = button(QStringLiteral("Ekle"), panel, QStringLiteral("Button4"));
+    auto *add = makeButton(QStringLiteral("Ekle"), QStringLiteral("Button4"), panel);
     connect(add, &QPushButton::clicked, this, &TFexcel::EkleClick);
-    auto *remove = button(QStringLiteral("Çıkart"), panel, QStringLiteral("Button5"));
+    auto *remove = makeButton(QStringLiteral("Çıkart"), QStringLiteral("Button5"), panel);
     remove->setEnabled(false); // has no action
-    auto *save = button(QStringLiteral("Kaydet..."), panel, QStringLiteral("SpeedButton5"));
+    auto *save = makeButton(QStringLiteral("Kaydet..."), QStringLiteral("SpeedButton5"), panel);
     save->setToolTip(QStringLiteral("Eşleştirme listesini dosyaya kaydet"));
     connect(save, &QPushButton::clicked, this, &TFexcel::SaveMappingClick);
     buttons->addWidget(add);
     buttons->addWidget(remove);
     buttons->addWidget(save);
     lay->addLayout(buttons);
-    auto *go = button(QStringLiteral("KAYITLARI AKTAR"), panel, QStringLiteral("SpeedButton3"));
+    auto *go = makeButton(QStringLiteral("KAYITLARI AKTAR"), QStringLiteral("SpeedButton3"), panel);
     connect(go, &QPushButton::clicked, this, &TFexcel::SpeedButton3Click);
     lay->addWidget(go);
     return panel;
@@ -612,7 +599,7 @@ void TFexcel::Button2Click()
     // The kind follows the four options of the page; the term options only give the term.
     if (m_rb2->isChecked() || m_rb10->isChecked()) {
         m_kind = Kind::AbsenceTotals;
-        m_kindText->setText(shown(AbsenceKindText));
+        m_kindText->setText(shownLineBreaks(AbsenceKindText));
     } else if (m_rb4->isChecked()) {
         m_kind = Kind::Registration;
     } else if (m_rb7->isChecked()) {

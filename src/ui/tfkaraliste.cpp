@@ -25,12 +25,6 @@ inline const QString MsgChooseColumn =
     QStringLiteral("Numaraların bulunduğu sütunun adını yazınız (sütunlar: %1)");
 inline const QString MsgExported = QStringLiteral("%1 numara %2 dosyasına kaydedildi.");
 
-QPushButton *button(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
 } // namespace
 
 TFKaraListe::TFKaraListe(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
@@ -50,7 +44,7 @@ TFKaraListe::TFKaraListe(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     m_note = new QLineEdit(this);
     m_note->setObjectName(QStringLiteral("Edit2"));
     noteLabel->setBuddy(m_note);
-    auto *add = button(this, QStringLiteral("Ekle"), QStringLiteral("ButtonEkle"));
+    auto *add = makeButton(QStringLiteral("Ekle"), QStringLiteral("ButtonEkle"), this);
     lay->addWidget(numberLabel, 1, 0);
     lay->addWidget(m_number, 1, 1);
     lay->addWidget(noteLabel, 1, 2);
@@ -65,10 +59,10 @@ TFKaraListe::TFKaraListe(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     m_grid->horizontalHeader()->setStretchLastSection(true);
     lay->addWidget(m_grid, 2, 0, 1, 5);
 
-    auto *remove = button(this, QStringLiteral("Listeden Çıkar"), QStringLiteral("ButtonCikar"));
-    auto *import = button(this, QStringLiteral("Dosyadan Al..."), QStringLiteral("ButtonAl"));
-    auto *exportButton = button(this, QStringLiteral("Dışa Aktar..."), QStringLiteral("ButtonAktar"));
-    auto *close = button(this, QStringLiteral("Kapat"), QStringLiteral("ButtonKapat"));
+    auto *remove = makeButton(QStringLiteral("Listeden Çıkar"), QStringLiteral("ButtonCikar"), this);
+    auto *import = makeButton(QStringLiteral("Dosyadan Al..."), QStringLiteral("ButtonAl"), this);
+    auto *exportButton = makeButton(QStringLiteral("Dışa Aktar..."), QStringLiteral("ButtonAktar"), this);
+    auto *close = makeButton(QStringLiteral("Kapat"), QStringLiteral("ButtonKapat"), this);
     lay->addWidget(remove, 3, 0);
     lay->addWidget(import, 3, 1);
     lay->addWidget(exportButton, 3, 2);

@@ -1,4 +1,5 @@
 #include "tform1.h"
+#include "uihelpers.h"
 
 #include "checklistpanel.h"
 #include "filterbuilderpanel.h"
@@ -65,35 +66,21 @@
 namespace lumo {
 
 namespace {
-QPushButton *button(const QString &caption, QWidget *parent, const QString &objectName = {})
-{
-    auto *b = new QPushButton(caption, parent);
-    if (!objectName.isEmpty())
-        b->setObjectName(objectName);
-    return b;
-}
-
 
 // The delete, new and change buttons of the staff, groups and others tabs.
 std::tuple<QPushButton *, QPushButton *, QPushButton *> recordButtons(TForm1 *w, QWidget *page, ContactTab tab)
 {
-    auto *del = button(QStringLiteral("Sil"), page);
+    auto *del = makeButton(QStringLiteral("Sil"), {}, page);
     del->setToolTip(tab == ContactTab::Staff ? QStringLiteral("Seçilenleri SİL")
                                              : QStringLiteral("Aktif kaydı silmek için tıklayınız"));
-    auto *add = button(QStringLiteral("Yeni Ekle"), page);
-    auto *change = button(QStringLiteral("Düzelt/Değiştir"), page);
+    auto *add = makeButton(QStringLiteral("Yeni Ekle"), {}, page);
+    auto *change = makeButton(QStringLiteral("Düzelt/Değiştir"), {}, page);
     QObject::connect(del, &QPushButton::clicked, w, [w, tab] { w->deleteRecords(tab); });
     QObject::connect(add, &QPushButton::clicked, w, [w, tab] { w->addRecord(tab); });
     QObject::connect(change, &QPushButton::clicked, w, [w, tab] { w->changeRecord(tab); });
     return {del, add, change};
 }
 
-QLabel *link(const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(QStringLiteral("<a href=\"#\">") + text.toHtmlEscaped() + QStringLiteral("</a>"), parent);
-    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    return l;
-}
 } // namespace
 
 TForm1::TForm1(AppContext &ctx, TFAnaMenu *anaMenu, QWidget *parent)
@@ -357,13 +344,13 @@ QWidget *TForm1::buildStudentPage()
 
     // Command bar.
     auto *bar = new QHBoxLayout;
-    auto *del = button(QStringLiteral("Seçilenleri Sil"), main, QStringLiteral("SpeedButton_Sil"));
-    auto *add = button(QStringLiteral("Yeni Öğrenci Kişi Ekle"), main, QStringLiteral("SpeedButton_Ekle"));
-    auto *change = button(QStringLiteral("Bilgi Değiştir/Düzelt"), main, QStringLiteral("SpeedButton_Degistir"));
+    auto *del = makeButton(QStringLiteral("Seçilenleri Sil"), QStringLiteral("SpeedButton_Sil"), main);
+    auto *add = makeButton(QStringLiteral("Yeni Öğrenci Kişi Ekle"), QStringLiteral("SpeedButton_Ekle"), main);
+    auto *change = makeButton(QStringLiteral("Bilgi Değiştir/Düzelt"), QStringLiteral("SpeedButton_Degistir"), main);
     connect(del, &QPushButton::clicked, this, [this] { deleteRecords(ContactTab::Students); });
     connect(add, &QPushButton::clicked, this, &TForm1::newStudent);
     connect(change, &QPushButton::clicked, this, &TForm1::changeStudent);
-    auto *search = button(QStringLiteral("ARA"), main, QStringLiteral("SpeedButton_Ara"));
+    auto *search = makeButton(QStringLiteral("ARA"), QStringLiteral("SpeedButton_Ara"), main);
     auto *searchMenu = new QMenu(search);
     connect(searchMenu->addAction(QStringLiteral("Ada Göre Ara")), &QAction::triggered, this,
             [this] { openSearch(QStringLiteral("AdiSoyadi")); });
@@ -375,32 +362,32 @@ QWidget *TForm1::buildStudentPage()
             &TForm1::toggleFilterBuilder);
     connect(search, &QPushButton::clicked, this,
             [search, searchMenu] { searchMenu->popup(search->mapToGlobal(QPoint(0, search->height()))); });
-    auto *noAbsence = button(QStringLiteral("D.Olmynları seçme"), main, QStringLiteral("SpeedButton_DOlmayan"));
+    auto *noAbsence = makeButton(QStringLiteral("D.Olmynları seçme"), QStringLiteral("SpeedButton_DOlmayan"), main);
     connect(noAbsence, &QPushButton::clicked, this, [this] {
         guarded([&] {
         m_secim->unmarkWithoutAbsence();
         });
     });
-    auto *absence = button(QStringLiteral("DEVAMsızlık Seçin"), main, QStringLiteral("SpeedButton_Devam"));
+    auto *absence = makeButton(QStringLiteral("DEVAMsızlık Seçin"), QStringLiteral("SpeedButton_Devam"), main);
     connect(absence, &QPushButton::clicked, this,
             [this, absence] { openCheckList(CheckListKind::StudentAbsence, absence); });
-    auto *classes = button(QStringLiteral("SINIF Seçin"), main, QStringLiteral("SpeedButton_Sinif"));
+    auto *classes = makeButton(QStringLiteral("SINIF Seçin"), QStringLiteral("SpeedButton_Sinif"), main);
     connect(classes, &QPushButton::clicked, this, [this, classes] {
         setStudentSelectAll(false, m_studentSelectAll);
         openCheckList(CheckListKind::StudentClass, classes);
     });
-    auto *all = button(QStringLiteral("Tüm Kayıtlar"), main, QStringLiteral("SpeedButton_TumKayitlar"));
+    auto *all = makeButton(QStringLiteral("Tüm Kayıtlar"), QStringLiteral("SpeedButton_TumKayitlar"), main);
     connect(all, &QPushButton::clicked, this, [this] {
         guarded([&] {
         m_ctx.store.teldefteri().setFiltered(false);
         m_secim->label1iYenile();
         });
     });
-    m_selectAllPicture = button(QString(), main, QStringLiteral("Panel29"));
+    m_selectAllPicture = makeButton(QString(), QStringLiteral("Panel29"), main);
     m_selectAllPicture->setAccessibleName(QStringLiteral("Tümünü Seç / Temizle"));
     m_selectAllPicture->setFlat(true);
     connect(m_selectAllPicture, &QPushButton::clicked, this, [this] { setStudentSelectAll(!m_studentSelectAll, true); });
-    auto *eokul = button(QStringLiteral("eokuldan Telefonları Al"), main, QStringLiteral("SpeedButton_Eokul"));
+    auto *eokul = makeButton(QStringLiteral("eokuldan Telefonları Al"), QStringLiteral("SpeedButton_Eokul"), main);
     eokul->setStyleSheet(QStringLiteral("color: red;"));
     connect(eokul, &QPushButton::clicked, this, [this] { guarded([&] { openEokulWindow(); }); });
     for (QWidget *w : std::initializer_list<QWidget *>{del, add, change, search, eokul})
@@ -452,7 +439,7 @@ QWidget *TForm1::buildStudentPage()
     m_studentGridHome = lay;
 
     auto *bottom = new QHBoxLayout;
-    m_showSelected = button(QStringLiteral("Seçili kayıtları göster"), main, QStringLiteral("SpeedButton23"));
+    m_showSelected = makeButton(QStringLiteral("Seçili kayıtları göster"), QStringLiteral("SpeedButton23"), main);
     m_showSelected->setCheckable(true);
     connect(m_showSelected, &QPushButton::toggled, this, [this](bool pressed) {
         guarded([&] {
@@ -486,7 +473,7 @@ QWidget *TForm1::buildSideBar()
     lay->setSpacing(2);
 
     auto *selected = new SideGroup(QStringLiteral("..: SEÇİLENLERE"), 200, m_sideBar);
-    auto *send = button(QStringLiteral("SMS Gönder(F12)"), selected, QStringLiteral("SpeedButton_SmsGonder"));
+    auto *send = makeButton(QStringLiteral("SMS Gönder(F12)"), QStringLiteral("SpeedButton_SmsGonder"), selected);
     connect(send, &QPushButton::clicked, this, [this] { sendToStudents(QStringLiteral("telefon1")); });
     auto *sendMore = new QToolButton(selected);
     sendMore->setObjectName(QStringLiteral("SpeedButton_SmsMenu"));
@@ -535,13 +522,12 @@ QWidget *TForm1::buildSideBar()
     sendRow->addWidget(send, 1);
     sendRow->addWidget(sendMore);
     selected->content()->addLayout(sendRow);
-    auto *toClasses = button(QStringLiteral("Sınıf(lar)a SMS Gönder"), selected, QStringLiteral("SpeedButton_Siniflara"));
+    auto *toClasses = makeButton(QStringLiteral("Sınıf(lar)a SMS Gönder"), QStringLiteral("SpeedButton_Siniflara"), selected);
     connect(toClasses, &QPushButton::clicked, this, &TForm1::toggleClassPanel);
     selected->content()->addWidget(toClasses);
-    auto *byNumber = button(QStringLiteral("Öğrenci No ile SMS Gönder"), selected, QStringLiteral("SpeedButton_OgrNo"));
-    auto *collect = button(QStringLiteral("Biriktirme Listesine Ekle"), selected, QStringLiteral("SpeedButton_Biriktir"));
-    auto *collector = button(QStringLiteral("Telefon Numarası Biriktir..."), selected,
-                             QStringLiteral("SpeedButton_TelBiriktir"));
+    auto *byNumber = makeButton(QStringLiteral("Öğrenci No ile SMS Gönder"), QStringLiteral("SpeedButton_OgrNo"), selected);
+    auto *collect = makeButton(QStringLiteral("Biriktirme Listesine Ekle"), QStringLiteral("SpeedButton_Biriktir"), selected);
+    auto *collector = makeButton(QStringLiteral("Telefon Numarası Biriktir..."), QStringLiteral("SpeedButton_TelBiriktir"), selected);
     connect(byNumber, &QPushButton::clicked, this, &TForm1::openCollectorByNumber);
     connect(collect, &QPushButton::clicked, this, &TForm1::addToCollector);
     connect(collector, &QPushButton::clicked, this, &TForm1::openCollector);
@@ -554,18 +540,18 @@ QWidget *TForm1::buildSideBar()
     m_lastAbsence = new QLabel(devam);
     m_lastAbsence->setObjectName(QStringLiteral("Label_SonDevam"));
     m_lastAbsence->setToolTip(QStringLiteral("Son Devamsızlık Güncelleme Tarihiniz"));
-    auto *inDay = button(QStringLiteral("Günlük dev. bildir(Gün içi dev. rap.)"), devam, QStringLiteral("SpeedButton_GunIci"));
+    auto *inDay = makeButton(QStringLiteral("Günlük dev. bildir(Gün içi dev. rap.)"), QStringLiteral("SpeedButton_GunIci"), devam);
     connect(inDay, &QPushButton::clicked, this, &TForm1::openInDayAbsence);
-    auto *detailed = button(QStringLiteral("Günlük devamsızlıkları bildir(Ayrntlı)"), devam, QStringLiteral("SpeedButton_Ayrintili"));
+    auto *detailed = makeButton(QStringLiteral("Günlük devamsızlıkları bildir(Ayrntlı)"), QStringLiteral("SpeedButton_Ayrintili"), devam);
     connect(detailed, &QPushButton::clicked, this, &TForm1::openDetailedAbsence);
     devam->content()->addWidget(inDay);
     devam->content()->addWidget(detailed);
     devam->content()->addWidget(m_lastAbsence);
-    auto *fromEokul = button(QStringLiteral("E-okuldan Bilgi Aktar"), eokul, QStringLiteral("SpeedButton_EokulAktar"));
+    auto *fromEokul = makeButton(QStringLiteral("E-okuldan Bilgi Aktar"), QStringLiteral("SpeedButton_EokulAktar"), eokul);
     connect(fromEokul, &QPushButton::clicked, this, &TForm1::eokuldanBilgiAktar);
-    auto *totals = button(QStringLiteral("Toplam devamsızlıkları güncelle"), eokul, QStringLiteral("SpeedButton_Toplam"));
+    auto *totals = makeButton(QStringLiteral("Toplam devamsızlıkları güncelle"), QStringLiteral("SpeedButton_Toplam"), eokul);
     connect(totals, &QPushButton::clicked, this, &TForm1::toplamDevamsizliklariGuncelle);
-    auto *howTo = button(QStringLiteral("Nasıl Aktarılır(YARDIM)"), eokul, QStringLiteral("SpeedButton_EokulYardim"));
+    auto *howTo = makeButton(QStringLiteral("Nasıl Aktarılır(YARDIM)"), QStringLiteral("SpeedButton_EokulYardim"), eokul);
     connect(howTo, &QPushButton::clicked, this,
             [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::HelpSite)); });
     for (QPushButton *b : {fromEokul, totals, howTo})
@@ -576,7 +562,7 @@ QWidget *TForm1::buildSideBar()
 
     auto *find = new SideGroup(QStringLiteral("..: Ara-Bul"), 180, m_sideBar);
     addQuickSearches(find);
-    auto *advanced = button(QStringLiteral("Gelişmiş Arama (Süzgeç)"), find, QStringLiteral("SpeedButton_Suzgec"));
+    auto *advanced = makeButton(QStringLiteral("Gelişmiş Arama (Süzgeç)"), QStringLiteral("SpeedButton_Suzgec"), find);
     connect(advanced, &QPushButton::clicked, this, &TForm1::toggleFilterBuilder);
     find->content()->addWidget(advanced);
 
@@ -595,19 +581,19 @@ QWidget *TForm1::buildSideBar()
     form->addWidget(m_userLabel);
     form->addWidget(new QLabel(QStringLiteral("Kalan Mesajınız"), user));
     form->addWidget(m_creditLabel);
-    auto *settingsLink = link(QStringLiteral("sms Gönderim ayarları için tıkl."), user);
+    auto *settingsLink = makeLinkLabel(QStringLiteral("sms Gönderim ayarları için tıkl."), {}, user);
     connect(settingsLink, &QLabel::linkActivated, this, [this] {
         if (m_settingsWindow)
             m_settingsWindow->showSmsTab();
     });
-    auto *sentLink = link(QStringLiteral("Giden mesajları görmek için tıkl."), user);
+    auto *sentLink = makeLinkLabel(QStringLiteral("Giden mesajları görmek için tıkl."), {}, user);
     connect(sentLink, &QLabel::linkActivated, this, &TForm1::openSentReport);
-    auto *receiveLink = link(QStringLiteral("SMS almak için tıklayınız"), user);
+    auto *receiveLink = makeLinkLabel(QStringLiteral("SMS almak için tıklayınız"), {}, user);
     connect(receiveLink, &QLabel::linkActivated, this, [this] {
         m_ctx.shell.openUrl(pageUrl(setting::SmsServiceSite, QStringLiteral("/onsaal.php?k=") + m_ctx.account.kullaniciAdi +
                                                                  QStringLiteral("&k_k=") + kkValue()));
     });
-    auto *writeLink = link(QStringLiteral("Bize Yazın..."), user);
+    auto *writeLink = makeLinkLabel(QStringLiteral("Bize Yazın..."), {}, user);
     connect(writeLink, &QLabel::linkActivated, this, [this] {
         m_ctx.shell.openUrl(
             pageUrl(setting::SmsServiceSite, QStringLiteral("/osmekle.php?k=") + m_ctx.account.kullaniciAdi));
@@ -644,7 +630,7 @@ QWidget *TForm1::buildStaffPage()
     auto *lay = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
     auto [del, add, change] = recordButtons(this, page, ContactTab::Staff);
-    auto *send = button(QStringLiteral("SMS Gönder"), page, QStringLiteral("SpeedButton_PersonelSms"));
+    auto *send = makeButton(QStringLiteral("SMS Gönder"), QStringLiteral("SpeedButton_PersonelSms"), page);
     connect(send, &QPushButton::clicked, this, [this] {
         guarded([&] {
         m_secim->dizeyiHazirla2(QStringLiteral("telefonlar"), [this](const QString &l) { openCompose(l); });
@@ -659,7 +645,7 @@ QWidget *TForm1::buildStaffPage()
         m_secim->staffSelectAll(on);
         });
     });
-    auto *all = button(QStringLiteral("Tüm Kayıtlar"), page);
+    auto *all = makeButton(QStringLiteral("Tüm Kayıtlar"), {}, page);
     connect(all, &QPushButton::clicked, this, [this] {
         guarded([&] {
         m_ctx.store.personel().setFiltered(false);
@@ -667,11 +653,11 @@ QWidget *TForm1::buildStaffPage()
         m_secim->label8iYenile();
         });
     });
-    auto *fix = button(QStringLiteral("Numaraları düzenle"), page);
+    auto *fix = makeButton(QStringLiteral("Numaraları düzenle"), {}, page);
     connect(fix, &QPushButton::clicked, this, &TForm1::fixStaffNumbers);
-    auto *branches = button(QStringLiteral("Branşlar"), page);
-    auto *duties = button(QStringLiteral("Görevler"), page);
-    auto *classes = button(QStringLiteral("Sınıflar"), page);
+    auto *branches = makeButton(QStringLiteral("Branşlar"), {}, page);
+    auto *duties = makeButton(QStringLiteral("Görevler"), {}, page);
+    auto *classes = makeButton(QStringLiteral("Sınıflar"), {}, page);
     connect(branches, &QPushButton::clicked, this, [this, branches] { openCheckList(CheckListKind::StaffBranch, branches); });
     connect(duties, &QPushButton::clicked, this, [this, duties] { openCheckList(CheckListKind::StaffDuty, duties); });
     connect(classes, &QPushButton::clicked, this, [this, classes] { openCheckList(CheckListKind::StaffClass, classes); });
@@ -706,7 +692,7 @@ QWidget *TForm1::buildGroupsPage()
     auto *lay = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
     auto [del, add, change] = recordButtons(this, page, ContactTab::Groups);
-    auto *send = button(QStringLiteral("SMS Gönder"), page, QStringLiteral("SpeedButton_GrupSms"));
+    auto *send = makeButton(QStringLiteral("SMS Gönder"), QStringLiteral("SpeedButton_GrupSms"), page);
     connect(send, &QPushButton::clicked, this, &TForm1::sendToGroup);
     for (QWidget *w : {del, add, change, send})
         bar->addWidget(w);
@@ -732,7 +718,7 @@ QWidget *TForm1::buildOthersPage()
     auto *lay = new QVBoxLayout(page);
     auto *bar = new QHBoxLayout;
     auto [del, add, change] = recordButtons(this, page, ContactTab::Others);
-    auto *send = button(QStringLiteral("SMS Gönder"), page, QStringLiteral("SpeedButton_OzelSms"));
+    auto *send = makeButton(QStringLiteral("SMS Gönder"), QStringLiteral("SpeedButton_OzelSms"), page);
     connect(send, &QPushButton::clicked, this, [this] {
         guarded([&] {
         m_secim->dizeyiHazirla3(QStringLiteral("telefonlar"), [this](const QString &l) { openCompose(l); });
@@ -747,7 +733,7 @@ QWidget *TForm1::buildOthersPage()
         m_secim->othersSelectAll(on);
         });
     });
-    auto *groups = button(QStringLiteral("Gruplar"), page);
+    auto *groups = makeButton(QStringLiteral("Gruplar"), {}, page);
     connect(groups, &QPushButton::clicked, this, [this, groups] { openCheckList(CheckListKind::OthersGroup, groups); });
     for (QWidget *w : std::initializer_list<QWidget *>{del, add, change, send, m_othersCount, m_othersSelectAll, groups})
         bar->addWidget(w);

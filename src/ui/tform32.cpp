@@ -35,13 +35,6 @@ namespace lumo {
 using namespace pasted;
 
 namespace {
-QPushButton *button(const QString &caption, const QString &objectName, QWidget *parent)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(objectName);
-    return b;
-}
-
 QLabel *text(const QString &t, QWidget *parent, bool bold = false)
 {
     auto *l = new QLabel(t, parent);
@@ -58,15 +51,6 @@ QFrame *panel(const QString &objectName, QWidget *parent)
     p->setObjectName(objectName);
     p->setFrameShape(QFrame::StyledPanel);
     return p;
-}
-
-QLabel *link(const QString &caption, const QString &objectName, QWidget *parent)
-{
-    auto *l = new QLabel(QStringLiteral("<a href=\"#\">") + caption.toHtmlEscaped() + QStringLiteral("</a>"), parent);
-    l->setObjectName(objectName);
-    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    l->setWordWrap(true);
-    return l;
 }
 
 const QString PickHint = QStringLiteral("SOLdaki yukarı tuşu ile yazı yeşil olana kadar ilerleyiniz.");
@@ -144,10 +128,10 @@ QWidget *TForm32::buildTopArea()
                       m_topArea, true);
     lay->addWidget(note);
     auto *row = new QHBoxLayout;
-    auto *paste = button(QStringLiteral("Yapıştır >>"), QStringLiteral("SpeedButton21"), m_topArea);
-    auto *empty = button(QStringLiteral("Temizle"), QStringLiteral("SpeedButton20"), m_topArea);
+    auto *paste = makeButton(QStringLiteral("Yapıştır >>"), QStringLiteral("SpeedButton21"), m_topArea);
+    auto *empty = makeButton(QStringLiteral("Temizle"), QStringLiteral("SpeedButton20"), m_topArea);
     empty->setToolTip(QStringLiteral("Yapıştırılan bilgileri siler"));
-    auto *help = button(QStringLiteral("YARDIM"), QStringLiteral("SpeedButton22"), m_topArea);
+    auto *help = makeButton(QStringLiteral("YARDIM"), QStringLiteral("SpeedButton22"), m_topArea);
     row->addWidget(paste);
     row->addWidget(empty);
     row->addStretch();
@@ -168,8 +152,7 @@ QWidget *TForm32::buildTopArea()
     connect(pasteItem, &QAction::triggered, this, &TForm32::SpeedButton21Click);
     lay->addWidget(m_memo1, 1);
 
-    auto *lists = button(QStringLiteral("Sınıf listelerini(Tüm okul) yapıtırdım, Ogrencileri Aktar"),
-                         QStringLiteral("SpeedButton30"), m_topArea);
+    auto *lists = makeButton(QStringLiteral("Sınıf listelerini(Tüm okul) yapıtırdım, Ogrencileri Aktar"), QStringLiteral("SpeedButton30"), m_topArea);
     lay->addWidget(lists);
 
     connect(paste, &QPushButton::clicked, this, &TForm32::SpeedButton21Click);
@@ -195,16 +178,13 @@ QWidget *TForm32::buildInstructions()
     };
     for (const QString &s : steps)
         lay->addWidget(text(s, m_panel4));
-    auto *printer = link(QStringLiteral("PDF yazıcısı (Paperless Printer) programını indirmek için tıklayınız"),
-                         QStringLiteral("Label_PdfYazici"), m_panel4);
-    auto *reader = link(QStringLiteral("Foxit Reader PDF okuyucusunu indirmek için tıklayınız"),
-                        QStringLiteral("Label_Foxit"), m_panel4);
-    auto *video = link(QStringLiteral("Nasıl yapılır? Görüntülü anlatım için tıklayınız"), QStringLiteral("Label_Video"),
-                       m_panel4);
+    auto *printer = makeLinkLabel(QStringLiteral("PDF yazıcısı (Paperless Printer) programını indirmek için tıklayınız"), QStringLiteral("Label_PdfYazici"), m_panel4, true);
+    auto *reader = makeLinkLabel(QStringLiteral("Foxit Reader PDF okuyucusunu indirmek için tıklayınız"), QStringLiteral("Label_Foxit"), m_panel4, true);
+    auto *video = makeLinkLabel(QStringLiteral("Nasıl yapılır? Görüntülü anlatım için tıklayınız"), QStringLiteral("Label_Video"), m_panel4, true);
     lay->addWidget(printer);
     lay->addWidget(reader);
     lay->addWidget(video);
-    auto *done = button(QStringLiteral("İşlemleri tamamladım, Açıklamaları GİZLE"), QStringLiteral("Button1"), m_panel4);
+    auto *done = makeButton(QStringLiteral("İşlemleri tamamladım, Açıklamaları GİZLE"), QStringLiteral("Button1"), m_panel4);
     lay->addWidget(done);
     connect(printer, &QLabel::linkActivated, this,
             [this] { openLink(setting::PdfPrinterPage, QStringLiteral("PDF yazıcısının indirme sayfasının")); });
@@ -231,15 +211,15 @@ QWidget *TForm32::buildAbsencePanel()
     m_dateTimePicker1->setAccessibleName(QStringLiteral("Devamsızlıkları bildirilecek gün"));
     lay->addWidget(m_dateTimePicker1);
     auto *row = new QHBoxLayout;
-    auto *a = button(QStringLiteral("Devamsızlıkları Aktar >> >"), QStringLiteral("SpeedButton10"), m_panel7);
-    auto *b = button(QStringLiteral("Devamsızlıkları aktar(lise)"), QStringLiteral("SpeedButton15"), m_panel7);
-    auto *c = button(QStringLiteral("Devamsızlıkları aktar 2018(2)"), QStringLiteral("SpeedButton28"), m_panel7);
+    auto *a = makeButton(QStringLiteral("Devamsızlıkları Aktar >> >"), QStringLiteral("SpeedButton10"), m_panel7);
+    auto *b = makeButton(QStringLiteral("Devamsızlıkları aktar(lise)"), QStringLiteral("SpeedButton15"), m_panel7);
+    auto *c = makeButton(QStringLiteral("Devamsızlıkları aktar 2018(2)"), QStringLiteral("SpeedButton28"), m_panel7);
     row->addWidget(a);
     row->addWidget(b);
     row->addWidget(c);
     lay->addLayout(row);
 
-    auto *label40 = link(QStringLiteral("Tanımlar"), QStringLiteral("Label40"), m_panel7);
+    auto *label40 = makeLinkLabel(QStringLiteral("Tanımlar"), QStringLiteral("Label40"), m_panel7, true);
     lay->addWidget(label40);
     m_markers = new QWidget(m_panel7);
     m_markers->setObjectName(QStringLiteral("Panel_Tanimlar"));
@@ -307,7 +287,7 @@ QWidget *TForm32::buildParentPanel()
     }
     g->setColumnStretch(2, 1);
     p12->addLayout(g);
-    auto *next = button(QStringLiteral("Devam >>"), QStringLiteral("SpeedButton27"), m_panel12);
+    auto *next = makeButton(QStringLiteral("Devam >>"), QStringLiteral("SpeedButton27"), m_panel12);
     p12->addWidget(next);
     lay->addWidget(m_panel12);
 
@@ -333,20 +313,20 @@ QWidget *TForm32::buildParentPanel()
     };
     int at = 0;
     for (const Method &m : list) {
-        auto *b = button(QString::fromUtf8(m.caption), QString::fromLatin1(m.name), m_panel11);
+        auto *b = makeButton(QString::fromUtf8(m.caption), QString::fromLatin1(m.name), m_panel11);
         methods->addWidget(b, at / 2, at % 2);
         ++at;
         const ParentMethod method = m.method;
         connect(b, &QPushButton::clicked, this, [this, method] { ParentMethodClick(method); });
     }
-    auto *manual = button(QStringLiteral("Sınıf Listesi Aktar(Manuel liste)"), QStringLiteral("Button7"), m_panel11);
+    auto *manual = makeButton(QStringLiteral("Sınıf Listesi Aktar(Manuel liste)"), QStringLiteral("Button7"), m_panel11);
     methods->addWidget(manual, at / 2, at % 2);
     p11->addLayout(methods);
     m_panel11->hide();
     lay->addWidget(m_panel11);
 
     // The methods' help, with one sample line of each.
-    auto *helpButton = button(QStringLiteral("Yöntemler hakkında yardım"), QStringLiteral("SpeedButton14"), m_panel8);
+    auto *helpButton = makeButton(QStringLiteral("Yöntemler hakkında yardım"), QStringLiteral("SpeedButton14"), m_panel8);
     lay->addWidget(helpButton);
     m_methodsHelp = panel(QStringLiteral("Panel_Yardim"), m_panel8);
     auto *h = new QVBoxLayout(m_methodsHelp);
@@ -382,8 +362,8 @@ QWidget *TForm32::buildTotalsPanel()
                                        "günü seçip devam deyiniz."),
                         m_panel10));
     auto *row = new QHBoxLayout;
-    auto *full = button(QStringLiteral("Toplam Devamsızlıkları Güncelle >> >"), QStringLiteral("SpeedButton16"), m_panel10);
-    auto *two = button(QStringLiteral("2014 >>"), QStringLiteral("SpeedButton24"), m_panel10);
+    auto *full = makeButton(QStringLiteral("Toplam Devamsızlıkları Güncelle >> >"), QStringLiteral("SpeedButton16"), m_panel10);
+    auto *two = makeButton(QStringLiteral("2014 >>"), QStringLiteral("SpeedButton24"), m_panel10);
     row->addWidget(full);
     row->addWidget(two);
     lay->addLayout(row);
@@ -408,8 +388,8 @@ QWidget *TForm32::buildTabs()
     m_label2 = new QLabel(page1);
     m_label2->setObjectName(QStringLiteral("Label2"));
     m_label2->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    auto *fewer = button(QStringLiteral("Daha az kişi(sınıfa göre)"), QStringLiteral("SpeedButton11"), page1);
-    auto *next = button(QStringLiteral("3/4 Öğrenciler Seçildi, DEVAM >> >"), QStringLiteral("SpeedButton8"), page1);
+    auto *fewer = makeButton(QStringLiteral("Daha az kişi(sınıfa göre)"), QStringLiteral("SpeedButton11"), page1);
+    auto *next = makeButton(QStringLiteral("3/4 Öğrenciler Seçildi, DEVAM >> >"), QStringLiteral("SpeedButton8"), page1);
     row->addWidget(m_label2, 1);
     row->addWidget(fewer);
     row->addWidget(next);
@@ -424,7 +404,7 @@ QWidget *TForm32::buildTabs()
     m_checkListBox2->setObjectName(QStringLiteral("CheckListBox2"));
     m_checkListBox2->setAccessibleName(QStringLiteral("Gösterilecek sınıflar"));
     cp->addWidget(m_checkListBox2);
-    auto *ok = button(QStringLiteral("Tamam"), QStringLiteral("Button_Tamam"), m_classPanel);
+    auto *ok = makeButton(QStringLiteral("Tamam"), QStringLiteral("Button_Tamam"), m_classPanel);
     cp->addWidget(ok);
     m_classPanel->resize(200, 260);
     m_classPanel->hide();

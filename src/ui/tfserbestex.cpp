@@ -45,16 +45,6 @@ QLabel *text(const QString &t, QWidget *parent, bool wrap = true)
     return l;
 }
 
-QLabel *linkLabel(const QString &t, const QString &objectName, QWidget *parent)
-{
-    auto *l = new QLabel(QStringLiteral("<a href=\"#\">") + t.toHtmlEscaped() + QStringLiteral("</a>"), parent);
-    l->setObjectName(objectName);
-    l->setWordWrap(true);
-    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-    l->setAccessibleName(t);
-    return l;
-}
-
 QComboBox *selector(const QString &objectName, const QString &label, QWidget *parent)
 {
     auto *c = new QComboBox(parent);
@@ -195,9 +185,7 @@ QWidget *TFSerbestEx::buildFilePage()
     lay->addWidget(text(QStringLiteral("Seçilen excel dosyasındaki verilerin olduğu sayfanın ismi ") +
                             serbest::DefaultSheet + QStringLiteral(" olmalıdır"),
                         p));
-    auto *samples = linkLabel(
-        QStringLiteral("Örnek dosyaları görmek yada  excele veri girerek bildirim yapmak için tıklayınız."),
-        QStringLiteral("Label5"), p);
+    auto *samples = makeLinkLabel(QStringLiteral("Örnek dosyaları görmek yada  excele veri girerek bildirim yapmak için tıklayınız."), QStringLiteral("Label5"), p, true);
     connect(samples, &QLabel::linkActivated, this, &TFSerbestEx::sampleFolderClick);
     lay->addWidget(samples);
     lay->addStretch();
@@ -403,7 +391,7 @@ QWidget *TFSerbestEx::buildMessagePage()
     // Wide enough for a sheet's row numbers however many rows it has.
     m_row->setMinimumWidth(m_row->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 30);
     m_row->setAccessibleName(QStringLiteral("Önizlenecek satır"));
-    auto *previewLink = linkLabel(QStringLiteral(". satır önizlemesini görmek için tıklayınız"), QStringLiteral("Label12"), p);
+    auto *previewLink = makeLinkLabel(QStringLiteral(". satır önizlemesini görmek için tıklayınız"), QStringLiteral("Label12"), p, true);
     previewLink->setToolTip(QStringLiteral("Değişikliklerden sonraki, numaraya ulaşacak metni görmek için tıklayınız."));
     connect(previewLink, &QLabel::linkActivated, this, &TFSerbestEx::previewClick);
     previewRow->addWidget(m_row);

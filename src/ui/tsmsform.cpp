@@ -68,8 +68,7 @@ namespace {
 QPushButton *smallButton(QWidget *parent, const QString &caption, const QString &objectName, const QString &hint,
                          const QString &accessibleName = {})
 {
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(objectName);
+    auto *b = makeButton(caption, objectName, parent);
     b->setToolTip(hint);
     if (!accessibleName.isEmpty())
         b->setAccessibleName(accessibleName);
@@ -471,10 +470,7 @@ QString TsmsForm::message() const
 
 void TsmsForm::setMessage(const QString &text)
 {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(u'\r', u'\n');
-    m_memo1->setPlainText(t);
+    m_memo1->setPlainText(shownLineBreaks(text));
 }
 
 void TsmsForm::loadMessageFile(const QString &path)

@@ -18,9 +18,34 @@
 #include <QMenu>
 #include <QScreen>
 #include <QWidget>
+#include <QLabel>
 #include <QPushButton>
 
 namespace lumo {
+
+QPushButton *makeButton(const QString &caption, const QString &objectName, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(objectName);
+    return b;
+}
+
+QLabel *makeLinkLabel(const QString &caption, const QString &objectName, QWidget *parent, bool wrap)
+{
+    auto *l = new QLabel(QStringLiteral("<a href=\"#\">") + caption.toHtmlEscaped() + QStringLiteral("</a>"), parent);
+    l->setObjectName(objectName);
+    l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    l->setAccessibleName(caption);
+    l->setWordWrap(wrap);
+    return l;
+}
+
+QString shownLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
 
 bool tellErrors(Prompter &prompter, const std::function<void()> &job)
 {

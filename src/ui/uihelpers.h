@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAbstractItemView;
+class QLabel;
 class QMenu;
 class QPushButton;
 class QWidget;
@@ -18,6 +19,14 @@ class SendRun;
 class SendChecks;
 class TForm1;
 struct AppContext;
+
+// A push button with its caption and the object name the window uses for it.
+QPushButton *makeButton(const QString &caption, const QString &objectName, QWidget *parent);
+// A label that reads as a link (the caption as its text), reached by mouse and keyboard, named
+// for screen readers by its caption; `wrap`: long captions take more lines.
+QLabel *makeLinkLabel(const QString &caption, const QString &objectName, QWidget *parent, bool wrap = false);
+// A program text as a label or text box shows it: "\r" (and "\r\n") as a line break.
+QString shownLineBreaks(QString text);
 
 // Runs `job`; a FileError or DataError reaches the user as its message. False when one came.
 bool tellErrors(Prompter &prompter, const std::function<void()> &job);
