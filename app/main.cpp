@@ -8,11 +8,11 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "messaging/gateway.h"
-#include "ui/programwindows.h"
-#include "ui/qtseams.h"
-#include "ui/qttranslations.h"
-#include "ui/tform1.h"
-#include "ui/uihelpers.h"
+#include "ui/main/programwindows.h"
+#include "ui/widgets/qtseams.h"
+#include "ui/widgets/qttranslations.h"
+#include "ui/main/tform1.h"
+#include "ui/widgets/uihelpers.h"
 #include "ui/web/tform5.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "benchmain.h"
 #include "benchschool.h"
 #include "benchsim.h"
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "core/database.h"
 #include "core/tableview.h"

@@ -1,6 +1,6 @@
-#include "noticestep.h"
+#include "ui/absence/noticestep.h"
 
-#include "uihelpers.h"
+#include "ui/widgets/uihelpers.h"
 
 #include "absence/noticesender.h"
 

@@ -1,10 +1,10 @@
-#include "tfdevam.h"
+#include "ui/absence/tfdevam.h"
 
 #include "messaging/testsend.h"
 
-#include "noticestep.h"
-#include "sheetmodel.h"
-#include "tform1.h"
+#include "ui/absence/noticestep.h"
+#include "ui/widgets/sheetmodel.h"
+#include "ui/main/tform1.h"
 
 #include "absence/absencetypes.h"
 #include "core/context.h"

@@ -1,11 +1,11 @@
-#include "tfdevamilk.h"
+#include "ui/absence/tfdevamilk.h"
 
 #include "messaging/testsend.h"
 
-#include "gridmodel.h"
-#include "noticestep.h"
-#include "tform1.h"
-#include "uihelpers.h"
+#include "ui/widgets/gridmodel.h"
+#include "ui/absence/noticestep.h"
+#include "ui/main/tform1.h"
+#include "ui/widgets/uihelpers.h"
 
 #include "absence/absencetypes.h"
 #include "absence/noticesender.h"

@@ -1,7 +1,7 @@
-#include "tfmektup.h"
+#include "ui/absence/tfmektup.h"
 
-#include "noticestep.h"
-#include "tform1.h"
+#include "ui/absence/noticestep.h"
+#include "ui/main/tform1.h"
 
 #include "core/context.h"
 #include "core/settings.h"

@@ -1,11 +1,11 @@
-#include "tform32.h"
+#include "ui/absence/tform32.h"
 
 #include "messaging/testsend.h"
-#include "uihelpers.h"
+#include "ui/widgets/uihelpers.h"
 
-#include "gridmodel.h"
-#include "noticestep.h"
-#include "tform1.h"
+#include "ui/widgets/gridmodel.h"
+#include "ui/absence/noticestep.h"
+#include "ui/main/tform1.h"
 
 #include "absence/absencetypes.h"
 #include "absence/pasteimport.h"

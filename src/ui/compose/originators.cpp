@@ -1,4 +1,4 @@
-#include "originators.h"
+#include "ui/compose/originators.h"
 
 #include "core/context.h"
 #include "messaging/gateway.h"

@@ -1,7 +1,7 @@
-#include "tfbiriktir.h"
-#include "uihelpers.h"
+#include "ui/compose/tfbiriktir.h"
+#include "ui/widgets/uihelpers.h"
 
-#include "tform1.h"
+#include "ui/main/tform1.h"
 
 #include "core/context.h"
 #include "core/errors.h"

@@ -1,6 +1,6 @@
-#include "tfgrupsec.h"
+#include "ui/compose/tfgrupsec.h"
 
-#include "gridmodel.h"
+#include "ui/widgets/gridmodel.h"
 
 #include "core/tableview.h"
 

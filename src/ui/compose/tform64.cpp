@@ -1,8 +1,8 @@
-#include "tform64.h"
+#include "ui/compose/tform64.h"
 
-#include "gridmodel.h"
-#include "tform1.h"
-#include "tsmsform.h"
+#include "ui/widgets/gridmodel.h"
+#include "ui/main/tform1.h"
+#include "ui/compose/tsmsform.h"
 
 #include "core/context.h"
 #include "core/errors.h"

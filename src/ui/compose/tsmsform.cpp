@@ -1,10 +1,10 @@
-#include "tsmsform.h"
+#include "ui/compose/tsmsform.h"
 
-#include "keysender.h"
-#include "originators.h"
-#include "uihelpers.h"
-#include "tfgrupsec.h"
-#include "tform1.h"
+#include "ui/widgets/keysender.h"
+#include "ui/compose/originators.h"
+#include "ui/widgets/uihelpers.h"
+#include "ui/compose/tfgrupsec.h"
+#include "ui/main/tform1.h"
 
 #include "contacts/birthdays.h"
 #include "contacts/personalised.h"

@@ -1,7 +1,7 @@
 // The compose window's sending on birthdays: one sending per birth day, each delivered on it.
-#include "tsmsform.h"
+#include "ui/compose/tsmsform.h"
 
-#include "tform1.h"
+#include "ui/main/tform1.h"
 
 #include "contacts/birthdays.h"
 #include "contacts/personalised.h"

@@ -1,5 +1,5 @@
-#include "tfceptel.h"
-#include "uihelpers.h"
+#include "ui/imports/tfceptel.h"
+#include "ui/widgets/uihelpers.h"
 
 #include "core/context.h"
 #include "imports/vcard.h"

@@ -1,8 +1,8 @@
-#include "tfexcel.h"
-#include "sheetmodel.h"
+#include "ui/imports/tfexcel.h"
+#include "ui/widgets/sheetmodel.h"
 
-#include "tform1.h"
-#include "uihelpers.h"
+#include "ui/main/tform1.h"
+#include "ui/widgets/uihelpers.h"
 
 #include "core/context.h"
 #include "core/errors.h"

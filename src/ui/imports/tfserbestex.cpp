@@ -1,10 +1,10 @@
-#include "tfserbestex.h"
+#include "ui/imports/tfserbestex.h"
 
-#include "keysender.h"
-#include "originators.h"
-#include "uihelpers.h"
-#include "sheetmodel.h"
-#include "tform1.h"
+#include "ui/widgets/keysender.h"
+#include "ui/compose/originators.h"
+#include "ui/widgets/uihelpers.h"
+#include "ui/widgets/sheetmodel.h"
+#include "ui/main/tform1.h"
 
 #include "core/context.h"
 #include "core/errors.h"

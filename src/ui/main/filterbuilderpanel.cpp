@@ -1,4 +1,4 @@
-#include "filterbuilderpanel.h"
+#include "ui/main/filterbuilderpanel.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

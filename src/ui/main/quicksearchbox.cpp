@@ -1,4 +1,4 @@
-#include "quicksearchbox.h"
+#include "ui/main/quicksearchbox.h"
 
 #include <QBoxLayout>
 #include <QFocusEvent>

@@ -1,4 +1,4 @@
-#include "sidebar.h"
+#include "ui/main/sidebar.h"
 
 #include <QVBoxLayout>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tform32.h"
+#include "ui/absence/tform32.h"
 
 #include <QPointer>
 #include <QWidget>

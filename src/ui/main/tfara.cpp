@@ -1,7 +1,7 @@
-#include "tfara.h"
-#include "uihelpers.h"
+#include "ui/main/tfara.h"
+#include "ui/widgets/uihelpers.h"
 
-#include "gridmodel.h"
+#include "ui/widgets/gridmodel.h"
 
 #include "core/context.h"
 #include "core/errors.h"

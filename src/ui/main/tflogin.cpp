@@ -1,4 +1,4 @@
-#include "tflogin.h"
+#include "ui/main/tflogin.h"
 
 #include "core/context.h"
 

@@ -1,13 +1,13 @@
 // The main window's searching and filtering of the students: the advanced search window, the
 // quick searches, the filter builder, the phone search and the title-click sort.
-#include "tform1.h"
+#include "ui/main/tform1.h"
 
-#include "checklistpanel.h"
-#include "filterbuilderpanel.h"
-#include "gridmodel.h"
-#include "quicksearchbox.h"
-#include "sidebar.h"
-#include "tfara.h"
+#include "ui/widgets/checklistpanel.h"
+#include "ui/main/filterbuilderpanel.h"
+#include "ui/widgets/gridmodel.h"
+#include "ui/main/quicksearchbox.h"
+#include "ui/main/sidebar.h"
+#include "ui/main/tfara.h"
 
 #include "contacts/search.h"
 #include "core/context.h"

@@ -1,11 +1,11 @@
 // The main window's record-editing, export and re-import commands.
-#include "tform1.h"
+#include "ui/main/tform1.h"
 
-#include "tfdiger.h"
-#include "tfgrup.h"
-#include "tfogrenci.h"
-#include "tfpersonel.h"
-#include "tftekrar.h"
+#include "ui/records/tfdiger.h"
+#include "ui/records/tfgrup.h"
+#include "ui/records/tfogrenci.h"
+#include "ui/records/tfpersonel.h"
+#include "ui/records/tftekrar.h"
 
 #include "contacts/records.h"
 #include "contacts/tablefile.h"

@@ -1,4 +1,4 @@
-#include "tfdiger.h"
+#include "ui/records/tfdiger.h"
 
 #include "core/context.h"
 

@@ -1,4 +1,4 @@
-#include "tfgrup.h"
+#include "ui/records/tfgrup.h"
 
 #include "core/context.h"
 #include "core/store.h"

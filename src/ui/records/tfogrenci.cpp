@@ -1,4 +1,4 @@
-#include "tfogrenci.h"
+#include "ui/records/tfogrenci.h"
 
 #include "contacts/records.h"
 #include "core/context.h"

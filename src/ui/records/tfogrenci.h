@@ -1,6 +1,6 @@
 #pragma once
 
-#include "recordform.h"
+#include "ui/widgets/recordform.h"
 
 class QComboBox;
 class QLineEdit;

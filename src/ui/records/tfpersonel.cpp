@@ -1,4 +1,4 @@
-#include "tfpersonel.h"
+#include "ui/records/tfpersonel.h"
 
 #include "contacts/records.h"
 #include "core/context.h"

@@ -1,4 +1,4 @@
-#include "tfsabit.h"
+#include "ui/records/tfsabit.h"
 
 #include "core/context.h"
 #include "core/errors.h"

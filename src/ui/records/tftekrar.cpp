@@ -1,4 +1,4 @@
-#include "tftekrar.h"
+#include "ui/records/tftekrar.h"
 
 #include "contacts/selection.h"
 #include "core/context.h"

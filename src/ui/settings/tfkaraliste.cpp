@@ -1,6 +1,6 @@
-#include "tfkaraliste.h"
+#include "ui/settings/tfkaraliste.h"
 
-#include "uihelpers.h"
+#include "ui/widgets/uihelpers.h"
 
 #include "core/context.h"
 #include "core/textfile.h"

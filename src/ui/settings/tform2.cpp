@@ -1,6 +1,6 @@
-#include "tform2.h"
+#include "ui/settings/tform2.h"
 
-#include "tform1.h"
+#include "ui/main/tform1.h"
 
 #include "contacts/login.h"
 #include "core/context.h"

@@ -1,6 +1,6 @@
 // "Yedekten Geri Yükle": lists the backups of "yedekler" (and of the second place) and restores
 // one. Logic: src/core/backup.*; test: tests/ui/restore_window_test.cpp.
-#include "tfyedek.h"
+#include "ui/settings/tfyedek.h"
 
 #include "core/context.h"
 #include "core/errors.h"

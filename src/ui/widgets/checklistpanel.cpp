@@ -1,5 +1,5 @@
-#include "checklistpanel.h"
-#include "uihelpers.h"
+#include "ui/widgets/checklistpanel.h"
+#include "ui/widgets/uihelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

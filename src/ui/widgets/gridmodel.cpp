@@ -1,4 +1,4 @@
-#include "gridmodel.h"
+#include "ui/widgets/gridmodel.h"
 
 #include "contacts/filterbuilder.h"
 #include "core/tableview.h"

@@ -1,4 +1,4 @@
-#include "keysender.h"
+#include "ui/widgets/keysender.h"
 
 #include "core/keys.h"
 #include "core/seams.h"

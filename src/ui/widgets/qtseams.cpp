@@ -1,5 +1,5 @@
-#include "qtseams.h"
-#include "uihelpers.h"
+#include "ui/widgets/qtseams.h"
+#include "ui/widgets/uihelpers.h"
 
 #include "core/installation.h"
 

@@ -1,5 +1,5 @@
 // Loads Qt's Turkish translations so that Qt's dialogs speak the program's language.
-#include "ui/qttranslations.h"
+#include "ui/widgets/qttranslations.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "recordform.h"
+#include "ui/widgets/recordform.h"
 
-#include "tfsabit.h"
+#include "ui/records/tfsabit.h"
 
 #include "contacts/records.h"
 #include "core/context.h"

@@ -1,4 +1,4 @@
-#include "sheetmodel.h"
+#include "ui/widgets/sheetmodel.h"
 
 #include "imports/sheetreader.h"
 

@@ -1,6 +1,6 @@
-#include "uihelpers.h"
+#include "ui/widgets/uihelpers.h"
 
-#include "tform1.h"
+#include "ui/main/tform1.h"
 
 #include "core/context.h"
 #include "core/errors.h"

@@ -1,4 +1,4 @@
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "absence/absencelist.h"
 #include "absence/absencetypes.h"
@@ -13,8 +13,8 @@
 #include "messaging/stoplist.h"
 #include "messaging/testsend.h"
 #include "support/cliprocess.h"
-#include "ui/noticestep.h"
-#include "ui/qtseams.h"
+#include "ui/absence/noticestep.h"
+#include "ui/widgets/qtseams.h"
 #include "support/qtprint.h"
 
 #include <QAction>

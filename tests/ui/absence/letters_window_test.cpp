@@ -1,10 +1,10 @@
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "absence/letters.h"
 #include "core/database.h"
 #include "core/tableview.h"
 #include "messaging/sentlog.h"
-#include "ui/noticestep.h"
+#include "ui/absence/noticestep.h"
 #include "support/qtprint.h"
 
 #include <QComboBox>

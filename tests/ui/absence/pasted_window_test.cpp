@@ -1,6 +1,6 @@
 // The pasted-report window: a day's report pasted, imported, ticked and sent to the simulator;
 // class lists and the parents report into the phone book; totals; the commands that open it.
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "absence/absencelist.h"
 #include "absence/absencetypes.h"
@@ -9,8 +9,8 @@
 #include "core/database.h"
 #include "core/tableview.h"
 #include "core/textfile.h"
-#include "ui/noticestep.h"
-#include "ui/tform32.h"
+#include "ui/absence/noticestep.h"
+#include "ui/absence/tform32.h"
 #include "support/qtprint.h"
 
 #include <QApplication>

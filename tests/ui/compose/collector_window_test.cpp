@@ -1,4 +1,4 @@
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "core/tableview.h"
 #include "messaging/collector.h"

@@ -1,4 +1,4 @@
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "core/database.h"
 #include "core/tableview.h"
@@ -9,7 +9,7 @@
 #include "messaging/sendrun.h"
 #include "messaging/sentlog.h"
 #include "messaging/textrules.h"
-#include "ui/tfgrupsec.h"
+#include "ui/compose/tfgrupsec.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 // The checks before a sending through the windows: the compose window's cost question, the
 // opt-out list left out of a class, the spreadsheet window's list form, and the opt-out window.
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "core/database.h"
 #include "core/settings.h"
@@ -9,7 +9,7 @@
 #include "messaging/sentlog.h"
 #include "messaging/stoplist.h"
 #include "messaging/testsend.h"
-#include "ui/tfkaraliste.h"
+#include "ui/settings/tfkaraliste.h"
 
 #include <QAction>
 #include <QApplication>

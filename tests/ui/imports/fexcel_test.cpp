@@ -1,7 +1,7 @@
 // The import window: openers, the choice page, each kind of import on fixture workbooks of both
 // formats, the mapping editor, the update by name, and lumosms-cli giving the same phone book.
 
-#include "uiharness.h"
+#include "ui/uiharness.h"
 #include "tablesheet.h"
 
 #include "core/database.h"

@@ -1,4 +1,4 @@
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "imports/vcard.h"
 

@@ -1,4 +1,4 @@
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "contacts/demo.h"
 #include "core/database.h"

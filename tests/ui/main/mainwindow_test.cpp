@@ -1,12 +1,12 @@
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "core/database.h"
 #include "core/tableview.h"
 #include "core/textfile.h"
-#include "ui/checklistpanel.h"
-#include "ui/gridmodel.h"
-#include "ui/tflogin.h"
-#include "ui/tfsabit.h"
+#include "ui/widgets/checklistpanel.h"
+#include "ui/widgets/gridmodel.h"
+#include "ui/main/tflogin.h"
+#include "ui/records/tfsabit.h"
 
 #include <QAbstractItemModelTester>
 #include <QAction>

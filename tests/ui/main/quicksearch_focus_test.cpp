@@ -1,9 +1,9 @@
 // The main menu's quick searches as a user meets them: on an X server with a window manager,
 // where the fly-out, the main window and the main menu really take and lose the focus.
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "core/tableview.h"
-#include "ui/quicksearchbox.h"
+#include "ui/main/quicksearchbox.h"
 
 #include <QApplication>
 #include <QGuiApplication>

@@ -1,12 +1,12 @@
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "contacts/filterbuilder.h"
 #include "contacts/search.h"
 #include "core/tableview.h"
-#include "ui/checklistpanel.h"
-#include "ui/filterbuilderpanel.h"
-#include "ui/gridmodel.h"
-#include "ui/quicksearchbox.h"
+#include "ui/widgets/checklistpanel.h"
+#include "ui/main/filterbuilderpanel.h"
+#include "ui/widgets/gridmodel.h"
+#include "ui/main/quicksearchbox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // Record forms, bulk fixes, export and re-import, driven through the main window.
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "contacts/records.h"
 #include "contacts/tablefile.h"

@@ -1,11 +1,11 @@
 // "Yedekten Geri Yükle" of the main menu: the list of backups and the restore of the chosen one.
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "contacts/records.h"
 #include "core/backup.h"
 #include "core/settings.h"
 #include "core/tableview.h"
-#include "ui/tfyedek.h"
+#include "ui/settings/tfyedek.h"
 
 #include <QApplication>
 #include <QDir>

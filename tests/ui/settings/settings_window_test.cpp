@@ -1,6 +1,6 @@
 // The settings window as a new school meets it: the start-up's one message, the tab to fill,
 // the addresses checked as they are typed, "Bağlantıyı Dene", and a first sending.
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "core/database.h"
 #include "core/serverdb.h"

@@ -1,7 +1,7 @@
 // The e-Okul phones window ("TR") in a real embedded browser against a small e-Okul served by the
 // test. All cases run in one process so the browser engine starts once.
-#include "fakeeokul.h"
-#include "uiharness.h"
+#include "ui/web/fakeeokul.h"
+#include "ui/uiharness.h"
 
 #include "core/tableview.h"
 #include "ui/web/tform5.h"

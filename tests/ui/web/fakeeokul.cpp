@@ -1,4 +1,4 @@
-#include "fakeeokul.h"
+#include "ui/web/fakeeokul.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,9 +1,9 @@
 // The Qt prompter's dialogs stay on a school PC's 1366x768 screen, however long their text.
 
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "messaging/sendrun.h"
-#include "ui/qtseams.h"
+#include "ui/widgets/qtseams.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,5 @@
 // The Qt prompter's questions: which button Enter presses.
-#include "ui/qtseams.h"
+#include "ui/widgets/qtseams.h"
 
 #include <QApplication>
 #include <QMessageBox>

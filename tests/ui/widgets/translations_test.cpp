@@ -1,5 +1,5 @@
 // Qt's own dialogs speak Turkish whatever the machine's locale.
-#include "ui/qttranslations.h"
+#include "ui/widgets/qttranslations.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
