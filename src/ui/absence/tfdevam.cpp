@@ -1,3 +1,6 @@
+// "Günlük Devamsızlık Bildirimi": notices sent straight from the rows of e-Okul's in-day absence report.
+// Logic: src/absence/noticesender.*, src/absence/dailyimport.*; test:
+// tests/ui/absence/absence_window_test.cpp.
 #include "ui/absence/tfdevam.h"
 
 #include "messaging/testsend.h"

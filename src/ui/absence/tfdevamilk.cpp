@@ -1,3 +1,7 @@
+// "Günlük Devamsızlık Bildirimi İlköğretim ve lise(Ayrıntılı rapordan)": one day of e-Okul's detailed
+// absence report into the absence list, ticked and notified.
+// Logic: src/absence/absencelist.*, src/absence/noticesender.*; test:
+// tests/ui/absence/absence_window_test.cpp.
 #include "ui/absence/tfdevamilk.h"
 
 #include "messaging/testsend.h"

@@ -1,3 +1,5 @@
+// "FMektup": absence letters to the students whose unexcused total lies in a letter's range.
+// Logic: src/absence/letters.*; test: tests/ui/absence/letters_window_test.cpp.
 #include "ui/absence/tfmektup.h"
 
 #include "ui/absence/noticestep.h"

@@ -1,3 +1,5 @@
+// "PDF Gonderimi": text copied out of e-Okul's PDF reports into the absence list and the phone book.
+// Logic: src/absence/pastedtext.*, src/absence/pasteimport.*; test: tests/ui/absence/pasted_window_test.cpp.
 #include "ui/absence/tform32.h"
 
 #include "messaging/testsend.h"

@@ -1,3 +1,6 @@
+// "Telefon Biriktir...": the number collector: students added from the main window, school numbers typed
+// or pasted.
+// Logic: src/messaging/collector.*; test: tests/ui/compose/collector_window_test.cpp.
 #include "ui/compose/tfbiriktir.h"
 #include "ui/widgets/uihelpers.h"
 

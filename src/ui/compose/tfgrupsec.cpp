@@ -1,3 +1,5 @@
+// "Grup Seçim Ekranı": picks a number group for the compose window.
+// Logic: the shared view of table gruplar (src/core/tableview.*); test: tests/ui/compose/compose_test.cpp.
 #include "ui/compose/tfgrupsec.h"
 
 #include "ui/widgets/gridmodel.h"

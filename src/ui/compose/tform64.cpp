@@ -1,3 +1,7 @@
+// "G ö n d e r i l e n   M e s a j l a r . . .": the sent log: resend, delete, delivery states, resend to
+// the undelivered.
+// Logic: src/messaging/sentlog.*, src/messaging/sentlogview.*; test:
+// tests/ui/compose/sentlog_window_test.cpp.
 #include "ui/compose/tform64.h"
 
 #include "ui/widgets/gridmodel.h"

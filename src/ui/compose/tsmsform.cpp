@@ -1,3 +1,5 @@
+// "SMS Gönderme Formu": composes and sends one or a personalised message to a recipient list.
+// Logic: src/messaging/composechecks.*, src/messaging/sendrun.*; test: tests/ui/compose/compose_test.cpp.
 #include "ui/compose/tsmsform.h"
 
 #include "ui/widgets/keysender.h"

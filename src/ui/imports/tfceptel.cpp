@@ -1,3 +1,5 @@
+// "fceptel": mobile numbers of the contact files (.vcf) a phone exported into a folder.
+// Logic: src/imports/vcard.*; test: tests/ui/imports/phonefile_window_test.cpp.
 #include "ui/imports/tfceptel.h"
 #include "ui/widgets/uihelpers.h"
 

@@ -1,3 +1,5 @@
+// "Fexcel": e-Okul lists and any spreadsheet into the phone book; the mapping editor.
+// Logic: src/imports/phonebookimport.*, src/imports/eslfile.*; test: tests/ui/imports/fexcel_test.cpp.
 #include "ui/imports/tfexcel.h"
 #include "ui/widgets/sheetmodel.h"
 

@@ -1,3 +1,5 @@
+// "Serbest Excel Kullanımı": one personalised SMS per row of any sheet.
+// Logic: src/imports/serbestexcel.*; test: tests/ui/imports/serbestex_test.cpp.
 #include "ui/imports/tfserbestex.h"
 
 #include "ui/widgets/keysender.h"

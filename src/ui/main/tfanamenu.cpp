@@ -1,3 +1,6 @@
+// "Lumo SMS Gönderme Programı": the main menu: account services, the fly-out choosers, the credit and its
+// blink timer.
+// Logic: src/messaging/gateway.*, src/messaging/answers.*; test: tests/ui/main/mainwindow_test.cpp.
 #include "ui/main/tfanamenu.h"
 #include "ui/settings/tfyedek.h"
 

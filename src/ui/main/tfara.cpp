@@ -1,3 +1,5 @@
+// "Gelişmiş Arama": finds students as the user types and leaves the student view on the confirmed row.
+// Logic: src/contacts/search.*; test: tests/ui/main/search_window_test.cpp.
 #include "ui/main/tfara.h"
 #include "ui/widgets/uihelpers.h"
 

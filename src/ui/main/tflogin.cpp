@@ -1,3 +1,5 @@
+// "Yetki Kontrolü": the opening password at start; hides the user's hidden classes.
+// Logic: src/contacts/login.*; test: tests/contacts/login_test.cpp, tests/ui/compose/sentlog_window_test.cpp.
 #include "ui/main/tflogin.h"
 
 #include "core/context.h"

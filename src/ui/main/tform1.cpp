@@ -1,3 +1,6 @@
+// "Lumo SMS Gönderme Programı, …": the main window: four contact tabs and grids, side bar, menus, marking,
+// delivery-state timer.
+// Logic: src/contacts/selection.* (Secim); test: tests/ui/main/mainwindow_test.cpp.
 #include "ui/main/tform1.h"
 #include "ui/widgets/uihelpers.h"
 

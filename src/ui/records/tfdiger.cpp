@@ -1,3 +1,5 @@
+// "Kayıt Ekleme/Değiştirme": new and changed other contacts.
+// Logic: src/contacts/records.*; test: tests/ui/records/records_window_test.cpp.
 #include "ui/records/tfdiger.h"
 
 #include "core/context.h"

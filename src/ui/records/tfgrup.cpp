@@ -1,3 +1,5 @@
+// "GRUP Düzenleme...": new and changed number groups.
+// Logic: src/contacts/records.*; test: tests/ui/records/records_window_test.cpp.
 #include "ui/records/tfgrup.h"
 
 #include "core/context.h"

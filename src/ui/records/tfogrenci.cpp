@@ -1,3 +1,5 @@
+// "Öğrenci Kaydı...": new and changed students.
+// Logic: src/contacts/records.*; test: tests/ui/records/records_window_test.cpp.
 #include "ui/records/tfogrenci.h"
 
 #include "contacts/records.h"

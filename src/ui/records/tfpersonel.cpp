@@ -1,3 +1,5 @@
+// "Personel Formu": new and changed staff.
+// Logic: src/contacts/records.*; test: tests/ui/records/records_window_test.cpp.
 #include "ui/records/tfpersonel.h"
 
 #include "contacts/records.h"

@@ -1,3 +1,5 @@
+// "Sabit Bilgiler Formu...": the editor of the line lists (classes, branches, duties, groups).
+// Logic: src/core/textfile.*; test: tests/ui/main/mainwindow_test.cpp.
 #include "ui/records/tfsabit.h"
 
 #include "core/context.h"

@@ -1,3 +1,5 @@
+// "Telefon Numarası Tekrarları": mobile numbers on more than one student record; marks them.
+// Logic: src/contacts/selection.*; test: tests/ui/records/records_window_test.cpp.
 #include "ui/records/tftekrar.h"
 
 #include "contacts/selection.h"

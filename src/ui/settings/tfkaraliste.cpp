@@ -1,3 +1,6 @@
+// "Mesaj Almak İstemeyenler": the opt-out list: add, remove, import, export.
+// Logic: src/messaging/stoplist.*, src/imports/stoplistfile.*; test:
+// tests/ui/compose/sendchecks_window_test.cpp.
 #include "ui/settings/tfkaraliste.h"
 
 #include "ui/widgets/uihelpers.h"

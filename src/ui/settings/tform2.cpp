@@ -1,3 +1,6 @@
+// "Ayarlar...": the SMS account, the data's place, the outside services' addresses, the opening password.
+// Logic: src/core/settings.*, src/core/serverdb.*, src/messaging/connectioncheck.*; test:
+// tests/ui/settings/settings_window_test.cpp.
 #include "ui/settings/tform2.h"
 
 #include "ui/main/tform1.h"

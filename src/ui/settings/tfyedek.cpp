@@ -1,5 +1,5 @@
-// "Yedekten Geri Yükle": lists the backups of "yedekler" (and of the second place) and restores
-// one. Logic: src/core/backup.*; test: tests/ui/restore_window_test.cpp.
+// "Yedekten Geri Yükle": lists the backups of "yedekler" (and of the second place) and restores one.
+// Logic: src/core/backup.*; test: tests/ui/settings/restore_window_test.cpp.
 #include "ui/settings/tfyedek.h"
 
 #include "core/context.h"
