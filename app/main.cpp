@@ -8,29 +8,12 @@
 #include "core/settings.h"
 #include "core/startup.h"
 #include "messaging/gateway.h"
-#include "ui/qtseams.h"
-#include "ui/qttranslations.h"
-#include "ui/readysignal.h"
-#include "ui/uihelpers.h"
-#include "ui/tfanamenu.h"
-#include "ui/tfara.h"
-#include "ui/tfdevam.h"
-#include "ui/tfmektup.h"
-#include "ui/tfdevamilk.h"
-#include "ui/tfbiriktir.h"
-#include "ui/tfceptel.h"
-#include "ui/tflogin.h"
-#include "ui/tform1.h"
-#include "ui/tform2.h"
-#include "ui/tfexcel.h"
-#include "ui/tform64.h"
-#include "ui/tfdiger.h"
-#include "ui/tfgrup.h"
-#include "ui/tfogrenci.h"
-#include "ui/tfpersonel.h"
-#include "ui/tftekrar.h"
-#include "ui/tfserbestex.h"
-#include "ui/tsmsform.h"
+#include "ui/main/programwindows.h"
+#include "ui/widgets/qtseams.h"
+#include "ui/widgets/qttranslations.h"
+#include "ui/main/tform1.h"
+#include "ui/widgets/uihelpers.h"
+#include "ui/main/readysignal.h"
 #include "ui/web/tform5.h"
 
 #include <QApplication>
@@ -139,72 +122,23 @@ int runProgram(int argc, char **argv)
     ScreenKeeper screenKeeper;
     app.installEventFilter(&screenKeeper);
 
-    // Windows in their creation order; all exist before the main menu shows.
-    TFAnaMenu anaMenu(ctx, gateway);
-    TForm1 form1(ctx, &anaMenu);
-    if (form1.mustEnd())
-        return 0;
+    ProgramWindows::Steps steps;
     // The first start of the day leaves a checked backup; every bulk change makes one first.
-    {
+    steps.afterMainWindow = [&ctx](ProgramWindows &) {
         backup::Backups backups(ctx.store, *ctx.settings, ctx.clock, ctx.prompter);
         backups.daily();
         backups.installBeforeChangeHook();
-    }
-    TForm64 form64(ctx, gateway, &form1);
-    TFAra ara(ctx, &form1);
-    form1.setSearchWindow(&ara);
-    anaMenu.setWindows(&form1, nullptr, &form64);
-    form1.setSentLogWindow(&form64);
-    TFexcel fexcel(ctx, &form1, &form1);
-    form1.setImportWindow(&fexcel);
-    TfBiriktir biriktir(ctx, &form1);
-    form1.setCollectorWindow(&biriktir);
-    Tfceptel ceptel(ctx, &form1);
-    form1.setPhoneFileWindow(&ceptel);
-    TForm5 form5(ctx, &form1);
-    form1.setEokulWindow(&form5);
-
-    // The opening password, when the first user has one; no login, no program.
-    {
-        TFLogin login(ctx);
-        if (login.login().required()) {
-            if (!login.run())
-                return 0;
-            form1.afterLogin();
-        }
-    }
-
-    // The record forms come after the login, which may hide classes from the student form's view.
-    TFOgrenci ogrenci(ctx, &form1);
-    TFPersonel personel(ctx, &form1);
-    TFDiger diger(ctx, &form1);
-    TFGrup grup(ctx, &form1);
-    TFTekrar tekrar(ctx, form1.secim(), &form1);
-    form1.setRecordForms({&ogrenci, &personel, &diger, &grup, &tekrar});
-
-    anaMenu.show();
-
-    TForm2 form2(ctx, &form1);
-    form1.setSettingsWindow(&form2);
-    anaMenu.setSettingsWindow(&form2);
-    TsmsForm sms(ctx, gateway, &form1);
-    form1.setComposeWindow(&sms);
-    form64.setComposeWindow(&sms);
-    anaMenu.setWindows(&form1, &sms, &form64);
-    sms.enableFieldMenus(true, false);
-    // One sending run for every window: a sending never starts while another one works.
-    TfDevamIlk devamIlk(ctx, sms.sendRun(), &form1, &form1);
-    TFdevam devam(ctx, sms.sendRun(), &form1, &form1);
-    form1.setAbsenceWindows(&devamIlk, &devam);
-    TFMektup mektup(ctx, sms.sendRun(), &form1, &form1);
-    anaMenu.setLetterWindow(&mektup);
-    TFSerbestEx serbestEx(ctx, gateway, &form1);
-    form1.setSerbestExWindow(&serbestEx);
-    anaMenu.setSerbestExWindow(&serbestEx);
+    };
+    steps.eokulWindow = [](AppContext &c, TForm1 *main) -> std::unique_ptr<QDialog> {
+        return std::make_unique<TForm5>(c, main);
+    };
+    ProgramWindows windows;
+    if (!windows.open(ctx, gateway, steps))
+        return 0;
 
     // A new installation: the settings window on the tab that start-up said must be filled.
-    QTimer::singleShot(0, &form1, &TForm1::openFirstSetup);
-    announceReadiness(&anaMenu);
+    QTimer::singleShot(0, windows.form1.get(), &TForm1::openFirstSetup);
+    announceReadiness(windows.menu.get());
 
     return app.exec();
 }

@@ -19,7 +19,7 @@ TEST_PACKAGES=(
   libfreexl-dev
   sqlite3
   libxlsxwriter-dev libspreadsheet-writeexcel-perl xlsx2csv
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format clang-tidy
   curl openssl python3 openbox libxcb1-dev
   postgresql libpq-dev
   dpkg-dev lintian appstream desktop-file-utils librsvg2-bin

@@ -1,5 +1,5 @@
 // The start-up figures' baseline: a bare Qt Widgets program that opens one window and says so as
-// the program does (LUMO_READY_SIGNAL, see src/ui/readysignal.h). With "students" and a database
+// the program does (LUMO_READY_SIGNAL, see src/ui/main/readysignal.h). With "students" and a database
 // file as its argument it then shows the student table's first page in a bare QTableView: the row
 // keys and the first page read by raw SQLite, as the shortest road to the same picture.
 #include <QAbstractTableModel>

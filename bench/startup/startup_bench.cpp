@@ -6,7 +6,7 @@
 //   SQLite into a bare QTableView; its counters hold the resident memory of the program with the
 //   student tab shown (VmRSS, VmHWM) beside the database file's size and the bare program's.
 // Each start is a process of its own, told to say when it is ready by LUMO_READY_SIGNAL
-// (src/ui/readysignal.h); the program's folder and the process's home are made once before.
+// (src/ui/main/readysignal.h); the program's folder and the process's home are made once before.
 #include "benchmain.h"
 #include "benchschool.h"
 #include "benchsim.h"

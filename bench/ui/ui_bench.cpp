@@ -3,7 +3,7 @@
 #include "benchmain.h"
 #include "benchschool.h"
 #include "benchsim.h"
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "core/database.h"
 #include "core/tableview.h"
@@ -64,7 +64,7 @@ struct Fixture {
         ui.form1->show();
         QApplication::processEvents();
     }
-    QTableView *grid() { return ui.form1->findChild<QTableView *>(QStringLiteral("DBGrid1")); }
+    QTableView *grid() { return child<QTableView>(ui.form1.get(), QStringLiteral("DBGrid1")); }
     // The workstation whose marks the window shows.
     std::string workstation() { return ui.store().workstation().toStdString(); }
     void markFirst(int n)
@@ -232,8 +232,8 @@ QByteArray g_contentType;
 void send(bool personalised)
 {
     UiHarness &ui = fx().ui;
-    auto *memo = ui.sms->findChild<QPlainTextEdit *>(QStringLiteral("Memo1"));
-    auto *send = ui.sms->findChild<QPushButton *>(QStringLiteral("BitBtn1"));
+    auto *memo = child<QPlainTextEdit>(ui.sms.get(), QStringLiteral("Memo1"));
+    auto *send = child<QPushButton>(ui.sms.get(), QStringLiteral("BitBtn1"));
     whileModal(
         ui.sms.get(),
         [&] {

@@ -512,6 +512,13 @@ QStringDecoder codePageDecoder(quint16 page)
     return d.isValid() ? std::move(d) : QStringDecoder(QStringDecoder::Latin1, QStringDecoder::Flag::Stateless);
 }
 
+// A formula whose text result follows in a STRING record.
+struct PendingString {
+    bool pending = false;
+    quint32 row = 0;
+    quint32 column = 0;
+};
+
 class BiffReader {
 public:
     explicit BiffReader(const SheetLimits &limits) : m_limits(limits) {}
@@ -525,6 +532,10 @@ public:
 private:
     void globals(Records &records);
     void worksheet(Records &records, BiffSheet &sheet);
+    size_t countCells(Records &records);
+    void cellRecord(BiffSheet &sheet, const Record &r, PendingString &string);
+    void formula(BiffSheet &sheet, const Record &r, PendingString &string);
+    static void settleCells(BiffSheet &sheet);
     void put(BiffSheet &sheet, quint32 row, quint32 column, StoredCell::Kind kind, double value);
     void putNumber(BiffSheet &sheet, quint32 row, quint32 column, quint16 xf, double value);
     void putText(BiffSheet &sheet, quint32 row, quint32 column, const QString &text);
@@ -576,21 +587,26 @@ void BiffReader::run(const QByteArray &stream)
         if (records.peek() != 0x0809) // a sheet the workbook points past: nothing to read
             continue;
         worksheet(records, sheet);
-        // Sorted for lookup; of two records for one cell the later stands.
-        auto &c = *sheet.cells;
-        const auto byKey = [](const StoredCell &a, const StoredCell &b) { return a.key < b.key; };
-        if (!std::is_sorted(c.begin(), c.end(), byKey)) // writers keep row order: no sorting buffer then
-            std::stable_sort(c.begin(), c.end(), byKey);
-        auto out = c.begin();
-        for (auto it = c.begin(); it != c.end(); ++it) {
-            if (it + 1 != c.end() && (it + 1)->key == it->key)
-                continue;
-            *out++ = std::move(*it);
-        }
-        c.erase(out, c.end());
-        c.shrink_to_fit();
+        settleCells(sheet);
     }
     texts->chars.squeeze();
+}
+
+// Sorted for lookup; of two records for one cell the later stands.
+void BiffReader::settleCells(BiffSheet &sheet)
+{
+    auto &c = *sheet.cells;
+    const auto byKey = [](const StoredCell &a, const StoredCell &b) { return a.key < b.key; };
+    if (!std::is_sorted(c.begin(), c.end(), byKey)) // writers keep row order: no sorting buffer then
+        std::stable_sort(c.begin(), c.end(), byKey);
+    auto out = c.begin();
+    for (auto it = c.begin(); it != c.end(); ++it) {
+        if (it + 1 != c.end() && (it + 1)->key == it->key)
+            continue;
+        *out++ = std::move(*it);
+    }
+    c.erase(out, c.end());
+    c.shrink_to_fit();
 }
 
 void BiffReader::globals(Records &records)
@@ -692,25 +708,10 @@ void BiffReader::worksheet(Records &records, BiffSheet &sheet)
 {
     // A first pass counts the cell records, so that the cells take no more room than they need.
     const quint64 start = records.pos();
-    size_t count = 0;
-    int depth = 0;
-    for (Record r; records.next(&r);) {
-        if (r.type == 0x0809)
-            ++depth;
-        else if (r.type == 0x000A && --depth <= 0)
-            break;
-        else if (r.type == 0x00BD && r.len >= 6)
-            count += (r.len - 6) / 6;
-        else if (r.type == 0x0203 || r.type == 0x027E || r.type == 0x0204 || r.type == 0x00D6 || r.type == 0x00FD
-                 || r.type == 0x0205 || r.type == 0x0006)
-            ++count;
-    }
-    sheet.cells->reserve(std::min<size_t>(count, size_t(m_limits.maxCells)));
+    sheet.cells->reserve(std::min<size_t>(countCells(records), size_t(m_limits.maxCells)));
     records.seek(start);
-    depth = 0;
-    // a formula whose text result follows in a STRING record
-    bool stringPending = false;
-    quint32 stringRow = 0, stringColumn = 0;
+    int depth = 0;
+    PendingString string;
     Record r;
     while (records.next(&r)) {
         if (r.type == 0x0809) { // BOF: the sheet's own, or a chart's inside it
@@ -726,70 +727,97 @@ void BiffReader::worksheet(Records &records, BiffSheet &sheet)
             continue;
         // a STRING follows its formula, maybe after shared, array or table formula records
         if (r.type != 0x0207 && r.type != 0x04BC && r.type != 0x0221 && r.type != 0x0236)
-            stringPending = false;
-        const uchar *b = r.b;
-        switch (r.type) {
-        case 0x0203: // NUMBER
-            if (r.len >= 14)
-                putNumber(sheet, rd16(b), rd16(b + 2), rd16(b + 4), rdDouble(b + 6));
+            string.pending = false;
+        cellRecord(sheet, r, string);
+    }
+}
+
+size_t BiffReader::countCells(Records &records)
+{
+    size_t count = 0;
+    int depth = 0;
+    for (Record r; records.next(&r);) {
+        if (r.type == 0x0809)
+            ++depth;
+        else if (r.type == 0x000A && --depth <= 0)
             break;
-        case 0x027E: // RK
-            if (r.len >= 10)
-                putNumber(sheet, rd16(b), rd16(b + 2), rd16(b + 4), rkValue(rd32(b + 6)));
+        else if (r.type == 0x00BD && r.len >= 6)
+            count += (r.len - 6) / 6;
+        else if (r.type == 0x0203 || r.type == 0x027E || r.type == 0x0204 || r.type == 0x00D6 || r.type == 0x00FD
+                 || r.type == 0x0205 || r.type == 0x0006)
+            ++count;
+    }
+    return count;
+}
+
+void BiffReader::cellRecord(BiffSheet &sheet, const Record &r, PendingString &string)
+{
+    const uchar *b = r.b;
+    switch (r.type) {
+    case 0x0203: // NUMBER
+        if (r.len >= 14)
+            putNumber(sheet, rd16(b), rd16(b + 2), rd16(b + 4), rdDouble(b + 6));
+        break;
+    case 0x027E: // RK
+        if (r.len >= 10)
+            putNumber(sheet, rd16(b), rd16(b + 2), rd16(b + 4), rkValue(rd32(b + 6)));
+        break;
+    case 0x00BD: { // MULRK
+        if (r.len < 6)
             break;
-        case 0x00BD: { // MULRK
-            if (r.len < 6)
-                break;
-            const quint32 row = rd16(b);
-            quint32 column = rd16(b + 2);
-            for (quint32 off = 4; off + 6 <= r.len - 2; off += 6, ++column)
-                putNumber(sheet, row, column, rd16(b + off), rkValue(rd32(b + off + 2)));
+        const quint32 row = rd16(b);
+        quint32 column = rd16(b + 2);
+        for (quint32 off = 4; off + 6 <= r.len - 2; off += 6, ++column)
+            putNumber(sheet, row, column, rd16(b + off), rkValue(rd32(b + off + 2)));
+        break;
+    }
+    case 0x0204: // LABEL
+    case 0x00D6: // RSTRING
+        if (r.len >= 8)
+            putText(sheet, rd16(b), rd16(b + 2), text(r, 6, false));
+        break;
+    case 0x00FD: { // LABELSST
+        if (r.len < 10)
             break;
+        const quint32 index = rd32(b + 6);
+        if (index < m_sstCount && !texts->isEmpty(index))
+            put(sheet, rd16(b), rd16(b + 2), StoredCell::Text, double(index));
+        break;
+    }
+    case 0x0205: // BOOLERR: an error reads as an empty cell
+        if (r.len >= 8 && !b[7])
+            put(sheet, rd16(b), rd16(b + 2), b[6] ? StoredCell::True : StoredCell::False, 0);
+        break;
+    case 0x0006: // FORMULA
+        formula(sheet, r, string);
+        break;
+    case 0x0207: // STRING, the text result of the formula before it
+        if (string.pending) {
+            string.pending = false;
+            putText(sheet, string.row, string.column, text(r, 0, false));
         }
-        case 0x0204: // LABEL
-        case 0x00D6: // RSTRING
-            if (r.len >= 8)
-                putText(sheet, rd16(b), rd16(b + 2), text(r, 6, false));
-            break;
-        case 0x00FD: { // LABELSST
-            if (r.len < 10)
-                break;
-            const quint32 index = rd32(b + 6);
-            if (index < m_sstCount && !texts->isEmpty(index))
-                put(sheet, rd16(b), rd16(b + 2), StoredCell::Text, double(index));
-            break;
-        }
-        case 0x0205: // BOOLERR: an error reads as an empty cell
-            if (r.len >= 8 && !b[7])
-                put(sheet, rd16(b), rd16(b + 2), b[6] ? StoredCell::True : StoredCell::False, 0);
-            break;
-        case 0x0006: { // FORMULA: its cached result
-            if (r.len < 20)
-                break;
-            const quint32 row = rd16(b), column = rd16(b + 2);
-            const uchar *result = b + 6;
-            if (rd16(result + 6) == 0xFFFF) {
-                if (result[0] == 0) {
-                    stringPending = true;
-                    stringRow = row;
-                    stringColumn = column;
-                } else if (result[0] == 1) {
-                    put(sheet, row, column, result[2] ? StoredCell::True : StoredCell::False, 0);
-                } // errors and empty texts read as empty cells
-            } else {
-                putNumber(sheet, row, column, rd16(b + 4), rdDouble(result));
-            }
-            break;
-        }
-        case 0x0207: // STRING, the text result of the formula before it
-            if (stringPending) {
-                stringPending = false;
-                putText(sheet, stringRow, stringColumn, text(r, 0, false));
-            }
-            break;
-        default:
-            break;
-        }
+        break;
+    default:
+        break;
+    }
+}
+
+// A formula's cached result; a text one comes in the STRING record after it.
+void BiffReader::formula(BiffSheet &sheet, const Record &r, PendingString &string)
+{
+    if (r.len < 20)
+        return;
+    const uchar *b = r.b;
+    const quint32 row = rd16(b), column = rd16(b + 2);
+    const uchar *result = b + 6;
+    if (rd16(result + 6) == 0xFFFF) {
+        if (result[0] == 0)
+            string = {true, row, column};
+        else if (result[0] == 1)
+            put(sheet, row, column, result[2] ? StoredCell::True : StoredCell::False, 0);
+        // errors and empty texts read as empty cells
+    } else {
+        putNumber(sheet, row, column, rd16(b + 4), rdDouble(result));
     }
 }
 

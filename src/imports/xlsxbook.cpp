@@ -654,6 +654,358 @@ void XlsxBackend::loadSharedStrings()
     m_shared = std::move(strings);
 }
 
+// The cell type of a <c t="...">: 'n' number, 's' shared text, 't' formula text, 'i' inline
+// text, 'b' boolean, 'e' error, 'd' ISO date; anything else reads as a number.
+char cellTypeOf(QByteArrayView t)
+{
+    if (t == "s")
+        return 's';
+    if (t == "str")
+        return 't';
+    if (t == "inlineStr")
+        return 'i';
+    if (t == "b")
+        return 'b';
+    if (t == "e")
+        return 'e';
+    if (t == "d")
+        return 'd';
+    return 'n';
+}
+
+Slot::Kind numberKind(DateKind kind)
+{
+    switch (kind) {
+    case DateKind::None:
+        break;
+    case DateKind::Date:
+        return Slot::Date;
+    case DateKind::DateTime:
+        return Slot::DateTime;
+    case DateKind::Time:
+        return Slot::Time;
+    case DateKind::Duration:
+        return Slot::Duration;
+    }
+    return Slot::Number;
+}
+
+// One walk of a sheet part's XML into the cells of `source`: rows and cells as they come, each
+// cell's value kept in its slot, the rows put in order at the end.
+class XlsxSheetWalk {
+public:
+    struct Styles {
+        const std::vector<DateKind> &xfKinds;
+        bool date1904;
+    };
+    XlsxSheetWalk(XlsxSheetSource &source, const SheetLimits &limits, Styles styles,
+                  std::function<void(qint64)> countText)
+        : m_source(source), m_shared(*source.shared), m_limits(limits), m_styles(styles),
+          m_countText(std::move(countText))
+    {
+    }
+
+    // False once nothing more of the part matters.
+    bool take(FastXml &xml, FastXml::Token token)
+    {
+        switch (token) {
+        case FastXml::StartElement:
+            if (!m_inSheetData)
+                beforeSheetData(xml);
+            else
+                startElement(xml);
+            return true;
+        case FastXml::Text:
+            text(xml);
+            return true;
+        case FastXml::EndElement:
+            return !m_inSheetData || endElement(xml);
+        default:
+            return true;
+        }
+    }
+
+    // Rows in order (a row given twice keeps its first appearance) and the sheet's frame.
+    void finish()
+    {
+        std::vector<RowRun> &runs = m_source.runs;
+        if (m_outOfOrder) {
+            std::stable_sort(runs.begin(), runs.end(),
+                             [](const RowRun &a, const RowRun &b) { return a.row < b.row; });
+            runs.erase(std::unique(runs.begin(), runs.end(),
+                                   [](const RowRun &a, const RowRun &b) { return a.row == b.row; }),
+                       runs.end());
+        }
+        if (runs.empty())
+            return;
+        int minColumn = 16384;
+        int maxColumn = -1;
+        for (const RowRun &run : runs) {
+            minColumn = std::min<int>(minColumn, run.firstColumn);
+            maxColumn = std::max<int>(maxColumn, run.firstColumn + run.count - 1);
+        }
+        m_source.firstRow = int(runs.front().row);
+        m_source.firstColumn = minColumn;
+        m_source.rows = int(runs.back().row) - m_source.firstRow + 1;
+        m_source.columns = maxColumn - minColumn + 1;
+        m_source.rowIndex.assign(size_t(m_source.rows), -1);
+        for (size_t i = 0; i < runs.size(); ++i)
+            m_source.rowIndex[runs[i].row - quint32(m_source.firstRow)] = qint32(i);
+    }
+
+private:
+    void beforeSheetData(FastXml &xml)
+    {
+        if (xml.is("sheetData"))
+            m_inSheetData = true;
+        else if (xml.is("dimension"))
+            reserveDimension(xml.attribute("ref"));
+    }
+
+    // Reserving the declared range up front spares the copies of a growing vector.
+    void reserveDimension(QByteArrayView ref)
+    {
+        const qsizetype colon = ref.indexOf(':');
+        int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+        if (colon > 0 && parseCellRef(ref.first(colon), &r1, &c1)
+            && parseCellRef(ref.sliced(colon + 1), &r2, &c2) && r1 >= 0 && r2 >= r1 && c2 >= c1) {
+            // A wider range is refused once read: nothing is reserved for it.
+            const qint64 area = qint64(r2 - r1 + 1) * (c2 - c1 + 1);
+            if (area <= m_limits.maxCells)
+                m_source.slots.reserve(size_t(area));
+        }
+    }
+
+    void startElement(FastXml &xml)
+    {
+        if (xml.is("c") && m_rowIndex >= 0) {
+            startCell(xml);
+        } else if (xml.is("v") && m_inCell) {
+            m_inValue = true;
+        } else if (xml.is("is") && m_inCell) {
+            m_inInline = true;
+        } else if (xml.is("rPh") && m_inInline) {
+            ++m_phonetic;
+        } else if (xml.is("t") && m_inInline && m_phonetic == 0) {
+            m_inInlineText = true;
+        } else if (xml.is("row")) {
+            startRow(xml.attribute("r"));
+        }
+    }
+
+    void startRow(QByteArrayView r)
+    {
+        if (r.isEmpty()) {
+            m_rowIndex = m_nextRow;
+        } else {
+            quint32 v = 0;
+            if (!parseIndex(r, 1048576, &v) || v < 1)
+                fail(Failure::Damaged);
+            m_rowIndex = int(v) - 1;
+        }
+        if (m_rowIndex > 1048575)
+            fail(Failure::Damaged);
+        m_nextRow = m_rowIndex + 1;
+        m_nextColumn = 0;
+    }
+
+    void startCell(FastXml &xml)
+    {
+        int r = -1;
+        int c = m_nextColumn;
+        const QByteArrayView ref = xml.attribute("r");
+        if (!ref.isEmpty() && !parseCellRef(ref, &r, &c))
+            fail(Failure::Damaged);
+        if (c > 16383)
+            fail(Failure::Damaged);
+        m_cellRow = r >= 0 ? r : m_rowIndex;
+        m_cellColumn = c;
+        m_nextColumn = c + 1;
+        m_cellType = cellTypeOf(xml.attribute("t"));
+        m_cellStyle = 0;
+        const QByteArrayView style = xml.attribute("s");
+        if (!style.isEmpty() && !parseIndex(style, 0x7FFFFFFF, &m_cellStyle))
+            m_cellStyle = 0;
+        m_inCell = true;
+        m_hasValue = m_hasInline = false;
+        m_valueText.resize(0);
+        m_inlineText.resize(0);
+    }
+
+    void text(FastXml &xml)
+    {
+        if (m_inValue)
+            m_valueText.append(xml.text());
+        else if (m_inInlineText)
+            m_inlineText.append(xml.text());
+        else
+            return;
+        if (m_valueText.size() + m_inlineText.size() > m_limits.maxTextChars * 4)
+            fail(Failure::TooLarge);
+    }
+
+    bool endElement(FastXml &xml)
+    {
+        if (xml.is("v")) {
+            m_inValue = false;
+            m_hasValue = true;
+        } else if (xml.is("t")) {
+            m_inInlineText = false;
+        } else if (xml.is("rPh")) {
+            --m_phonetic;
+        } else if (xml.is("is")) {
+            m_inInline = false;
+            m_hasInline = true;
+        } else if (xml.is("c")) {
+            if (m_inCell)
+                finishCell();
+            m_inCell = m_inValue = m_inInline = m_inInlineText = false;
+            m_phonetic = 0;
+        } else if (xml.is("sheetData")) {
+            return false; // nothing after the cells matters here
+        }
+        return true;
+    }
+
+    void finishCell()
+    {
+        const Slot slot = cellSlot();
+        if (slot.kind != Slot::Empty)
+            store(m_cellRow, m_cellColumn, slot);
+    }
+
+    // The value of the cell just read, by its type and style.
+    Slot cellSlot()
+    {
+        Slot slot;
+        if (m_cellType == 's') {
+            quint32 idx = 0;
+            if (m_hasValue && parseIndex(m_valueText, 0xFFFFFFFE, &idx) && idx < m_shared.size()
+                && !m_shared.isEmpty(idx)) {
+                slot.kind = Slot::SharedText;
+                slot.value = double(idx);
+            }
+        } else if (m_cellType == 'b') {
+            const QByteArrayView v = QByteArrayView(m_valueText).trimmed();
+            if (m_hasValue && (v == "1" || v == "true" || v == "TRUE"))
+                slot.kind = Slot::True;
+            else if (m_hasValue && (v == "0" || v == "false" || v == "FALSE"))
+                slot.kind = Slot::False;
+        } else if (m_cellType == 'e') {
+            // error values (#N/A, #DIV/0! ...) read as empty
+        } else if (m_cellType == 'd') {
+            if (m_hasValue)
+                isoDateSlot(slot);
+        } else if (m_cellType == 'i' || (m_cellType != 't' && !m_hasValue && m_hasInline)) {
+            addLocal(m_inlineText, slot);
+        } else if (m_hasValue) {
+            double d = 0;
+            if (m_cellType == 't' || !parseNumber(m_valueText, &d)) {
+                addLocal(m_valueText, slot); // a formula's text result, or a number that is not one
+            } else {
+                slot.value = d;
+                slot.kind = numberKind(m_cellStyle < m_styles.xfKinds.size() ? m_styles.xfKinds[m_cellStyle]
+                                                                             : DateKind::None);
+            }
+        }
+        return slot;
+    }
+
+    void isoDateSlot(Slot &slot) const
+    {
+        const QString iso = QString::fromLatin1(m_valueText).trimmed();
+        QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(iso, Qt::ISODate);
+            if (d.isValid())
+                dt = QDateTime(d, QTime(0, 0));
+        }
+        const QTime timeOnly = QTime::fromString(iso, Qt::ISODateWithMs);
+        if (dt.isValid()) {
+            slot.value = sheetformat::dateTimeToSerial(dt, m_styles.date1904);
+            slot.kind = dt.time() == QTime(0, 0) ? Slot::Date : Slot::DateTime;
+        } else if (timeOnly.isValid()) {
+            slot.value = timeOnly.msecsSinceStartOfDay() / 86400000.0;
+            slot.kind = Slot::Time;
+        }
+    }
+
+    void addLocal(const QByteArray &utf8, Slot &slot)
+    {
+        const QString text = decodeXstring(QString::fromUtf8(utf8));
+        if (text.isEmpty())
+            return;
+        m_countText(text.size());
+        slot.kind = Slot::LocalText;
+        slot.value = double(m_source.local.size());
+        m_source.local.append(text);
+    }
+
+    // Puts `slot` into its row's run, growing the run to the left or right with empty cells.
+    void store(int row, int column, const Slot &slot)
+    {
+        Slots &slots = m_source.slots;
+        std::vector<RowRun> &runs = m_source.runs;
+        if (runs.empty() || runs.back().row != quint32(row)) {
+            if (!runs.empty() && quint32(row) < runs.back().row)
+                m_outOfOrder = true;
+            runs.push_back({quint32(row), quint32(slots.size()), quint16(column), 0});
+        }
+        RowRun &run = runs.back();
+        if (run.count == 0) {
+            slots.push(slot);
+            run.firstColumn = quint16(column);
+            run.count = 1;
+        } else {
+            const int last = run.firstColumn + run.count - 1;
+            if (column > last) {
+                const qint64 added = column - last;
+                if (qint64(slots.size()) + added > m_limits.maxCells)
+                    fail(Failure::TooLarge);
+                slots.pushEmpty(size_t(added - 1));
+                slots.push(slot);
+                run.count = quint16(run.count + added);
+            } else if (column >= run.firstColumn) {
+                slots.set(run.start + quint32(column - run.firstColumn), slot);
+            } else {
+                const qint64 added = run.firstColumn - column;
+                if (qint64(slots.size()) + added > m_limits.maxCells)
+                    fail(Failure::TooLarge);
+                slots.insertEmpty(run.start, size_t(added));
+                slots.set(run.start, slot);
+                run.firstColumn = quint16(column);
+                run.count = quint16(run.count + added);
+            }
+        }
+        if (qint64(slots.size()) > m_limits.maxCells)
+            fail(Failure::TooLarge);
+    }
+
+    XlsxSheetSource &m_source;
+    const TextTable &m_shared;
+    const SheetLimits &m_limits;
+    Styles m_styles;
+    std::function<void(qint64)> m_countText;
+    bool m_outOfOrder = false;
+    bool m_inSheetData = false;
+    int m_rowIndex = -1;
+    int m_nextRow = 0;
+    int m_nextColumn = 0;
+    bool m_inCell = false;
+    int m_cellRow = 0;
+    int m_cellColumn = 0;
+    char m_cellType = 'n';
+    quint32 m_cellStyle = 0;
+    bool m_inValue = false;
+    bool m_hasValue = false;
+    bool m_inInline = false;
+    bool m_hasInline = false;
+    bool m_inInlineText = false;
+    int m_phonetic = 0;
+    QByteArray m_valueText;
+    QByteArray m_inlineText;
+};
+
 std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
 {
     try {
@@ -663,291 +1015,14 @@ std::unique_ptr<SheetSource> XlsxBackend::openSheet(int index)
         auto source = std::make_unique<XlsxSheetSource>();
         source->shared = m_shared;
         source->date1904 = m_date1904;
-        const TextTable &shared = *m_shared;
-
-        Slots &slots = source->slots;
-        std::vector<RowRun> &runs = source->runs;
-        bool outOfOrder = false;
         // Caps count per sheet, on top of what the workbook's shared parts took.
         const qint64 bytesBefore = m_budget.totalBytes;
         const qint64 textBefore = m_budget.textChars;
-
-        auto store = [&](int row, int column, const Slot &slot) {
-            if (runs.empty() || runs.back().row != quint32(row)) {
-                if (!runs.empty() && quint32(row) < runs.back().row)
-                    outOfOrder = true;
-                runs.push_back({quint32(row), quint32(slots.size()), quint16(column), 0});
-            }
-            RowRun &run = runs.back();
-            qint64 added = 0;
-            if (run.count == 0) {
-                slots.push(slot);
-                run.firstColumn = quint16(column);
-                run.count = 1;
-                added = 1;
-            } else {
-                const int last = run.firstColumn + run.count - 1;
-                if (column > last) {
-                    added = column - last;
-                    if (qint64(slots.size()) + added > m_limits.maxCells)
-                        fail(Failure::TooLarge);
-                    slots.pushEmpty(size_t(added - 1));
-                    slots.push(slot);
-                    run.count = quint16(run.count + added);
-                } else if (column >= run.firstColumn) {
-                    slots.set(run.start + quint32(column - run.firstColumn), slot);
-                } else {
-                    added = run.firstColumn - column;
-                    if (qint64(slots.size()) + added > m_limits.maxCells)
-                        fail(Failure::TooLarge);
-                    slots.insertEmpty(run.start, size_t(added));
-                    slots.set(run.start, slot);
-                    run.firstColumn = quint16(column);
-                    run.count = quint16(run.count + added);
-                }
-            }
-            if (qint64(slots.size()) > m_limits.maxCells)
-                fail(Failure::TooLarge);
-        };
-
-        bool inSheetData = false;
-        int rowIndex = -1;
-        int nextRow = 0;
-        int nextColumn = 0;
-        bool inCell = false;
-        int cellRow = 0;
-        int cellColumn = 0;
-        char cellType = 'n';
-        quint32 cellStyle = 0;
-        bool inValue = false;
-        bool hasValue = false;
-        bool inInline = false;
-        bool hasInline = false;
-        bool inInlineText = false;
-        int phonetic = 0;
-        QByteArray valueText;
-        QByteArray inlineText;
-
-        auto addLocal = [&](const QByteArray &utf8, Slot &slot) {
-            const QString text = decodeXstring(QString::fromUtf8(utf8));
-            if (text.isEmpty())
-                return;
-            countText(text.size());
-            slot.kind = Slot::LocalText;
-            slot.value = double(source->local.size());
-            source->local.append(text);
-        };
-
-        auto finishCell = [&]() {
-            Slot slot;
-            if (cellType == 's') {
-                quint32 idx = 0;
-                if (hasValue && parseIndex(valueText, 0xFFFFFFFE, &idx) && idx < shared.size() && !shared.isEmpty(idx)) {
-                    slot.kind = Slot::SharedText;
-                    slot.value = double(idx);
-                }
-            } else if (cellType == 'b') {
-                const QByteArrayView v = QByteArrayView(valueText).trimmed();
-                if (hasValue && (v == "1" || v == "true" || v == "TRUE"))
-                    slot.kind = Slot::True;
-                else if (hasValue && (v == "0" || v == "false" || v == "FALSE"))
-                    slot.kind = Slot::False;
-            } else if (cellType == 'e') {
-                // error values (#N/A, #DIV/0! ...) read as empty
-            } else if (cellType == 'd') {
-                const QString iso = QString::fromLatin1(valueText).trimmed();
-                QDateTime dt = QDateTime::fromString(iso, Qt::ISODate);
-                if (!dt.isValid()) {
-                    const QDate d = QDate::fromString(iso, Qt::ISODate);
-                    if (d.isValid())
-                        dt = QDateTime(d, QTime(0, 0));
-                }
-                const QTime timeOnly = QTime::fromString(iso, Qt::ISODateWithMs);
-                if (hasValue && dt.isValid()) {
-                    slot.value = sheetformat::dateTimeToSerial(dt, m_date1904);
-                    slot.kind = dt.time() == QTime(0, 0) ? Slot::Date : Slot::DateTime;
-                } else if (hasValue && timeOnly.isValid()) {
-                    slot.value = timeOnly.msecsSinceStartOfDay() / 86400000.0;
-                    slot.kind = Slot::Time;
-                }
-            } else if (cellType == 'i' || (cellType != 't' && !hasValue && hasInline)) {
-                addLocal(inlineText, slot);
-            } else if (hasValue) {
-                double d = 0;
-                if (cellType == 't' || !parseNumber(valueText, &d)) {
-                    addLocal(valueText, slot); // a formula's text result, or a number that is not one
-                } else {
-                    const DateKind kind = cellStyle < m_xfKinds.size() ? m_xfKinds[cellStyle] : DateKind::None;
-                    slot.value = d;
-                    switch (kind) {
-                    case DateKind::None:
-                        slot.kind = Slot::Number;
-                        break;
-                    case DateKind::Date:
-                        slot.kind = Slot::Date;
-                        break;
-                    case DateKind::DateTime:
-                        slot.kind = Slot::DateTime;
-                        break;
-                    case DateKind::Time:
-                        slot.kind = Slot::Time;
-                        break;
-                    case DateKind::Duration:
-                        slot.kind = Slot::Duration;
-                        break;
-                    }
-                }
-            }
-            if (slot.kind != Slot::Empty)
-                store(cellRow, cellColumn, slot);
-        };
-
-        parseBulkPart(sheet.part, [&](FastXml &xml, FastXml::Token token) {
-            switch (token) {
-            case FastXml::StartElement: {
-                if (!inSheetData) {
-                    if (xml.is("sheetData")) {
-                        inSheetData = true;
-                    } else if (xml.is("dimension")) {
-                        // Reserving the declared range up front spares the copies of a growing vector.
-                        const QByteArrayView ref = xml.attribute("ref");
-                        const qsizetype colon = ref.indexOf(':');
-                        int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-                        if (colon > 0 && parseCellRef(ref.first(colon), &r1, &c1)
-                            && parseCellRef(ref.sliced(colon + 1), &r2, &c2) && r1 >= 0 && r2 >= r1 && c2 >= c1) {
-                            // A wider range is refused once read: nothing is reserved for it.
-                            const qint64 area = qint64(r2 - r1 + 1) * (c2 - c1 + 1);
-                            if (area <= m_limits.maxCells)
-                                slots.reserve(size_t(area));
-                        }
-                    }
-                    return true;
-                }
-                if (xml.is("c") && rowIndex >= 0) {
-                    int r = -1;
-                    int c = nextColumn;
-                    const QByteArrayView ref = xml.attribute("r");
-                    if (!ref.isEmpty() && !parseCellRef(ref, &r, &c))
-                        fail(Failure::Damaged);
-                    if (c > 16383)
-                        fail(Failure::Damaged);
-                    cellRow = r >= 0 ? r : rowIndex;
-                    cellColumn = c;
-                    nextColumn = c + 1;
-                    const QByteArrayView t = xml.attribute("t");
-                    if (t.isEmpty() || t == "n")
-                        cellType = 'n';
-                    else if (t == "s")
-                        cellType = 's';
-                    else if (t == "str")
-                        cellType = 't';
-                    else if (t == "inlineStr")
-                        cellType = 'i';
-                    else if (t == "b")
-                        cellType = 'b';
-                    else if (t == "e")
-                        cellType = 'e';
-                    else if (t == "d")
-                        cellType = 'd';
-                    else
-                        cellType = 'n';
-                    cellStyle = 0;
-                    const QByteArrayView style = xml.attribute("s");
-                    if (!style.isEmpty() && !parseIndex(style, 0x7FFFFFFF, &cellStyle))
-                        cellStyle = 0;
-                    inCell = true;
-                    hasValue = hasInline = false;
-                    valueText.resize(0);
-                    inlineText.resize(0);
-                } else if (xml.is("v") && inCell) {
-                    inValue = true;
-                } else if (xml.is("is") && inCell) {
-                    inInline = true;
-                } else if (xml.is("rPh") && inInline) {
-                    ++phonetic;
-                } else if (xml.is("t") && inInline && phonetic == 0) {
-                    inInlineText = true;
-                } else if (xml.is("row")) {
-                    const QByteArrayView r = xml.attribute("r");
-                    if (r.isEmpty()) {
-                        rowIndex = nextRow;
-                    } else {
-                        quint32 v = 0;
-                        if (!parseIndex(r, 1048576, &v) || v < 1)
-                            fail(Failure::Damaged);
-                        rowIndex = int(v) - 1;
-                    }
-                    if (rowIndex > 1048575)
-                        fail(Failure::Damaged);
-                    nextRow = rowIndex + 1;
-                    nextColumn = 0;
-                }
-                return true;
-            }
-            case FastXml::Text:
-                if (inValue)
-                    valueText.append(xml.text());
-                else if (inInlineText)
-                    inlineText.append(xml.text());
-                else
-                    return true;
-                if (valueText.size() + inlineText.size() > m_limits.maxTextChars * 4)
-                    fail(Failure::TooLarge);
-                return true;
-            case FastXml::EndElement: {
-                if (!inSheetData)
-                    return true;
-                if (xml.is("v")) {
-                    inValue = false;
-                    hasValue = true;
-                } else if (xml.is("t")) {
-                    inInlineText = false;
-                } else if (xml.is("rPh")) {
-                    --phonetic;
-                } else if (xml.is("is")) {
-                    inInline = false;
-                    hasInline = true;
-                } else if (xml.is("c")) {
-                    if (inCell)
-                        finishCell();
-                    inCell = inValue = inInline = inInlineText = false;
-                    phonetic = 0;
-                } else if (xml.is("sheetData")) {
-                    return false; // nothing after the cells matters here
-                }
-                return true;
-            }
-            default:
-                return true;
-            }
-        });
-
-        if (outOfOrder) {
-            std::stable_sort(runs.begin(), runs.end(),
-                             [](const RowRun &a, const RowRun &b) { return a.row < b.row; });
-            // A row given twice keeps its first appearance.
-            runs.erase(std::unique(runs.begin(), runs.end(),
-                                   [](const RowRun &a, const RowRun &b) { return a.row == b.row; }),
-                       runs.end());
-        }
+        XlsxSheetWalk walk(*source, m_limits, {m_xfKinds, m_date1904}, [this](qint64 chars) { countText(chars); });
+        parseBulkPart(sheet.part, [&walk](FastXml &xml, FastXml::Token token) { return walk.take(xml, token); });
+        walk.finish();
         m_budget.totalBytes = bytesBefore;
         m_budget.textChars = textBefore;
-
-        if (!runs.empty()) {
-            int minColumn = 16384;
-            int maxColumn = -1;
-            for (const RowRun &run : runs) {
-                minColumn = std::min<int>(minColumn, run.firstColumn);
-                maxColumn = std::max<int>(maxColumn, run.firstColumn + run.count - 1);
-            }
-            source->firstRow = int(runs.front().row);
-            source->firstColumn = minColumn;
-            source->rows = int(runs.back().row) - source->firstRow + 1;
-            source->columns = maxColumn - minColumn + 1;
-            source->rowIndex.assign(size_t(source->rows), -1);
-            for (size_t i = 0; i < runs.size(); ++i)
-                source->rowIndex[runs[i].row - quint32(source->firstRow)] = qint32(i);
-        }
         return source;
     } catch (const ReadFailure &f) {
         raise(f.kind);

@@ -1,16 +1,11 @@
 // The pasted-text readers: tables of lines as PDF viewers copy e-Okul's reports.
 #include "absence/pastedtext.h"
+#include "support/qtprint.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 #include <initializer_list>
-
-// Readable failures: QStrings printed as text.
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 using namespace lumo;
 using namespace lumo::pasted;

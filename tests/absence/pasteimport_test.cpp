@@ -2,12 +2,7 @@
 #include "absencefixture.h"
 
 #include "absence/pasteimport.h"
-
-// Readable failures: QStrings printed as text.
-static void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
+#include "support/qtprint.h"
 
 using namespace lumo;
 using namespace lumo::pasted;

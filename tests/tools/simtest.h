@@ -1,16 +1,12 @@
 #pragma once
 
 #include "simtools.h"
+#include "support/qtprint.h"
 
 #include <QString>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
-
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace lumo::test {
 

@@ -1,5 +1,5 @@
 // What the window-fit test looks for.
-#include "fitcheck.h"
+#include "ui/fitcheck.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

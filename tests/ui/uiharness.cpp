@@ -1,10 +1,13 @@
-#include "uiharness.h"
+#include "ui/uiharness.h"
 
 #include "core/database.h"
 #include "core/tableview.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
+#include <stdexcept>
+#include <gtest/gtest.h>
 
 namespace lumo::test {
 
@@ -42,39 +45,33 @@ UiHarness::UiHarness(Options options)
     ctx = std::make_unique<AppContext>(fx.prompter, fx.shell, fx.clipboard, fx.clock, std::move(fx.settings));
     http = std::make_unique<HttpClient>(std::chrono::seconds(10));
     gateway = std::make_unique<Gateway>(*http, *ctx->settings);
-    menu = std::make_unique<TFAnaMenu>(*ctx, *gateway);
-    form1 = std::make_unique<TForm1>(*ctx, menu.get());
-    form64 = std::make_unique<TForm64>(*ctx, *gateway, form1.get());
-    ara = std::make_unique<TFAra>(*ctx, form1.get());
-    form1->setSearchWindow(ara.get());
-    excel = std::make_unique<TFexcel>(*ctx, form1.get());
-    form1->setImportWindow(excel.get());
-    form2 = std::make_unique<TForm2>(*ctx, form1.get());
-    form1->setSettingsWindow(form2.get());
-    menu->setSettingsWindow(form2.get());
-    sms = std::make_unique<TsmsForm>(*ctx, *gateway, form1.get());
-    form1->setComposeWindow(sms.get());
-    form1->setSentLogWindow(form64.get());
-    form64->setComposeWindow(sms.get());
-    menu->setWindows(form1.get(), sms.get(), form64.get());
-    devamIlk = std::make_unique<TfDevamIlk>(*ctx, sms->sendRun(), form1.get(), form1.get());
-    devam = std::make_unique<TFdevam>(*ctx, sms->sendRun(), form1.get(), form1.get());
-    form1->setAbsenceWindows(devamIlk.get(), devam.get());
-    mektup = std::make_unique<TFMektup>(*ctx, sms->sendRun(), form1.get(), form1.get());
-    menu->setLetterWindow(mektup.get());
-    ogrenci = std::make_unique<TFOgrenci>(*ctx, form1.get());
-    personel = std::make_unique<TFPersonel>(*ctx, form1.get());
-    diger = std::make_unique<TFDiger>(*ctx, form1.get());
-    grup = std::make_unique<TFGrup>(*ctx, form1.get());
-    tekrar = std::make_unique<TFTekrar>(*ctx, form1->secim(), form1.get());
-    form1->setRecordForms({ogrenci.get(), personel.get(), diger.get(), grup.get(), tekrar.get()});
-    serbestEx = std::make_unique<TFSerbestEx>(*ctx, *gateway, form1.get());
-    form1->setSerbestExWindow(serbestEx.get());
-    menu->setSerbestExWindow(serbestEx.get());
-    biriktir = std::make_unique<TfBiriktir>(*ctx, form1.get());
-    form1->setCollectorWindow(biriktir.get());
-    ceptel = std::make_unique<Tfceptel>(*ctx, form1.get());
-    form1->setPhoneFileWindow(ceptel.get());
+    ProgramWindows::Steps steps;
+    steps.eokulWindow = options.eokulWindow;
+    steps.afterMainWindow = options.afterMainWindow;
+    steps.showMenu = false;
+    steps.login = [&options](TFLogin &login) {
+        if (options.loginPassword.isEmpty()) {
+            ADD_FAILURE() << "the opening password window opened";
+            return false;
+        }
+        login.userBox()->setText(options.loginUser);
+        login.passwordBox()->setText(options.loginPassword);
+        login.TamamClick();
+        return login.login().loggedIn();
+    };
+    if (!windows.open(*ctx, *gateway, steps))
+        ADD_FAILURE() << "the program would end at its start";
+}
+
+void missingControl(const char *type, const QString &name, const QObject *parent)
+{
+    QString where = QStringLiteral("nothing");
+    if (parent) {
+        where = QString::fromLatin1(parent->metaObject()->className());
+        if (!parent->objectName().isEmpty())
+            where += QStringLiteral(" \"%1\"").arg(parent->objectName());
+    }
+    throw std::runtime_error(QStringLiteral("no %1 named \"%2\" in %3").arg(QLatin1String(type), name, where).toStdString());
 }
 
 void grabIfAsked(QWidget *w, const char *name)
@@ -86,24 +83,7 @@ void grabIfAsked(QWidget *w, const char *name)
 
 UiHarness::~UiHarness()
 {
-    ceptel.reset();
-    mektup.reset();
-    devam.reset();
-    devamIlk.reset();
-    tekrar.reset();
-    grup.reset();
-    diger.reset();
-    personel.reset();
-    ogrenci.reset();
-    serbestEx.reset();
-    biriktir.reset();
-    sms.reset();
-    excel.reset();
-    form2.reset();
-    ara.reset();
-    form64.reset();
-    form1.reset();
-    menu.reset();
+    windows.close();
     gateway.reset();
     http.reset();
     ctx.reset();

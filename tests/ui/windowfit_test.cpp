@@ -1,15 +1,15 @@
 // Every window of the program at the school's screen sizes (the test runs once per size): no
 // caption, prompt or title cut, no window or fly-out off the screen. LUMO_GRAB=folder keeps a
 // picture of each window and page for a look by eye.
-#include "fitcheck.h"
-#include "uiharness.h"
+#include "ui/fitcheck.h"
+#include "ui/uiharness.h"
 
-#include "ui/tfgrupsec.h"
-#include "ui/tflogin.h"
-#include "ui/tform32.h"
-#include "ui/tfkaraliste.h"
-#include "ui/tfsabit.h"
-#include "ui/tfyedek.h"
+#include "ui/compose/tfgrupsec.h"
+#include "ui/main/tflogin.h"
+#include "ui/absence/tform32.h"
+#include "ui/settings/tfkaraliste.h"
+#include "ui/records/tfsabit.h"
+#include "ui/settings/tfyedek.h"
 
 #include <QApplication>
 #include <QPushButton>

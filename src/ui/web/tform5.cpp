@@ -1,3 +1,5 @@
+// "TR": parents' phones from e-Okul pages in the embedded browser.
+// Logic: src/imports/eokulphones.*; test: tests/ui/web/eokul_window_test.cpp.
 #include "tform5.h"
 
 #include "webpagedriver.h"

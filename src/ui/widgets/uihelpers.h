@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QAbstractItemView;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QWidget;
+
+namespace lumo {
+
+class Prompter;
+class SendRun;
+class SendChecks;
+class TForm1;
+struct AppContext;
+
+// A push button with its caption and the object name the window uses for it.
+QPushButton *makeButton(const QString &caption, const QString &objectName, QWidget *parent);
+// A label that reads as a link (the caption as its text), reached by mouse and keyboard, named
+// for screen readers by its caption; `wrap`: long captions take more lines.
+QLabel *makeLinkLabel(const QString &caption, const QString &objectName, QWidget *parent, bool wrap = false);
+// A program text as a label or text box shows it: "\r" (and "\r\n") as a line break.
+QString shownLineBreaks(QString text);
+
+// Runs `job`; a FileError or DataError reaches the user as its message. False when one came.
+bool tellErrors(Prompter &prompter, const std::function<void()> &job);
+
+// A ready-message menu: the messages of `folder` (its folders as submenus), each with its path as
+// hint; choosing one calls `pick` with the chosen item's caption. `context` owns the connections.
+void fillReadyMenu(QMenu *menu, const QString &folder, QObject *context,
+                   const std::function<void(const QString &caption)> &pick);
+
+// The "Durdur" button of a sending's progress: stops `run` before its next part. It takes clicks
+// while a request waits (every other control gets none then) and is off once pressed, until the
+// next sending starts.
+QPushButton *makeStopButton(SendRun &run, QWidget *parent);
+
+// Rows of `view` a few pixels higher than its font, so that the dots of capital İ, Ö and Ü are
+// not cut off (a list's rows are only as high as the font otherwise).
+void giveRowsRoom(QAbstractItemView *view);
+
+// A window or fly-out stays on the screen it opens on: moved up or left when it would leave it,
+// and made no larger than the screen's free area (never below its minimum size).
+void keepOnScreen(QWidget *window);
+// Makes `window` at least `wanted` (within its screen) and keeps it on the screen.
+void growTo(QWidget *window, const QSize &wanted);
+
+// Keeps every window the program shows on its screen (an application-wide event filter).
+class ScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+};
+// The checks before every sending of a window, with the credit the main window shows (or, without
+// one, the credit kept in "buff.txt").
+std::unique_ptr<SendChecks> makeSendChecks(AppContext &ctx, const TForm1 *main);
+
+} // namespace lumo
