@@ -58,7 +58,9 @@ TEST_F(RoundTripsPostgres, AStatementRunAgainIsOneRoundTrip)
          }},
         {"a change",
          [&](int i) {
-             EXPECT_EQ(db().exec(QStringLiteral("UPDATE teldefteri SET sec = ? WHERE ogrencino = ?"), {i % 2, 1}), 1);
+             EXPECT_EQ(db().exec(QStringLiteral("UPDATE teldefteri SET \"toplamDevamsizlik\" = ? WHERE ogrencino = ?"),
+                                 {i, 1}),
+                       1);
          }},
     };
     for (const Case &c : cases) {
@@ -81,7 +83,8 @@ TEST_F(RoundTripsPostgres, AStatementTheSessionForgotIsPreparedAgain)
     EXPECT_EQ(db().scalar(sql, {1}).toString(), QStringLiteral("Ali"));
     db().exec(QStringLiteral("DEALLOCATE ALL"));
     EXPECT_EQ(db().scalar(sql, {1}).toString(), QStringLiteral("Ali"));
-    EXPECT_EQ(db().exec(QStringLiteral("UPDATE teldefteri SET sec = ? WHERE ogrencino = ?"), {1, 1}), 1);
+    EXPECT_EQ(db().exec(QStringLiteral("UPDATE teldefteri SET \"toplamDevamsizlik\" = ? WHERE ogrencino = ?"), {1, 1}),
+              1);
 }
 
 // The recipient list of the marked students takes as many round trips for 1,000 students as for
@@ -95,10 +98,12 @@ TEST_F(RoundTripsPostgres, ARecipientListTakesTheSameRoundTripsForAnySize)
     for (const int students : {150, 1000}) {
         SCOPED_TRACE(students);
         fx.exec(QStringLiteral("DELETE FROM teldefteri"));
-        fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\", sec) "
-                               "SELECT 1000 + i, 'Öğrenci ' || i, '9A', '0532' || (1000000 + i), 1 "
+        statements::clearMarks(db(), schema::teldefteri);
+        fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") "
+                               "SELECT 1000 + i, 'Öğrenci ' || i, '9A', '0532' || (1000000 + i) "
                                "FROM generate_series(1, ?) i"),
                 {students});
+        statements::markAll(db(), schema::teldefteri);
         v.refresh();
         QString list;
         secim.dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { list = l; }); // statements prepared
