@@ -14,6 +14,7 @@
 #include "ui/main/tform1.h"
 #include "ui/widgets/uihelpers.h"
 #include "ui/main/readysignal.h"
+#include "ui/main/tfanamenu.h"
 #include "ui/web/tform5.h"
 
 #include <QApplication>

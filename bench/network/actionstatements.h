@@ -14,12 +14,14 @@ namespace lumo::bench {
 enum class Action { OpenStudents, MarkClick, SelectTwoClasses, FilterByName, RecipientList, OpenSentLog };
 
 struct Statement {
+    // What is bound: `values` first, as they are, then the keys the kind names.
     enum class Params {
         None,
-        Values,     // `values`, as they are
-        Page,       // the 128 keys of the page at `at` of the last key list (the view's page read)
+        Values,     // `values` alone
+        Page,       // then the 128 keys of the page at `at` of the last key list (the view's page read)
         LastPages,  // as Page, for the page holding row count-`at` of the last key list
-        Toggle,     // the mark's new value (1 or 0 in turn), then the key of row `at`
+        Toggle,     // then the key of row `at`: `postgres`/`sqlite` mark it, `postgresOff`/`sqliteOff`
+                    // unmark it, in turn
     };
     const char *postgres;
     const char *sqlite;
@@ -27,7 +29,13 @@ struct Statement {
     std::vector<std::string> values = {};
     int at = 0;
     bool keys = false; // its first column becomes the key list of the statements after it
+    const char *postgresOff = nullptr;
+    const char *sqliteOff = nullptr;
 };
+
+// The workstation id of the bench's store: the marks the program reads and writes are its own,
+// and the baselines bind the same id.
+inline constexpr const char *kWorkstation = "okul-pc-1";
 
 // Before the first statement the key list is the students' (studentKeys(), read before the timing).
 std::span<const Statement> statementsOf(Action action);

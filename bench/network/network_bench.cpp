@@ -59,8 +59,8 @@ void fillSchool(Database &db)
     Database::Transaction tx(db);
     {
         Database::Repeated ins(db, QStringLiteral("INSERT INTO teldefteri (\"ogrencino\",\"AdiSoyadi\",\"Sinifi\","
-                                                  "\"Telefon1\",\"toplamDevamsizlik\",\"dogumgunu\",\"sec\") "
-                                                  "VALUES (?,?,?,?,?,?,0)"));
+                                                  "\"Telefon1\",\"toplamDevamsizlik\",\"dogumgunu\") "
+                                                  "VALUES (?,?,?,?,?,?)"));
         for (int i = 0; i < students(); ++i) {
             ins.bind(1, qint64(100000 + i));
             ins.bind(2, first[i % 10] + u' ' + last[(i / 10) % 10] + u' ' + QString::number(i));
@@ -112,6 +112,7 @@ struct School {
 
     explicit School(int e) : engine(Engine(e))
     {
+        store.setWorkstation(QString::fromLatin1(kWorkstation));
         ConnectionSettings s;
         if (engine == OnSqlite) {
             const ProgramFolder folder(dir.path());
@@ -243,33 +244,37 @@ public:
     explicit Baseline(School &s) : m_s(s) { run(studentKeys()); }
     void run(const Statement &st)
     {
-        std::vector<std::string> values;
+        std::vector<std::string> values = st.values;
+        const char *postgres = st.postgres;
+        const char *sqlite = st.sqlite;
         switch (st.params) {
         case Statement::Params::None:
-            break;
         case Statement::Params::Values:
-            values = st.values;
             break;
         case Statement::Params::Page:
         case Statement::Params::LastPages: {
             const int row = st.params == Statement::Params::Page ? st.at : int(m_keys.size()) - st.at;
             const size_t begin = size_t(std::max(0, row) / kPageRows * kPageRows);
-            for (size_t i = begin; i < std::min(m_keys.size(), begin + kPageRows); ++i)
-                values.push_back(m_keys[i]);
-            while (!values.empty() && values.size() < size_t(kPageRows))
-                values.push_back(values.front());
+            const size_t end = std::min(m_keys.size(), begin + kPageRows);
+            // A short page repeats its first key to fill the statement's places.
+            for (size_t i = 0; begin < end && i < size_t(kPageRows); ++i)
+                values.push_back(m_keys[begin + i < end ? begin + i : begin]);
             break;
         }
         case Statement::Params::Toggle:
             m_mark = !m_mark;
-            values = {m_mark ? "1" : "0", m_keys.at(size_t(st.at))};
+            if (!m_mark) {
+                postgres = st.postgresOff;
+                sqlite = st.sqliteOff;
+            }
+            values.push_back(m_keys.at(size_t(st.at)));
             break;
         }
         std::vector<std::string> keys;
         if (m_s.pg)
-            runPostgres(st.postgres, values, st.keys ? &keys : nullptr);
+            runPostgres(postgres, values, st.keys ? &keys : nullptr);
         else
-            runSqlite(st.sqlite, values, st.keys ? &keys : nullptr);
+            runSqlite(sqlite, values, st.keys ? &keys : nullptr);
         if (st.keys)
             m_keys = std::move(keys);
     }
@@ -324,8 +329,8 @@ void markRecipients(School &s)
 {
     const int wanted = scaled(5000, 200);
     statements::clearMarks(s.store.contacts(), schema::teldefteri);
-    s.store.contacts().exec(QStringLiteral("UPDATE teldefteri SET \"sec\"=1 WHERE \"ogrencino\" < ?"),
-                            {100000 + wanted + (wanted - 1) / 49 + 1});
+    statements::markWhere(s.store.contacts(), schema::teldefteri,
+                          {QStringLiteral("\"ogrencino\" < ?"), {100000 + wanted + (wanted - 1) / 49 + 1}});
 }
 
 // The same statements the program sends for `action`, one run per iteration.
