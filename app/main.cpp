@@ -31,8 +31,8 @@ namespace {
 // Sites that the demo's simulator serves, when the school has not set its own.
 void pointDemoSitesAt(DegerDeposu &settings, const QString &gatewayUrl)
 {
-    for (const QString &name : {setting::MakerSite, setting::SmsServiceSite, setting::WebPanel, setting::ProductSite,
-                                setting::HelpSite})
+    for (const QString &name :
+         {setting::MakerSite, setting::SmsServiceSite, setting::WebPanel, setting::ProductSite, setting::HelpSite})
         if (settings.setting(name).isEmpty())
             settings.overrideForRun(name, gatewayUrl);
 }
@@ -66,11 +66,12 @@ int runProgram(int argc, char **argv)
     parser.setApplicationDescription(program::LongName);
     parser.addHelpOption();
     const QCommandLineOption home(QStringLiteral("home"), QStringLiteral("Program klasörü."), QStringLiteral("DIR"));
-    const QCommandLineOption demo(QStringLiteral("demo"), QStringLiteral("Boş bir program klasörünü deneme okuluyla doldurur."));
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Boş bir program klasörünü deneme okuluyla doldurur."));
     const QCommandLineOption gatewayOpt(QStringLiteral("gateway"), QStringLiteral("Bu çalışma için SMS sunucusu adresi."),
                                         QStringLiteral("URL"));
-    const QCommandLineOption statusOpt(QStringLiteral("status-url"),
-                                       QStringLiteral("Bu çalışma için iletim durumu adresi."), QStringLiteral("URL"));
+    const QCommandLineOption statusOpt(QStringLiteral("status-url"), QStringLiteral("Bu çalışma için iletim durumu adresi."),
+                                       QStringLiteral("URL"));
     const QCommandLineOption versionOpt(QStringLiteral("version"), QStringLiteral("Sürümü yazar."));
     parser.addOptions({home, demo, gatewayOpt, statusOpt, versionOpt});
     parser.process(app);

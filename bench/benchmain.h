@@ -79,16 +79,16 @@ inline void fail(benchmark::State &state, const char *why)
 } // namespace lumo::bench
 
 // The entry point of a benchmark program that needs a Qt application object of type App.
-#define LUMO_BENCHMARK_MAIN(App)                                                                                       \
-    int main(int argc, char **argv)                                                                                    \
-    {                                                                                                                  \
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                            \
-            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                   \
-        lumo::startup::settleLocalTimeZone(); /* as the program's main does */                                         \
-        App app(argc, argv);                                                                                           \
-        benchmark::Initialize(&argc, argv);                                                                            \
-        benchmark::RunSpecifiedBenchmarks();                                                                           \
-        benchmark::Shutdown();                                                                                         \
-        lumo::bench::tearDownShared();                                                                                 \
-        return lumo::bench::anyFailed() ? 1 : 0;                                                                       \
+#define LUMO_BENCHMARK_MAIN(App)                                                                                             \
+    int main(int argc, char **argv)                                                                                          \
+    {                                                                                                                        \
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                                  \
+            qputenv("QT_QPA_PLATFORM", "offscreen");                                                                         \
+        lumo::startup::settleLocalTimeZone(); /* as the program's main does */                                               \
+        App app(argc, argv);                                                                                                 \
+        benchmark::Initialize(&argc, argv);                                                                                  \
+        benchmark::RunSpecifiedBenchmarks();                                                                                 \
+        benchmark::Shutdown();                                                                                               \
+        lumo::bench::tearDownShared();                                                                                       \
+        return lumo::bench::anyFailed() ? 1 : 0;                                                                             \
     }

@@ -77,8 +77,7 @@ struct School {
                 out << "n\t" << r << "\t6\t" << (r % 2 ? "1" : "0.5") << "\n";
             }
         }
-        const QString shell = QStringLiteral("'%1' '%2' < '%3'")
-                                  .arg(QStringLiteral(LUMO_XLSXWRITE), report, commands);
+        const QString shell = QStringLiteral("'%1' '%2' < '%3'").arg(QStringLiteral(LUMO_XLSXWRITE), report, commands);
         QProcess::execute(QStringLiteral("sh"), {QStringLiteral("-c"), shell});
     }
 
@@ -170,7 +169,6 @@ void Import_baseline(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * qint64(rows));
 }
 
-
 NoticeOptions noticeOptions()
 {
     NoticeOptions o;
@@ -222,8 +220,14 @@ void NoticeRun_baseline(benchmark::State &state)
     for (const NoticeLists::Entry &e : build.lists.entries())
         entries.append({e.recipient, e.notice});
     for (const QList<ListEntry> &part : splitListEntries(entries, gateway::MaxValueLength)) {
-        gateway::ListSend r{bench::sim().sim.options().user, bench::sim().sim.options().password, QString(), absence::AckDetailed,
-                            QString(), QString(), QStringLiteral("nn"), QString()};
+        gateway::ListSend r{bench::sim().sim.options().user,
+                            bench::sim().sim.options().password,
+                            QString(),
+                            absence::AckDetailed,
+                            QString(),
+                            QString(),
+                            QStringLiteral("nn"),
+                            QString()};
         for (const ListEntry &e : part) {
             r.to += u'#' + e.number;
             r.msjj += e.message + u'|';

@@ -64,8 +64,8 @@ struct Fixture {
         for (int i = 0; i < scaled(100000, 2000); ++i)
             db.exec(QStringLiteral("INSERT INTO mesajlar (mesaj, kime, durumu, tarihsaat) VALUES (?,?,?,?)"),
                     {text, QStringLiteral("0599%1 \"%2,Öğrenci Adı\";").arg(1000000 + i % 5000).arg(100000 + i % 5000),
-                     QStringLiteral("iletildi(Beklemede)"), QStringLiteral("2026-%1-10 09:00:00")
-                                                                 .arg(1 + i % 12, 2, 10, QLatin1Char('0'))});
+                     QStringLiteral("iletildi(Beklemede)"),
+                     QStringLiteral("2026-%1-10 09:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0'))});
         tx.commit();
         bytes = QFileInfo(folder.contactDatabase()).size();
     }

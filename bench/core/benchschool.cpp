@@ -29,8 +29,9 @@ void fillSchool(const ProgramFolder &folder, int students)
                                "dogumgunu) VALUES (?,?,?,?,?,?)"),
                 {100000 + i, first[i % 10] + u' ' + last[(i / 10) % 10] + u' ' + QString::number(i), cls,
                  i % 50 == 0 ? QVariant() : QVariant(QStringLiteral("0599%1").arg(1000000 + i)), double(i % 13),
-                 QStringLiteral("2010-%1-%2 00:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10,
-                                                                                                    QLatin1Char('0'))});
+                 QStringLiteral("2010-%1-%2 00:00:00")
+                     .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                     .arg(1 + i % 28, 2, 10, QLatin1Char('0'))});
     }
     tx.commit();
     db.close();

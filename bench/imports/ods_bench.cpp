@@ -38,8 +38,8 @@ int rowCount()
 }
 constexpr int kColumns = 12;
 
-const char *const kHeadings[kColumns] = {"S.No", "Öğrenci No", "Adı Soyadı", "Sınıfı", "Tarih", "Türü",
-                                         "Gün", "Veli Tel", "Veli Adı", "Açıklama", "Cinsiyet", "Puan"};
+const char *const kHeadings[kColumns] = {"S.No", "Öğrenci No", "Adı Soyadı", "Sınıfı",   "Tarih",    "Türü",
+                                         "Gün",  "Veli Tel",   "Veli Adı",   "Açıklama", "Cinsiyet", "Puan"};
 
 void number(std::string &out, double v)
 {
@@ -56,15 +56,15 @@ void number(std::string &out, double v)
 
 void text(std::string &out, const std::string &s)
 {
-    out += "<table:table-cell office:value-type=\"string\" calcext:value-type=\"string\"><text:p>" + s
-           + "</text:p></table:table-cell>";
+    out += "<table:table-cell office:value-type=\"string\" calcext:value-type=\"string\"><text:p>" + s +
+        "</text:p></table:table-cell>";
 }
 
 void date(std::string &out, const QDate &d)
 {
-    out += "<table:table-cell table:style-name=\"ce1\" office:value-type=\"date\" office:date-value=\""
-           + d.toString(Qt::ISODate).toStdString() + "\" calcext:value-type=\"date\"><text:p>"
-           + d.toString(QStringLiteral("dd.MM.yyyy")).toStdString() + "</text:p></table:table-cell>";
+    out += "<table:table-cell table:style-name=\"ce1\" office:value-type=\"date\" office:date-value=\"" +
+        d.toString(Qt::ISODate).toStdString() + "\" calcext:value-type=\"date\"><text:p>" +
+        d.toString(QStringLiteral("dd.MM.yyyy")).toStdString() + "</text:p></table:table-cell>";
 }
 
 // The same cells as the workbook benchmark of the other kinds.
@@ -108,9 +108,9 @@ std::string contentXml()
     out += "<table:table-cell table:number-columns-repeated=\"16372\"/></table:table-row>";
     for (int r = 1; r <= rowCount(); ++r)
         row(out, r);
-    out += "<table:table-row table:style-name=\"ro1\" table:number-rows-repeated=\"" + std::to_string(1048575 - rowCount())
-           + "\"><table:table-cell table:number-columns-repeated=\"16384\"/></table:table-row>"
-             "</table:table></office:spreadsheet></office:body></office:document-content>";
+    out += "<table:table-row table:style-name=\"ro1\" table:number-rows-repeated=\"" + std::to_string(1048575 - rowCount()) +
+        "\"><table:table-cell table:number-columns-repeated=\"16384\"/></table:table-row>"
+        "</table:table></office:spreadsheet></office:body></office:document-content>";
     return out;
 }
 
@@ -133,8 +133,8 @@ bool writeOds(const QString &path)
         QuaZipFile file(&zip);
         const bool stored = std::string(name) == "mimetype"; // the first part, uncompressed
         if (!file.open(QIODevice::WriteOnly, QuaZipNewInfo(QString::fromLatin1(name)), nullptr, 0, stored ? 0 : 8,
-                       stored ? 0 : 6)
-            || file.write(data) != data.size())
+                       stored ? 0 : 6) ||
+            file.write(data) != data.size())
             return false;
     }
     zip.close();
@@ -165,8 +165,9 @@ struct Files {
     // The conversion, UTF-8 so that the Turkish letters survive, with a profile of its own.
     int convert() const
     {
-        return run({soffice.toStdString(), "-env:UserInstallation=file://" + dir.filePath(QStringLiteral("profile")).toStdString(),
-                    "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir",
+        return run({soffice.toStdString(),
+                    "-env:UserInstallation=file://" + dir.filePath(QStringLiteral("profile")).toStdString(), "--headless",
+                    "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76,1", "--outdir",
                     dir.filePath(QStringLiteral("csv")).toStdString(), ods.toStdString()});
     }
     QString csv() const { return dir.filePath(QStringLiteral("csv/liste.csv")); }

@@ -89,9 +89,9 @@ struct Setup {
     {
         folder = ProgramFolder(dir.filePath(QStringLiteral("program")));
         prepareProgramFolder(folder, QStringLiteral(LUMO_BENCH_SOURCE_DIR "/data"));
-        settings = std::make_unique<DegerDeposu>(
-            folder, shell, prompter,
-            std::make_unique<QSettings>(dir.filePath(QStringLiteral("registry.ini")), QSettings::IniFormat));
+        settings = std::make_unique<DegerDeposu>(folder, shell, prompter,
+                                                 std::make_unique<QSettings>(dir.filePath(QStringLiteral("registry.ini")),
+                                                                             QSettings::IniFormat));
         ConnectionSettings s;
         s.driver = QStringLiteral("QSQLITE");
         s.database = folder.contactDatabase();
@@ -101,7 +101,8 @@ struct Setup {
             for (int i = 1; i <= kStudents; ++i)
                 store.contacts().exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1) "
                                                      "VALUES (?,?,?,?)"),
-                                      {i, QString::fromStdString(name(i)), QStringLiteral("%1/%2").arg(9 + i % 4).arg(QChar(u'A' + i % 6)),
+                                      {i, QString::fromStdString(name(i)),
+                                       QStringLiteral("%1/%2").arg(9 + i % 4).arg(QChar(u'A' + i % 6)),
                                        QStringLiteral("0532%1").arg(1000000 + i)});
             tx.commit();
         }
@@ -111,31 +112,45 @@ struct Setup {
                             [](int r, int c) -> std::string {
                                 const int no = 1 + (r * 7919) % kStudents;
                                 switch (c) {
-                                case 0: return "n " + std::to_string(r);
-                                case 1: return "n " + std::to_string(no);
-                                case 2: return "s " + name(no);
-                                case 3: return "n " + std::to_string(r % 7 * 0.5);
-                                default: return "n " + std::to_string(r % 11);
+                                case 0:
+                                    return "n " + std::to_string(r);
+                                case 1:
+                                    return "n " + std::to_string(no);
+                                case 2:
+                                    return "s " + name(no);
+                                case 3:
+                                    return "n " + std::to_string(r % 7 * 0.5);
+                                default:
+                                    return "n " + std::to_string(r % 11);
                                 }
                             });
-        registration = writeSheet(
-            dir.path(), "kayit.xlsx",
-            {"Sıra No", "OgrenciNo", "Adı Soyadı", "Sınıfı", "Veli Cep Telefonu", "Telefon 2", "Telefon 3",
-             "Doğum Tarihi", "Cinsiyeti", "Açıklama"},
-            kRegistrations, [](int r, int c) -> std::string {
-                switch (c) {
-                case 0: return "n " + std::to_string(r);
-                case 1: return "n " + std::to_string(100000 + r);
-                case 2: return "s " + name(r);
-                case 3: return "s " + std::to_string(9 + r % 4) + "/" + char('A' + r % 6);
-                case 4: return "s 0532" + std::to_string(2000000 + r);
-                case 5: return r % 3 ? "" : "s 0312" + std::to_string(4000000 + r);
-                case 6: return "";
-                case 7: return "n " + std::to_string(39000 + r % 1500) + "\tdd.mm.yyyy";
-                case 8: return r % 2 ? "s K" : "s E";
-                default: return r % 5 ? "" : "s servis";
-                }
-            });
+        registration = writeSheet(dir.path(), "kayit.xlsx",
+                                  {"Sıra No", "OgrenciNo", "Adı Soyadı", "Sınıfı", "Veli Cep Telefonu", "Telefon 2",
+                                   "Telefon 3", "Doğum Tarihi", "Cinsiyeti", "Açıklama"},
+                                  kRegistrations, [](int r, int c) -> std::string {
+                                      switch (c) {
+                                      case 0:
+                                          return "n " + std::to_string(r);
+                                      case 1:
+                                          return "n " + std::to_string(100000 + r);
+                                      case 2:
+                                          return "s " + name(r);
+                                      case 3:
+                                          return "s " + std::to_string(9 + r % 4) + "/" + char('A' + r % 6);
+                                      case 4:
+                                          return "s 0532" + std::to_string(2000000 + r);
+                                      case 5:
+                                          return r % 3 ? "" : "s 0312" + std::to_string(4000000 + r);
+                                      case 6:
+                                          return "";
+                                      case 7:
+                                          return "n " + std::to_string(39000 + r % 1500) + "\tdd.mm.yyyy";
+                                      case 8:
+                                          return r % 2 ? "s K" : "s E";
+                                      default:
+                                          return r % 5 ? "" : "s servis";
+                                      }
+                                  });
         sqlite3_open_v2(folder.contactDatabase().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(raw, 5000);
     }
@@ -252,9 +267,9 @@ void BM_Registration_baseline(benchmark::State &state)
         // The sheet's cells read inside the timing, as the import reads them.
         rows.clear();
         for (sh.first(); !sh.eof(); sh.next())
-            rows.push_back({sh.integer(2), sh.text(3).toUtf8(), sh.text(4).toUtf8(), sh.text(5).toUtf8(),
-                            sh.text(6).toUtf8(), Database::dateTimeText(sh.cell(8).toDay()->startOfDay()).toUtf8(),
-                            sh.text(9).toUtf8(), sh.text(10).toUtf8()});
+            rows.push_back({sh.integer(2), sh.text(3).toUtf8(), sh.text(4).toUtf8(), sh.text(5).toUtf8(), sh.text(6).toUtf8(),
+                            Database::dateTimeText(sh.cell(8).toDay()->startOfDay()).toUtf8(), sh.text(9).toUtf8(),
+                            sh.text(10).toUtf8()});
         rawExec("BEGIN IMMEDIATE");
         for (const Row &r : rows) {
             sqlite3_bind_int64(st, 1, r.no);

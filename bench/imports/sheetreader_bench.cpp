@@ -50,23 +50,35 @@ struct Value {
 Value valueAt(int r, int c)
 {
     switch (c) {
-    case 0: return {Value::Number, double(r), {}};
-    case 1: return {Value::Number, double(1000 + r), {}};
-    case 2: return {Value::Text, 0, "ÖĞRENCİ " + std::to_string(r) + " ADI SOYADI"};
-    case 3: return {Value::Text, 0, std::to_string(9 + r % 4) + "/" + char('A' + r % 6)};
-    case 4: return {Value::Date, double(45300 + r % 200), {}};
-    case 5: return {Value::Text, 0, r % 3 ? "Ö" : "ÖY"};
-    case 6: return {Value::Number, r % 2 ? 1.0 : 0.5, {}};
-    case 7: return {Value::Number, 5320000000.0 + r, {}};
-    case 8: return {Value::Text, 0, "VELİ " + std::to_string(r)};
-    case 9: return {Value::Text, 0, "Açıklama metni " + std::to_string(r % 50)};
-    case 10: return {Value::Text, 0, r % 2 ? "Kız" : "Erkek"};
-    default: return {Value::Number, (r % 100) + 0.25, {}};
+    case 0:
+        return {Value::Number, double(r), {}};
+    case 1:
+        return {Value::Number, double(1000 + r), {}};
+    case 2:
+        return {Value::Text, 0, "ÖĞRENCİ " + std::to_string(r) + " ADI SOYADI"};
+    case 3:
+        return {Value::Text, 0, std::to_string(9 + r % 4) + "/" + char('A' + r % 6)};
+    case 4:
+        return {Value::Date, double(45300 + r % 200), {}};
+    case 5:
+        return {Value::Text, 0, r % 3 ? "Ö" : "ÖY"};
+    case 6:
+        return {Value::Number, r % 2 ? 1.0 : 0.5, {}};
+    case 7:
+        return {Value::Number, 5320000000.0 + r, {}};
+    case 8:
+        return {Value::Text, 0, "VELİ " + std::to_string(r)};
+    case 9:
+        return {Value::Text, 0, "Açıklama metni " + std::to_string(r % 50)};
+    case 10:
+        return {Value::Text, 0, r % 2 ? "Kız" : "Erkek"};
+    default:
+        return {Value::Number, (r % 100) + 0.25, {}};
     }
 }
 
-const char *const kHeadings[kColumns] = {"S.No", "Öğrenci No", "Adı Soyadı", "Sınıfı", "Tarih", "Türü",
-                                         "Gün", "Veli Tel", "Veli Adı", "Açıklama", "Cinsiyet", "Puan"};
+const char *const kHeadings[kColumns] = {"S.No", "Öğrenci No", "Adı Soyadı", "Sınıfı",   "Tarih",    "Türü",
+                                         "Gün",  "Veli Tel",   "Veli Adı",   "Açıklama", "Cinsiyet", "Puan"};
 
 struct Files {
     QTemporaryDir dir;

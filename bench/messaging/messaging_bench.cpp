@@ -69,9 +69,8 @@ void Gecerlinolar100k_baseline(benchmark::State &state)
 // One request per part: a field never goes over what the gateway takes.
 QList<gateway::PersonalisedSend> personalised(const Clock &clock)
 {
-    const CodedMessage coded =
-        hitapKodla(QStringLiteral("Sayın velimiz, <# AdiSoyadi #> (<# Sinifi #>) <# BUGÜN #> günü okula gelmemiştir."),
-                   clock);
+    const CodedMessage coded = hitapKodla(
+        QStringLiteral("Sayın velimiz, <# AdiSoyadi #> (<# Sinifi #>) <# BUGÜN #> günü okula gelmemiştir."), clock);
     AlanDegerleri values;
     QString to;
     for (int i = 0; i < 5000; ++i) {
@@ -82,11 +81,16 @@ QList<gateway::PersonalisedSend> personalised(const Clock &clock)
     }
     QList<gateway::PersonalisedSend> requests;
     for (const RecipientBatch &b : splitRecipients(to, &values, gateway::MaxValueLength))
-        requests.append({QStringLiteral("okul"), QStringLiteral("gizli"), QStringLiteral("mudur"), coded.text, b.to, {},
-                         b.slots, coded.nameList()});
+        requests.append({QStringLiteral("okul"),
+                         QStringLiteral("gizli"),
+                         QStringLiteral("mudur"),
+                         coded.text,
+                         b.to,
+                         {},
+                         b.slots,
+                         coded.nameList()});
     return requests;
 }
-
 
 void parse(const QString &a)
 {
@@ -123,7 +127,8 @@ void PersonalisedPost5000_baseline(benchmark::State &state)
     }
     SystemClock clock;
     for (const gateway::PersonalisedSend &r : personalised(clock))
-        curl.add(gateway::personalisedSendRequest(r), gateway::join(bench::sim().sim.baseUrl(), gateway::PersonalisedSendPath));
+        curl.add(gateway::personalisedSendRequest(r),
+                 gateway::join(bench::sim().sim.baseUrl(), gateway::PersonalisedSendPath));
     QString last;
     for (auto _ : state) {
         last = curl.postAll();

@@ -5,10 +5,8 @@ namespace lumo::bench {
 namespace {
 using P = Statement::Params;
 
-const char *const kStudentKeysPg =
-    "SELECT lumo_rowid FROM \"teldefteri\" ORDER BY lumo_rowid";
-const char *const kStudentKeysLite =
-    "SELECT rowid FROM \"teldefteri\" ORDER BY rowid";
+const char *const kStudentKeysPg = "SELECT lumo_rowid FROM \"teldefteri\" ORDER BY lumo_rowid";
+const char *const kStudentKeysLite = "SELECT rowid FROM \"teldefteri\" ORDER BY rowid";
 const char *const kStudentPagePg =
     "SELECT lumo_rowid,\"ogrencino\",\"AdiSoyadi\",\"Sinifi\",\"Aciklama\",\"Telefon1\",\"Telefon2\",\"Telefon3\",\"toplamDevamsizlik\","
     "\"ozurluDevamsizlik\",\"ozursuzDevamsizlik\",\"dogumgunu\",\"Cinsiyeti\",\"EkNot\",(CASE WHEN EXISTS (SELECT 1 FROM "
@@ -26,27 +24,20 @@ const char *const kStudentPageLite =
     "FROM \"teldefteri\" WHERE rowid IN (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
     "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,"
     "?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-const char *const kCountMarkedPg =
-    "SELECT count(*) FROM secimler WHERE \"tablo\" = $1 AND \"istasyon\" = $2";
-const char *const kCountMarkedLite =
-    "SELECT count(*) FROM secimler WHERE \"tablo\" = ? AND \"istasyon\" = ?";
-const char *const kClearMarksPg =
-    "DELETE FROM secimler WHERE \"tablo\" = $1 AND \"istasyon\" = $2";
-const char *const kClearMarksLite =
-    "DELETE FROM secimler WHERE \"tablo\" = ? AND \"istasyon\" = ?";
+const char *const kCountMarkedPg = "SELECT count(*) FROM secimler WHERE \"tablo\" = $1 AND \"istasyon\" = $2";
+const char *const kCountMarkedLite = "SELECT count(*) FROM secimler WHERE \"tablo\" = ? AND \"istasyon\" = ?";
+const char *const kClearMarksPg = "DELETE FROM secimler WHERE \"tablo\" = $1 AND \"istasyon\" = $2";
+const char *const kClearMarksLite = "DELETE FROM secimler WHERE \"tablo\" = ? AND \"istasyon\" = ?";
 const char *const kSetMarkPg =
     "INSERT INTO secimler (\"tablo\", \"istasyon\", \"kayit\") VALUES ($1, $2, $3) ON CONFLICT DO NOTHING";
 const char *const kSetMarkLite =
     "INSERT INTO secimler (\"tablo\", \"istasyon\", \"kayit\") VALUES (?, ?, ?) ON CONFLICT DO NOTHING";
-const char *const kUnsetMarkPg =
-    "DELETE FROM secimler WHERE \"tablo\" = $1 AND \"istasyon\" = $2 AND \"kayit\" = $3";
-const char *const kUnsetMarkLite =
-    "DELETE FROM secimler WHERE \"tablo\" = ? AND \"istasyon\" = ? AND \"kayit\" = ?";
-const char *const kTwoClassKeysPg =
-    "SELECT lumo_rowid FROM \"teldefteri\" WHERE ((lower(translate(\"Sinifi\", "
-    "'ABCÇDEFGĞHIİJKLMNOÖPQRSŞTUÜVWXYZı', 'abcçdefgğhiijklmnoöpqrsştuüvwxyzi')) = $1) OR "
-    "(lower(translate(\"Sinifi\", 'ABCÇDEFGĞHIİJKLMNOÖPQRSŞTUÜVWXYZı', "
-    "'abcçdefgğhiijklmnoöpqrsştuüvwxyzi')) = $2)) ORDER BY lumo_rowid";
+const char *const kUnsetMarkPg = "DELETE FROM secimler WHERE \"tablo\" = $1 AND \"istasyon\" = $2 AND \"kayit\" = $3";
+const char *const kUnsetMarkLite = "DELETE FROM secimler WHERE \"tablo\" = ? AND \"istasyon\" = ? AND \"kayit\" = ?";
+const char *const kTwoClassKeysPg = "SELECT lumo_rowid FROM \"teldefteri\" WHERE ((lower(translate(\"Sinifi\", "
+                                    "'ABCÇDEFGĞHIİJKLMNOÖPQRSŞTUÜVWXYZı', 'abcçdefgğhiijklmnoöpqrsştuüvwxyzi')) = $1) OR "
+                                    "(lower(translate(\"Sinifi\", 'ABCÇDEFGĞHIİJKLMNOÖPQRSŞTUÜVWXYZı', "
+                                    "'abcçdefgğhiijklmnoöpqrsştuüvwxyzi')) = $2)) ORDER BY lumo_rowid";
 const char *const kTwoClassKeysLite =
     "SELECT rowid FROM \"teldefteri\" WHERE ((\"Sinifi\" = ? COLLATE NOCASE) OR (\"Sinifi\" = ? COLLATE "
     "NOCASE)) ORDER BY rowid";
@@ -63,8 +54,7 @@ const char *const kNameKeysPg =
     "SELECT lumo_rowid FROM \"teldefteri\" WHERE (lower(translate(\"AdiSoyadi\", "
     "'ABCÇDEFGĞHIİJKLMNOÖPQRSŞTUÜVWXYZı', 'abcçdefgğhiijklmnoöpqrsştuüvwxyzi')) LIKE $1 ESCAPE '\\') "
     "ORDER BY lumo_rowid";
-const char *const kNameKeysLite =
-    "SELECT rowid FROM \"teldefteri\" WHERE (\"AdiSoyadi\" LIKE ? ESCAPE '\\') ORDER BY rowid";
+const char *const kNameKeysLite = "SELECT rowid FROM \"teldefteri\" WHERE (\"AdiSoyadi\" LIKE ? ESCAPE '\\') ORDER BY rowid";
 const char *const kMarkedKeysPg =
     "SELECT lumo_rowid FROM \"teldefteri\" WHERE (EXISTS (SELECT 1 FROM secimler WHERE \"tablo\" = $1 AND \"istasyon\" "
     "= $2 AND \"kayit\" = \"teldefteri\".lumo_rowid)) ORDER BY lumo_rowid";
@@ -83,10 +73,8 @@ const char *const kMarkedRowsLite =
     "secimler WHERE \"tablo\" = ? AND \"istasyon\" = ? AND \"kayit\" = \"teldefteri\".rowid) THEN 1 ELSE 0 END) FROM "
     "\"teldefteri\" WHERE (EXISTS (SELECT 1 FROM secimler WHERE \"tablo\" = ? AND \"istasyon\" = ? AND \"kayit\" = \"teldefteri\".rowid)) "
     "ORDER BY rowid";
-const char *const kLogKeysPg =
-    "SELECT \"id\" FROM \"mesajlar\" ORDER BY \"id\"";
-const char *const kLogKeysLite =
-    "SELECT \"id\" FROM \"mesajlar\" ORDER BY \"id\"";
+const char *const kLogKeysPg = "SELECT \"id\" FROM \"mesajlar\" ORDER BY \"id\"";
+const char *const kLogKeysLite = "SELECT \"id\" FROM \"mesajlar\" ORDER BY \"id\"";
 const char *const kLogPagePg =
     "SELECT \"id\",\"id\",\"tarihsaat\",\"mesaj\",\"mesajadedi\",\"durumu\",\"pus_id\",\"iletilen\","
     "\"bekleyen\",\"hatali\",\"kapali\",\"kime\" FROM \"mesajlar\" WHERE \"id\" IN ($1,$2,$3,$4,$5,$6,$7,"
@@ -144,12 +132,9 @@ const Statement kFilterByName[] = {
 // Secim::dizeyiHazirla: the view filtered to the marked rows and counted, the marked rows read
 // in one statement, the view put back and counted, its first page painted.
 const Statement kRecipientList[] = {
-    {BOTH(kMarkedKeys), P::Values, kOwnMarks, 0, true},
-    {BOTH(kCountMarked), P::Values, kOwnMarks},
-    {BOTH(kMarkedRows), P::Values, kOwnMarksTwice},
-    {BOTH(kStudentKeys), P::None, {}, 0, true},
-    {BOTH(kCountMarked), P::Values, kOwnMarks},
-    {BOTH(kStudentPage), P::Page, kOwnMarks, 0},
+    {BOTH(kMarkedKeys), P::Values, kOwnMarks, 0, true}, {BOTH(kCountMarked), P::Values, kOwnMarks},
+    {BOTH(kMarkedRows), P::Values, kOwnMarksTwice},     {BOTH(kStudentKeys), P::None, {}, 0, true},
+    {BOTH(kCountMarked), P::Values, kOwnMarks},         {BOTH(kStudentPage), P::Page, kOwnMarks, 0},
 };
 // The sent-messages window: the log's keys, the last row current, the two pages the last rows
 // lie on.

@@ -17,11 +17,11 @@ struct Statement {
     // What is bound: `values` first, as they are, then the keys the kind names.
     enum class Params {
         None,
-        Values,     // `values` alone
-        Page,       // then the 128 keys of the page at `at` of the last key list (the view's page read)
-        LastPages,  // as Page, for the page holding row count-`at` of the last key list
-        Toggle,     // then the key of row `at`: `postgres`/`sqlite` mark it, `postgresOff`/`sqliteOff`
-                    // unmark it, in turn
+        Values,    // `values` alone
+        Page,      // then the 128 keys of the page at `at` of the last key list (the view's page read)
+        LastPages, // as Page, for the page holding row count-`at` of the last key list
+        Toggle,    // then the key of row `at`: `postgres`/`sqlite` mark it, `postgresOff`/`sqliteOff`
+                   // unmark it, in turn
     };
     const char *postgres;
     const char *sqlite;

@@ -163,8 +163,8 @@ void DelayProxy::run()
         timespec wait{};
         timespec *timeout = nullptr;
         if (next != Clock::time_point::max()) {
-            const auto ns = std::max<long long>(
-                0, std::chrono::duration_cast<std::chrono::nanoseconds>(next - Clock::now()).count());
+            const auto ns =
+                std::max<long long>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(next - Clock::now()).count());
             wait.tv_sec = time_t(ns / 1000000000);
             wait.tv_nsec = long(ns % 1000000000);
             timeout = &wait;

@@ -51,16 +51,15 @@ constexpr int kShownRows = 25;
 // in fifty without a mobile, each log row with forty tagged recipients.
 void fillSchool(Database &db)
 {
-    const QStringList first = {"Ayşe", "Mehmet", "Zeynep", "Mustafa", "Elif",
-                               "Ahmet", "Büşra", "Çağrı", "Şeyma", "Ömer"};
-    const QStringList last = {"Yılmaz", "Kaya", "Demir", "Şahin", "Çelik",
-                              "Öztürk", "Aydın", "Özdemir", "Arslan", "Doğan"};
+    const QStringList first = {"Ayşe", "Mehmet", "Zeynep", "Mustafa", "Elif", "Ahmet", "Büşra", "Çağrı", "Şeyma", "Ömer"};
+    const QStringList last = {"Yılmaz", "Kaya", "Demir", "Şahin", "Çelik", "Öztürk", "Aydın", "Özdemir", "Arslan", "Doğan"};
     auto two = [](int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); };
     Database::Transaction tx(db);
     {
-        Database::Repeated ins(db, QStringLiteral("INSERT INTO teldefteri (\"ogrencino\",\"AdiSoyadi\",\"Sinifi\","
-                                                  "\"Telefon1\",\"toplamDevamsizlik\",\"dogumgunu\") "
-                                                  "VALUES (?,?,?,?,?,?)"));
+        Database::Repeated ins(db,
+                               QStringLiteral("INSERT INTO teldefteri (\"ogrencino\",\"AdiSoyadi\",\"Sinifi\","
+                                              "\"Telefon1\",\"toplamDevamsizlik\",\"dogumgunu\") "
+                                              "VALUES (?,?,?,?,?,?)"));
         for (int i = 0; i < students(); ++i) {
             ins.bind(1, qint64(100000 + i));
             ins.bind(2, first[i % 10] + u' ' + last[(i / 10) % 10] + u' ' + QString::number(i));
@@ -72,16 +71,14 @@ void fillSchool(Database &db)
         }
     }
     {
-        Database::Repeated ins(db, QStringLiteral("INSERT INTO mesajlar (\"tarihsaat\",\"mesaj\",\"mesajadedi\","
-                                                  "\"durumu\",\"pus_id\",\"iletilen\",\"bekleyen\",\"hatali\","
-                                                  "\"kapali\",\"kime\") VALUES (?,?,40,?,?,?,0,?,?,?)"));
+        Database::Repeated ins(db,
+                               QStringLiteral("INSERT INTO mesajlar (\"tarihsaat\",\"mesaj\",\"mesajadedi\","
+                                              "\"durumu\",\"pus_id\",\"iletilen\",\"bekleyen\",\"hatali\","
+                                              "\"kapali\",\"kime\") VALUES (?,?,40,?,?,?,0,?,?,?)"));
         for (int r = 0; r < logRows(); ++r) {
             QString kime;
             for (int k = 0; k < 40; ++k)
-                kime += QStringLiteral("0599%1\"%2_Öğrenci %3\";")
-                            .arg(1000000 + (r * 40 + k) % 50000)
-                            .arg(100000 + k)
-                            .arg(k);
+                kime += QStringLiteral("0599%1\"%2_Öğrenci %3\";").arg(1000000 + (r * 40 + k) % 50000).arg(100000 + k).arg(k);
             ins.bind(1, QStringLiteral("2026-%1-%2 10:%3:00").arg(two(1 + r % 12), two(1 + r % 28), two(r % 60)));
             ins.bind(2, QStringLiteral("Sayın veli, yarın okulumuzda veli toplantısı yapılacaktır. %1").arg(r));
             ins.bind(3, QStringLiteral("Başarılı"));
@@ -448,10 +445,10 @@ void OpenSentLog(benchmark::State &state, School &s)
     });
 }
 
-#define LUMO_PAIR(name, action)                                                                                       \
-    void name##_baseline(benchmark::State &state, School &s)                                                           \
-    {                                                                                                                  \
-        runBaseline(state, s, action);                                                                                 \
+#define LUMO_PAIR(name, action)                                                                                              \
+    void name##_baseline(benchmark::State &state, School &s)                                                                 \
+    {                                                                                                                        \
+        runBaseline(state, s, action);                                                                                       \
     }
 LUMO_PAIR(OpenStudents, Action::OpenStudents)
 LUMO_PAIR(MarkClick, Action::MarkClick)
@@ -465,12 +462,18 @@ LUMO_PAIR(OpenSentLog, Action::OpenSentLog)
 const bool registered = [] {
     using Figure = void (*)(benchmark::State &, School &);
     const std::pair<const char *, Figure> figures[] = {
-        {"OpenStudents", OpenStudents},           {"OpenStudents_baseline", OpenStudents_baseline},
-        {"MarkClick", MarkClick},                 {"MarkClick_baseline", MarkClick_baseline},
-        {"SelectTwoClasses", SelectTwoClasses},   {"SelectTwoClasses_baseline", SelectTwoClasses_baseline},
-        {"FilterByName", FilterByName},           {"FilterByName_baseline", FilterByName_baseline},
-        {"RecipientList5000", RecipientList5000}, {"RecipientList5000_baseline", RecipientList5000_baseline},
-        {"OpenSentLog", OpenSentLog},             {"OpenSentLog_baseline", OpenSentLog_baseline},
+        {"OpenStudents", OpenStudents},
+        {"OpenStudents_baseline", OpenStudents_baseline},
+        {"MarkClick", MarkClick},
+        {"MarkClick_baseline", MarkClick_baseline},
+        {"SelectTwoClasses", SelectTwoClasses},
+        {"SelectTwoClasses_baseline", SelectTwoClasses_baseline},
+        {"FilterByName", FilterByName},
+        {"FilterByName_baseline", FilterByName_baseline},
+        {"RecipientList5000", RecipientList5000},
+        {"RecipientList5000_baseline", RecipientList5000_baseline},
+        {"OpenSentLog", OpenSentLog},
+        {"OpenSentLog_baseline", OpenSentLog_baseline},
     };
     for (const int engine : {OnSqlite, OnPostgres})
         for (const auto &[name, figure] : figures)

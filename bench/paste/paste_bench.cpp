@@ -137,8 +137,8 @@ void ClassLists_baseline(benchmark::State &state)
     School &s = school();
     std::vector<RawRow> rows;
     for (const StudentLine &l : readClassLists(splitLines(classListText(int(state.range(0))))).students)
-        rows.push_back({l.ogrencino.toLongLong(), l.adiSoyadi.toStdString(), l.sinifi.toStdString(),
-                        l.cinsiyeti.toStdString(), {}, {}});
+        rows.push_back(
+            {l.ogrencino.toLongLong(), l.adiSoyadi.toStdString(), l.sinifi.toStdString(), l.cinsiyeti.toStdString(), {}, {}});
     for (auto _ : state) {
         state.PauseTiming();
         s.emptyPhoneBook();

@@ -71,8 +71,8 @@ struct Setup {
     {
         ListSending s;
         s.form = ListSending::Form::Spreadsheet;
-        s.request = {QStringLiteral("okul"), QStringLiteral("gizli"), QStringLiteral("OKUL"), serbest::Ack, {}, {},
-                     serbest::Tur, {}};
+        s.request = {
+            QStringLiteral("okul"), QStringLiteral("gizli"), QStringLiteral("OKUL"), serbest::Ack, {}, {}, serbest::Tur, {}};
         s.logMessage = options.templateText;
         for (int i = 0; i < run.count(); ++i)
             s.entries.append({run.numbers[i], run.messages[i]});
@@ -161,8 +161,9 @@ void SerbestBuild5000_baseline(benchmark::State &state)
         raw.run("SELECT ogrencino, AdiSoyadi, Telefon1 FROM teldefteri", {}, [&](sqlite3_stmt *st) {
             const qint64 no = sqlite3_column_int64(st, 0);
             if (!students.contains(no))
-                students.insert(no, {QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))),
-                                     QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)))});
+                students.insert(no,
+                                {QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1))),
+                                 QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)))});
         });
         QStringList messages, numbers;
         for (rows.first(); !rows.eof(); rows.next()) {
@@ -170,8 +171,8 @@ void SerbestBuild5000_baseline(benchmark::State &state)
             if (it == students.constEnd() || it->second.isEmpty())
                 continue;
             messages << QStringLiteral("Sayın Veli; öğrenciniz ") + it->first +
-                            QStringLiteral(", matematik dersi sınavından ") + rows.text(2) +
-                            QStringLiteral(" almıştır, bilgilerinize");
+                    QStringLiteral(", matematik dersi sınavından ") + rows.text(2) +
+                    QStringLiteral(" almıştır, bilgilerinize");
             numbers << it->second;
         }
         n = int(messages.size());

@@ -200,19 +200,23 @@ void timed(benchmark::State &state, Start start, bool firstShowing)
 
 void Startup(benchmark::State &state)
 {
-    timed(state, [] { return school().start(QStringLiteral("menu")); }, false);
+    timed(
+        state, [] { return school().start(QStringLiteral("menu")); }, false);
 }
 void Startup_baseline(benchmark::State &state)
 {
-    timed(state, [] { return school().startBare(QStringLiteral("menu")); }, false);
+    timed(
+        state, [] { return school().startBare(QStringLiteral("menu")); }, false);
 }
 void FirstShowing(benchmark::State &state)
 {
-    timed(state, [] { return school().start(QStringLiteral("students")); }, true);
+    timed(
+        state, [] { return school().start(QStringLiteral("students")); }, true);
 }
 void FirstShowing_baseline(benchmark::State &state)
 {
-    timed(state, [] { return school().startBare(QStringLiteral("students")); }, true);
+    timed(
+        state, [] { return school().startBare(QStringLiteral("students")); }, true);
 }
 
 void Starts(benchmark::internal::Benchmark *b)

@@ -44,7 +44,8 @@ void seed(Database &db)
     Database::Transaction tx(db);
     for (int i = 0; i < students(); ++i)
         db.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1) VALUES (?,?,?,?)"),
-                {100000 + i, first[i % 10] + u' ' + last[(i / 10) % 10], QString::number(9 + (i / 25) % 4) + QChar(u'A' + (i / 100) % 12),
+                {100000 + i, first[i % 10] + u' ' + last[(i / 10) % 10],
+                 QString::number(9 + (i / 25) % 4) + QChar(u'A' + (i / 100) % 12),
                  i % 50 == 0 ? QVariant() : QVariant(QStringLiteral("0599%1").arg(1000000 + i))});
     tx.commit();
 }
@@ -70,10 +71,11 @@ struct Fixture {
     void markFirst(int n)
     {
         raw.exec("DELETE FROM secimler WHERE tablo='teldefteri' AND istasyon=?", {workstation().c_str()});
-        raw.exec(("INSERT INTO secimler (tablo, istasyon, kayit) SELECT 'teldefteri', ?, rowid FROM teldefteri WHERE rowid <= " +
-                  std::to_string(n))
-                     .c_str(),
-                 {workstation().c_str()});
+        raw.exec(
+            ("INSERT INTO secimler (tablo, istasyon, kayit) SELECT 'teldefteri', ?, rowid FROM teldefteri WHERE rowid <= " +
+             std::to_string(n))
+                .c_str(),
+            {workstation().c_str()});
         ui.store().teldefteri().refresh();
         ui.form1->secim().label1iYenile();
     }
@@ -198,15 +200,14 @@ QString rawMarkedList()
     fx().raw.run(kCountMarked, {ws.c_str()}, [](sqlite3_stmt *) {});
     fx().raw.run("SELECT Telefon1, ogrencino, AdiSoyadi FROM teldefteri WHERE EXISTS (SELECT 1 FROM secimler WHERE "
                  "\"tablo\" = 'teldefteri' AND \"istasyon\" = ? AND \"kayit\" = \"teldefteri\".rowid) ORDER BY rowid",
-                 {ws.c_str()},
-                 [&](sqlite3_stmt *st) {
+                 {ws.c_str()}, [&](sqlite3_stmt *st) {
                      const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(st, 0));
                      const QString number = QString::fromUtf8(p ? p : "");
                      if (!gecerlimi(number))
                          return;
                      list += number + u'"' + QString::number(sqlite3_column_int(st, 1)) + u'_' +
-                             QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2))) +
-                             QStringLiteral("\";");
+                         QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2))) +
+                         QStringLiteral("\";");
                  });
     // The view back on all rows.
     keys.clear();
@@ -291,7 +292,8 @@ void CurlSameBytes(benchmark::State &state, bool personalised, const QList<QByte
         lumo::bench::fail(state, "curl or captured bodies missing");
         return;
     }
-    const QString url = fx().ui.sim->baseUrl() + (personalised ? QStringLiteral("/zzz_get62.php") : QStringLiteral("/zzz_get60.php"));
+    const QString url = fx().ui.sim->baseUrl() +
+        (personalised ? QStringLiteral("/zzz_get62.php") : QStringLiteral("/zzz_get60.php"));
     for (const QByteArray &body : bodies)
         curl.addBody(body, g_contentType, url);
     // The click builds the marked students' list from the database before it posts: the same
@@ -303,10 +305,22 @@ void CurlSameBytes(benchmark::State &state, bool personalised, const QList<QByte
     }
 }
 
-void PlainSend5000(benchmark::State &state) { ComposeSend(state, false, g_plainBodies); }
-void PlainSend5000_baseline(benchmark::State &state) { CurlSameBytes(state, false, g_plainBodies); }
-void PersonalisedSend5000(benchmark::State &state) { ComposeSend(state, true, g_personalBodies); }
-void PersonalisedSend5000_baseline(benchmark::State &state) { CurlSameBytes(state, true, g_personalBodies); }
+void PlainSend5000(benchmark::State &state)
+{
+    ComposeSend(state, false, g_plainBodies);
+}
+void PlainSend5000_baseline(benchmark::State &state)
+{
+    CurlSameBytes(state, false, g_plainBodies);
+}
+void PersonalisedSend5000(benchmark::State &state)
+{
+    ComposeSend(state, true, g_personalBodies);
+}
+void PersonalisedSend5000_baseline(benchmark::State &state)
+{
+    CurlSameBytes(state, true, g_personalBodies);
+}
 
 } // namespace
 

@@ -17,10 +17,10 @@ QString refusedRowMessage(qint64 ogrencino)
 {
     const QString no = QString::number(ogrencino);
     return QStringLiteral("Sayın kullanıcı;\r") + no +
-           QStringLiteral(" numaralı öğrenci aktarılırken bir hata oluştu ve listeye aktarılamadı") + u'\r' +
-           QStringLiteral("Bu durum genellikle aynı numarada ve günde iki kaydın bulunması durumunda görülmektedir,") +
-           u'\r' + QStringLiteral("Lütfen gösterdiğiniz dosyadaki ") + no +
-           QStringLiteral(" numaralı öğrencinin kaydını gözden geçiriniz.");
+        QStringLiteral(" numaralı öğrenci aktarılırken bir hata oluştu ve listeye aktarılamadı") + u'\r' +
+        QStringLiteral("Bu durum genellikle aynı numarada ve günde iki kaydın bulunması durumunda görülmektedir,") + u'\r' +
+        QStringLiteral("Lütfen gösterdiğiniz dosyadaki ") + no +
+        QStringLiteral(" numaralı öğrencinin kaydını gözden geçiriniz.");
 }
 } // namespace absence
 
@@ -69,8 +69,7 @@ void AbsenceList::clear()
 
 AbsenceList::Batch::Batch(AbsenceList &list)
     : m_list(list), m_tx(std::make_unique<Database::Transaction>(list.m_store.absence()))
-{
-}
+{}
 
 AbsenceList::Batch::~Batch()
 {
@@ -88,10 +87,11 @@ bool AbsenceList::Batch::add(const AbsenceRow &row)
         // A row the table's key refuses (the same student twice on one day) is left out, not failed.
         const QString columns = QStringLiteral(" (\"sec\",\"ogrencino\",\"adisoyadi\",\"sinifi\",\"tarihi\",\"turu\","
                                                "\"miktari\") VALUES (?,?,?,?,?,?,?)");
-        m_insert = std::make_unique<Database::Repeated>(
-            db, db.dialect() == Dialect::Sqlite
-                    ? QStringLiteral("INSERT OR IGNORE INTO ") + table() + columns
-                    : QStringLiteral("INSERT INTO ") + table() + columns + QStringLiteral(" ON CONFLICT DO NOTHING"));
+        m_insert = std::make_unique<Database::Repeated>(db,
+                                                        db.dialect() == Dialect::Sqlite
+                                                            ? QStringLiteral("INSERT OR IGNORE INTO ") + table() + columns
+                                                            : QStringLiteral("INSERT INTO ") + table() + columns +
+                                                                QStringLiteral(" ON CONFLICT DO NOTHING"));
     }
     auto text = [](const QString &s) { return s.isEmpty() ? QString() : s; };
     Database::Repeated &q = *m_insert;
@@ -197,8 +197,8 @@ QList<AbsenceRow> allAbsenceRows(TableView &view)
 
 QString absenceRowLine(const AbsenceRow &row)
 {
-    return QStringList{QString::number(row.ogrencino), row.adisoyadi, row.sinifi, row.tarihi, row.turu, row.miktari}
-        .join(u'|');
+    return QStringList{QString::number(row.ogrencino), row.adisoyadi, row.sinifi, row.tarihi, row.turu, row.miktari}.join(
+        u'|');
 }
 
 } // namespace lumo

@@ -114,7 +114,8 @@ namespace {
 QRegularExpression turkishPattern(QString pattern)
 {
     pattern.replace(u'İ', QStringLiteral("[iıIİ]"));
-    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return QRegularExpression(pattern,
+                              QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
 }
 
 struct GroupStudent {
@@ -139,9 +140,10 @@ QString rowText(const SheetRows &sheet)
 // "Öğrenci No: 501  Adı Soyadı: Ali Yılmaz" (other labelled values may follow).
 std::optional<GroupStudent> studentRow(const QString &text)
 {
-    static const QRegularExpression number = turkishPattern(QStringLiteral("(?:ÖĞRENCİ|OKUL)\\s*(?:NO|NUMARASİ)\\s*:?\\s*(\\d+)"));
-    static const QRegularExpression name =
-        turkishPattern(QStringLiteral("ADİ\\s*SOYADİ\\s*:?\\s*([^:]*?)\\s*(?=\\s\\S+\\s*:|$)"));
+    static const QRegularExpression number = turkishPattern(
+        QStringLiteral("(?:ÖĞRENCİ|OKUL)\\s*(?:NO|NUMARASİ)\\s*:?\\s*(\\d+)"));
+    static const QRegularExpression name = turkishPattern(
+        QStringLiteral("ADİ\\s*SOYADİ\\s*:?\\s*([^:]*?)\\s*(?=\\s\\S+\\s*:|$)"));
     const auto n = number.match(text);
     if (!n.hasMatch())
         return std::nullopt;
@@ -245,7 +247,7 @@ ImportCounts importGroupedReport(SheetRows &sheet, const QDate &day, AbsenceList
                 student = *s;
             else if (const auto no = ownNumber(sheet, col); no && !name.isEmpty())
                 student = GroupStudent{*no, name}; // number and name on an undated row
-            continue; // titles, counters and blank rows leave the group as it is
+            continue;                              // titles, counters and blank rows leave the group as it is
         }
         if (const auto no = ownNumber(sheet, col))
             student = GroupStudent{*no, name.isEmpty() && student && student->no == *no ? student->name : name};
@@ -279,8 +281,8 @@ ImportCounts importGroupedReport(SheetRows &sheet, const QDate &day, AbsenceList
 }
 } // namespace
 
-ImportCounts importDetailedReport(SheetRows &sheet, const QDate &day, AbsenceList &list,
-                                  const StudentDirectory &students, Prompter &prompter, const DayImportProgress &progress)
+ImportCounts importDetailedReport(SheetRows &sheet, const QDate &day, AbsenceList &list, const StudentDirectory &students,
+                                  Prompter &prompter, const DayImportProgress &progress)
 {
     if (isGroupedReport(sheet))
         return importGroupedReport(sheet, day, list, students, prompter, progress);

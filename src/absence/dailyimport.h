@@ -26,37 +26,35 @@ inline const QString DaysColumn = QStringLiteral("GÜN SAYISI");
 // The report saved with its formatting: title rows above the headings, which are looked for
 // among this many first rows; the number column, when it has one, under one of these headings.
 inline constexpr int HeadingSearchRows = 30;
-inline const QStringList NumberColumns = {QStringLiteral("Öğrenci No"), QStringLiteral("Okul No"),
-                                          QStringLiteral("Öğr. No"), QStringLiteral("Öğrenci Numarası")};
+inline const QStringList NumberColumns = {QStringLiteral("Öğrenci No"), QStringLiteral("Okul No"), QStringLiteral("Öğr. No"),
+                                          QStringLiteral("Öğrenci Numarası")};
 // In-day report headings.
 inline const QString InDayDate = QStringLiteral("Tarihi");
 inline const QString InDayReason = QStringLiteral("Nedeni");
 inline const QString InDayName = QStringLiteral("Adı Soyadı");
 inline const QString InDayAmount = QStringLiteral("Miktarı");
 
-inline const QString ExcelFilterDetailed =
-    QStringLiteral("Excel ve Calc dosyaları|*.xls;*.xlsx;*.ods;*.fods|Tüm dosyalar|*.*");
-inline const QString ExcelFilterInDay =
-    QStringLiteral("Excel ve Calc Dosyaları|*.xls;*.xlsx;*.ods;*.fods|Tüm Dosyalar|*.*");
+inline const QString ExcelFilterDetailed = QStringLiteral(
+    "Excel ve Calc dosyaları|*.xls;*.xlsx;*.ods;*.fods|Tüm dosyalar|*.*");
+inline const QString ExcelFilterInDay = QStringLiteral("Excel ve Calc Dosyaları|*.xls;*.xlsx;*.ods;*.fods|Tüm Dosyalar|*.*");
 
-inline const QString MsgFileMissing =
-    QStringLiteral("Dosya Bulunamadı, Lütfen önce yandaki düğmeden devamsızlık dosyasını seçiniz.");
+inline const QString MsgFileMissing = QStringLiteral(
+    "Dosya Bulunamadı, Lütfen önce yandaki düğmeden devamsızlık dosyasını seçiniz.");
 inline const QString MsgNoDateColumn = QStringLiteral(
     "Seçtiğiniz dosyada TARİHİ diye bir alan(başlık yok) yada tarih formatınızla ilgili bir problem varLütfen doğru "
     "dosyayı(RAPORU) seçtiğinizden emin olunuz");
 inline const QString MsgRowsFound = QStringLiteral(" adet kayıt bulundu");
 inline const QString MsgRowsTaken = QStringLiteral(" adet kayıt alındı...");
 // The heading of the list of the rows the list refused, when they are many ("%1": how many).
-inline const QString MsgRefusedRowsList =
-    QStringLiteral("%1 öğrenci listeye aktarılamadı; her biri aşağıda listelenmiştir.");
+inline const QString MsgRefusedRowsList = QStringLiteral("%1 öğrenci listeye aktarılamadı; her biri aşağıda listelenmiştir.");
 // A dated row of the day that belongs to no student the report names ("%1": how many).
-inline const QString MsgUnknownStudentList =
-    QStringLiteral("%1 devamsızlık satırının öğrencisi belirlenemedi, listeye aktarılmadı; her biri aşağıda listelenmiştir.");
+inline const QString MsgUnknownStudentList = QStringLiteral(
+    "%1 devamsızlık satırının öğrencisi belirlenemedi, listeye aktarılmadı; her biri aşağıda listelenmiştir.");
 inline const QString MsgWrongInDaySheet = QStringLiteral(
     "İlk alan Öğr# No olmalıdır, lütfen doğru raporu ve dosyayı seçtiğinizden emin olunuz...");
 
-QString todayHeader(int count);  // "BUGÜN Devamsız öğrenciler(" + count + ")"
-QString inDayHeader(int count);  // "Devam etmeyen öğrenciler(" + count + ")"
+QString todayHeader(int count); // "BUGÜN Devamsız öğrenciler(" + count + ")"
+QString inDayHeader(int count); // "Devam etmeyen öğrenciler(" + count + ")"
 // A dated row whose student cannot be told: its sheet row, date, type and days.
 QString unknownStudentMessage(int sheetRow, const QString &date, const QString &type, const QString &days);
 } // namespace absence
@@ -73,7 +71,7 @@ bool restrictToDay(SheetRows &sheet, const QDate &day);
 struct ImportCounts {
     int sheetRows = 0; // the rows read (the day's rows of a detailed report)
     int stored = 0;
-    int refused = 0;   // reported (many of them as one list)
+    int refused = 0;        // reported (many of them as one list)
     int unknownStudent = 0; // day's rows of no student the report names, reported and not stored
 };
 
@@ -91,9 +89,8 @@ using DayImportProgress = std::function<void(int, int)>;
 // only) is walked whole instead: heading repeats and title rows are passed over, each dated row
 // of the day takes the student of its group, and one whose student cannot be told (no student
 // met yet, or a name other than the group's without a number) is reported, never stored.
-ImportCounts importDetailedReport(SheetRows &sheet, const QDate &day, AbsenceList &list,
-                                  const StudentDirectory &students, Prompter &prompter,
-                                  const DayImportProgress &progress = {});
+ImportCounts importDetailedReport(SheetRows &sheet, const QDate &day, AbsenceList &list, const StudentDirectory &students,
+                                  Prompter &prompter, const DayImportProgress &progress = {});
 
 // The in-day report's first column heading is "Öğr# No".
 bool isInDayReport(const SheetRows &sheet);
@@ -104,7 +101,6 @@ std::optional<QDate> firstRowDay(SheetRows &sheet);
 // that report): number from the first column, "Adı Soyadı", "Tarihi", "Nedeni", "Miktarı". With
 // `day`, only the rows of that day. Refused rows are told and skipped.
 ImportCounts importInDayReport(SheetRows &sheet, const std::optional<QDate> &day, AbsenceList &list,
-                               const StudentDirectory &students, Prompter &prompter,
-                               const DayImportProgress &progress = {});
+                               const StudentDirectory &students, Prompter &prompter, const DayImportProgress &progress = {});
 
 } // namespace lumo

@@ -33,8 +33,7 @@ std::unique_ptr<SheetRows> openTold(const QString &path, Prompter &prompter)
 
 DetailedReportSteps::DetailedReportSteps(AbsenceList &list, Database &contacts, Prompter &prompter)
     : m_list(list), m_contacts(contacts), m_prompter(prompter)
-{
-}
+{}
 
 DetailedReportSteps::~DetailedReportSteps() = default;
 

@@ -40,8 +40,7 @@ QString letterCondition(int lower, int upper)
     return QStringLiteral("(ozursuzdevamsizlik>=%1) and (ozursuzdevamsizlik<%2)").arg(lower).arg(upper);
 }
 
-NoticeBuild buildLetters(TableView &students, const QString &templateText, const SenderText &sender,
-                         Prompter &prompter)
+NoticeBuild buildLetters(TableView &students, const QString &templateText, const SenderText &sender, Prompter &prompter)
 {
     NoticeBuild b;
     if (!students.isOpen())
@@ -59,8 +58,8 @@ NoticeBuild buildLetters(TableView &students, const QString &templateText, const
             prompter.info(absence::badPhoneText(adiSoyadi));
             continue;
         }
-        const QString letter =
-            buildNotice(templateText, letterValues(adiSoyadi, displayText(students.valueAt(row, total))), sender);
+        const QString letter = buildNotice(templateText, letterValues(adiSoyadi, displayText(students.valueAt(row, total))),
+                                           sender);
         if (letter.size() > absence::OneSms) {
             prompter.info(absence::MsgTooLongDetailed);
             b.stopped = true;
@@ -74,10 +73,9 @@ NoticeBuild buildLetters(TableView &students, const QString &templateText, const
 
 AbsenceLetters::AbsenceLetters(Store &store, Secim &secim, DegerDeposu &settings, Prompter &prompter,
                                const AccountValues &account, SendRun &sendRun, QObject *parent)
-    : QObject(parent), m_store(store), m_secim(secim), m_settings(settings), m_prompter(prompter),
-      m_account(account), m_sendRun(sendRun)
-{
-}
+    : QObject(parent), m_store(store), m_secim(secim), m_settings(settings), m_prompter(prompter), m_account(account),
+      m_sendRun(sendRun)
+{}
 
 AbsenceLetters::Listing AbsenceLetters::list(int letter, int lower, int upper)
 {

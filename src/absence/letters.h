@@ -21,12 +21,11 @@ class TableView;
 
 namespace absence {
 inline const QString MsgChooseLetter = QStringLiteral("lütfen bir mektup seçiniz...");
-inline const QString MsgNoLetterTemplate =
-    QStringLiteral("Hazır mesaj bulunamadı, lütfen geçerli mektup seçtiğinizden emin olunuz.");
+inline const QString MsgNoLetterTemplate = QStringLiteral(
+    "Hazır mesaj bulunamadı, lütfen geçerli mektup seçtiğinizden emin olunuz.");
 inline const QString MsgBoundsReversed = QStringLiteral(
     "Gün aralığının birinci değeri ikinci değerinden küçük olmalıdır, lütfen aralığı düzeltip tekrar listeleyiniz.");
-inline const QString MsgNoLetterStudents =
-    QStringLiteral("Listede telefonu geçerli öğrenci yok, mektup gönderilmedi.");
+inline const QString MsgNoLetterStudents = QStringLiteral("Listede telefonu geçerli öğrenci yok, mektup gönderilmedi.");
 inline constexpr int LetterBoundMax = 300;
 } // namespace absence
 
@@ -47,20 +46,19 @@ QString letterCondition(int lower, int upper);
 // The students of a range turned into letters: each student of the view with a valid first
 // phone gets the template with the name and the unexcused total filled in. A letter longer
 // than one SMS stops the run with nothing to send; a bad phone is told and passed over.
-NoticeBuild buildLetters(TableView &students, const QString &templateText, const SenderText &sender,
-                         Prompter &prompter);
+NoticeBuild buildLetters(TableView &students, const QString &templateText, const SenderText &sender, Prompter &prompter);
 
 // The absence letter window's work: listing a range of the phone book with every listed student
 // marked, and sending one letter per listed student in one request through the sending run.
 class AbsenceLetters : public QObject {
     Q_OBJECT
 public:
-    AbsenceLetters(Store &store, Secim &secim, DegerDeposu &settings, Prompter &prompter,
-                   const AccountValues &account, SendRun &sendRun, QObject *parent = nullptr);
+    AbsenceLetters(Store &store, Secim &secim, DegerDeposu &settings, Prompter &prompter, const AccountValues &account,
+                   SendRun &sendRun, QObject *parent = nullptr);
 
     struct Listing {
-        bool listed = false;  // the phone book shows the range
-        int count = 0;        // the students listed (and marked)
+        bool listed = false;                 // the phone book shows the range
+        int count = 0;                       // the students listed (and marked)
         std::optional<QString> templateText; // the letter's template, when its file is there
     };
     // `letter` is an index of absenceLetters(), -1 when none is chosen.

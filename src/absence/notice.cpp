@@ -41,8 +41,8 @@ void replaceAll(QString &text, QString &foldedText, const QString &key, const QS
     }
 }
 
-const char16_t *const Months[] = {u"Ocak",  u"Şubat", u"Mart",  u"Nisan", u"Mayıs", u"Haziran",
-                                  u"Temmuz", u"Ağustos", u"Eylül", u"Ekim", u"Kasım", u"Aralık"};
+const char16_t *const Months[] = {u"Ocak",   u"Şubat",   u"Mart",  u"Nisan", u"Mayıs", u"Haziran",
+                                  u"Temmuz", u"Ağustos", u"Eylül", u"Ekim",  u"Kasım", u"Aralık"};
 const char16_t *const Weekdays[] = {u"Pazartesi", u"Salı", u"Çarşamba", u"Perşembe", u"Cuma", u"Cumartesi", u"Pazar"};
 } // namespace
 
@@ -77,7 +77,7 @@ QString dayText(const QDate &day)
     if (!day.isValid())
         return {};
     return QString::number(day.day()) + u' ' + QString::fromUtf16(Months[day.month() - 1]) + u' ' +
-           QString::fromUtf16(Weekdays[day.dayOfWeek() - 1]);
+        QString::fromUtf16(Weekdays[day.dayOfWeek() - 1]);
 }
 
 QString dayTextWithYear(const QDate &day)
@@ -85,7 +85,7 @@ QString dayTextWithYear(const QDate &day)
     if (!day.isValid())
         return {};
     return QString::number(day.day()) + u' ' + QString::fromUtf16(Months[day.month() - 1]) + u' ' +
-           QString::number(day.year()) + u' ' + QString::fromUtf16(Weekdays[day.dayOfWeek() - 1]);
+        QString::number(day.year()) + u' ' + QString::fromUtf16(Weekdays[day.dayOfWeek() - 1]);
 }
 
 std::optional<QDate> readDay(const QString &text)

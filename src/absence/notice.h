@@ -30,9 +30,9 @@ using PlaceholderValues = QList<std::pair<QString, QString>>;
 
 // The school's sender text, added before or after every notice.
 struct SenderText {
-    bool add = true;    // "Aşağıdaki gönderen bilgisini mesaja ekle"
-    QString text;       // the sender box
-    bool atEnd = true;  // "Sonuna"; false: "Önüne"
+    bool add = true;   // "Aşağıdaki gönderen bilgisini mesaja ekle"
+    QString text;      // the sender box
+    bool atEnd = true; // "Sonuna"; false: "Önüne"
 };
 
 // A daily notice's values: the name, the day, the amount and the long name of the absence type.

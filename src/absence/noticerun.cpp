@@ -19,47 +19,48 @@ QString askText(const QString &number, const QString &secondColumn)
 
 QString badPhoneText(const QString &name)
 {
-    return name + QStringLiteral(" adlı öğrencinin telefonu(telefon1) geçerli bir numara değil, o nedenle ona gönderim "
-                                 "yapılamayacak...");
+    return name +
+        QStringLiteral(" adlı öğrencinin telefonu(telefon1) geçerli bir numara değil, o nedenle ona gönderim "
+                       "yapılamayacak...");
 }
 
 QString badPhoneText(const QString &name, const QString &telefon1)
 {
     return name + QStringLiteral(" adlı öğrencinin telefonu(telefon1:") + telefon1 +
-           QStringLiteral(") geçerli bir numara değil, o nedenle ona gönderim yapılamayacak...");
+        QStringLiteral(") geçerli bir numara değil, o nedenle ona gönderim yapılamayacak...");
 }
 
 QString tooLongText(const QString &name, bool pastedWindow)
 {
     return QStringLiteral("Mesaj uzunlugu 1 SMSden fazla, ") + name + QStringLiteral(" kişisine sms gönderilMEdi!!!") +
-           u'\r' +
-           (pastedWindow ? QStringLiteral("1 SMSden fazla ise de gönderME, tickini kaldırınız.")
-                         : QStringLiteral("1 Sms 13 karakterden fazla olsa da gönderilmesini istiyorsanız Uzun Sms Olsa "
-                                          "da gönderi tikleyiniz"));
+        u'\r' +
+        (pastedWindow ? QStringLiteral("1 SMSden fazla ise de gönderME, tickini kaldırınız.")
+                      : QStringLiteral("1 Sms 13 karakterden fazla olsa da gönderilmesini istiyorsanız Uzun Sms Olsa "
+                                       "da gönderi tikleyiniz"));
 }
 
 QString nameMismatchText(const QString &number)
 {
     return number +
-           QStringLiteral(" numaralı öğrencinin, açtığınız dosya ile mevcut kayıtlardaki ismi uyuşmuyor, mesajınız "
-                          "gönderileMEZ, lütfen kontrol ederek aynı olmasını sağlayınız..") +
-           u'\r' +
-           QStringLiteral("Bu iletiyi gereksiz yer aldığınızı düşünüyorsanız? Günlük Devamsızlık Bildir GEÇMİŞ+BUGÜN "
-                          "seçeneğini kullanınız");
+        QStringLiteral(" numaralı öğrencinin, açtığınız dosya ile mevcut kayıtlardaki ismi uyuşmuyor, mesajınız "
+                       "gönderileMEZ, lütfen kontrol ederek aynı olmasını sağlayınız..") +
+        u'\r' +
+        QStringLiteral("Bu iletiyi gereksiz yer aldığınızı düşünüyorsanız? Günlük Devamsızlık Bildir GEÇMİŞ+BUGÜN "
+                       "seçeneğini kullanınız");
 }
 
 QString unreadableDayText(const QString &name, const QString &tarihi)
 {
     return name + QStringLiteral(" adlı öğrencinin devamsızlık tarihi (\"") + tarihi +
-           QStringLiteral("\") tarih olarak okunamadı, bildirimler gönderilmedi.\rLütfen raporu ve listedeki tarihi "
-                          "kontrol ediniz.");
+        QStringLiteral("\") tarih olarak okunamadı, bildirimler gönderilmedi.\rLütfen raporu ve listedeki tarihi "
+                       "kontrol ediniz.");
 }
 
 QString countText(int walked, int notified, bool sent)
 {
     return QStringLiteral("Listedeki ") + QString::number(walked) + QStringLiteral(" öğrencinin ") +
-           QString::number(notified) +
-           (sent ? QStringLiteral(" kişisine bildirim gönderildi.") : QStringLiteral(" kişisine bildirim gönderiliyor."));
+        QString::number(notified) +
+        (sent ? QStringLiteral(" kişisine bildirim gönderildi.") : QStringLiteral(" kişisine bildirim gönderiliyor."));
 }
 } // namespace absence
 
@@ -108,10 +109,9 @@ bool SheetNoticeSource::isRightReport() const
 
 ListNoticeSource::ListNoticeSource(TableView &list)
     : m_list(list), m_sec(list.requireColumn(u"sec")), m_no(list.requireColumn(u"ogrencino")),
-      m_name(list.requireColumn(u"adisoyadi")), m_day(list.requireColumn(u"tarihi")),
-      m_code(list.requireColumn(u"turu")), m_amount(list.requireColumn(u"miktari"))
-{
-}
+      m_name(list.requireColumn(u"adisoyadi")), m_day(list.requireColumn(u"tarihi")), m_code(list.requireColumn(u"turu")),
+      m_amount(list.requireColumn(u"miktari"))
+{}
 
 int ListNoticeSource::rowCount() const
 {
@@ -178,8 +178,7 @@ QString NoticeLists::notices() const
 // ---------------------------------------------------------------------------------------------
 // The walk
 
-NoticeBuild buildNotices(NoticeSource &source, const NoticeOptions &o, const StudentDirectory &students,
-                         Prompter &prompter)
+NoticeBuild buildNotices(NoticeSource &source, const NoticeOptions &o, const StudentDirectory &students, Prompter &prompter)
 {
     NoticeBuild b;
     b.walked = source.rowCount();
@@ -223,8 +222,9 @@ NoticeBuild buildNotices(NoticeSource &source, const NoticeOptions &o, const Stu
         }
         if (!r.dayValue)
             return stop(absence::unreadableDayText(r.name, r.day));
-        const QString notice = buildNotice(
-            o.templateText, dailyValues(r.name, *r.dayValue, r.amount, o.types.uzunNeden(r.code, &prompter)), o.sender);
+        const QString notice = buildNotice(o.templateText,
+                                           dailyValues(r.name, *r.dayValue, r.amount, o.types.uzunNeden(r.code, &prompter)),
+                                           o.sender);
         if (notice.size() > absence::OneSms) {
             if (o.window == NoticeWindow::Detailed)
                 return stop(absence::MsgTooLongDetailed);

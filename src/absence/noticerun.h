@@ -17,22 +17,21 @@ class TableView;
 namespace absence {
 inline const QString MsgNotFound = QStringLiteral(" adlı öğrenci kayıtlarda bulunamadı...");
 // The headings of the lists that gather many rows' messages of one kind ("%1": how many).
-inline const QString MsgNotFoundList =
-    QStringLiteral("%1 öğrenci kayıtlarda bulunamadı, bunlara bildirim gönderilmeyecek; her biri aşağıda listelenmiştir.");
+inline const QString MsgNotFoundList = QStringLiteral(
+    "%1 öğrenci kayıtlarda bulunamadı, bunlara bildirim gönderilmeyecek; her biri aşağıda listelenmiştir.");
 inline const QString MsgBadPhoneList = QStringLiteral(
     "%1 öğrencinin telefon numarası geçersiz, bunlara bildirim gönderilmeyecek; her biri aşağıda listelenmiştir.");
 inline const QString MsgTooLongList = QStringLiteral(
     "%1 öğrencinin bildirimi 1 SMS uzunluğunu geçtiği için gönderilmeyecek; her biri aşağıda listelenmiştir.");
 inline const QString MsgAskTitle = QStringLiteral("ONAY...");
-inline const QString MsgTooLongDetailed =
-    QStringLiteral("Mesaj uzunlugu cok fazla, lütfen 153 karakterden fazla yazmayınız");
+inline const QString MsgTooLongDetailed = QStringLiteral("Mesaj uzunlugu cok fazla, lütfen 153 karakterden fazla yazmayınız");
 inline const QString MsgNoTypeTicked = QStringLiteral(
     "Hiç bildirilecek devamsızlık türü seçmediniz Lütfen soldan hangi tür devamsızlıkların bildirileceğini seçiniz.");
 inline const QString MsgEmptyTemplate = QStringLiteral(
     "Bildirim mesajı boş, lütfen önce Bildirim Mesajı kutusuna mesajınızı yazınız ya da hazır mesajlardan seçiniz.");
 
 QString askText(const QString &number, const QString &secondColumn);
-QString badPhoneText(const QString &name);                         // the in-day window's
+QString badPhoneText(const QString &name);                          // the in-day window's
 QString badPhoneText(const QString &name, const QString &telefon1); // the list windows'
 QString tooLongText(const QString &name, bool pastedWindow);        // with "1 SMS uzunluğunu geçerse" ticked
 QString nameMismatchText(const QString &number);
@@ -110,7 +109,7 @@ public:
     struct Entry {
         QString recipient; // telefon1 + ' "' + ogrencino + ',' + AdiSoyadi + '"'
         QString notice;
-        QString absence;   // daily notices: the absence told (absenceKey); empty for letters
+        QString absence; // daily notices: the absence told (absenceKey); empty for letters
     };
     static QString entry(const QString &telefon1, const QString &ogrencino, const QString &adiSoyadi);
     // One absence as a notice tells it: the student, the day, the type and the amount. Two rows
@@ -139,8 +138,8 @@ struct NoticeOptions {
     QString templateText; // the template box, lines joined
     AbsenceTypes types;
     SenderText sender;
-    bool oneSmsOnly = false; // "1 SMS uzunluğunu geçerse(153 karakter) gönderme" (in-day, pasted)
-    bool askEach = false;    // "Gidecek öğrenciler tek tek sorulsun" (in-day)
+    bool oneSmsOnly = false;      // "1 SMS uzunluğunu geçerse(153 karakter) gönderme" (in-day, pasted)
+    bool askEach = false;         // "Gidecek öğrenciler tek tek sorulsun" (in-day)
     std::optional<QDate> onlyDay; // rows of another day are passed over without a message
 };
 

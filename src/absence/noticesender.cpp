@@ -24,24 +24,24 @@ namespace absence {
 QString alreadyNotifiedText(int again, int notices)
 {
     QString text = QStringLiteral("Gidecek ") + QString::number(notices) + QStringLiteral(" bildirimden ") +
-                   QString::number(again) +
-                   QStringLiteral(" tanesinin devamsızlığı için veliye bugün bildirim zaten gönderildi; tekrar "
-                                  "gönderirseniz aynı bildirimi ikinci kez alacaklar.\rGönderilenleri Gönderilen "
-                                  "Mesajlar bölümünden görebilirsiniz.\r");
+        QString::number(again) +
+        QStringLiteral(" tanesinin devamsızlığı için veliye bugün bildirim zaten gönderildi; tekrar "
+                       "gönderirseniz aynı bildirimi ikinci kez alacaklar.\rGönderilenleri Gönderilen "
+                       "Mesajlar bölümünden görebilirsiniz.\r");
     if (again >= notices)
         return text + QStringLiteral("Yine de tekrar göndermek istiyor musunuz?");
     return text + QStringLiteral("Hepsini göndermek için \"Evet\", yalnız bildirilmemiş ") +
-           QString::number(notices - again) + QStringLiteral(" bildirimi göndermek için \"") + ChoiceOnlyNew +
-           QStringLiteral("\", göndermemek için \"Hayır\" düğmesine basınız.");
+        QString::number(notices - again) + QStringLiteral(" bildirimi göndermek için \"") + ChoiceOnlyNew +
+        QStringLiteral("\", göndermemek için \"Hayır\" düğmesine basınız.");
 }
 
 QString otherDayText(int rows, const QDate &today)
 {
     return QStringLiteral("Listede bugünden (") + today.toString(QStringLiteral("dd.MM.yyyy")) +
-           QStringLiteral(") başka bir güne ait ") + QString::number(rows) +
-           QStringLiteral(" devamsızlık kaydı var; bunlar gönderilirse veliler o günlerin devamsızlığı için bugün "
-                          "bildirim alacak.\rHepsini göndermek için \"Evet\", yalnız bugünküleri göndermek için \"") +
-           ChoiceOnlyToday + QStringLiteral("\", göndermemek için \"Hayır\" düğmesine basınız.");
+        QStringLiteral(") başka bir güne ait ") + QString::number(rows) +
+        QStringLiteral(" devamsızlık kaydı var; bunlar gönderilirse veliler o günlerin devamsızlığı için bugün "
+                       "bildirim alacak.\rHepsini göndermek için \"Evet\", yalnız bugünküleri göndermek için \"") +
+        ChoiceOnlyToday + QStringLiteral("\", göndermemek için \"Hayır\" düğmesine basınız.");
 }
 } // namespace absence
 
@@ -77,8 +77,7 @@ NoticeSender::NoticeSender(Store &store, DegerDeposu &settings, Prompter &prompt
                            const AccountValues &account, SendRun &sendRun, QObject *parent)
     : QObject(parent), m_store(store), m_settings(settings), m_prompter(prompter), m_clock(clock), m_account(account),
       m_sendRun(sendRun)
-{
-}
+{}
 
 NoticeSender::Outcome NoticeSender::run(NoticeSource &source, const Request &request)
 {
@@ -210,7 +209,7 @@ bool NoticeSender::askAgain(NoticeLists &lists)
 }
 
 ListSending absence::noticeSending(const AccountValues &account, const QString &ack, const NoticeLists &lists,
-                                  const QString &logMessage)
+                                   const QString &logMessage)
 {
     ListSending sending;
     sending.form = ListSending::Form::Notices;

@@ -45,13 +45,13 @@ QString otherDayText(int rows, const QDate &today);
 class NoticeSender : public QObject {
     Q_OBJECT
 public:
-    NoticeSender(Store &store, DegerDeposu &settings, Prompter &prompter, const Clock &clock,
-                 const AccountValues &account, SendRun &sendRun, QObject *parent = nullptr);
+    NoticeSender(Store &store, DegerDeposu &settings, Prompter &prompter, const Clock &clock, const AccountValues &account,
+                 SendRun &sendRun, QObject *parent = nullptr);
 
     struct Request {
         NoticeOptions options;
-        QString reportPath;  // line 1 of the window's choice file (in-day and detailed windows)
-        QDateTime sendAt;    // detailed and pasted windows: the send-time boxes; invalid: none
+        QString reportPath; // line 1 of the window's choice file (in-day and detailed windows)
+        QDateTime sendAt;   // detailed and pasted windows: the send-time boxes; invalid: none
         // The checks and questions of a run without its request: the outcome's `lists` are the
         // notices that would go (the command line's listing). No setting or file is written.
         bool dryRun = false;
@@ -60,14 +60,14 @@ public:
         QString testNumber;
     };
     struct Outcome {
-        bool requested = false; // a request went out
-        bool accepted = false;  // the gateway accepted it
+        bool requested = false;        // a request went out
+        bool accepted = false;         // the gateway accepted it
         std::optional<QString> credit; // the credit left (detailed and pasted windows)
         int walked = 0;
         int notified = 0;
-        QString recipients;     // the recipient list, for the window's recipient box
-        NoticeLists lists;      // the notices that went (or would go), after the questions
-        SendResult result;      // the sending's parts, when a request went out
+        QString recipients; // the recipient list, for the window's recipient box
+        NoticeLists lists;  // the notices that went (or would go), after the questions
+        SendResult result;  // the sending's parts, when a request went out
     };
     Outcome run(NoticeSource &source, const Request &request);
 

@@ -42,8 +42,7 @@ QString line(const QDate &sent, qint64 logId, const NoticeLists::Entry &e)
 
 NotifiedAbsences::NotifiedAbsences(const ProgramFolder &folder, Store &store, const Clock &clock)
     : m_folder(folder), m_store(store), m_clock(clock)
-{
-}
+{}
 
 QString NotifiedAbsences::path() const
 {

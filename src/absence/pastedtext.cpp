@@ -190,10 +190,10 @@ QString glyphNote(const QList<int> &glyphLines)
     if (glyphLines.isEmpty())
         return {};
     return QStringLiteral("Yapıştırdığınız metnin ") + QString::number(glyphLines.size()) +
-           QStringLiteral(" satırında PDF belgesinden okunamayan karakterler vardı ve çıkarıldı (ilki ") +
-           QString::number(glyphLines.front() + 1) +
-           QStringLiteral(". satırda).\rAktarımdan sonra bu satırlardaki isimleri kontrol ediniz; gerekirse raporu "
-                          "başka bir PDF okuyucusuyla açıp yeniden kopyalayınız.");
+        QStringLiteral(" satırında PDF belgesinden okunamayan karakterler vardı ve çıkarıldı (ilki ") +
+        QString::number(glyphLines.front() + 1) +
+        QStringLiteral(". satırda).\rAktarımdan sonra bu satırlardaki isimleri kontrol ediniz; gerekirse raporu "
+                       "başka bir PDF okuyucusuyla açıp yeniden kopyalayınız.");
 }
 
 QString normaliseSpaces(const QString &text)
@@ -271,8 +271,8 @@ QString cleanLine(const QString &line)
     out.reserve(line.size());
     for (QChar c : line) {
         const char16_t u = c.unicode();
-        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || isDigit(c) || u == u' ' || u == u'.' ||
-            u == u'/' || (u >= 0xC7 && turkish.contains(c)))
+        if ((u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || isDigit(c) || u == u' ' || u == u'.' || u == u'/' ||
+            (u >= 0xC7 && turkish.contains(c)))
             out += c;
     }
     return out;
@@ -318,13 +318,13 @@ QString foldLetters(const QString &text)
 QString notWholeNumberText(const QString &token, int line, const QString &lineText)
 {
     return u'"' + token + QStringLiteral("\" geçerli bir tam sayı değil; işlem bu satırda durduruldu.\r") +
-           QString::number(line + 1) + QStringLiteral(". satır: ") + lineText.trimmed();
+        QString::number(line + 1) + QStringLiteral(". satır: ") + lineText.trimmed();
 }
 
 QString notNumberText(const QString &token, int line, const QString &lineText)
 {
     return u'"' + token.trimmed() + QStringLiteral("\" geçerli bir sayı değil; işlem bu satırda durduruldu.\r") +
-           QString::number(line + 1) + QStringLiteral(". satır: ") + lineText.trimmed();
+        QString::number(line + 1) + QStringLiteral(". satır: ") + lineText.trimmed();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -435,7 +435,7 @@ AbsenceRead readAbsences(const QStringList &lines, Layout layout, const QDate &d
                 const auto no = wholeNumber(number);
                 if (layout == Layout::C) {
                     row.failMessage = number + u' ' + name + u' ' + type + u' ' + amount +
-                                      QStringLiteral("işlenemedi lütfen elle yapmayı deneyiniz.!");
+                        QStringLiteral("işlenemedi lütfen elle yapmayı deneyiniz.!");
                     qint64 value = no.value_or(0);
                     if (no && numbers.contains(value))
                         value += 20140000;
@@ -852,8 +852,8 @@ bool sequenceFits(const QString &line, ParentMethod method, int counted, int pla
 }
 } // namespace
 
-ParentWalk walkParents(const QStringList &lines, ParentMethod method, const ParentMarks &marks,
-                       const StudentSink &store, const StopQuestion &askStop)
+ParentWalk walkParents(const QStringList &lines, ParentMethod method, const ParentMarks &marks, const StudentSink &store,
+                       const StopQuestion &askStop)
 {
     using Reader = std::optional<StudentLine> (*)(const QString &, int, const QString &);
     Reader reader = &readR1;

@@ -109,7 +109,7 @@ struct StudentLine {
     QString adiSoyadi;
     QString sinifi;
     QString cinsiyeti;
-    QString aciklama; // the parent's name
+    QString aciklama;   // the parent's name
     QStringList phones; // at most three
     // Parents report: the sequence number stands where the method's form writes it and agrees
     // with the record's place in its class (methods 1 and 3: the first token ends with the number
@@ -167,8 +167,8 @@ using StudentSink = std::function<bool(const StudentLine &)>;
 // Asked while twelve records have failed; true stops the walk.
 using StopQuestion = std::function<bool()>;
 // The parents report walk. The lines are normalised by the caller except for method 2004.
-ParentWalk walkParents(const QStringList &lines, ParentMethod method, const ParentMarks &marks,
-                       const StudentSink &store, const StopQuestion &askStop);
+ParentWalk walkParents(const QStringList &lines, ParentMethod method, const ParentMarks &marks, const StudentSink &store,
+                       const StopQuestion &askStop);
 
 // The methods that read a parents report (as pasted) consistently: at least one record, and
 // every record with a whole school number and its sequence number fitting. A guess may take a
@@ -186,7 +186,7 @@ ManualListRead readManualList(const QStringList &lines, const QString &sinifi);
 // Absence totals
 
 enum class TotalsKind {
-    Full,    // "Toplam Devamsızlıkları Güncelle >> >": numbers 1, 2 and 6
+    Full,       // "Toplam Devamsızlıkları Güncelle >> >": numbers 1, 2 and 6
     TwoNumbers, // "2014 >>": unexcused, then the rest of the line as excused
 };
 

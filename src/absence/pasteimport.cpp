@@ -22,20 +22,20 @@ namespace pasted {
 QString deleteQuestion(int count, bool manual)
 {
     return QStringLiteral("Sayın kullanıcımız kayıtları aktarmadan önce mevcut ") + QString::number(count) +
-           QStringLiteral(" öğrenci kaydınızı silmenizi öneririz.") + u'\r' +
-           (manual ? QStringLiteral("Bu kayıtları şimdi silmek için EVETe basınız(MEvcut ÖĞRENCİ kayıtlarınızı KALICI "
-                                    "OLARAK kaybedeceksiniz.)")
-                   : QStringLiteral("Bu kayıtları şimdi silmek için EVETe basınız(MEvcut kayıtlarınızı KALICI OLARAK "
-                                    "kaybedeceksiniz.)")) +
-           u'\r' +
-           QStringLiteral("Silmeden devam etmek için HAYIRa basınız(Bu durumda mevcut kayıtların yeni "
-                          "ekleneceklerle(ogrenci nosu aynıysa) çakışma ihtimali vardır.");
+        QStringLiteral(" öğrenci kaydınızı silmenizi öneririz.") + u'\r' +
+        (manual ? QStringLiteral("Bu kayıtları şimdi silmek için EVETe basınız(MEvcut ÖĞRENCİ kayıtlarınızı KALICI "
+                                 "OLARAK kaybedeceksiniz.)")
+                : QStringLiteral("Bu kayıtları şimdi silmek için EVETe basınız(MEvcut kayıtlarınızı KALICI OLARAK "
+                                 "kaybedeceksiniz.)")) +
+        u'\r' +
+        QStringLiteral("Silmeden devam etmek için HAYIRa basınız(Bu durumda mevcut kayıtların yeni "
+                       "ekleneceklerle(ogrenci nosu aynıysa) çakışma ihtimali vardır.");
 }
 
 QString notAddedText(const QString &ogrencino, const QString &name)
 {
     return ogrencino + QStringLiteral(" nolu ") + name +
-           QStringLiteral(" isimli öğrenci eklemedi, lütfen daha sonra el ile(manuel) eklemeyi deneyiniz...");
+        QStringLiteral(" isimli öğrenci eklemedi, lütfen daha sonra el ile(manuel) eklemeyi deneyiniz...");
 }
 
 QString parentsDoneText(int processed)
@@ -44,9 +44,9 @@ QString parentsDoneText(int processed)
     if (processed == 0)
         return n + QStringLiteral(" adet kayıt işlendi, Diğer düğmelerden birini deneyiniz.");
     return n + QStringLiteral(" adet kayıt işlendi, Kayıtlar AKTARILDI.") + u'\r' +
-           QStringLiteral("Liste açılacak, liste açıldıktan sonra, ") + u'\r' +
-           QStringLiteral("cep telefonu numaralarını birinci sıraya almak için ÖZEL SERVİSLER menüsünden, NUMARA "
-                          "DÜZENLE diyebilirsiniz");
+        QStringLiteral("Liste açılacak, liste açıldıktan sonra, ") + u'\r' +
+        QStringLiteral("cep telefonu numaralarını birinci sıraya almak için ÖZEL SERVİSLER menüsünden, NUMARA "
+                       "DÜZENLE diyebilirsiniz");
 }
 
 QString manualDoneText(int counted)
@@ -56,18 +56,18 @@ QString manualDoneText(int counted)
 
 QString totalsNotFoundText(const TotalsLine &t, TotalsKind kind)
 {
-    const QString values = t.ogrencino + QStringLiteral(" =>") + t.name + u' ' + totalText(t.excused, t.separator) +
-                           u' ' + totalText(t.unexcused, t.separator) + u' ' + totalText(t.overall, t.separator);
+    const QString values = t.ogrencino + QStringLiteral(" =>") + t.name + u' ' + totalText(t.excused, t.separator) + u' ' +
+        totalText(t.unexcused, t.separator) + u' ' + totalText(t.overall, t.separator);
     return kind == TotalsKind::Full
-               ? QStringLiteral("KAYIT EDİLEMEDİ ! ! ! ") + values
-               : QStringLiteral("Öğrenci Bulunamadı, kayıtlı olduğundan emin olunuz ! ! ! >> >\r") + values;
+        ? QStringLiteral("KAYIT EDİLEMEDİ ! ! ! ") + values
+        : QStringLiteral("Öğrenci Bulunamadı, kayıtlı olduğundan emin olunuz ! ! ! >> >\r") + values;
 }
 
 QString studentText(const StudentLine &s)
 {
     const QString no = wholeNumber(s.ogrencino) ? s.ogrencino : QString();
-    return QStringList{no, s.adiSoyadi, s.sinifi, s.cinsiyeti, s.aciklama, s.phones.value(0), s.phones.value(1),
-                       s.phones.value(2)}
+    return QStringList{no,         s.adiSoyadi,       s.sinifi,          s.cinsiyeti,
+                       s.aciklama, s.phones.value(0), s.phones.value(1), s.phones.value(2)}
         .join(u'|');
 }
 
@@ -93,7 +93,7 @@ QString readPastedFile(const QString &path)
 QString totalsUnreadableText(const TotalsLine &t)
 {
     return t.ogrencino + QStringLiteral(" numaralı ") + t.name +
-           QStringLiteral(" isimli öğrencide aktarım hatası, güncellenemedi");
+        QStringLiteral(" isimli öğrencide aktarım hatası, güncellenemedi");
 }
 } // namespace pasted
 
@@ -196,10 +196,11 @@ bool PhoneBookWriter::add(const StudentLine &s, bool needNumber)
         const QString columns = QStringLiteral(
             " teldefteri (\"ogrencino\",\"AdiSoyadi\",\"Sinifi\",\"Cinsiyeti\",\"Aciklama\",\"Telefon1\","
             "\"Telefon2\",\"Telefon3\") VALUES (?,?,?,?,?,?,?,?)");
-        m_insert = std::make_unique<Database::Repeated>(
-            db, db.dialect() == Dialect::Sqlite ? QStringLiteral("INSERT OR IGNORE INTO") + columns
-                                                : QStringLiteral("INSERT INTO") + columns +
-                                                      QStringLiteral(" ON CONFLICT DO NOTHING"));
+        m_insert = std::make_unique<Database::Repeated>(db,
+                                                        db.dialect() == Dialect::Sqlite
+                                                            ? QStringLiteral("INSERT OR IGNORE INTO") + columns
+                                                            : QStringLiteral("INSERT INTO") + columns +
+                                                                QStringLiteral(" ON CONFLICT DO NOTHING"));
     }
     auto text = [](const QString &t) { return t.isEmpty() ? QString() : t; };
     Database::Repeated &q = *m_insert;
@@ -218,11 +219,11 @@ bool PhoneBookWriter::add(const StudentLine &s, bool needNumber)
 
 bool PhoneBookWriter::setTotals(qint64 ogrencino, double excused, double unexcused, double overall)
 {
-    return m_store.contacts().exec(
-               QStringLiteral("UPDATE teldefteri SET \"ozurluDevamsizlik\"=?,\"ozursuzDevamsizlik\"=?,"
-                              "\"toplamDevamsizlik\"=?") +
-                   m_store.contacts().rowVersionBump(schema::teldefteri) + QStringLiteral(" WHERE \"ogrencino\"=?"),
-               {excused, unexcused, overall, QVariant(qlonglong(ogrencino))}) > 0;
+    return m_store.contacts().exec(QStringLiteral("UPDATE teldefteri SET \"ozurluDevamsizlik\"=?,\"ozursuzDevamsizlik\"=?,"
+                                                  "\"toplamDevamsizlik\"=?") +
+                                       m_store.contacts().rowVersionBump(schema::teldefteri) +
+                                       QStringLiteral(" WHERE \"ogrencino\"=?"),
+                                   {excused, unexcused, overall, QVariant(qlonglong(ogrencino))}) > 0;
 }
 
 void PhoneBookWriter::finish()

@@ -22,29 +22,26 @@ class Store;
 
 namespace pasted {
 inline const QString MsgNotCopied = QStringLiteral("Yapıştırılacak bilgiler KOPYLANMAMIŞ");
-inline const QString MsgTooShort =
-    QStringLiteral("Veri yeterince uzun değil, lütfen doğru bilgi yapıştırdığınızdan emin olunuz");
+inline const QString MsgTooShort = QStringLiteral(
+    "Veri yeterince uzun değil, lütfen doğru bilgi yapıştırdığınızdan emin olunuz");
 inline const QString MsgPasteFirst = QStringLiteral("Lütfen önce verileri yan taraftaki kutuya yapıştırınız");
 // The headings of the lists that gather many lines' messages of one kind ("%1": how many).
 inline const QString MsgUnreadList = QStringLiteral(
     "%1 satır okunamadı ve listeye alınmadı; her biri aşağıda listelenmiştir. Yapıştırdığınız metnin ve seçtiğiniz "
     "biçimin doğru olduğunu kontrol ediniz.");
-inline const QString MsgRefusedList =
-    QStringLiteral("%1 satır listeye aktarılamadı; her biri aşağıda listelenmiştir.");
-inline const QString MsgNotAddedList =
-    QStringLiteral("%1 öğrenci telefon rehberine eklenemedi; her biri aşağıda listelenmiştir.");
-inline const QString MsgTotalsUnreadableList =
-    QStringLiteral("%1 öğrencinin devamsızlık toplamları okunamadı ve güncellenemedi; her biri aşağıda listelenmiştir.");
+inline const QString MsgRefusedList = QStringLiteral("%1 satır listeye aktarılamadı; her biri aşağıda listelenmiştir.");
+inline const QString MsgNotAddedList = QStringLiteral(
+    "%1 öğrenci telefon rehberine eklenemedi; her biri aşağıda listelenmiştir.");
+inline const QString MsgTotalsUnreadableList = QStringLiteral(
+    "%1 öğrencinin devamsızlık toplamları okunamadı ve güncellenemedi; her biri aşağıda listelenmiştir.");
 inline const QString MsgTotalsNotFoundList = QStringLiteral(
     "%1 öğrencinin devamsızlık toplamları kaydedilemedi (öğrenci bulunamadı); her biri aşağıda listelenmiştir.");
-inline const QString MsgNoEntries =
-    QStringLiteral("Seçilen TARİHTE Hiç devamsızlık bulunamadı!!!\rSeçtiğiniz tarihte devamsızlık girişinin "
-                   "girildiğinden\rSeçilen tarihte devamsızlık girişi yapılmış ise Diğer düğmeleri deneyiniz.");
+inline const QString MsgNoEntries = QStringLiteral(
+    "Seçilen TARİHTE Hiç devamsızlık bulunamadı!!!\rSeçtiğiniz tarihte devamsızlık girişinin "
+    "girildiğinden\rSeçilen tarihte devamsızlık girişi yapılmış ise Diğer düğmeleri deneyiniz.");
 inline const QString MsgListed = QStringLiteral(" adet öğrenci listelendi...");
-inline const QString MsgPickNotGreen =
-    QStringLiteral("Yukarı aşağı tuşlarını kullanarak üstteki üç etiketi yeşil yapınız.");
-inline const QString MsgTooManyFailures =
-    QStringLiteral("5 ten fazla hata oluştu, işlemi iptal etmek istiyormusunuz?");
+inline const QString MsgPickNotGreen = QStringLiteral("Yukarı aşağı tuşlarını kullanarak üstteki üç etiketi yeşil yapınız.");
+inline const QString MsgTooManyFailures = QStringLiteral("5 ten fazla hata oluştu, işlemi iptal etmek istiyormusunuz?");
 inline const QString TooManyFailuresTitle = QStringLiteral("İLETİ");
 inline const QString DeleteTitle = QStringLiteral(" U Y A R I . . .");
 inline const QString MsgClassListsSaved = QStringLiteral(
@@ -67,12 +64,12 @@ QString totalsUnreadableText(const TotalsLine &t);
 
 // What an import stored and what it could not read, for the command line's report.
 struct PasteOutcome {
-    int stored = 0;    // rows or records written
-    int counted = 0;   // lines the import counted (processed records, numbered lines, totals lines)
-    bool stopped = false; // an error or the user ended it early
-    bool notFound = false; // totals: some students were not in the phone book
+    int stored = 0;                      // rows or records written
+    int counted = 0;                     // lines the import counted (processed records, numbered lines, totals lines)
+    bool stopped = false;                // an error or the user ended it early
+    bool notFound = false;               // totals: some students were not in the phone book
     QList<pasted::LineProblem> problems; // every line it could not read or store, with its message
-    QStringList storedLines; // each row stored, one line each (absenceRowLine, studentText, totals)
+    QStringList storedLines;             // each row stored, one line each (absenceRowLine, studentText, totals)
 };
 
 namespace pasted {
@@ -127,7 +124,6 @@ PasteOutcome importParents(const QString &boxText, pasted::ParentMethod method, 
 PasteOutcome importManualList(const QString &boxText, Store &store, Prompter &prompter);
 
 // "Toplam Devamsızlıkları Güncelle >> >" and "2014 >>".
-PasteOutcome importTotals(const QString &boxText, pasted::TotalsKind kind, int year, Store &store,
-                          Prompter &prompter);
+PasteOutcome importTotals(const QString &boxText, pasted::TotalsKind kind, int year, Store &store, Prompter &prompter);
 
 } // namespace lumo

@@ -23,8 +23,8 @@ namespace birthdays {
 QString withoutDateText(const QStringList &names)
 {
     return QString::number(names.size()) +
-           QStringLiteral(" öğrencinin doğum tarihi girilmemiş, onlara doğum günü mesajı gönderilmeyecek:\r") +
-           names.join(QStringLiteral(", "));
+        QStringLiteral(" öğrencinin doğum tarihi girilmemiş, onlara doğum günü mesajı gönderilmeyecek:\r") +
+        names.join(QStringLiteral(", "));
 }
 } // namespace birthdays
 
@@ -50,14 +50,13 @@ int BirthdayPlan::recipients() const
 
 QString BirthdayPlan::question() const
 {
-    const QString range = sendings.size() == 1
-                              ? QStringLiteral("iletim zamanı: ") + dayAndTime(sendings.first().at)
-                              : QStringLiteral("ilki ") + dayAndTime(sendings.first().at) + QStringLiteral(", sonuncusu ") +
-                                    dayAndTime(sendings.last().at);
+    const QString range = sendings.size() == 1 ? QStringLiteral("iletim zamanı: ") + dayAndTime(sendings.first().at)
+                                               : QStringLiteral("ilki ") + dayAndTime(sendings.first().at) +
+            QStringLiteral(", sonuncusu ") + dayAndTime(sendings.last().at);
     return QStringLiteral("Mesajınız ") + QString::number(recipients()) +
-           QStringLiteral(" öğrenciye doğum günlerinde iletilmek üzere ") + QString::number(sendings.size()) +
-           QStringLiteral(" ayrı gönderim olarak gönderilecek (") + range +
-           QStringLiteral(").\rHer gönderim, gönderilen mesajlarda ayrı bir kayıt olacaktır.\rDevam edilsin mi?");
+        QStringLiteral(" öğrenciye doğum günlerinde iletilmek üzere ") + QString::number(sendings.size()) +
+        QStringLiteral(" ayrı gönderim olarak gönderilecek (") + range +
+        QStringLiteral(").\rHer gönderim, gönderilen mesajlarda ayrı bir kayıt olacaktır.\rDevam edilsin mi?");
 }
 
 BirthdayPlan planBirthdays(const TableView &v, const QString &column, const QDateTime &now, const QTime &at, bool tags)
@@ -124,16 +123,16 @@ QString birthdaySummary(const BirthdayPlan &plan, const QList<SendResult> &resul
     const QString last = results.isEmpty() ? QString() : results.last().summary;
     if (accepted == total)
         return QString::number(total) + QStringLiteral(" doğum günü gönderiminin tümü sunucuya iletildi; mesaj ") +
-               QString::number(plan.recipients()) + QStringLiteral(" öğrenciye doğum gününde ulaşacak.\r\r") + last;
+            QString::number(plan.recipients()) + QStringLiteral(" öğrenciye doğum gününde ulaşacak.\r\r") + last;
     QStringList notSent;
     for (qsizetype i = accepted; i < plan.sendings.size(); ++i)
         notSent << plan.sendings[i].at.toString(QStringLiteral("dd.MM.yyyy"));
     return QString::number(total) + QStringLiteral(" doğum günü gönderiminden ") + QString::number(accepted) +
-           QStringLiteral(" tanesi sunucuya iletildi, ") + plan.sendings[accepted].at.toString(QStringLiteral("dd.MM.yyyy")) +
-           QStringLiteral(" tarihli gönderim yapılamadığı için ardından gelenler gönderilmedi.\r\r") + last +
-           QStringLiteral("\r\rGönderilemeyen doğum günleri: ") + notSent.join(QStringLiteral(", ")) +
-           QStringLiteral("\rBu öğrencileri ana ekranda seçerek tekrar gönderebilirsiniz; iletilen gönderimleri tekrar "
-                          "göndermeyiniz.");
+        QStringLiteral(" tanesi sunucuya iletildi, ") + plan.sendings[accepted].at.toString(QStringLiteral("dd.MM.yyyy")) +
+        QStringLiteral(" tarihli gönderim yapılamadığı için ardından gelenler gönderilmedi.\r\r") + last +
+        QStringLiteral("\r\rGönderilemeyen doğum günleri: ") + notSent.join(QStringLiteral(", ")) +
+        QStringLiteral("\rBu öğrencileri ana ekranda seçerek tekrar gönderebilirsiniz; iletilen gönderimleri tekrar "
+                       "göndermeyiniz.");
 }
 
 } // namespace lumo

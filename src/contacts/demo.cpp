@@ -9,24 +9,22 @@
 namespace lumo {
 
 namespace {
-const QStringList girls = {"Ayşe", "Fatma", "Zeynep", "Elif", "Merve", "Büşra", "Esra", "Şeyma", "Özge", "İrem",
-                           "Gül", "Ceren", "Derya", "Ebru", "Tuğçe", "Yağmur", "Sıla", "Nur", "Çiğdem", "Ümran"};
-const QStringList boys = {"Mehmet", "Mustafa", "Ahmet", "Ali", "Hüseyin", "Hasan", "İbrahim", "Murat", "Ömer", "Yusuf",
-                          "Emre", "Burak", "Çağrı", "Oğuz", "Serkan", "Gökhan", "Uğur", "Tolga", "Şahin", "Eren"};
-const QStringList surnames = {"Yılmaz", "Kaya",  "Demir",   "Şahin",  "Çelik", "Yıldız",  "Yıldırım", "Öztürk",
-                              "Aydın",  "Özdemir", "Arslan", "Doğan", "Kılıç", "Aslan",   "Çetin",    "Kara",
-                              "Koç",    "Kurt",  "Özkan",   "Şimşek", "Polat", "Korkmaz", "Erdoğan",  "Güneş"};
-const QStringList branches = {"Türk Dili ve Edebiyatı", "Matematik", "Fizik", "Kimya", "Biyoloji", "Tarih",
-                              "Coğrafya", "Beden Eğitimi", "Müzik", "Görsel Sanatlar", "İngilizce", "Rehberlik"};
+const QStringList girls = {"Ayşe", "Fatma", "Zeynep", "Elif", "Merve", "Büşra",  "Esra", "Şeyma", "Özge",   "İrem",
+                           "Gül",  "Ceren", "Derya",  "Ebru", "Tuğçe", "Yağmur", "Sıla", "Nur",   "Çiğdem", "Ümran"};
+const QStringList boys = {"Mehmet", "Mustafa", "Ahmet", "Ali",  "Hüseyin", "Hasan",  "İbrahim", "Murat", "Ömer",  "Yusuf",
+                          "Emre",   "Burak",   "Çağrı", "Oğuz", "Serkan",  "Gökhan", "Uğur",    "Tolga", "Şahin", "Eren"};
+const QStringList surnames = {"Yılmaz", "Kaya",    "Demir",  "Şahin",  "Çelik", "Yıldız",  "Yıldırım", "Öztürk",
+                              "Aydın",  "Özdemir", "Arslan", "Doğan",  "Kılıç", "Aslan",   "Çetin",    "Kara",
+                              "Koç",    "Kurt",    "Özkan",  "Şimşek", "Polat", "Korkmaz", "Erdoğan",  "Güneş"};
+const QStringList branches = {
+    "Türk Dili ve Edebiyatı", "Matematik", "Fizik",           "Kimya",     "Biyoloji", "Tarih", "Coğrafya",
+    "Beden Eğitimi",          "Müzik",     "Görsel Sanatlar", "İngilizce", "Rehberlik"};
 const QStringList groups = {"Veli Derneği", "Servis", "Kantin", "Belediye"};
 
 class Numbers {
 public:
     // 0599 99x xx xx: seven digits after the prefix, handed out without repeats.
-    QString next()
-    {
-        return QStringLiteral("05999") + QString::number(100000 + (m_n++ * 7919) % 900000);
-    }
+    QString next() { return QStringLiteral("05999") + QString::number(100000 + (m_n++ * 7919) % 900000); }
 
 private:
     int m_n = 0;
@@ -73,21 +71,21 @@ int fillDemoSchool(Database &db, const QDate &today, const DemoAccount &account)
         }
     }
     for (int i = 0; i < 40; ++i) {
-        const QString duty = i == 0 ? QStringLiteral("Müdür") : i < 3 ? QStringLiteral("Müdür Yardımcısı")
-                                                         : i < 36 ? QStringLiteral("Öğretmen")
-                                                                  : QStringLiteral("Memur");
+        const QString duty = i == 0 ? QStringLiteral("Müdür")
+            : i < 3                 ? QStringLiteral("Müdür Yardımcısı")
+            : i < 36                ? QStringLiteral("Öğretmen")
+                                    : QStringLiteral("Memur");
         QString phones = numbers.next();
         if (i % 7 == 0)
             phones += u';' + numbers.next();
         const QString cls = i >= 3 && i < 27 ? QString::number(9 + (i - 3) / 6) + branchLetters.at((i - 3) % 6) : QString();
         db.exec(QStringLiteral("INSERT INTO personel (AdiSoyadi, Bransi, Gorevi, Sinifi, Telefonlar) VALUES (?,?,?,?,?)"),
-                {pick(rng.bounded(2) ? girls : boys) + u' ' + pick(surnames), i < 3 ? QString() : branches.at(i % 12),
-                 duty, cls, phones});
+                {pick(rng.bounded(2) ? girls : boys) + u' ' + pick(surnames), i < 3 ? QString() : branches.at(i % 12), duty,
+                 cls, phones});
     }
     for (int i = 0; i < 20; ++i)
         db.exec(QStringLiteral("INSERT INTO diger (adisoyadi, grubu, Telefonlar) VALUES (?,?,?)"),
-                {pick(rng.bounded(2) ? girls : boys) + u' ' + pick(surnames), groups.at(i % groups.size()),
-                 numbers.next()});
+                {pick(rng.bounded(2) ? girls : boys) + u' ' + pick(surnames), groups.at(i % groups.size()), numbers.next()});
     const QStringList groupNames = {QStringLiteral("Okul Aile Birliği"), QStringLiteral("Servis Şoförleri"),
                                     QStringLiteral("Rehberlik Servisi"), QStringLiteral("Nöbetçi Öğretmenler"),
                                     QStringLiteral("Mezunlar")};
@@ -101,7 +99,8 @@ int fillDemoSchool(Database &db, const QDate &today, const DemoAccount &account)
     }
     const QString key = db.rowKey(schema::kullanicilar);
     db.exec(QStringLiteral("UPDATE kullanicilar SET \"Gonderen\"=?, \"nilosms_kullaniciAdi\"=?, \"nilosms_sifresi\"=? "
-                           "WHERE ") + key + QStringLiteral("=(SELECT min(") + key + QStringLiteral(") FROM kullanicilar)"),
+                           "WHERE ") +
+                key + QStringLiteral("=(SELECT min(") + key + QStringLiteral(") FROM kullanicilar)"),
             {account.sender, account.user, account.password});
     tx.commit();
     return added;

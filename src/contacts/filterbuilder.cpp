@@ -30,9 +30,7 @@ QString condition(const QString &field, const ColumnDef *column, const QString &
 {
     const QString op = comparisonOf(caption);
     const bool quoted = !quote.isEmpty();
-    auto bare = [&](const QString &v) {
-        return column ? filter::literal(*column, v) : filter::quote(v);
-    };
+    auto bare = [&](const QString &v) { return column ? filter::literal(*column, v) : filter::quote(v); };
     if (!op.isEmpty())
         return u'(' + field + op + (quoted ? filter::quote(value) : bare(value)) + u')';
     QString before, after;
@@ -53,10 +51,14 @@ QString condition(const QString &field, const ColumnDef *column, const QString &
 
 const QStringList &firstRowCaptions()
 {
-    static const QStringList c = {QStringLiteral("=.Eşittir"),        QStringLiteral(">.Büyüktür"),
-                                  QStringLiteral(">=.Büyük Eşittir"), QStringLiteral("<.Küçüktür"),
-                                  QStringLiteral("<=.Küçük Eşittir"), QStringLiteral("<>.Eşit Değildir"),
-                                  StartsWith,                         Contains,
+    static const QStringList c = {QStringLiteral("=.Eşittir"),
+                                  QStringLiteral(">.Büyüktür"),
+                                  QStringLiteral(">=.Büyük Eşittir"),
+                                  QStringLiteral("<.Küçüktür"),
+                                  QStringLiteral("<=.Küçük Eşittir"),
+                                  QStringLiteral("<>.Eşit Değildir"),
+                                  StartsWith,
+                                  Contains,
                                   EndsWith};
     return c;
 }
@@ -147,14 +149,13 @@ Result build(Kind kind, const QString &boxText)
     case Kind::Number: {
         const ColumnDef &no = *schema::teldefteri.column(u"ogrencino");
         for (const QString &part : listParts(r.boxText))
-            conditions << QStringLiteral("(ogrencino=") +
-                              (part.trimmed().isEmpty() ? part : filter::literal(no, part)) + u')';
+            conditions << QStringLiteral("(ogrencino=") + (part.trimmed().isEmpty() ? part : filter::literal(no, part)) +
+                    u')';
         r.filter = conditions.join(QStringLiteral(" or "));
         break;
     }
     case Kind::Name:
-        r.filter = QStringLiteral("adisoyadi like ") +
-                   filter::quote(u'%' + filter::likeLiteral(boxText) + u'%');
+        r.filter = QStringLiteral("adisoyadi like ") + filter::quote(u'%' + filter::likeLiteral(boxText) + u'%');
         break;
     case Kind::Branch:
         for (const QString &part : listParts(r.boxText))

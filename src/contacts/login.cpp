@@ -16,8 +16,7 @@ namespace lumo {
 
 Login::Login(Store &store, DegerDeposu &settings, Prompter &prompter)
     : m_store(store), m_settings(settings), m_prompter(prompter)
-{
-}
+{}
 
 bool Login::required()
 {
@@ -209,8 +208,7 @@ void Login::hideClasses(const QString &yasak)
             try {
                 students.setFiltered(false);
                 students.setFilter(QString());
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     } finish{side, students};
     // After a rollback the views drop the rows that never came to be.
@@ -218,8 +216,7 @@ void Login::hideClasses(const QString &yasak)
         try {
             students.setFiltered(false);
             students.refresh();
-        } catch (...) {
-        }
+        } catch (...) {}
         side.close();
     };
 

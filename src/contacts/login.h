@@ -16,8 +16,8 @@ inline const QString MsgPasswordsDiffer = QStringLiteral("Yeni şifre ile tekrar
 inline const QString MsgPasswordChanged = QStringLiteral(
     "Kullanıcı adını ve şifreniz değiştirildi, Bir sonraki açılışta sizden bu kullanıcı adı ve şifreyle açmanız "
     "istenecektir.");
-inline const QString MsgNotHidden =
-    QStringLiteral("Size kapalı sınıfların öğrencileri gizlenemediği için giriş yapılmadı.\r");
+inline const QString MsgNotHidden = QStringLiteral(
+    "Size kapalı sınıfların öğrencileri gizlenemediği için giriş yapılmadı.\r");
 inline const QString MsgNotReturned = QStringLiteral(
     "Gizlenmiş öğrencilerin bir kısmı geri getirilemedi, bu öğrenciler şimdilik gizli kalıyor.\r");
 } // namespace login

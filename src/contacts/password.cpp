@@ -34,7 +34,7 @@ QString hash(const QString &password)
     QByteArray salt(16, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), salt.size() / 4);
     return Prefix + u'$' + QString::number(Iterations) + u'$' + QString::fromLatin1(salt.toHex()) + u'$' +
-           QString::fromLatin1(derive(password, salt, Iterations).toHex());
+        QString::fromLatin1(derive(password, salt, Iterations).toHex());
 }
 
 bool isHashed(const QString &stored)

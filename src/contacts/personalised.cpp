@@ -51,8 +51,8 @@ void cut(PersonalisedWalk &w, int limit, const QString &message, Prompter &promp
 }
 } // namespace
 
-PersonalisedWalk walkStudents(TableView &v, const QString &aktiftelefon, const QString &codedText,
-                              const Slots &alanAdlari, Prompter &prompter, const QList<int> *rows)
+PersonalisedWalk walkStudents(TableView &v, const QString &aktiftelefon, const QString &codedText, const Slots &alanAdlari,
+                              Prompter &prompter, const QList<int> *rows)
 {
     PersonalisedWalk w;
     w.text = codedText;

@@ -14,8 +14,8 @@ class TableView;
 struct PersonalisedWalk {
     QString to;
     AlanDegerleri values;
-    int recipients = 0; // marked rows walked, valid number or not
-    QString text;       // the coded text, cut to the limit when it was longer
+    int recipients = 0;   // marked rows walked, valid number or not
+    QString text;         // the coded text, cut to the limit when it was longer
     bool stopped = false; // a value could not travel (its message was shown) or a field is unknown
 };
 

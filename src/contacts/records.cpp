@@ -54,8 +54,7 @@ void inTransaction(TableView &view, Job &&job)
         try {
             view.cancel();
             view.refresh();
-        } catch (const DataError &) {
-        }
+        } catch (const DataError &) {}
         throw;
     }
 }
@@ -269,9 +268,8 @@ int ogrenciNumaralariniDuzenle(TableView &teldefteri)
                      return true;
                  });
         const QString sql = QStringLiteral("UPDATE ") + quoted(teldefteri) +
-                            QStringLiteral(" SET \"Telefon1\"=?,\"Telefon2\"=?,\"Telefon3\"=?") +
-                            db.rowVersionBump(teldefteri.table()) + QStringLiteral(" WHERE ") + key +
-                            QStringLiteral("=?");
+            QStringLiteral(" SET \"Telefon1\"=?,\"Telefon2\"=?,\"Telefon3\"=?") + db.rowVersionBump(teldefteri.table()) +
+            QStringLiteral(" WHERE ") + key + QStringLiteral("=?");
         for (const Swap &s : swaps)
             db.exec(sql, {s.t1, s.t2, s.t3, QVariant(qlonglong(s.key))});
     });
@@ -362,30 +360,30 @@ QList<RepeatedNumber> telefonTekrarlari(Database &contacts)
     const TableDef &t = schema::teldefteri;
     const QString key = contacts.rowKey(t);
     static const QString columns[] = {QStringLiteral("Telefon1"), QStringLiteral("Telefon2"), QStringLiteral("Telefon3")};
-    contacts.query(QStringLiteral("SELECT ") + key +
-                       QStringLiteral(",\"ogrencino\",\"AdiSoyadi\",\"Sinifi\",\"Telefon1\",\"Telefon2\",\"Telefon3\" "
-                                      "FROM \"teldefteri\""),
-                   {}, [&](const SqlRow &r) {
-                       const qint64 k = r.int64(0);
-                       for (int c = 0; c < 3; ++c) {
-                           const QString written = r.value(4 + c).toString();
-                           if (written.isEmpty())
-                               continue;
-                           const QStringList entries =
-                               yazimiGecerlihalegetir(withoutSpaces(written)).list.split(u';', Qt::SkipEmptyParts);
-                           for (const QString &e : entries) {
-                               if (!gecerlimi(e))
-                                   continue;
-                               Seen &s = byNumber[canonicalMobile(e)];
-                               if (s.keys.contains(k))
-                                   continue;
-                               s.keys.insert(k);
-                               s.holders.append({k, r.int64(1), r.value(2).toString(), r.value(3).toString(),
-                                                 columns[c], written});
-                           }
-                       }
-                       return true;
-                   });
+    contacts.query(
+        QStringLiteral("SELECT ") + key +
+            QStringLiteral(",\"ogrencino\",\"AdiSoyadi\",\"Sinifi\",\"Telefon1\",\"Telefon2\",\"Telefon3\" "
+                           "FROM \"teldefteri\""),
+        {}, [&](const SqlRow &r) {
+            const qint64 k = r.int64(0);
+            for (int c = 0; c < 3; ++c) {
+                const QString written = r.value(4 + c).toString();
+                if (written.isEmpty())
+                    continue;
+                const QStringList entries =
+                    yazimiGecerlihalegetir(withoutSpaces(written)).list.split(u';', Qt::SkipEmptyParts);
+                for (const QString &e : entries) {
+                    if (!gecerlimi(e))
+                        continue;
+                    Seen &s = byNumber[canonicalMobile(e)];
+                    if (s.keys.contains(k))
+                        continue;
+                    s.keys.insert(k);
+                    s.holders.append({k, r.int64(1), r.value(2).toString(), r.value(3).toString(), columns[c], written});
+                }
+            }
+            return true;
+        });
     QList<RepeatedNumber> out;
     for (auto &[number, seen] : byNumber) {
         if (seen.holders.size() < 2)

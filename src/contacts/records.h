@@ -17,12 +17,13 @@ class TableView;
 namespace kayit {
 
 inline const QString TitleWarning = QStringLiteral("UYARI...");
-inline const QString MsgSaveFailed =
-    QStringLiteral("Kayıt sırasında bir hata oluştu, Lütfen ogrencinin kayıtlı olmadığından emin olunuz....");
+inline const QString MsgSaveFailed = QStringLiteral(
+    "Kayıt sırasında bir hata oluştu, Lütfen ogrencinin kayıtlı olmadığından emin olunuz....");
 inline const QString MsgNotMobile = QStringLiteral("yazdığınız geçerli bir cep telefonu değil, lütfen kontrol ediniz.");
-inline const QString MsgNumbersDropped = QStringLiteral("Geçersiz numarlar çıkarıldı, liste değişti, lütfen kontrol edinz...");
-inline const QString MsgListUpdated =
-    QStringLiteral("Telefon listesi güncellendi, lütfen kontrol ederek tekrar deneyiniz...");
+inline const QString MsgNumbersDropped = QStringLiteral(
+    "Geçersiz numarlar çıkarıldı, liste değişti, lütfen kontrol edinz...");
+inline const QString MsgListUpdated = QStringLiteral(
+    "Telefon listesi güncellendi, lütfen kontrol ederek tekrar deneyiniz...");
 inline const QString MsgSelectFirst = QStringLiteral("lütfen önce silmek istediğiniz kaydı seçiniz...");
 inline const QString AskDeleteStudents = QStringLiteral("Seçilen %1 adet kaydı silmek istediğinizden eminmisiniz?");
 inline const QString AskDeleteStaff = QStringLiteral("Seçilen kayıtlar silinecek, silmek istediğinizden eminmisiniz?");
@@ -30,8 +31,7 @@ inline const QString AskDeleteCurrent = QStringLiteral("\"%1\" kaydı silinecek,
 inline const QString ClassChangeTitle = QStringLiteral("Değiştirme");
 inline const QString ClassChangePrompt = QStringLiteral("Seçilen %1 öğrencinin yeni sınıf ve şube adını giriniz?");
 inline const QString MsgStaffBadNumber = QStringLiteral("%1 isimli kişinin telefon numarası geÇERSİZ:%2");
-inline const QString AskPending =
-    QStringLiteral("Tabloda değişiklik yaptınız, değişiklikleri kaydetmek istiyormusunuz?");
+inline const QString AskPending = QStringLiteral("Tabloda değişiklik yaptınız, değişiklikleri kaydetmek istiyormusunuz?");
 inline const QString MsgNoRepeats = QStringLiteral("Birden fazla öğrenci kaydında geçen telefon numarası bulunamadı.");
 // A save that finds the row changed or deleted on another PC since the form read it. "%1":
 // the fields the other PC changed (FieldsChangedThere), or nothing when it wrote the same values.
@@ -47,8 +47,8 @@ inline const QString AskDeletedElsewhere = QStringLiteral(
     "\"Evet\": kayıt sizin yazdıklarınızla yeniden eklenir.\r"
     "\"Hayır\": sizin değişiklikleriniz bırakılır, kayıt silinmiş olarak kalır.\r"
     "Kayıt yeniden eklensin mi?");
-inline const QString MsgDeletedElsewhere =
-    QStringLiteral("Bu kayıt başka bir bilgisayarda silinmiş; değiştirilemez. Liste yenilendi.");
+inline const QString MsgDeletedElsewhere = QStringLiteral(
+    "Bu kayıt başka bir bilgisayarda silinmiş; değiştirilemez. Liste yenilendi.");
 
 // Student phone box on leaving it: spaces removed, separators made ";".
 struct CleanedNumber {
@@ -131,7 +131,7 @@ struct NumberHolder {
     qint64 ogrencino = 0;
     QString adiSoyadi;
     QString sinifi;
-    QString column; // Telefon1, Telefon2 or Telefon3
+    QString column;  // Telefon1, Telefon2 or Telefon3
     QString written; // the number as the record holds it
 };
 struct RepeatedNumber {

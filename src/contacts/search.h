@@ -96,9 +96,9 @@ QString phoneFilter(const QString &typed);
 int phoneSearch(TableView &students, const QString &typed);
 
 inline const QString PhoneTitle = QStringLiteral("Telefon Numarası Ara");
-inline const QString PhonePrompt =
-    QStringLiteral("Aradığınız telefon numarasını yazınız (0, 90 ya da boşluk olsa da olmasa da bulunur; birkaç rakam "
-                   "da yeter):");
+inline const QString PhonePrompt = QStringLiteral(
+    "Aradığınız telefon numarasını yazınız (0, 90 ya da boşluk olsa da olmasa da bulunur; birkaç rakam "
+    "da yeter):");
 inline const QString MsgPhoneNoDigits = QStringLiteral("Aranacak numarayı rakamlarla yazınız.");
 inline const QString MsgPhoneNotFound = QStringLiteral("Bu telefon numarası hiçbir öğrencinin kaydında yok.");
 } // namespace search

@@ -34,19 +34,17 @@ const CheckListOpener &checkListOpener(CheckListKind kind)
 
 Secim::Secim(Store &store, Prompter &prompter, Clock &clock, QObject *parent)
     : QObject(parent), m_store(store), m_prompter(prompter), m_clock(clock)
-{
-}
+{}
 
 QString Secim::countLabel(int marked, int rows)
 {
-    return QString::number(marked) + QStringLiteral(" adet kayıt seçildi(") + QString::number(rows) +
-           QStringLiteral(")...");
+    return QString::number(marked) + QStringLiteral(" adet kayıt seçildi(") + QString::number(rows) + QStringLiteral(")...");
 }
 
 void Secim::count(ContactTab tab)
 {
     const TableDef &table = tab == ContactTab::Students ? schema::teldefteri
-                            : tab == ContactTab::Staff  ? schema::personel
+        : tab == ContactTab::Staff                      ? schema::personel
                                                         : schema::diger;
     secilenAdet = statements::countMarked(m_store.contacts(), table);
     Q_EMIT countChanged(tab, countLabel(secilenAdet, m_store.view(table).rowCount()));
@@ -70,7 +68,7 @@ void Secim::label9uYenile()
 void Secim::toggleMark(ContactTab tab, int row)
 {
     TableView &v = tab == ContactTab::Students ? m_store.teldefteri()
-                   : tab == ContactTab::Staff  ? m_store.personel()
+        : tab == ContactTab::Staff             ? m_store.personel()
                                                : m_store.diger();
     if (v.state() == TableView::State::Browse) {
         v.setCurrentIndex(row);
@@ -252,8 +250,8 @@ int Secim::markTodaysBirthdays()
     const ColumnDef &column = *schema::teldefteri.column(u"dogumgunu");
     std::vector<qint64> keys;
     const QString key = db.rowKey(schema::teldefteri);
-    db.query(QStringLiteral("SELECT ") + key + QStringLiteral(", \"dogumgunu\" FROM teldefteri ORDER BY ") + key,
-             {}, [&](const SqlRow &r) {
+    db.query(QStringLiteral("SELECT ") + key + QStringLiteral(", \"dogumgunu\" FROM teldefteri ORDER BY ") + key, {},
+             [&](const SqlRow &r) {
                  const QDateTime born = Database::fromStorage(column, r.value(1)).toDateTime();
                  // A student without a birth date has no birthday.
                  if (born.isValid() && born.date().month() == today.month() && born.date().day() == today.day())
@@ -328,8 +326,7 @@ void Secim::dizeyiHazirla(const QString &column, const ComposeOpener &openCompos
             try {
                 s->filtreyiGeriGetir();
                 s->label1iYenile(); // the label counts the rows shown again
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     } restore{this};
     TableView &v = m_store.teldefteri();
@@ -375,8 +372,8 @@ void Secim::dizeyiHazirla(const QString &column, const ComposeOpener &openCompos
         m_prompter.info(secim::MsgBadNumbers.arg(skipped.size()));
         // The count alone does not say whom to fix: the students follow as a list to copy or print.
         QString heading = ilkGecerliTelefon
-                              ? secim::SkippedHeadingFallback.arg(skipped.size())
-                              : secim::SkippedHeading.arg(QString::number(skipped.size()), QStringLiteral("T") + column.mid(1));
+            ? secim::SkippedHeadingFallback.arg(skipped.size())
+            : secim::SkippedHeading.arg(QString::number(skipped.size()), QStringLiteral("T") + column.mid(1));
         if (!ilkGecerliTelefon)
             heading += QStringLiteral("\n") + secim::SkippedHint.arg(secim::FallbackCaption);
         m_prompter.report(secim::SkippedTitle, heading, skipped);
@@ -391,7 +388,7 @@ QString Secim::skippedLine(const QString &ogrencino, const QString &adiSoyadi, c
     for (int k = 0; k < phones.size(); ++k) {
         const QString p = phones.at(k).trimmed();
         line += QStringLiteral(" Telefon%1: ").arg(k + 1) + (p.isEmpty() ? secim::EmptyPhone : p) +
-                (k + 1 < phones.size() ? QStringLiteral(",") : QString());
+            (k + 1 < phones.size() ? QStringLiteral(",") : QString());
     }
     return line;
 }
@@ -408,8 +405,7 @@ void Secim::dizeyiHazirla2(const QString &column, const ComposeOpener &openCompo
         {
             try {
                 v.applyFilter(text);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     } restore{v, remembered};
     v.applyFilter(QStringLiteral("sec=1"));

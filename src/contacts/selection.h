@@ -22,9 +22,9 @@ enum class CheckListKind { StudentClass, StudentAbsence, StaffBranch, StaffDuty,
 struct CheckListOpener {
     CheckListKind kind;
     const TableDef *table;
-    QString query;      // the distinct-value statement it runs
+    QString query; // the distinct-value statement it runs
     QString column;
-    QString purpose;    // the compose window's description of the sending
+    QString purpose; // the compose window's description of the sending
 };
 const CheckListOpener &checkListOpener(CheckListKind kind);
 
@@ -116,8 +116,8 @@ inline const QString MsgBadNumbers = QStringLiteral(
     "edebilirsiniz.");
 // The list of the students a student list left out, shown after MsgBadNumbers.
 inline const QString SkippedTitle = QStringLiteral("SMS Gitmeyecek Öğrenciler");
-inline const QString SkippedHeading =
-    QStringLiteral("Şu %1 öğrencinin %2 sütununda geçerli bir cep telefonu numarası yok, bu öğrencilere SMS gitmeyecek:");
+inline const QString SkippedHeading = QStringLiteral(
+    "Şu %1 öğrencinin %2 sütununda geçerli bir cep telefonu numarası yok, bu öğrencilere SMS gitmeyecek:");
 inline const QString SkippedHeadingFallback = QStringLiteral(
     "Şu %1 öğrencinin Telefon1, Telefon2 ve Telefon3 sütunlarının hiçbirinde geçerli bir cep telefonu numarası yok, bu "
     "öğrencilere SMS gitmeyecek:");
@@ -128,8 +128,7 @@ inline const QString FallbackCaption = QStringLiteral("Numarası geçersizse di�
 inline const QString EmptyPhone = QStringLiteral("(boş)");
 inline const QString MsgInternal78542 = QStringLiteral("içsel hata:78542");
 inline const QString MsgInternal456673 = QStringLiteral("içsel hata:456673");
-inline const QString MsgNoBirthdayToday =
-    QStringLiteral("Bu gün doğum günü olan öğrenci bulunamadı, Seçili kayıt yok");
+inline const QString MsgNoBirthdayToday = QStringLiteral("Bu gün doğum günü olan öğrenci bulunamadı, Seçili kayıt yok");
 inline const QString MsgListed = QStringLiteral(" adet kayıt listelendi");
 } // namespace secim
 

@@ -145,8 +145,7 @@ QString explain(Database &db, const TableDef &table, const QVariant &ogrencino, 
                                      {ogrencino});
         if (n.toLongLong() > 0)
             return MsgStudentExists.arg(ogrencino.toString());
-    } catch (const DataError &) {
-    }
+    } catch (const DataError &) {}
     return e.message();
 }
 
@@ -389,9 +388,9 @@ int importTable(TableView &view, const QString &path, int *blankLines)
     Database &db = view.database();
     db.beforeBulkChange(QStringLiteral("%1 dosyasından kayıt alma").arg(QFileInfo(path).fileName()));
     const TableDef &table = view.table();
-    QStringList columns; // written into the table
+    QStringList columns;                 // written into the table
     std::vector<const ColumnDef *> defs; // the fields of a line
-    int markField = -1;  // the mark is this workstation's, written after the row
+    int markField = -1;                  // the mark is this workstation's, written after the row
     for (const ColumnDef &c : table.columns) {
         if (c.type == ColumnType::AutoNumber)
             continue;
@@ -409,8 +408,7 @@ int importTable(TableView &view, const QString &path, int *blankLines)
         marks << QStringLiteral("?");
     }
     const QString insertSql = QStringLiteral("INSERT INTO ") + Database::quoteIdentifier(table.qname()) +
-                              QStringLiteral(" (") + quotedColumns.join(u',') + QStringLiteral(") VALUES (") +
-                              marks.join(u',') + u')';
+        QStringLiteral(" (") + quotedColumns.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')';
     // PostgreSQL ends the whole transaction at a refused row; a save point per row keeps the
     // rows before it.
     const bool savepoints = db.dialect() == Dialect::Postgres;
@@ -434,9 +432,10 @@ int importTable(TableView &view, const QString &path, int *blankLines)
                     throw DataError(MsgTooManyValues.arg(fieldCount).arg(values.size()));
                 stored.clear();
                 for (int i = 0; i < fieldCount; ++i)
-                    stored << db.toWritten(*defs[size_t(i)], i < values.size() && !values[i].isEmpty()
-                                                                  ? QVariant(fieldText(*defs[size_t(i)], values[i]))
-                                                                  : QVariant());
+                    stored << db.toWritten(*defs[size_t(i)],
+                                           i < values.size() && !values[i].isEmpty()
+                                               ? QVariant(fieldText(*defs[size_t(i)], values[i]))
+                                               : QVariant());
                 const bool marked = markField >= 0 && stored.at(markField).toBool();
                 if (markField >= 0)
                     stored.removeAt(markField);
@@ -474,8 +473,7 @@ int importTable(TableView &view, const QString &path, int *blankLines)
             try {
                 view.refresh();
                 view.locateKey(lastKey);
-            } catch (const DataError &) {
-            }
+            } catch (const DataError &) {}
             throw DataError(why + MsgStoppedAt.arg(lineNo));
         }
         tx.commit();

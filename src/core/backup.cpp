@@ -39,10 +39,9 @@ const QString RestoringSuffix = QStringLiteral(".geri-yukleniyor");
 const QString NameFormat = QStringLiteral("yyyy-MM-dd_HH-mm-ss");
 // Settings, line lists and the like that the program keeps beside the executable; the
 // executable and its libraries are not the school's data.
-const QSet<QString> RootSuffixes{QStringLiteral("txt"), QStringLiteral("mss"), QStringLiteral("vtb"),
-                                 QStringLiteral("dsn"), QStringLiteral("mts"), QStringLiteral("lst"),
-                                 QStringLiteral("hmj"), QStringLiteral("esl"), QStringLiteral("csv"),
-                                 QStringLiteral("mtr"), QStringLiteral("gcm")};
+const QSet<QString> RootSuffixes{QStringLiteral("txt"), QStringLiteral("mss"), QStringLiteral("vtb"), QStringLiteral("dsn"),
+                                 QStringLiteral("mts"), QStringLiteral("lst"), QStringLiteral("hmj"), QStringLiteral("esl"),
+                                 QStringLiteral("csv"), QStringLiteral("mtr"), QStringLiteral("gcm")};
 
 [[noreturn]] void cannotWrite(const QString &path, const QString &detail = {})
 {
@@ -52,7 +51,7 @@ const QSet<QString> RootSuffixes{QStringLiteral("txt"), QStringLiteral("mss"), Q
 bool isDatabaseFile(const QString &name)
 {
     return name.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive) || name.endsWith(QStringLiteral("-wal")) ||
-           name.endsWith(QStringLiteral("-shm")) || name.endsWith(QStringLiteral("-journal"));
+        name.endsWith(QStringLiteral("-shm")) || name.endsWith(QStringLiteral("-journal"));
 }
 
 // The program's own files, relative to the program folder: everything in "veriler" but the
@@ -212,16 +211,15 @@ void copyDatabase(const QString &from, const QString &to)
                 sqlite3_close(dst);
                 sqlite3_close(src);
                 QFile::remove(to);
-                throw DataError(withDetail(MsgSourceDamaged.arg(QDir::toNativeSeparators(from)),
-                                           QString::fromUtf8(sqlite3_errstr(rc))));
+                throw DataError(
+                    withDetail(MsgSourceDamaged.arg(QDir::toNativeSeparators(from)), QString::fromUtf8(sqlite3_errstr(rc))));
             }
             if (rc != SQLITE_DONE)
                 failure = QString::fromUtf8(sqlite3_errstr(rc));
         } else {
             failure = QString::fromUtf8(sqlite3_errmsg(dst));
         }
-        if (failure.isEmpty() &&
-            sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (failure.isEmpty() && sqlite3_exec(dst, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK)
             failure = QString::fromUtf8(sqlite3_errmsg(dst));
     }
     sqlite3_close(dst);
@@ -314,9 +312,8 @@ QList<Info> backupsIn(const QString &dir, bool secondPlace)
 
 void newestFirst(QList<Info> &list)
 {
-    std::stable_sort(list.begin(), list.end(), [](const Info &a, const Info &b) {
-        return a.made != b.made ? a.made > b.made : a.name() > b.name();
-    });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Info &a, const Info &b) { return a.made != b.made ? a.made > b.made : a.name() > b.name(); });
 }
 
 // Replaces `to` by `from` in one step (the name never holds half a file).
@@ -581,8 +578,7 @@ QStringList keptBy(const QList<Info> &backups)
 
 Backups::Backups(Store &store, DegerDeposu &settings, const Clock &clock, Prompter &prompter)
     : m_store(store), m_settings(settings), m_clock(clock), m_prompter(prompter)
-{
-}
+{}
 
 QString Backups::folder() const
 {
@@ -687,8 +683,7 @@ void Backups::copyToSecondPlace(const Info &made)
             return;
         try {
             textfile::writePrivate(marker, place);
-        } catch (const FileError &) {
-        }
+        } catch (const FileError &) {}
         m_prompter.info(MsgSecondPlaceFailed.arg(QDir::toNativeSeparators(place), e.message()));
     }
 }
@@ -749,8 +744,7 @@ void Backups::beforeChange(const QString &what)
 void Backups::installBeforeChangeHook()
 {
     // A backup object of its own at each change: the hook may outlive this one.
-    auto hook = [&store = m_store, &settings = m_settings, &clock = m_clock,
-                 &prompter = m_prompter](const QString &what) {
+    auto hook = [&store = m_store, &settings = m_settings, &clock = m_clock, &prompter = m_prompter](const QString &what) {
         Backups(store, settings, clock, prompter).beforeChange(what);
     };
     m_store.contacts().setBeforeBulkChange(hook);

@@ -56,10 +56,10 @@ inline const QString MsgSourceDamaged = QStringLiteral(
     "Veri tabanı dosyası bozuk olduğundan yedeği alınamadı: %1\rEski yedekler silinmedi; \"Yedekten Geri Yükle\" "
     "ile sağlam bir yedeği geri yükleyebilirsiniz.");
 inline const QString MsgNotBackup = QStringLiteral("Bu klasör programın bir yedeği değil: %1");
-inline const QString MsgBackupDamaged =
-    QStringLiteral("Yedekteki veri tabanı bozuk, geri yüklenmedi: %1\rBaşka bir yedek seçiniz.");
-inline const QString MsgCannotWrite =
-    QStringLiteral("Yedek yazılamadı: %1\rKlasörün yazılabilir olduğunu ve diskte yer olduğunu kontrol ediniz.");
+inline const QString MsgBackupDamaged = QStringLiteral(
+    "Yedekteki veri tabanı bozuk, geri yüklenmedi: %1\rBaşka bir yedek seçiniz.");
+inline const QString MsgCannotWrite = QStringLiteral(
+    "Yedek yazılamadı: %1\rKlasörün yazılabilir olduğunu ve diskte yer olduğunu kontrol ediniz.");
 inline const QString AskDamagedRestore = QStringLiteral(
     "Veri tabanı dosyası bozuk: %1\r%2 tarihli yedek sağlam (%3).\rBu yedek geri yüklensin mi? Bozuk dosya "
     "\"yedekler\" klasörüne ayrıca saklanır.");
@@ -71,8 +71,8 @@ inline const QString AskRestore = QStringLiteral(
 inline const QString MsgRestored = QStringLiteral("Yedek geri yüklendi.\rGeri yüklemeden önceki durum şu yedekte: %1");
 inline const QString MsgRestartAfterRestore = QStringLiteral("Programı kapatıp yeniden açınız.");
 inline const QString MsgMade = QStringLiteral("Yedek alındı ve denetlendi: %1 (%2).");
-inline const QString MsgNoBackups =
-    QStringLiteral("Henüz hiç yedek alınmamış. \"Şimdi Yedek Al\" ile ilk yedeği alabilirsiniz.");
+inline const QString MsgNoBackups = QStringLiteral(
+    "Henüz hiç yedek alınmamış. \"Şimdi Yedek Al\" ile ilk yedeği alabilirsiniz.");
 inline const QString HintRestore = QStringLiteral(
     "Program her gün ilk açılışta ve toplu silme, sınıf değiştirme, aktarım gibi işlemlerden önce yedek alır. Geri "
     "yüklemek istediğiniz yedeği seçiniz.");

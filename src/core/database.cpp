@@ -49,14 +49,14 @@ enum class Failure { Other, Locked, NotDatabase, ReadOnly, CannotOpen, DiskFull,
 Failure sqliteFailure(int code)
 {
     switch (code & 0xFF) {
-    case 5:  // SQLITE_BUSY
-    case 6:  // SQLITE_LOCKED
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
         return Failure::Locked;
     case 11: // SQLITE_CORRUPT
     case 26: // SQLITE_NOTADB
         return Failure::NotDatabase;
-    case 8:  // SQLITE_READONLY
-    case 3:  // SQLITE_PERM
+    case 8: // SQLITE_READONLY
+    case 3: // SQLITE_PERM
         return Failure::ReadOnly;
     case 14: // SQLITE_CANTOPEN
         return Failure::CannotOpen;
@@ -147,8 +147,7 @@ DataError engineError(const QSqlError &e, const QString &driver, const QString &
     if (driver == u"QPSQL") {
         // The server gives every refusal a state; the client's own failure without one (the
         // connection lost) still carries the client library's text.
-        const bool clientSide =
-            code.isEmpty() && (e.type() == QSqlError::ConnectionError || !e.databaseText().isEmpty());
+        const bool clientSide = code.isEmpty() && (e.type() == QSqlError::ConnectionError || !e.databaseText().isEmpty());
         f = clientSide ? Failure::NoServer : postgresFailure(code);
     } else {
         f = sqliteFailure(code.toInt());
@@ -303,10 +302,9 @@ QString connectionValue(const QString &value, bool alreadyInBraces)
 QString connection::fill(const QString &templateText, const QString &databasePath, const QString &dsnPath,
                          const QString &password)
 {
-    const std::pair<QString, const QString *> placeholders[] = {
-        {QStringLiteral("#MDBYERI#"), &databasePath},
-        {QStringLiteral("#DSNYERI#"), &dsnPath},
-        {QStringLiteral("#SIFRE#"), &password}};
+    const std::pair<QString, const QString *> placeholders[] = {{QStringLiteral("#MDBYERI#"), &databasePath},
+                                                                {QStringLiteral("#DSNYERI#"), &dsnPath},
+                                                                {QStringLiteral("#SIFRE#"), &password}};
     // One pass over the template, so a value is never searched for placeholders itself.
     QString out;
     qsizetype i = 0;
@@ -508,12 +506,11 @@ public:
                 } else if (b >= 0xC2 && b <= 0xDF && cont(1)) {
                     *o++ = char16_t(((b & 0x1F) << 6) | (p[1] & 0x3F));
                     p += 2;
-                } else if (b >= 0xE0 && b <= 0xEF && cont(1, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF) &&
-                           cont(2)) {
+                } else if (b >= 0xE0 && b <= 0xEF && cont(1, b == 0xE0 ? 0xA0 : 0x80, b == 0xED ? 0x9F : 0xBF) && cont(2)) {
                     *o++ = char16_t(((b & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
                     p += 3;
-                } else if (b >= 0xF0 && b <= 0xF4 && cont(1, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF) &&
-                           cont(2) && cont(3)) {
+                } else if (b >= 0xF0 && b <= 0xF4 && cont(1, b == 0xF0 ? 0x90 : 0x80, b == 0xF4 ? 0x8F : 0xBF) && cont(2) &&
+                           cont(3)) {
                     const char32_t cp = ((b & 0x07) << 18) | ((p[1] & 0x3F) << 12) | ((p[2] & 0x3F) << 6) | (p[3] & 0x3F);
                     *o++ = QChar::highSurrogate(cp);
                     *o++ = QChar::lowSurrogate(cp);
@@ -537,8 +534,7 @@ public:
         Lease l = prepare(sql);
         bind(l.st, params, texts);
         int rc;
-        while ((rc = sqlite3_step(l.st)) == SQLITE_ROW) {
-        }
+        while ((rc = sqlite3_step(l.st)) == SQLITE_ROW) {}
         if (rc != SQLITE_DONE)
             throw error();
         return sqlite3_changes(m_handle);
@@ -565,15 +561,12 @@ public:
     {
         const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
         return sqlite3_create_function_v2(m_handle, "like", 2, flags, nullptr, &like, nullptr, nullptr, nullptr) ==
-                   SQLITE_OK &&
-               sqlite3_create_function_v2(m_handle, "like", 3, flags, nullptr, &like, nullptr, nullptr, nullptr) ==
-                   SQLITE_OK &&
-               sqlite3_create_function_v2(m_handle, "lumo_digits", 1, flags, nullptr, &digits, nullptr, nullptr,
-                                          nullptr) == SQLITE_OK &&
-               sqlite3_create_collation_v2(m_handle, "LUMO_TR", SQLITE_UTF8, nullptr, &collateSort, nullptr) ==
-                   SQLITE_OK &&
-               sqlite3_create_collation_v2(m_handle, "LUMO_NOCASE", SQLITE_UTF8, nullptr, &collateFolded, nullptr) ==
-                   SQLITE_OK;
+            SQLITE_OK &&
+            sqlite3_create_function_v2(m_handle, "like", 3, flags, nullptr, &like, nullptr, nullptr, nullptr) == SQLITE_OK &&
+            sqlite3_create_function_v2(m_handle, "lumo_digits", 1, flags, nullptr, &digits, nullptr, nullptr, nullptr) ==
+            SQLITE_OK &&
+            sqlite3_create_collation_v2(m_handle, "LUMO_TR", SQLITE_UTF8, nullptr, &collateSort, nullptr) == SQLITE_OK &&
+            sqlite3_create_collation_v2(m_handle, "LUMO_NOCASE", SQLITE_UTF8, nullptr, &collateFolded, nullptr) == SQLITE_OK;
     }
 
     // The sort key function, on a file that keeps its texts in UTF-8 (every file the program
@@ -585,8 +578,9 @@ public:
         if (sqlite3_prepare_v2(m_handle, "PRAGMA encoding", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
             utf8 = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "UTF-8") == 0;
         sqlite3_finalize(st);
-        return utf8 && sqlite3_create_function_v2(m_handle, "lumo_sortkey", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                                  nullptr, &sortKey, nullptr, nullptr, nullptr) == SQLITE_OK;
+        return utf8 &&
+            sqlite3_create_function_v2(m_handle, "lumo_sortkey", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, &sortKey,
+                                       nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 
     qint64 lastInsertId() const { return sqlite3_last_insert_rowid(m_handle); }
@@ -666,7 +660,8 @@ private:
 
     static int collateSort(void *, int na, const void *a, int nb, const void *b)
     {
-        return turkish::compareForSort({static_cast<const char *>(a), size_t(na)}, {static_cast<const char *>(b), size_t(nb)});
+        return turkish::compareForSort({static_cast<const char *>(a), size_t(na)},
+                                       {static_cast<const char *>(b), size_t(nb)});
     }
 
     static int collateFolded(void *, int na, const void *a, int nb, const void *b)
@@ -758,14 +753,10 @@ public:
     // A statement in use: back in the cache when the lease ends.
     class Lease {
     public:
-        Lease(Prepared *owner, const QString &sql, std::shared_ptr<Slot> s)
-            : m_owner(owner), m_sql(sql), m_slot(std::move(s))
-        {
-        }
-        Lease(Lease &&other) noexcept
-            : m_owner(other.m_owner), m_sql(std::move(other.m_sql)), m_slot(std::move(other.m_slot))
-        {
-        }
+        Lease(Prepared *owner, const QString &sql, std::shared_ptr<Slot> s) : m_owner(owner), m_sql(sql), m_slot(std::move(s))
+        {}
+        Lease(Lease &&other) noexcept : m_owner(other.m_owner), m_sql(std::move(other.m_sql)), m_slot(std::move(other.m_slot))
+        {}
         ~Lease()
         {
             if (!m_slot)
@@ -1069,11 +1060,10 @@ bool Database::hasRowVersion(const TableDef &table)
         return false;
     if (const auto it = m_rowVersion.constFind(&table); it != m_rowVersion.constEnd())
         return *it;
-    const QString sql =
-        m_dialect == Dialect::Sqlite
-            ? QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE lower(name)=lower(?)")
-            : QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema=current_schema() AND "
-                             "table_name=? AND column_name=?");
+    const QString sql = m_dialect == Dialect::Sqlite
+        ? QStringLiteral("SELECT count(*) FROM pragma_table_info(?) WHERE lower(name)=lower(?)")
+        : QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema=current_schema() AND "
+                         "table_name=? AND column_name=?");
     const bool has = scalar(sql, {table.qname(), schema::VersionColumn}).toInt() > 0;
     m_rowVersion.insert(&table, has);
     return has;
@@ -1374,8 +1364,7 @@ int Database::Repeated::run()
 #ifdef LUMO_SQLITE_NATIVE
     if (m->st) {
         int rc;
-        while ((rc = sqlite3_step(m->st)) == SQLITE_ROW) {
-        }
+        while ((rc = sqlite3_step(m->st)) == SQLITE_ROW) {}
         sqlite3_reset(m->st);
         if (rc != SQLITE_DONE)
             throw m->db.m_native->error();
@@ -1504,7 +1493,7 @@ QString Database::createTableSql(const TableDef &table, const QString &nameOverr
         defs << quoteIdentifier(schema::VersionColumn) + QStringLiteral(" integer NOT NULL DEFAULT 0");
     const QString name = nameOverride.isEmpty() ? table.qname() : nameOverride;
     return QStringLiteral("CREATE TABLE ") + quoteIdentifier(name) + QStringLiteral(" (\n  ") +
-           defs.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
+        defs.join(QStringLiteral(",\n  ")) + QStringLiteral("\n)");
 }
 
 void Database::createTable(const TableDef &table)
@@ -1613,8 +1602,8 @@ std::optional<QDateTime> parseDateTime(const QString &text)
         return stored;
     const QString s = text.trimmed();
     static const QStringList formats = {
-        QStringLiteral("yyyy-MM-dd HH:mm:ss"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd"),
-        QStringLiteral("d.M.yyyy H:mm:ss"),     QStringLiteral("d.M.yyyy H:mm"),       QStringLiteral("d.M.yyyy"),
+        QStringLiteral("yyyy-MM-dd HH:mm:ss"),    QStringLiteral("yyyy-MM-ddTHH:mm:ss"), QStringLiteral("yyyy-MM-dd"),
+        QStringLiteral("d.M.yyyy H:mm:ss"),       QStringLiteral("d.M.yyyy H:mm"),       QStringLiteral("d.M.yyyy"),
         QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")};
     for (const QString &f : formats) {
         QDateTime dt = QDateTime::fromString(s, f);

@@ -37,8 +37,7 @@ struct ConnectionSettings {
 namespace connection {
 inline const QString DefaultTemplate = QStringLiteral("Driver=QSQLITE;Database=#MDBYERI#;");
 // Replaces "#MDBYERI#", "#DSNYERI#" and "#SIFRE#" at every occurrence, letter case exact.
-QString fill(const QString &templateText, const QString &databasePath, const QString &dsnPath,
-             const QString &password);
+QString fill(const QString &templateText, const QString &databasePath, const QString &dsnPath, const QString &password);
 
 // A server connection that dropped while in use (server restarted, cable pulled): the step ends
 // with this text, and the next statement opens the connection again.
@@ -227,13 +226,13 @@ private:
     bool m_turkish = false;
     bool m_sortKeys = false; // lumo_sortkey() orders the Turkish way on this connection
     int m_txDepth = 0;
-    bool m_lost = false;    // the server connection dropped; opened anew before the next statement
-    int m_session = 0;      // counts the connections to the server, so a transaction knows its own
-    int m_txSession = 0;    // the connection the outermost transaction began on
+    bool m_lost = false; // the server connection dropped; opened anew before the next statement
+    int m_session = 0;   // counts the connections to the server, so a transaction knows its own
+    int m_txSession = 0; // the connection the outermost transaction began on
     int m_reconnects = 0;
     QHash<const TableDef *, bool> m_rowVersion; // hasRowVersion, asked once a connection
-    std::unique_ptr<Native> m_native; // SQLite C API on the driver's handle, when available
-    std::unique_ptr<Prepared> m_prepared; // PostgreSQL: statements prepared once per connection
+    std::unique_ptr<Native> m_native;           // SQLite C API on the driver's handle, when available
+    std::unique_ptr<Prepared> m_prepared;       // PostgreSQL: statements prepared once per connection
 };
 
 } // namespace lumo

@@ -28,8 +28,7 @@ public:
 
     explicit DataError(const QString &message, Reach reach = Reach::Statement)
         : std::runtime_error(message.toStdString()), m_message(message), m_reach(reach)
-    {
-    }
+    {}
     const QString &message() const { return m_message; }
     Reach reach() const { return m_reach; }
     // A row-by-row run stops at such an error instead of reporting it for every row.

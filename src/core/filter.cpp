@@ -81,8 +81,9 @@ public:
             }
             return t;
         }
-        if (c.isDigit() || ((c == u'-' || c == u'+' || c == u'.') && m_i + 1 < m_s.size() &&
-                            (m_s.at(m_i + 1).isDigit() || m_s.at(m_i + 1) == u'.'))) {
+        if (c.isDigit() ||
+            ((c == u'-' || c == u'+' || c == u'.') && m_i + 1 < m_s.size() &&
+             (m_s.at(m_i + 1).isDigit() || m_s.at(m_i + 1) == u'.'))) {
             t.type = Token::Type::Number;
             qsizetype j = m_i + 1;
             while (j < m_s.size() && (m_s.at(j).isDigit() || m_s.at(j) == u'.'))
@@ -427,7 +428,8 @@ void emit(const Node &n, const TableDef &table, const Database &db, Sql &out)
             try {
                 v = db.toStorage(c, n.value);
             } catch (const DataError &) {
-                throw DataError(QStringLiteral("Süzgeçte tür uyuşmazlığı: %1 alanı ile '%2'").arg(c.qname(), n.value.toString()));
+                throw DataError(
+                    QStringLiteral("Süzgeçte tür uyuşmazlığı: %1 alanı ile '%2'").arg(c.qname(), n.value.toString()));
             }
         } else
             v = n.value.toDouble() != 0 ? 1 : 0;
@@ -453,7 +455,7 @@ void emit(const Node &n, const TableDef &table, const Database &db, Sql &out)
                 bool ok = false;
                 QString s = n.value.toString();
                 const double d = n.value.typeId() == QMetaType::QString ? s.replace(u',', u'.').trimmed().toDouble(&ok)
-                                                                         : (ok = true, n.value.toDouble());
+                                                                        : (ok = true, n.value.toDouble());
                 if (!ok)
                     throw DataError({});
                 v = d;
@@ -463,7 +465,8 @@ void emit(const Node &n, const TableDef &table, const Database &db, Sql &out)
             throw DataError(QStringLiteral("Süzgeçte tür uyuşmazlığı: %1 alanı ile '%2'").arg(c.qname(), n.value.toString()));
         }
         if (v.isNull()) { // an empty text against a number or a date column
-            out.where += n.op == u"<>" ? QStringLiteral("(%1 IS NOT NULL)").arg(col) : QStringLiteral("(%1 IS NULL)").arg(col);
+            out.where += n.op == u"<>" ? QStringLiteral("(%1 IS NOT NULL)").arg(col)
+                                       : QStringLiteral("(%1 IS NULL)").arg(col);
             return;
         }
     }

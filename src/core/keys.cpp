@@ -13,17 +13,17 @@ const QHash<QString, int> &namedKeys()
 {
     // Qt::Key values, written out so this stays free of QtGui.
     static const QHash<QString, int> keys = {
-        {QStringLiteral("BACKSPACE"), 0x01000003}, {QStringLiteral("BKSP"), 0x01000003},
-        {QStringLiteral("BS"), 0x01000003},        {QStringLiteral("BREAK"), 0x01000008},
-        {QStringLiteral("CAPSLOCK"), 0x01000024},  {QStringLiteral("CLEAR"), 0x0100000b},
-        {QStringLiteral("DEL"), 0x01000007},       {QStringLiteral("DELETE"), 0x01000007},
-        {QStringLiteral("DOWN"), 0x01000015},      {QStringLiteral("END"), 0x01000011},
-        {QStringLiteral("ENTER"), 0x01000004},     {QStringLiteral("ESC"), 0x01000000},
-        {QStringLiteral("ESCAPE"), 0x01000000},    {QStringLiteral("HELP"), 0x01000058},
-        {QStringLiteral("HOME"), 0x01000010},      {QStringLiteral("INS"), 0x01000006},
-        {QStringLiteral("LEFT"), 0x01000012},      {QStringLiteral("NUMLOCK"), 0x01000025},
-        {QStringLiteral("PGDN"), 0x01000017},      {QStringLiteral("PGUP"), 0x01000016},
-        {QStringLiteral("PRTSC"), 0x01000009},     {QStringLiteral("RIGHT"), 0x01000014},
+        {QStringLiteral("BACKSPACE"), 0x01000003},  {QStringLiteral("BKSP"), 0x01000003},
+        {QStringLiteral("BS"), 0x01000003},         {QStringLiteral("BREAK"), 0x01000008},
+        {QStringLiteral("CAPSLOCK"), 0x01000024},   {QStringLiteral("CLEAR"), 0x0100000b},
+        {QStringLiteral("DEL"), 0x01000007},        {QStringLiteral("DELETE"), 0x01000007},
+        {QStringLiteral("DOWN"), 0x01000015},       {QStringLiteral("END"), 0x01000011},
+        {QStringLiteral("ENTER"), 0x01000004},      {QStringLiteral("ESC"), 0x01000000},
+        {QStringLiteral("ESCAPE"), 0x01000000},     {QStringLiteral("HELP"), 0x01000058},
+        {QStringLiteral("HOME"), 0x01000010},       {QStringLiteral("INS"), 0x01000006},
+        {QStringLiteral("LEFT"), 0x01000012},       {QStringLiteral("NUMLOCK"), 0x01000025},
+        {QStringLiteral("PGDN"), 0x01000017},       {QStringLiteral("PGUP"), 0x01000016},
+        {QStringLiteral("PRTSC"), 0x01000009},      {QStringLiteral("RIGHT"), 0x01000014},
         {QStringLiteral("SCROLLLOCK"), 0x01000026}, {QStringLiteral("TAB"), 0x01000001},
         {QStringLiteral("UP"), 0x01000013},
     };

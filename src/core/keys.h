@@ -9,9 +9,9 @@ namespace lumo::keys {
 // modifiers to a group; "{NAME}" or "{NAME n}" a named key (repeated n times); "{+}" and the
 // like the character itself, "{{}" and "{}}" the braces.
 struct Stroke {
-    int key = 0;        // a Qt::Key value
-    int modifiers = 0;  // Qt::KeyboardModifiers bits
-    QString text;       // the character typed, when the key types one
+    int key = 0;       // a Qt::Key value
+    int modifiers = 0; // Qt::KeyboardModifiers bits
+    QString text;      // the character typed, when the key types one
 };
 
 struct Parsed {

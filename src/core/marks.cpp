@@ -67,7 +67,7 @@ int Marks::markWhere(const TableDef &table, const filter::Sql &where)
     const filter::Sql marked = markedSql(m_db, table, m_workstation);
     QVariantList params{table.qname(), m_workstation};
     QString sql = QStringLiteral("INSERT INTO secimler (\"tablo\", \"istasyon\", \"kayit\") SELECT ?, ?, ") +
-                  qualifiedKey(m_db, table) + QStringLiteral(" FROM ") + quoted(table) + QStringLiteral(" WHERE ");
+        qualifiedKey(m_db, table) + QStringLiteral(" FROM ") + quoted(table) + QStringLiteral(" WHERE ");
     if (!where.where.isEmpty()) {
         sql += u'(' + where.where + QStringLiteral(") AND ");
         params += where.params;
@@ -83,9 +83,9 @@ int Marks::unmarkWhere(const TableDef &table, const filter::Sql &where)
         return clear(table);
     QVariantList params{table.qname(), m_workstation};
     params += where.params;
-    return m_db.exec(QStringLiteral("DELETE FROM secimler WHERE ") + kOwnMarks + QStringLiteral(" AND \"kayit\" IN (SELECT ") +
-                         qualifiedKey(m_db, table) + QStringLiteral(" FROM ") + quoted(table) + QStringLiteral(" WHERE ") +
-                         where.where + u')',
+    return m_db.exec(QStringLiteral("DELETE FROM secimler WHERE ") + kOwnMarks +
+                         QStringLiteral(" AND \"kayit\" IN (SELECT ") + qualifiedKey(m_db, table) + QStringLiteral(" FROM ") +
+                         quoted(table) + QStringLiteral(" WHERE ") + where.where + u')',
                      params);
 }
 

@@ -21,8 +21,8 @@ QString resolvePath(const QString &base, const QString &relative)
         QString next = current + u'/' + part;
         if (exists && !QFileInfo::exists(next)) {
             // Look for the same name in another letter case.
-            const QStringList entries =
-                QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            const QStringList entries = QDir(current).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                                QDir::NoDotAndDotDot);
             for (const QString &e : entries) {
                 if (e.compare(part, Qt::CaseInsensitive) == 0) {
                     next = current + u'/' + e;
@@ -45,7 +45,7 @@ bool makePrivateDir(const QString &path)
     if (!QDir().mkpath(parent))
         return false;
     return QDir().mkdir(info.absoluteFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner) ||
-           QFileInfo(path).isDir();
+        QFileInfo(path).isDir();
 }
 
 ProgramFolder::ProgramFolder(const QString &root) : m_root(QDir::cleanPath(QDir(root).absolutePath())) {}

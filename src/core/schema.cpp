@@ -58,20 +58,13 @@ constexpr ColumnDef teldefteriColumns[] = {
 };
 
 constexpr ColumnDef teldefteri2Columns[] = {
-    {u"ogrencino", T::Integer},
-    {u"AdiSoyadi", T::Text, 36},
-    {u"Sinifi", T::Text, 36},
-    {u"Telefon1", T::Text, 255},
-    {u"Telefon2", T::Text, 255},
-    {u"Telefon3", T::Text, 255},
-    {u"Aciklama", T::Text, 50},
-    mark,
-    {u"ozurluDevamsizlik", T::Decimal},
-    {u"ozursuzDevamsizlik", T::Decimal},
-    {u"toplamDevamsizlik", T::Decimal},
-    {u"dogumgunu", T::DateTime},
-    {u"Cinsiyeti", T::Text, 5},
-    {u"EkNot", T::Text, 64},
+    {u"ogrencino", T::Integer},         {u"AdiSoyadi", T::Text, 36},
+    {u"Sinifi", T::Text, 36},           {u"Telefon1", T::Text, 255},
+    {u"Telefon2", T::Text, 255},        {u"Telefon3", T::Text, 255},
+    {u"Aciklama", T::Text, 50},         mark,
+    {u"ozurluDevamsizlik", T::Decimal}, {u"ozursuzDevamsizlik", T::Decimal},
+    {u"toplamDevamsizlik", T::Decimal}, {u"dogumgunu", T::DateTime},
+    {u"Cinsiyeti", T::Text, 5},         {u"EkNot", T::Text, 64},
 };
 
 constexpr ColumnDef personelColumns[] = {
@@ -94,10 +87,17 @@ constexpr ColumnDef gruplarColumns[] = {
 };
 
 constexpr ColumnDef mesajlarColumns[] = {
-    {u"id", T::AutoNumber},       {u"tarihsaat", T::DateTime}, {u"mesaj", T::Text, 160, false},
-    {u"mesajadedi", T::Integer},  {u"durumu", T::Text, 24, false}, {u"pus_id", T::Text, 24, false},
-    {u"iletilen", T::Integer},    {u"bekleyen", T::Integer},   {u"hatali", T::Integer},
-    {u"kapali", T::Integer},      {u"kime", T::Memo},
+    {u"id", T::AutoNumber},
+    {u"tarihsaat", T::DateTime},
+    {u"mesaj", T::Text, 160, false},
+    {u"mesajadedi", T::Integer},
+    {u"durumu", T::Text, 24, false},
+    {u"pus_id", T::Text, 24, false},
+    {u"iletilen", T::Integer},
+    {u"bekleyen", T::Integer},
+    {u"hatali", T::Integer},
+    {u"kapali", T::Integer},
+    {u"kime", T::Memo},
 };
 
 constexpr ColumnDef kullanicilarColumns[] = {
@@ -123,8 +123,8 @@ constexpr ColumnDef karalisteColumns[] = {
 };
 
 constexpr ColumnDef devamBufferColumns[] = {
-    {u"sec", T::YesNo},         {u"ogrencino", T::Integer}, {u"adisoyadi", T::Text, 50}, {u"sinifi", T::Text, 50},
-    {u"tarihi", T::Text, 50},   {u"turu", T::Text, 50},     {u"miktari", T::Text, 50},
+    {u"sec", T::YesNo},       {u"ogrencino", T::Integer}, {u"adisoyadi", T::Text, 50}, {u"sinifi", T::Text, 50},
+    {u"tarihi", T::Text, 50}, {u"turu", T::Text, 50},     {u"miktari", T::Text, 50},
 };
 
 // The selection marks: which rows of which record table a workstation has marked.
@@ -148,17 +148,15 @@ const TableDef secimler{u"secimler", secimlerColumns, DatabaseFile::Contacts};
 
 std::span<const TableDef *const> contactTables()
 {
-    static const std::array<const TableDef *, 9> tables = {&teldefteri, &teldefteri2,  &personel,  &diger,
-                                                           &gruplar,    &mesajlar,     &kullanicilar, &karaliste,
-                                                           &secimler};
+    static const std::array<const TableDef *, 9> tables = {&teldefteri, &teldefteri2,  &personel,  &diger,   &gruplar,
+                                                           &mesajlar,   &kullanicilar, &karaliste, &secimler};
     return tables;
 }
 
 const TableDef *find(QStringView name)
 {
-    static const std::array<const TableDef *, 10> all = {&teldefteri, &teldefteri2,  &personel,  &diger,
-                                                         &gruplar,    &mesajlar,     &kullanicilar, &karaliste,
-                                                         &secimler,   &devamBuffer};
+    static const std::array<const TableDef *, 10> all = {&teldefteri, &teldefteri2,  &personel,  &diger,    &gruplar,
+                                                         &mesajlar,   &kullanicilar, &karaliste, &secimler, &devamBuffer};
     for (const TableDef *t : all)
         if (QStringView(t->name).compare(name, Qt::CaseInsensitive) == 0)
             return t;

@@ -13,8 +13,8 @@ enum class ColumnType {
     Memo,         // long text
     Decimal,      // absence day counts; fractions are kept
     DateTime,
-    YesNo,        // stored as 1/0
-    AutoNumber,   // assigned by the engine, read-only
+    YesNo,      // stored as 1/0
+    AutoNumber, // assigned by the engine, read-only
 };
 
 struct ColumnDef {

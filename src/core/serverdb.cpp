@@ -76,7 +76,7 @@ ServerAddress parseUrl(const QString &text)
     a.user = url.userName();
     const QUrlQuery q(url);
     a.sslMode = q.hasQueryItem(QStringLiteral("sslmode")) ? q.queryItemValue(QStringLiteral("sslmode"))
-                                                           : defaultSslMode(a.host);
+                                                          : defaultSslMode(a.host);
     for (const auto &[key, value] : q.queryItems())
         if (key != u"sslmode")
             throw DataError(QStringLiteral("Sunucu adresinde bilinmeyen seçenek: %1").arg(key));
@@ -106,9 +106,9 @@ QString optionsOf(const QString &sslMode)
 QString templateText(const ServerAddress &a)
 {
     return QStringLiteral("Driver=QPSQL;Host=") + braced(a.host.trimmed()) + QStringLiteral(";Port=") +
-           QString::number(a.port) + QStringLiteral(";Database=") + braced(a.database.trimmed()) +
-           QStringLiteral(";User=") + braced(a.user.trimmed()) + QStringLiteral(";Password={#SIFRE#};Options={") +
-           optionsOf(a.sslMode) + QStringLiteral("};");
+        QString::number(a.port) + QStringLiteral(";Database=") + braced(a.database.trimmed()) + QStringLiteral(";User=") +
+        braced(a.user.trimmed()) + QStringLiteral(";Password={#SIFRE#};Options={") + optionsOf(a.sslMode) +
+        QStringLiteral("};");
 }
 
 ConnectionSettings connectionFor(const ServerAddress &a, const QString &password)
@@ -166,7 +166,7 @@ bool isSqliteTemplate(const QString &text)
 {
     try {
         return ConnectionSettings::parse(connection::fill(text, QStringLiteral("x"), QStringLiteral("x"), {})).driver ==
-               u"QSQLITE";
+            u"QSQLITE";
     } catch (const DataError &) {
         return false;
     }
@@ -237,8 +237,7 @@ Refusal refusalOf(const QString &text)
     if (t.contains(u"ssl") || t.contains(u"certificate") || t.contains(u"tls"))
         return Refusal::Tls;
     if (t.contains(u"could not connect") || t.contains(u"connection refused") || t.contains(u"timeout") ||
-        t.contains(u"translate host name") || t.contains(u"no route") || t.contains(u"unreachable") ||
-        t.contains(u"failed:"))
+        t.contains(u"translate host name") || t.contains(u"no route") || t.contains(u"unreachable") || t.contains(u"failed:"))
         return Refusal::Unreachable;
     return Refusal::Other;
 }
@@ -329,20 +328,23 @@ TryOutcome tryServer(const ServerAddress &a, const QString &password)
             anyTable = anyTable || db.tableExists(t->qname());
         const QStringList differences = anyTable ? schemaDifferences(db) : QStringList();
         if (!anyTable)
-            return {false, QStringLiteral("%1 sunucusundaki %2 veri tabanına bağlanıldı (%3), ama programın tabloları "
-                                          "henüz yok.\rSunucuyu kuran kişi bir kez \"lumosms-cli db init\" komutunu "
-                                          "çalıştırmalıdır.")
-                               .arg(a.host, a.database, tls)};
+            return {false,
+                    QStringLiteral("%1 sunucusundaki %2 veri tabanına bağlanıldı (%3), ama programın tabloları "
+                                   "henüz yok.\rSunucuyu kuran kişi bir kez \"lumosms-cli db init\" komutunu "
+                                   "çalıştırmalıdır.")
+                        .arg(a.host, a.database, tls)};
         if (!differences.isEmpty())
-            return {false, QStringLiteral("%1 sunucusundaki %2 veri tabanına bağlanıldı (%3), ama tabloları programın "
-                                          "beklediğinden farklı:\r%4\r\"lumosms-cli db init\" farkları yeniden listeler.")
-                               .arg(a.host, a.database, tls, differences.join(u'\r'))};
+            return {false,
+                    QStringLiteral("%1 sunucusundaki %2 veri tabanına bağlanıldı (%3), ama tabloları programın "
+                                   "beklediğinden farklı:\r%4\r\"lumosms-cli db init\" farkları yeniden listeler.")
+                        .arg(a.host, a.database, tls, differences.join(u'\r'))};
     } catch (const DataError &e) {
         return {false, e.message()};
     }
-    return {true, QStringLiteral("Bağlantı başarılı: %1 sunucusundaki %2 veri tabanına %3 kullanıcısıyla bağlanıldı "
-                                 "(%4); programın tabloları tamam.")
-                      .arg(a.host, a.database, a.user, tls)};
+    return {true,
+            QStringLiteral("Bağlantı başarılı: %1 sunucusundaki %2 veri tabanına %3 kullanıcısıyla bağlanıldı "
+                           "(%4); programın tabloları tamam.")
+                .arg(a.host, a.database, a.user, tls)};
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -373,8 +375,9 @@ Catalogue readCatalogue(Database &db, const QString &ns)
     Catalogue c;
     db.query(QStringLiteral("SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
                             "JOIN pg_class c ON c.oid = a.attrelid WHERE c.relnamespace = ") +
-                 ns + QStringLiteral(" AND c.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped "
-                                     "ORDER BY c.relname, a.attnum"),
+                 ns +
+                 QStringLiteral(" AND c.relkind = 'r' AND a.attnum > 0 AND NOT a.attisdropped "
+                                "ORDER BY c.relname, a.attnum"),
              {}, [&](const SqlRow &r) {
                  c.columns[r.value(0).toString()].append({r.value(1).toString(), r.value(2).toString()});
                  return true;
@@ -437,8 +440,8 @@ QStringList schemaDifferences(Database &db)
 {
     if (db.dialect() != Dialect::Postgres)
         throw DataError(QStringLiteral("Bu işlem yalnız PostgreSQL sunucusundaki veri tabanında yapılır."));
-    const Catalogue actual =
-        readCatalogue(db, QStringLiteral("(SELECT oid FROM pg_namespace WHERE nspname = current_schema())"));
+    const Catalogue actual = readCatalogue(db,
+                                           QStringLiteral("(SELECT oid FROM pg_namespace WHERE nspname = current_schema())"));
     const Catalogue expected = expectedCatalogue(db);
     QStringList out;
     for (const TableDef *t : allTables()) {
@@ -550,8 +553,9 @@ QList<const ColumnDef *> sourceColumns(Database &db, const TableDef &t)
     const auto actual = db.actualColumns(t.qname());
     QList<const ColumnDef *> out;
     for (const ColumnDef &c : t.columns)
-        if (c.stored() && std::any_of(actual.begin(), actual.end(),
-                        [&](const ActualColumn &a) { return a.name.compare(c.qname(), Qt::CaseInsensitive) == 0; }))
+        if (c.stored() && std::any_of(actual.begin(), actual.end(), [&](const ActualColumn &a) {
+                return a.name.compare(c.qname(), Qt::CaseInsensitive) == 0;
+            }))
             out << &c;
     return out;
 }
@@ -566,8 +570,8 @@ int copyTable(Database &from, Database &to, const TableDef &t, std::vector<qint6
     QStringList quoted;
     for (const ColumnDef *c : cols)
         quoted << Database::quoteIdentifier(c->qname());
-    const QString insertHead =
-        QStringLiteral("INSERT INTO ") + quotedTable(t) + QStringLiteral(" (") + quoted.join(u',') + QStringLiteral(") VALUES ");
+    const QString insertHead = QStringLiteral("INSERT INTO ") + quotedTable(t) + QStringLiteral(" (") + quoted.join(u',') +
+        QStringLiteral(") VALUES ");
     const QString oneRow = u'(' + QStringList(cols.size(), QStringLiteral("?")).join(u',') + u')';
     // Several rows a statement (a round trip each on a server), within every engine's bound limit.
     const int perStatement = std::max<int>(1, 900 / int(cols.size()));
@@ -636,9 +640,8 @@ int copyMarks(Database &from, Database &to, const TableDef &t, const std::vector
     QHash<qint64, qsizetype> position;
     for (size_t i = 0; i < sourceKeys.size(); ++i)
         position.insert(sourceKeys[i], qsizetype(i));
-    const QVariantList targetKeys =
-        to.firstColumn(QStringLiteral("SELECT ") + to.rowKey(t) + QStringLiteral(" FROM ") + quotedTable(t) +
-                       QStringLiteral(" ORDER BY ") + to.rowKey(t));
+    const QVariantList targetKeys = to.firstColumn(QStringLiteral("SELECT ") + to.rowKey(t) + QStringLiteral(" FROM ") +
+                                                   quotedTable(t) + QStringLiteral(" ORDER BY ") + to.rowKey(t));
     std::vector<qint64> keys;
     for (const qint64 k : marked)
         if (const auto it = position.constFind(k); it != position.cend() && *it < targetKeys.size())

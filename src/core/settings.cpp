@@ -46,7 +46,8 @@ const QList<Known> &known()
          QStringLiteral("-1: öğrencinin seçilen telefon sütununda geçerli numara yoksa Telefon1-Telefon3'ün ilk geçerli cep "
                         "numarasına gönderilir")},
         {TestNumber, {}, QStringLiteral("\"Önce bana gönder\" ile ilk mesajın gideceği okulun kendi cep telefonu")},
-        {SecondBackupPlace, {},
+        {SecondBackupPlace,
+         {},
          QStringLiteral("yedeklerin ikinci yeri: takılı olduğunda her yedeğin kopyasını alan USB bellek ya da ağ klasörü")},
     };
     return list;

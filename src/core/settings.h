@@ -15,14 +15,14 @@ class Shell;
 
 // Names of the program's own settings (personal value files) with their defaults.
 namespace setting {
-inline const QString BagNo = QStringLiteral("bagNO");                 // connection template number
-inline const QString DatabasePassword = QStringLiteral("vtSifre");    // replaces "#SIFRE#"
-inline const QString GatewayUrl = QStringLiteral("smsSunucusu");      // gateway base address
-inline const QString StatusUrl = QStringLiteral("durumSunucusu");     // delivery-state address
-inline const QString SmsServiceSite = QStringLiteral("smsSitesi");    // the SMS service's web site
-inline const QString WebPanel = QStringLiteral("webPaneli");          // the SMS service's web panel
-inline const QString MakerSite = QStringLiteral("ureticiSitesi");     // the maker's site (report pages)
-inline const QString ProductSite = QStringLiteral("urunSitesi");      // the product web site
+inline const QString BagNo = QStringLiteral("bagNO");              // connection template number
+inline const QString DatabasePassword = QStringLiteral("vtSifre"); // replaces "#SIFRE#"
+inline const QString GatewayUrl = QStringLiteral("smsSunucusu");   // gateway base address
+inline const QString StatusUrl = QStringLiteral("durumSunucusu");  // delivery-state address
+inline const QString SmsServiceSite = QStringLiteral("smsSitesi"); // the SMS service's web site
+inline const QString WebPanel = QStringLiteral("webPaneli");       // the SMS service's web panel
+inline const QString MakerSite = QStringLiteral("ureticiSitesi");  // the maker's site (report pages)
+inline const QString ProductSite = QStringLiteral("urunSitesi");   // the product web site
 inline const QString BankAccountsPage = QStringLiteral("bankaHesaplari");
 inline const QString HelpSite = QStringLiteral("yardimSitesi");
 inline const QString SupportPhone = QStringLiteral("destekTelefonu");

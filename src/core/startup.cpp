@@ -44,7 +44,7 @@ namespace startup {
 QString templatePath(DegerDeposu &settings)
 {
     const QString bagNo = settings.personalExists(setting::BagNo) ? settings.readPersonal(setting::BagNo).trimmed()
-                                                                   : QStringLiteral("0");
+                                                                  : QStringLiteral("0");
     // Only a number names a template: the setting never reaches outside the program folder.
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
     return digits.match(bagNo).hasMatch() ? settings.folder().file(QStringLiteral("bag") + bagNo + QStringLiteral(".vtb"))
@@ -118,7 +118,7 @@ QList<UnsafePath> unsafePaths(const QStringList &paths)
     // Mode bits and owner, not access(): root may write anything, and the question is who else may.
     const uid_t me = ::geteuid();
     for (const QString &path : paths) {
-        struct stat st{};
+        struct stat st {};
         if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
             continue;
         UnsafePath u;
@@ -158,7 +158,8 @@ QString accountWriteRefusal(DegerDeposu &settings)
     if (unsafe.isEmpty())
         return {};
     const auto [lines, commands] = describe(unsafe);
-    return MsgUnsafeTemplate.arg(QDir::toNativeSeparators(file.isEmpty() ? settings.folder().file(QStringLiteral("bag0.vtb")) : file),
+    return MsgUnsafeTemplate.arg(QDir::toNativeSeparators(file.isEmpty() ? settings.folder().file(QStringLiteral("bag0.vtb"))
+                                                                         : file),
                                  lines, commands);
 }
 
@@ -195,9 +196,8 @@ bool mesajlarNeedsRepair(Database &db)
         if (c.type == ColumnType::Memo) {
             const QString t = it->type.toUpper();
             const bool longText = db.dialect() == Dialect::Postgres
-                                      ? t == u"TEXT"
-                                      : (t.contains(u"TEXT") || t.contains(u"CLOB") || t.contains(u"MEMO")) &&
-                                            !t.contains(u'(');
+                ? t == u"TEXT"
+                : (t.contains(u"TEXT") || t.contains(u"CLOB") || t.contains(u"MEMO")) && !t.contains(u'(');
             if (!longText)
                 return true;
         }
@@ -405,21 +405,22 @@ bool createDesktopShortcut(const QString &desktopDir, const QString &executable,
     return QFile::link(executable, desktopShortcutPath(desktopDir));
 #else
     auto quoteArg = [](QString s) {
-        s.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\"")).replace(u'`', QStringLiteral("\\`"))
+        s.replace(u'\\', QStringLiteral("\\\\"))
+            .replace(u'"', QStringLiteral("\\\""))
+            .replace(u'`', QStringLiteral("\\`"))
             .replace(u'$', QStringLiteral("\\$"));
         return u'"' + s + u'"';
     };
     const QString exeDir = QFileInfo(executable).absolutePath();
-    const bool defaultFolder =
-        QDir::cleanPath(QDir(anadizin).absolutePath()) == QDir::cleanPath(ProgramFolder::defaultFor(exeDir));
+    const bool defaultFolder = QDir::cleanPath(QDir(anadizin).absolutePath()) ==
+        QDir::cleanPath(ProgramFolder::defaultFor(exeDir));
     QString exec = quoteArg(executable);
     if (!defaultFolder)
         exec += QStringLiteral(" --home ") + quoteArg(anadizin);
     // "lumosms" is the icon the package installs into the hicolor theme.
     const QString content = QStringLiteral("[Desktop Entry]\nType=Application\nVersion=1.0\nName=") + program::LongName +
-                            QStringLiteral("\nComment=") + program::Title + QStringLiteral("\nExec=") + exec +
-                            QStringLiteral("\nIcon=lumosms\nPath=") + exeDir +
-                            QStringLiteral("\nTerminal=false\nCategories=Office;Education;\n");
+        QStringLiteral("\nComment=") + program::Title + QStringLiteral("\nExec=") + exec +
+        QStringLiteral("\nIcon=lumosms\nPath=") + exeDir + QStringLiteral("\nTerminal=false\nCategories=Office;Education;\n");
     QFile f(desktopShortcutPath(desktopDir));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;

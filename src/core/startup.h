@@ -16,12 +16,12 @@ class TableView;
 
 // The five account values held for the whole run.
 struct AccountValues {
-    QString gonderen;      // sender definition
-    QString kullaniciAdi;  // gateway user name
-    QString sifre;         // gateway password
+    QString gonderen;     // sender definition
+    QString kullaniciAdi; // gateway user name
+    QString sifre;        // gateway password
     QString weburl;
-    QString kadi;          // program user name
-    qint64 satir = -1;     // key of that user's own row of `kullanicilar` (-1: none yet)
+    QString kadi;      // program user name
+    qint64 satir = -1; // key of that user's own row of `kullanicilar` (-1: none yet)
 };
 // From the current row of `kullanicilar`.
 AccountValues accountFromRow(const TableView &kullanicilar);

@@ -11,8 +11,7 @@ namespace lumo {
 Store::Store(const QString &connectionPrefix)
     : m_contacts(std::make_unique<Database>(connectionPrefix + QStringLiteral("_contacts"))),
       m_absence(std::make_unique<Database>(connectionPrefix + QStringLiteral("_absence")))
-{
-}
+{}
 
 Store::~Store()
 {

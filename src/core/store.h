@@ -27,10 +27,7 @@ public:
 
     Database &contacts() { return *m_contacts; }
     Database &absence() { return *m_absence; }
-    Database &databaseFor(const TableDef &table)
-    {
-        return table.file == DatabaseFile::Absence ? *m_absence : *m_contacts;
-    }
+    Database &databaseFor(const TableDef &table) { return table.file == DatabaseFile::Absence ? *m_absence : *m_contacts; }
 
     // The one view of each table (created closed on first use).
     TableView &view(const TableDef &table);

@@ -24,21 +24,17 @@ namespace {
 QString conflictMessage(RowConflict::Kind kind)
 {
     return kind == RowConflict::Kind::Changed
-               ? QStringLiteral("Bu kayıt başka bir bilgisayarda değiştirildi; değişiklikleriniz kaydedilmedi.")
-               : QStringLiteral("Bu kayıt başka bir bilgisayarda silindi; değişiklikleriniz kaydedilmedi.");
+        ? QStringLiteral("Bu kayıt başka bir bilgisayarda değiştirildi; değişiklikleriniz kaydedilmedi.")
+        : QStringLiteral("Bu kayıt başka bir bilgisayarda silindi; değişiklikleriniz kaydedilmedi.");
 }
 
 } // namespace
 
 RowConflict::RowConflict(Kind kind, QStringList changedThere)
     : DataError(conflictMessage(kind)), m_kind(kind), m_changedThere(std::move(changedThere))
-{
-}
+{}
 
-TableView::TableView(Database &db, const TableDef &table, QObject *parent)
-    : QObject(parent), m_db(db), m_table(table)
-{
-}
+TableView::TableView(Database &db, const TableDef &table, QObject *parent) : QObject(parent), m_db(db), m_table(table) {}
 
 void TableView::buildSelectList()
 {
@@ -233,11 +229,10 @@ const TableView::Page &TableView::page(int p) const
                 m << QStringLiteral("?");
             return m.join(u',');
         }();
-        const QString version =
-            m_versioned ? u',' + Database::quoteIdentifier(schema::VersionColumn) : QString();
+        const QString version = m_versioned ? u',' + Database::quoteIdentifier(schema::VersionColumn) : QString();
         const QString sql = QStringLiteral("SELECT ") + m_key + u',' + m_selectList + version + QStringLiteral(" FROM ") +
-                            Database::quoteIdentifier(m_table.qname()) + QStringLiteral(" WHERE ") + m_key +
-                            QStringLiteral(" IN (") + marks + u')';
+            Database::quoteIdentifier(m_table.qname()) + QStringLiteral(" WHERE ") + m_key + QStringLiteral(" IN (") + marks +
+            u')';
         const int ncol = int(m_table.columns.size());
         m_db.query(sql, params, [&](const SqlRow &r) {
             const auto it = where.constFind(r.int64(0));
@@ -288,7 +283,7 @@ void TableView::scan(const std::function<bool(const SqlRow &)> &onRow) const
     requireOpen();
     const filter::Sql f = activeFilterSql();
     QString sql = QStringLiteral("SELECT ") + m_selectList + QStringLiteral(" FROM ") +
-                  Database::quoteIdentifier(m_table.qname());
+        Database::quoteIdentifier(m_table.qname());
     if (!f.where.isEmpty())
         sql += QStringLiteral(" WHERE ") + f.where;
     m_db.query(sql + orderClause(), m_selectParams + f.params, onRow);
@@ -423,7 +418,7 @@ bool TableView::locate(const QString &column, const QVariant &value)
             return false; // a value the column cannot hold matches no row
         }
         QString sql = QStringLiteral("SELECT ") + m_key + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") +
-                      (stored.isNull() ? colName + QStringLiteral(" IS NULL") : colName + QStringLiteral(" = ?"));
+            (stored.isNull() ? colName + QStringLiteral(" IS NULL") : colName + QStringLiteral(" = ?"));
         QVariantList params = colParams;
         if (!stored.isNull())
             params << stored;
@@ -576,8 +571,7 @@ bool TableView::keyMatchesFilter(qint64 key)
     QVariantList params;
     params << QVariant(qlonglong(key));
     params += f.params;
-    return m_db
-               .scalar(QStringLiteral("SELECT count(*) FROM ") + Database::quoteIdentifier(m_table.qname()) +
+    return m_db.scalar(QStringLiteral("SELECT count(*) FROM ") + Database::quoteIdentifier(m_table.qname()) +
                            QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ? AND ") + f.where,
                        params)
                .toLongLong() > 0;
@@ -616,8 +610,7 @@ bool TableView::refreshCurrent()
     if (m_state != State::Browse)
         throw DataError(QStringLiteral("%1 tablosunda kaydedilmemiş bir değişiklik var.").arg(m_table.qname()));
     const qint64 key = currentKey();
-    const bool exists = m_db
-                            .scalar(QStringLiteral("SELECT count(*) FROM ") + Database::quoteIdentifier(m_table.qname()) +
+    const bool exists = m_db.scalar(QStringLiteral("SELECT count(*) FROM ") + Database::quoteIdentifier(m_table.qname()) +
                                         QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?"),
                                     {QVariant(qlonglong(key))})
                             .toLongLong() > 0;
@@ -646,8 +639,8 @@ RowConflict TableView::conflictAt(qint64 key) const
                    found = true;
                    for (size_t c = 0; c < m_table.columns.size(); ++c) {
                        const ColumnDef &def = m_table.columns[c];
-                       if (def.stored() && displayText(Database::fromStorage(def, r.value(int(c)))) !=
-                           displayText(m_original.value(int(c))))
+                       if (def.stored() &&
+                           displayText(Database::fromStorage(def, r.value(int(c)))) != displayText(m_original.value(int(c))))
                            changed << def.qname();
                    }
                    return false;
@@ -692,8 +685,8 @@ void TableView::postRow(bool checkVersion)
                 sets << Database::quoteIdentifier(c) + QStringLiteral(" = ?");
             const bool versioned = m_versioned; // a mark is no column: it never counts as a change
             QString sql = QStringLiteral("UPDATE ") + Database::quoteIdentifier(m_table.qname()) + QStringLiteral(" SET ") +
-                          sets.join(u',') + (versioned ? m_db.rowVersionBump(m_table) : QString()) +
-                          QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?");
+                sets.join(u',') + (versioned ? m_db.rowVersionBump(m_table) : QString()) + QStringLiteral(" WHERE ") + m_key +
+                QStringLiteral(" = ?");
             values << QVariant(qlonglong(key));
             const bool checked = versioned && checkVersion;
             if (checked) {
@@ -837,8 +830,8 @@ std::vector<TableView::SortPart> TableView::parseSort(const QString &text) const
         if (words.isEmpty() || words.front().isEmpty())
             continue;
         bool desc = false;
-        if (words.size() == 2 && (words[1].compare(u"DESC", Qt::CaseInsensitive) == 0 ||
-                                  words[1].compare(u"ASC", Qt::CaseInsensitive) == 0))
+        if (words.size() == 2 &&
+            (words[1].compare(u"DESC", Qt::CaseInsensitive) == 0 || words[1].compare(u"ASC", Qt::CaseInsensitive) == 0))
             desc = words[1].compare(u"DESC", Qt::CaseInsensitive) == 0;
         else if (words.size() != 1)
             throw DataError(QStringLiteral("Sıralama metni anlaşılamadı: %1").arg(text));

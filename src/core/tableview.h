@@ -136,10 +136,10 @@ public:
     QString sort() const { return m_sortText; }
 
 Q_SIGNALS:
-    void rowsReset();              // the set of rows was read anew
-    void rowChanged(int index);    // one row's values changed
-    void rowRemoved(int index);    // a row left the view
-    void rowInserted(int index);   // a row joined the view
+    void rowsReset();            // the set of rows was read anew
+    void rowChanged(int index);  // one row's values changed
+    void rowRemoved(int index);  // a row left the view
+    void rowInserted(int index); // a row joined the view
     void currentChanged(int index);
     void stateChanged();
 

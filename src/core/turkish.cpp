@@ -112,10 +112,8 @@ int compareBy(std::string_view a, std::string_view b, Key key)
     pb += same;
     for (;;) {
         char32_t wa = 0, wb = 0;
-        while (pa < ea && (wa = key(nextUtf8(pa, ea))) == 0) {
-        }
-        while (pb < eb && (wb = key(nextUtf8(pb, eb))) == 0) {
-        }
+        while (pa < ea && (wa = key(nextUtf8(pa, ea))) == 0) {}
+        while (pb < eb && (wb = key(nextUtf8(pb, eb))) == 0) {}
         if (wa != wb)
             return wa < wb ? -1 : 1;
         if (wa == 0)

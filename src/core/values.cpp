@@ -108,9 +108,10 @@ QString shortDate(const QDate &date)
     date.getDate(&y, &m, &d);
     if (!date.isValid() || y < 1000 || y > 9999)
         return date.toString(QStringLiteral("dd.MM.yyyy"));
-    const char16_t text[] = {char16_t(u'0' + d / 10), char16_t(u'0' + d % 10), u'.', char16_t(u'0' + m / 10),
-                             char16_t(u'0' + m % 10), u'.', char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10),
-                             char16_t(u'0' + y / 10 % 10), char16_t(u'0' + y % 10)};
+    const char16_t text[] = {char16_t(u'0' + d / 10),   char16_t(u'0' + d % 10),       u'.',
+                             char16_t(u'0' + m / 10),   char16_t(u'0' + m % 10),       u'.',
+                             char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                             char16_t(u'0' + y % 10)};
     return QString(reinterpret_cast<const QChar *>(text), 10);
 }
 

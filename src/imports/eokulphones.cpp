@@ -33,8 +33,7 @@ QString addressQuestion(const QString &address, const QString &host)
     QStringList reasons;
     if (url.scheme().compare(u"https", Qt::CaseInsensitive) != 0)
         reasons << MsgAddressNotHttps;
-    const bool sameHost = !actual.isEmpty() && !wanted.isEmpty() &&
-                          (actual == wanted || actual.endsWith('.' + wanted));
+    const bool sameHost = !actual.isEmpty() && !wanted.isEmpty() && (actual == wanted || actual.endsWith('.' + wanted));
     if (!sameHost)
         reasons << MsgAddressOtherHost.arg(host.trimmed());
     if (reasons.isEmpty())
@@ -101,8 +100,8 @@ bool isPhoneText(const QString &value)
 bool samePage(const QString &a, const QString &b)
 {
     const auto norm = [](const QString &s) {
-        return QUrl::fromUserInput(s.trimmed()).adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments |
-                                                         QUrl::RemoveFragment);
+        return QUrl::fromUserInput(s.trimmed())
+            .adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments | QUrl::RemoveFragment);
     };
     return norm(a) == norm(b);
 }
@@ -324,7 +323,7 @@ void PhoneSteps::takePhone()
     try {
         const QString text = m_page.pageText();
         const bool shown = showsNumber(text, m_number) &&
-                           (m_lastShown == 0 || m_lastShown == m_number || !showsNumber(text, m_lastShown));
+            (m_lastShown == 0 || m_lastShown == m_number || !showsNumber(text, m_lastShown));
         if (!shown) {
             skip(SkipNotShown);
         } else {
@@ -413,8 +412,7 @@ void PhoneSteps::fail(const QString &reason)
     if (m_key >= 0) {
         try {
             holdStudent();
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) {}
         text += u'\r' + MsgRunStoppedAt.arg(m_number).arg(m_name);
     }
     finish(Ending::Failed, text);

@@ -63,8 +63,7 @@ FastXml::FastXml(QIODevice *device, int maxDepth, qint64 maxTextBytes)
         m_pos = 3;
     } else if (m_buffer.startsWith("\xFF\xFE") || m_buffer.startsWith("\xFE\xFF")) {
         // UTF-16 parts are allowed but unusual: convert the whole part once.
-        while (fill(m_buffer.size() - m_pos + Chunk)) {
-        }
+        while (fill(m_buffer.size() - m_pos + Chunk)) {}
         auto decoder = QStringDecoder(m_buffer.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
         const QString text = decoder.decode(QByteArrayView(m_buffer).sliced(2));
         m_buffer = text.toUtf8();

@@ -93,15 +93,13 @@ std::optional<double> parseDuration(QStringView s)
         }
         if (!any)
             return std::nullopt;
-        const double seconds =
-            ((part[0] * 365 + part[1] * 30 + part[2]) * 24 + part[3]) * 3600 + part[4] * 60 + part[5];
+        const double seconds = ((part[0] * 365 + part[1] * 30 + part[2]) * 24 + part[3]) * 3600 + part[4] * 60 + part[5];
         return m.hasCaptured(1) ? -seconds : seconds;
     }
     m = hms.match(s);
     if (m.hasMatch())
-        return m.capturedView(1).toDouble() * 3600 + m.capturedView(2).toDouble() * 60
-               + (m.hasCaptured(3) ? m.capturedView(3).toDouble() : 0.0)
-               + (m.hasCaptured(4) ? m.capturedView(4).toDouble() : 0.0);
+        return m.capturedView(1).toDouble() * 3600 + m.capturedView(2).toDouble() * 60 +
+            (m.hasCaptured(3) ? m.capturedView(3).toDouble() : 0.0) + (m.hasCaptured(4) ? m.capturedView(4).toDouble() : 0.0);
     return std::nullopt;
 }
 
@@ -250,8 +248,7 @@ class SheetBuilder {
 public:
     SheetBuilder(const Names &names, const SheetLimits &limits, int tableDepth, SheetData &data)
         : m_names(names), m_limits(limits), tableDepth(tableDepth), m_data(data)
-    {
-    }
+    {}
 
     // One token inside the table (depth below its element); false at the table's end.
     bool feed(FastXml &xml, FastXml::Token token, int depth)
@@ -295,8 +292,7 @@ public:
             }
             if (skipDepth > 0)
                 return true;
-            if (q == n.annotation || q == n.note || q == n.rubyText || q == n.trackedChanges
-                || q.startsWith(n.drawPrefix)) {
+            if (q == n.annotation || q == n.note || q == n.rubyText || q == n.trackedChanges || q.startsWith(n.drawPrefix)) {
                 skipDepth = depth;
                 return true;
             }
@@ -390,8 +386,8 @@ private:
     {
         if (covered) // hidden by a merge: the merged cell's value stands at its top left
             return;
-        const std::optional<QString> text =
-            paragraphs == 0 ? std::nullopt : std::optional<QString>(QString::fromUtf8(cellText));
+        const std::optional<QString> text = paragraphs == 0 ? std::nullopt
+                                                            : std::optional<QString>(QString::fromUtf8(cellText));
         const Cell cell = makeCell(attrs, text);
         if (cell.isEmpty() || column >= kMaxColumns)
             return;
@@ -419,7 +415,6 @@ private:
         rowCells.clear();
     }
 
-
     const Names &m_names;
     const SheetLimits &m_limits;
     int tableDepth;
@@ -435,13 +430,12 @@ private:
     bool covered = false;
     qint64 columnRepeat = 1;
     CellAttributes attrs;
-    QByteArray cellText;    // the cell's paragraphs, joined by line breaks
+    QByteArray cellText; // the cell's paragraphs, joined by line breaks
     int paragraphs = 0;
     int paragraphDepth = 0; // of the open text:p / text:h
     int listDepth = 0;      // of a text:list directly in the cell
     int skipDepth = 0;      // of an annotation, note, drawing … whose text is no part of the cell
     qint64 textBytes = 0;
-
 };
 
 class OdsBackend : public WorkbookBackend {
@@ -781,8 +775,8 @@ bool isOpenDocumentPackage(const QString &path)
     if (!zip.open(QuaZip::mdUnzip))
         return false;
     // An .xlsx names its parts' types in [Content_Types].xml; an OpenDocument package has none.
-    return zip.setCurrentFile(QStringLiteral("content.xml"))
-           && !zip.setCurrentFile(QStringLiteral("[Content_Types].xml"), QuaZip::csInsensitive);
+    return zip.setCurrentFile(QStringLiteral("content.xml")) &&
+        !zip.setCurrentFile(QStringLiteral("[Content_Types].xml"), QuaZip::csInsensitive);
 }
 
 std::unique_ptr<WorkbookBackend> openOdsBackend(const QString &path, const SheetLimits &limits, bool flat)

@@ -35,12 +35,13 @@ QString rowsRead(int rows)
 QString absenceDone(int saved)
 {
     return QStringLiteral("Aktarım Tamamlandı, ") + QString::number(saved) +
-           QStringLiteral(" adet kayıt güncellendi, son DEVAM gücellenme tarihi kaydedildi.");
+        QStringLiteral(" adet kayıt güncellendi, son DEVAM gücellenme tarihi kaydedildi.");
 }
 QString unmatched(int count)
 {
-    return QString::number(count) + QStringLiteral(" kayıt var olan kayıtlarla eşleşmediğinden sadece isim olarak "
-                                                   "aktarıldı. Telefon bilgileri yok lütfen kontrol ediniz.");
+    return QString::number(count) +
+        QStringLiteral(" kayıt var olan kayıtlarla eşleşmediğinden sadece isim olarak "
+                       "aktarıldı. Telefon bilgileri yok lütfen kontrol ediniz.");
 }
 QString rowFailed(const QString &firstColumn)
 {
@@ -61,7 +62,7 @@ QString missingDataFile(const QString &code)
 QString cancelled(int saved)
 {
     return QStringLiteral("Aktarım durduruldu. O ana kadar ") + QString::number(saved) +
-           QStringLiteral(" adet kayıt aktarıldı; bunlar kaydedildi, kalan satırlar aktarılmadı.");
+        QStringLiteral(" adet kayıt aktarıldı; bunlar kaydedildi, kalan satırlar aktarılmadı.");
 }
 QString emptySheet(const QString &sheet)
 {
@@ -78,9 +79,10 @@ QString classListRowUnread(int sheetRow, const QString &text)
 QString classFromTitle(const QString &text)
 {
     // "i", "ı", "I" and "İ" are one letter here: e-Okul writes the title in either case.
-    static const QRegularExpression title(
-        QStringLiteral("(\\d+)\\s*\\.?\\s*S[iıIİ]n[iıIİ]f[iıIİ]?\\s*/\\s*(\\S+)\\s+Şubes[iıIİ]"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression title(QStringLiteral(
+                                              "(\\d+)\\s*\\.?\\s*S[iıIİ]n[iıIİ]f[iıIİ]?\\s*/\\s*(\\S+)\\s+Şubes[iıIİ]"),
+                                          QRegularExpression::CaseInsensitiveOption |
+                                              QRegularExpression::UseUnicodePropertiesOption);
     const auto m = title.match(text);
     return m.hasMatch() ? m.captured(1) + m.captured(2).toUpper() : QString();
 }
@@ -111,8 +113,8 @@ struct Rule {
     Kind kind = Column;
     int a = 0; // sheet positions (from 1)
     int b = 0;
-    int target = -1;       // column index in the table
-    QString targetText;    // as the line writes it
+    int target = -1;    // column index in the table
+    QString targetText; // as the line writes it
 };
 
 std::vector<Rule> compileRules(const QStringList &lines, const SheetRows &sheet, const TableDef &table, bool allowSum,
@@ -124,7 +126,8 @@ std::vector<Rule> compileRules(const QStringList &lines, const SheetRows &sheet,
             continue;
         const esl::Line line = esl::split(text);
         if (!line.valid)
-            throw DataError(QStringLiteral("Eşleştirme satırı anlaşılamadı: \"%1\" (örnek: Adı Soyadı -> AdiSoyadi)").arg(text));
+            throw DataError(
+                QStringLiteral("Eşleştirme satırı anlaşılamadı: \"%1\" (örnek: Adı Soyadı -> AdiSoyadi)").arg(text));
         Rule r;
         r.targetText = line.target;
         r.target = table.indexOf(line.target.trimmed());
@@ -174,7 +177,7 @@ public:
     struct Row {
         qint64 key = -1; // -1: a new row
         QVariantList stored;
-        quint64 changed = 0; // one bit a column
+        quint64 changed = 0;           // one bit a column
         std::optional<qint64> foundBy; // the indexed column's value it was found by
     };
 
@@ -215,8 +218,8 @@ public:
                 if (reads & (quint64(1) << c))
                     sql += u',' + (def(c).stored() ? Database::quoteIdentifier(def(c).qname()) : QStringLiteral("0"));
             sql += QStringLiteral(" FROM ") + m_tableName + QStringLiteral(" WHERE ") +
-                   Database::quoteIdentifier(def(column).qname()) + QStringLiteral(" = ? ORDER BY ") + m_key +
-                   QStringLiteral(" LIMIT 1");
+                Database::quoteIdentifier(def(column).qname()) + QStringLiteral(" = ? ORDER BY ") + m_key +
+                QStringLiteral(" LIMIT 1");
         }
         std::optional<Row> found;
         m_db.query(sql, {value}, [&](const SqlRow &q) {
@@ -292,9 +295,9 @@ public:
                     marks << QStringLiteral("?");
                 }
                 sql = QStringLiteral("INSERT INTO ") + m_tableName +
-                      (cols.isEmpty() ? QStringLiteral(" DEFAULT VALUES")
-                                      : QStringLiteral(" (") + cols.join(u',') + QStringLiteral(") VALUES (") +
-                                            marks.join(u',') + u')');
+                    (cols.isEmpty()
+                         ? QStringLiteral(" DEFAULT VALUES")
+                         : QStringLiteral(" (") + cols.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')');
                 if (m_db.dialect() == Dialect::Postgres)
                     sql += QStringLiteral(" RETURNING ") + m_key;
             }
@@ -311,7 +314,7 @@ public:
                 for (const QString &c : columnsOf(r.changed))
                     sets << Database::quoteIdentifier(c) + QStringLiteral(" = ?");
                 sql = QStringLiteral("UPDATE ") + m_tableName + QStringLiteral(" SET ") + sets.join(u',') +
-                      m_db.rowVersionBump(m_table) + QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?");
+                    m_db.rowVersionBump(m_table) + QStringLiteral(" WHERE ") + m_key + QStringLiteral(" = ?");
             }
             values << QVariant(qlonglong(r.key));
             m_db.exec(sql, values);
@@ -395,8 +398,7 @@ public:
         try {
             m_db.exec(QStringLiteral("ROLLBACK TO SAVEPOINT lumo_satir"));
             m_db.exec(QStringLiteral("RELEASE SAVEPOINT lumo_satir"));
-        } catch (const DataError &) {
-        }
+        } catch (const DataError &) {}
     }
 
 private:
@@ -473,8 +475,7 @@ private:
 
 PhoneBookImport::PhoneBookImport(Store &store, DegerDeposu &settings, Prompter &prompter, const Clock &clock)
     : m_store(store), m_settings(settings), m_prompter(prompter), m_clock(clock)
-{
-}
+{}
 
 bool PhoneBookImport::eachRow(SheetRows &sheet, const std::function<void()> &row)
 {
@@ -550,9 +551,10 @@ ImportResult PhoneBookImport::absenceTotals(SheetRows &sheet, AbsenceVariant var
                             continue;
                         }
                         const Cell cell = sheet.cell(r.a);
-                        const bool add = count && (variant == AbsenceVariant::SecondTerm ||
-                                                   (sameStudent && (r.targetText == u"ozurluDevamsizlik" ||
-                                                                    r.targetText == u"ozursuzDevamsizlik")));
+                        const bool add = count &&
+                            (variant == AbsenceVariant::SecondTerm ||
+                             (sameStudent &&
+                              (r.targetText == u"ozurluDevamsizlik" || r.targetText == u"ozursuzDevamsizlik")));
                         if (add)
                             writer.set(row, r.target, writer.value(row, r.target).toDouble() + cellNumber(cell));
                         else
@@ -770,8 +772,7 @@ ImportResult PhoneBookImport::classList(SheetRows &sheet)
     return result;
 }
 
-ImportResult PhoneBookImport::freeTransfer(SheetRows &sheet, const QStringList &mapping, FreeTarget target,
-                                           bool replaceSame)
+ImportResult PhoneBookImport::freeTransfer(SheetRows &sheet, const QStringList &mapping, FreeTarget target, bool replaceSame)
 {
     ImportResult result;
     result.mapping = mapping;
@@ -823,7 +824,8 @@ ImportResult PhoneBookImport::freeTransfer(SheetRows &sheet, const QStringList &
                         if (students) {
                             if (const auto same = writer.findBy(sameBy, row.stored.at(sameBy)))
                                 row.key = same->key;
-                        } else if (const auto it = staffByName.constFind(foldCase(writer.value(row, sameBy).toString().trimmed()));
+                        } else if (const auto it = staffByName.constFind(
+                                       foldCase(writer.value(row, sameBy).toString().trimmed()));
                                    it != staffByName.constEnd()) {
                             row.key = *it;
                         }

@@ -29,8 +29,8 @@ namespace importmsg {
 inline const QString Done = QStringLiteral("Aktarım Tamamlandı...");
 // The heading of the list that gathers the rows that could not be saved, when they are many.
 inline const QString FailedList = QStringLiteral("%1 adet kayıt aktarılamadı; her biri aşağıda listelenmiştir.");
-inline const QString NoStudentNumber =
-    QStringLiteral("Öğrenci No boş bırakılamaz, excel belgesinde yok ise bu alan otomatik sayıyı seçiniz");
+inline const QString NoStudentNumber = QStringLiteral(
+    "Öğrenci No boş bırakılamaz, excel belgesinde yok ise bu alan otomatik sayıyı seçiniz");
 // Said after a missing key column: the workbook is most likely another report, so the user is
 // told which file each import wants.
 inline const QString NotTotalsReport = QStringLiteral(
@@ -43,14 +43,14 @@ inline const QString NotRegistrationForm = QStringLiteral(
 inline const QString NameListColumns = QStringLiteral(
     "\rBu aktarım için sayfanın ilk satırında \"Adı Soyadı\", \"Cep tel\", \"EV Tel\" ve \"Baba Adı\" başlıklı "
     "sütunlar olmalıdır.");
-QString willImport(int rows);            // rows + " adet kayıt aktarılACAK..."
-QString rowsRead(int rows);              // rows + " adet kayıt alındı..."
-QString absenceDone(int saved);          // "Aktarım Tamamlandı, " + saved + " adet kayıt güncellendi, ..."
+QString willImport(int rows);   // rows + " adet kayıt aktarılACAK..."
+QString rowsRead(int rows);     // rows + " adet kayıt alındı..."
+QString absenceDone(int saved); // "Aktarım Tamamlandı, " + saved + " adet kayıt güncellendi, ..."
 QString unmatched(int count);
-QString rowFailed(const QString &firstColumn);       // "Birinci alanı " + ... + " olan kayıt aktarılamadı..."
+QString rowFailed(const QString &firstColumn);        // "Birinci alanı " + ... + " olan kayıt aktarılamadı..."
 QString registrationRowFailed(const QString &second); // "Numarası " + ... + " olan kayıt aktarılamadı..."
-QString transferred(int saved);          // saved + " adet kayıt aktarıldı..."
-QString missingDataFile(const QString &code); // "aktarım ile ilgili veri dosyası bulunamadı..." + code
+QString transferred(int saved);                       // saved + " adet kayıt aktarıldı..."
+QString missingDataFile(const QString &code);         // "aktarım ile ilgili veri dosyası bulunamadı..." + code
 QString cancelled(int saved);
 QString emptySheet(const QString &sheet);
 inline const QString NotClassList = QStringLiteral(
@@ -58,7 +58,8 @@ inline const QString NotClassList = QStringLiteral(
     "\"Sınıf Listesi\" raporunu Excel olarak alıp kaydettiğiniz dosyayı seçiniz.");
 // The heading of the list of class-list rows that could not be read, when they are many.
 inline const QString UnreadList = QStringLiteral("%1 satır okunamadı; her biri aşağıda listelenmiştir.");
-QString classListDone(int saved, int added); // "Aktarım Tamamlandı, " + saved + " öğrenci aktarıldı (" + added + " yeni kayıt)."
+QString classListDone(int saved,
+                      int added); // "Aktarım Tamamlandı, " + saved + " öğrenci aktarıldı (" + added + " yeni kayıt)."
 // A class-list row that has a number but no name, or a name but no number (row as Excel shows it).
 QString classListRowUnread(int sheetRow, const QString &text);
 // "... 10. Sınıf / A Şubesi ... Sınıf Listesi" as the program writes the class: "10A"; empty
@@ -93,9 +94,9 @@ enum class FreeTarget { Students, Staff };
 using ImportProgress = std::function<bool(int done, int total)>;
 
 struct ImportResult {
-    int saved = 0;   // rows stored (updated or added)
-    int added = 0;   // new rows among the handled ones
-    int failed = 0;  // rows whose saving failed (reported and dropped)
+    int saved = 0;  // rows stored (updated or added)
+    int added = 0;  // new rows among the handled ones
+    int failed = 0; // rows whose saving failed (reported and dropped)
     bool cancelled = false;
     QStringList mapping; // the mapping lines used
 };

@@ -31,7 +31,7 @@ QString sheetPrompt(const QStringList &sheetNames)
         names += n + u'\r';
     return QStringLiteral("Sayın kullanıcımız, excel bağlantısı sağlanamadı, Lütfen seçtiğiniz excel belgesini "
                           "dışardan açarak verilerin alınacağı sayfanın adını giriniz(örn: ") +
-           names + u')';
+        names + u')';
 }
 
 namespace {
@@ -160,9 +160,8 @@ StudentBook StudentBook::read(Database &contacts, const QStringList &fields)
     }
     const QString key = contacts.rowKey(t);
     // The row key keeps the statement valid when no field is wanted.
-    const QString sql = QStringLiteral("SELECT ") + (quoted.isEmpty() ? key : quoted.join(u',')) +
-                        QStringLiteral(" FROM ") + Database::quoteIdentifier(t.qname()) + QStringLiteral(" ORDER BY ") +
-                        key;
+    const QString sql = QStringLiteral("SELECT ") + (quoted.isEmpty() ? key : quoted.join(u',')) + QStringLiteral(" FROM ") +
+        Database::quoteIdentifier(t.qname()) + QStringLiteral(" ORDER BY ") + key;
     const size_t n = columns.size();
     contacts.query(sql, params, [&](const SqlRow &r) {
         for (size_t c = 0; c < n; ++c)
@@ -356,8 +355,8 @@ class RowBuilder {
 public:
     RowBuilder(SheetRows &rows, const StudentBook *book, const SerbestOptions &o)
         : m_rows(rows), m_book(book), m_o(o), m_matching(o.path == SerbestOptions::Path::Matching),
-          m_filler(m_matching ? QString(o.templateText).remove(QStringLiteral("\r\n")) : o.templateText, o.items,
-                   m_matching, rows, book)
+          m_filler(m_matching ? QString(o.templateText).remove(QStringLiteral("\r\n")) : o.templateText, o.items, m_matching,
+                   rows, book)
     {
         if (m_matching) {
             if (!book)
@@ -474,8 +473,7 @@ QString SerbestRun::notice() const
     return MsgCheckFirst + u'\r' + lines.join(u'\r') + QStringLiteral("\r\r") + MsgSendAnyway;
 }
 
-SerbestRun buildSerbestRun(SheetRows &rows, const StudentBook *book, const SerbestOptions &options,
-                           Prompter &prompter)
+SerbestRun buildSerbestRun(SheetRows &rows, const StudentBook *book, const SerbestOptions &options, Prompter &prompter)
 {
     const RowBuilder b(rows, book, options);
     SerbestRun run;

@@ -31,16 +31,16 @@ inline const QString InputTitle = QStringLiteral("Bilgi İsteği");
 inline const QString ProgramPrefix = QStringLiteral("Program.");
 inline const QString ExcelPrefix = QStringLiteral("Excel.");
 inline const QString SampleFolder = QStringLiteral("ornekexcel");
-inline constexpr int MaxLength = 153;     // characters of one finished message
-inline constexpr int PreviewValues = 41;  // values shown by the number preview
-inline constexpr int MaxItemName = 200;   // characters of the name after an item's first "."
+inline constexpr int MaxLength = 153;    // characters of one finished message
+inline constexpr int PreviewValues = 41; // values shown by the number preview
+inline constexpr int MaxItemName = 200;  // characters of the name after an item's first "."
 inline const QStringList InitialTemplate = {QStringLiteral("Sayın Veli; öğrenciniz <# program.adisoyadi #>, "),
                                             QStringLiteral("matematik "), QStringLiteral("dersi "),
                                             QStringLiteral("sınavından <# excel.yazili1 #> almıştır, bilgilerinize")};
 inline const QString InitialSignature = QStringLiteral("...");
 
-inline const QString MsgNoFile =
-    QStringLiteral("Dosya Açılamadı, Lütfen önce yandaki düğmeden devamsızlık dosyasını seçiniz.");
+inline const QString MsgNoFile = QStringLiteral(
+    "Dosya Açılamadı, Lütfen önce yandaki düğmeden devamsızlık dosyasını seçiniz.");
 inline const QString MsgTooLong = QStringLiteral("Mesaj uzunlugu cok fazla, lütfen 153 karakterden fazla yazmayınız");
 inline const QString MsgNotFound = QStringLiteral(" değeri için programda eşleştirme bulunamadı");
 inline const QString MsgNoField = QStringLiteral(" alanı bulunamadı, lütfen var olduğundan emin olunuz.");
@@ -56,18 +56,16 @@ inline const QString MsgBar = QStringLiteral(
     "%1. satırın mesajı \"|\" karakteri içeriyor; bu karakter toplu bildirimde kullanılamaz.\rLütfen mesajdan ve "
     "exceldeki verilerden \"|\" karakterini siliniz. Hiçbir mesaj gönderilmedi.");
 // An empty message would drop out of the "|" list the same way.
-inline const QString MsgEmptyMessage =
-    QStringLiteral("%1. satır için gönderilecek mesaj boş, bu satıra mesaj gönderilmeyecek.");
-inline const QString MsgNothingToSend =
-    QStringLiteral("Gönderilecek geçerli satır bulunamadı, hiçbir mesaj gönderilmedi...");
+inline const QString MsgEmptyMessage = QStringLiteral(
+    "%1. satır için gönderilecek mesaj boş, bu satıra mesaj gönderilmeyecek.");
+inline const QString MsgNothingToSend = QStringLiteral("Gönderilecek geçerli satır bulunamadı, hiçbir mesaj gönderilmedi...");
 inline const QString MsgNoRow = QStringLiteral("Önizleme için dosyada %1. satır yok; dosyada %2 satır var (ilk satır 0).");
 inline const QString MsgCheckFirst = QStringLiteral("Gönderimden önce lütfen kontrol ediniz:");
 inline const QString MsgDuplicates = QStringLiteral(
     "- %1 eşleştirme değeri programda birden fazla kayda uyuyor, bunlarda programdaki ilk kayıt esas alındı (%2)");
-inline const QString MsgEmptyValues =
-    QStringLiteral("- %1 satırın mesajında kullanılan bir sütun ya da alan boş, mesajda o bilgi boş kalacak (%2)");
-inline const QString MsgUnfilled =
-    QStringLiteral("- Mesajdaki şu alanlar doldurulamayacak, mesajda olduğu gibi gidecek: %1");
+inline const QString MsgEmptyValues = QStringLiteral(
+    "- %1 satırın mesajında kullanılan bir sütun ya da alan boş, mesajda o bilgi boş kalacak (%2)");
+inline const QString MsgUnfilled = QStringLiteral("- Mesajdaki şu alanlar doldurulamayacak, mesajda olduğu gibi gidecek: %1");
 inline const QString MsgSendAnyway = QStringLiteral("Yine de gönderilsin mi?");
 } // namespace serbest
 
@@ -152,13 +150,13 @@ struct SerbestOptions {
     // Matching path: the student field and the sheet column(s) whose value finds the student.
     QString programField;
     QString matchColumn;
-    QString secondColumn;       // "2 alanı birleştir": joined to the first column's value
-    bool spaceBetween = false;  // with a space between the two
+    QString secondColumn;      // "2 alanı birleştir": joined to the first column's value
+    bool spaceBetween = false; // with a space between the two
     // The number: an item of the number selector (page 4 or, on the file path, page 5).
     QString numberItem;
     // The number selector's items: the placeholders a message may hold.
     QStringList items;
-    QString templateText;       // lines each ended by CR LF
+    QString templateText; // lines each ended by CR LF
     bool addSignature = false;
     bool signatureAtEnd = true; // "Sonuna"; else "Önüne"
     QString signature;
@@ -189,8 +187,7 @@ struct SerbestRun {
 // invalid are told through `prompter` and left out; a message over 153 characters is told and
 // stops the run. A matching field or a placeholder column that does not exist throws DataError
 // before any row is read. `book` is needed on the matching path and for "Program." items.
-SerbestRun buildSerbestRun(SheetRows &rows, const StudentBook *book, const SerbestOptions &options,
-                           Prompter &prompter);
+SerbestRun buildSerbestRun(SheetRows &rows, const StudentBook *book, const SerbestOptions &options, Prompter &prompter);
 
 // The run's one request in list form: the account, `originator`, "SerbestEXCEL", type "2", one
 // entry per accepted row; the log rows keep `logMessage` (the template).

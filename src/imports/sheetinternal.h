@@ -57,7 +57,6 @@ private:
     bool m_failed = false;
 };
 
-
 // Texts back to back in one string, for the many short texts of a sheet or a shared table.
 struct TextTable {
     QString chars;

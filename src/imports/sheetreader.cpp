@@ -113,8 +113,8 @@ std::optional<QDate> parseDayText(QStringView s)
                 return std::nullopt;
             parts[part] = parts[part] * 10 + (c.unicode() - u'0');
             ++widths[part];
-        } else if ((c == u'.' || c == u'/' || c == u'-') && part < 2 && widths[part] > 0
-                   && (separator.isNull() || separator == c)) {
+        } else if ((c == u'.' || c == u'/' || c == u'-') && part < 2 && widths[part] > 0 &&
+                   (separator.isNull() || separator == c)) {
             separator = c;
             ++part;
         } else {
@@ -307,8 +307,7 @@ QString unsafeXml(const QString &path)
 
 QString tooDeep(const QString &path)
 {
-    return QStringLiteral("\"%1\" dosyasının XML yapısı çok derin iç içe geçmiş olduğundan okunmadı.")
-        .arg(fileLabel(path));
+    return QStringLiteral("\"%1\" dosyasının XML yapısı çok derin iç içe geçmiş olduğundan okunmadı.").arg(fileLabel(path));
 }
 
 QString noSheet(const QString &path, const QString &sheet, const QStringList &names)
@@ -595,8 +594,7 @@ void SheetRows::clearRestriction()
 
 Workbook::Workbook(QString path, Format format, std::unique_ptr<WorkbookBackend> backend, const SheetLimits &limits)
     : m_path(std::move(path)), m_format(format), m_backend(std::move(backend)), m_limits(limits)
-{
-}
+{}
 
 Workbook::~Workbook() = default;
 

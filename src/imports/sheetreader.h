@@ -158,7 +158,7 @@ private:
     QString m_sheetName;
     std::unique_ptr<SheetSource> m_source;
     QStringList m_columnNames;
-    QStringList m_columnKeys; // folded names for lookup
+    QStringList m_columnKeys;          // folded names for lookup
     mutable QStringList m_repeatNames; // isHeadingRepeat's last names and their places
     mutable std::vector<int> m_repeatPositions;
     int m_headingRow = 0; // source row of the headings

@@ -22,7 +22,7 @@ std::unique_ptr<SheetRows> firstSheet(const QString &path)
 bool isWorkbookPath(const QString &path)
 {
     return path.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive) ||
-           path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
+        path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive);
 }
 
 QStringList stopListColumns(const QString &path)

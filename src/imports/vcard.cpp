@@ -76,8 +76,9 @@ QString resultLine(const VCardPhone &phone)
 
 QString notVCardText(const QString &fileName)
 {
-    return fileName + QStringLiteral(" bir vCard (.vcf) dosyası değil, içinden numara alınamadı. Lütfen telefonunuzdan "
-                                     "rehberi vCard (.vcf) olarak dışa aktarınız.");
+    return fileName +
+        QStringLiteral(" bir vCard (.vcf) dosyası değil, içinden numara alınamadı. Lütfen telefonunuzdan "
+                       "rehberi vCard (.vcf) olarak dışa aktarınız.");
 }
 
 QString nothingFoundText(const QString &fileName)
@@ -545,16 +546,18 @@ VCardContent readVCard(QIODevice &device)
     if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) {
         QStringDecoder d(head.startsWith("\xFF\xFE") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
         device.read(2);
-        return readLines([&] {
-            QByteArray utf8;
-            while (utf8.isEmpty()) {
-                const QByteArray raw = device.read(vcard::ChunkSize);
-                if (raw.isEmpty())
-                    break;
-                utf8 = QString(d.decode(raw)).toUtf8();
-            }
-            return utf8;
-        }, false);
+        return readLines(
+            [&] {
+                QByteArray utf8;
+                while (utf8.isEmpty()) {
+                    const QByteArray raw = device.read(vcard::ChunkSize);
+                    if (raw.isEmpty())
+                        break;
+                    utf8 = QString(d.decode(raw)).toUtf8();
+                }
+                return utf8;
+            },
+            false);
     }
     return readLines(chunk);
 }

@@ -14,9 +14,9 @@ class Prompter;
 
 // One telephone of a contact card, as a phone exports it.
 struct VCardPhone {
-    QString value;  // the TEL value as written ("+90 (532) 111 22 33", "tel:+905321112233")
-    QString number; // `value` brought to one form (see vcard::normalise); empty when it is no number
-    QString name;   // the card's name (FN, else the given and family names of N), cut to vcard::MaxName
+    QString value;    // the TEL value as written ("+90 (532) 111 22 33", "tel:+905321112233")
+    QString number;   // `value` brought to one form (see vcard::normalise); empty when it is no number
+    QString name;     // the card's name (FN, else the given and family names of N), cut to vcard::MaxName
     QString tag = {}; // tagName(name), made once per card; null: made from `name` when needed
 };
 

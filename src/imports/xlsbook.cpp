@@ -743,8 +743,8 @@ size_t BiffReader::countCells(Records &records)
             break;
         else if (r.type == 0x00BD && r.len >= 6)
             count += (r.len - 6) / 6;
-        else if (r.type == 0x0203 || r.type == 0x027E || r.type == 0x0204 || r.type == 0x00D6 || r.type == 0x00FD
-                 || r.type == 0x0205 || r.type == 0x0006)
+        else if (r.type == 0x0203 || r.type == 0x027E || r.type == 0x0204 || r.type == 0x00D6 || r.type == 0x00FD ||
+                 r.type == 0x0205 || r.type == 0x0006)
             ++count;
     }
     return count;

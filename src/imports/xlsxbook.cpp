@@ -345,8 +345,8 @@ qint64 XlsxBackend::openPart(const QString &part)
     QuaZipFileInfo64 info;
     if (!m_zip.getCurrentFileInfo(&info))
         fail(Failure::Damaged);
-    if (info.uncompressedSize > quint64(m_limits.maxPartBytes)
-        || m_budget.totalBytes + qint64(info.uncompressedSize) > m_limits.maxTotalBytes)
+    if (info.uncompressedSize > quint64(m_limits.maxPartBytes) ||
+        m_budget.totalBytes + qint64(info.uncompressedSize) > m_limits.maxTotalBytes)
         fail(Failure::TooLarge);
     return qint64(info.uncompressedSize);
 }
@@ -459,8 +459,7 @@ QHash<QString, XlsxBackend::Relationship> XlsxBackend::readRelationships(const Q
     return rels;
 }
 
-XlsxBackend::XlsxBackend(const QString &path, const SheetLimits &limits)
-    : m_path(path), m_limits(limits), m_zip(path)
+XlsxBackend::XlsxBackend(const QString &path, const SheetLimits &limits) : m_path(path), m_limits(limits), m_zip(path)
 {
     try {
         if (!m_zip.open(QuaZip::mdUnzip))
@@ -589,8 +588,7 @@ void XlsxBackend::loadStyles()
     m_xfKinds.reserve(formatIds.size());
     for (int id : formatIds) {
         const auto it = custom.constFind(id);
-        m_xfKinds.push_back(it != custom.constEnd() ? sheetformat::classifyFormatCode(*it)
-                                                    : sheetformat::builtinKind(id));
+        m_xfKinds.push_back(it != custom.constEnd() ? sheetformat::classifyFormatCode(*it) : sheetformat::builtinKind(id));
     }
 }
 
@@ -698,12 +696,9 @@ public:
         const std::vector<DateKind> &xfKinds;
         bool date1904;
     };
-    XlsxSheetWalk(XlsxSheetSource &source, const SheetLimits &limits, Styles styles,
-                  std::function<void(qint64)> countText)
-        : m_source(source), m_shared(*source.shared), m_limits(limits), m_styles(styles),
-          m_countText(std::move(countText))
-    {
-    }
+    XlsxSheetWalk(XlsxSheetSource &source, const SheetLimits &limits, Styles styles, std::function<void(qint64)> countText)
+        : m_source(source), m_shared(*source.shared), m_limits(limits), m_styles(styles), m_countText(std::move(countText))
+    {}
 
     // False once nothing more of the part matters.
     bool take(FastXml &xml, FastXml::Token token)
@@ -730,10 +725,8 @@ public:
     {
         std::vector<RowRun> &runs = m_source.runs;
         if (m_outOfOrder) {
-            std::stable_sort(runs.begin(), runs.end(),
-                             [](const RowRun &a, const RowRun &b) { return a.row < b.row; });
-            runs.erase(std::unique(runs.begin(), runs.end(),
-                                   [](const RowRun &a, const RowRun &b) { return a.row == b.row; }),
+            std::stable_sort(runs.begin(), runs.end(), [](const RowRun &a, const RowRun &b) { return a.row < b.row; });
+            runs.erase(std::unique(runs.begin(), runs.end(), [](const RowRun &a, const RowRun &b) { return a.row == b.row; }),
                        runs.end());
         }
         if (runs.empty())
@@ -767,8 +760,8 @@ private:
     {
         const qsizetype colon = ref.indexOf(':');
         int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
-        if (colon > 0 && parseCellRef(ref.first(colon), &r1, &c1)
-            && parseCellRef(ref.sliced(colon + 1), &r2, &c2) && r1 >= 0 && r2 >= r1 && c2 >= c1) {
+        if (colon > 0 && parseCellRef(ref.first(colon), &r1, &c1) && parseCellRef(ref.sliced(colon + 1), &r2, &c2) &&
+            r1 >= 0 && r2 >= r1 && c2 >= c1) {
             // A wider range is refused once read: nothing is reserved for it.
             const qint64 area = qint64(r2 - r1 + 1) * (c2 - c1 + 1);
             if (area <= m_limits.maxCells)
@@ -880,8 +873,7 @@ private:
         Slot slot;
         if (m_cellType == 's') {
             quint32 idx = 0;
-            if (m_hasValue && parseIndex(m_valueText, 0xFFFFFFFE, &idx) && idx < m_shared.size()
-                && !m_shared.isEmpty(idx)) {
+            if (m_hasValue && parseIndex(m_valueText, 0xFFFFFFFE, &idx) && idx < m_shared.size() && !m_shared.isEmpty(idx)) {
                 slot.kind = Slot::SharedText;
                 slot.value = double(idx);
             }

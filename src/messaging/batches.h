@@ -22,7 +22,7 @@ QList<RecipientBatch> splitRecipients(const QString &to, const AlanDegerleri *va
 
 // One recipient of a list-form sending: message i goes to number i.
 struct ListEntry {
-    QString number;  // the entry: number, optionally a space and a tag in double quotes
+    QString number; // the entry: number, optionally a space and a tag in double quotes
     QString message;
 };
 // The entries cut into parts of whole entries so that a part's numbers and its messages, each

@@ -30,8 +30,8 @@ QString missingText(const QStringList &missing, int found)
     for (const QString &m : missing)
         text += u'\r' + m;
     return text + QStringLiteral(" numaralı öğrenciler bulunamadı(") + QString::number(missing.size()) +
-           QStringLiteral(" öge), lütfen öğrenci listesinde var olduğundan emin olunuz.") + u'\r' +
-           QString::number(found) + QStringLiteral(" numara, eşleştirildi ve seçildi.");
+        QStringLiteral(" öge), lütfen öğrenci listesinde var olduğundan emin olunuz.") + u'\r' + QString::number(found) +
+        QStringLiteral(" numara, eşleştirildi ve seçildi.");
 }
 } // namespace collector
 
@@ -110,8 +110,7 @@ CollectorSend tumuneGonder(const QStringList &box, TableView &v, Prompter &promp
                     v.applyFilter(text);
                 else
                     v.setFilter(text);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     } restore{v, filterText, filtered};
     openCompose(out.list);

@@ -48,9 +48,9 @@ int addStudents(QStringList &box, const TableView &teldefteri, const QList<int> 
 // and the filter stays off. Otherwise `openCompose` gets the list and the filter comes back after
 // it (also when it fails).
 struct CollectorSend {
-    QStringList box;   // the box as it now stands
+    QStringList box; // the box as it now stands
     bool changed = false;
-    QString list;      // entries, each ended by ";"
+    QString list; // entries, each ended by ";"
 };
 CollectorSend tumuneGonder(const QStringList &box, TableView &teldefteri, Prompter &prompter,
                            const std::function<void(const QString &list)> &openCompose);

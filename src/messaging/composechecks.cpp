@@ -13,8 +13,7 @@ using namespace compose;
 
 ComposeChecks::ComposeChecks(Store &store, const Clock &clock, Prompter &prompter)
     : m_store(store), m_clock(clock), m_prompter(prompter)
-{
-}
+{}
 
 bool ComposeChecks::idle(const SendRun &run) const
 {
@@ -42,8 +41,8 @@ bool ComposeChecks::password(const AccountValues &account) const
 
 NumbersCheck ComposeChecks::numbersBox(const QString &text, int secilenAdet, bool tell) const
 {
-    const NormalisedList n =
-        yazimiGecerlihalegetir(text.endsWith(numbers::ListSeparator) ? text : text + numbers::ListSeparator);
+    const NormalisedList n = yazimiGecerlihalegetir(text.endsWith(numbers::ListSeparator) ? text
+                                                                                          : text + numbers::ListSeparator);
     NumbersCheck c;
     c.label = n.label;
     const ValidatedList v = gecerlinolar(n.list, secilenAdet, m_prompter);

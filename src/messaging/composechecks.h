@@ -17,21 +17,21 @@ namespace compose {
 inline const QString MsgNoSettings = QStringLiteral(
     "Sms gönderim ayarlarınız yapılmamış!!!\rLütfen ana ekran menüsünden SMS GÖNDERİM AYARLARINA girerek önce "
     "ayarlarınızı yapınız.\rAyarlarınız yapıldıktan sonra deneme kontorleri ile sms göndermeye başlayabileceksiniz");
-inline const QString MsgNoPassword =
-    QStringLiteral("Kullanıcı şifresi girilmemiş, lütfen Ayarlar menüsünden sms ayarlarını düzenleyiniz...");
+inline const QString MsgNoPassword = QStringLiteral(
+    "Kullanıcı şifresi girilmemiş, lütfen Ayarlar menüsünden sms ayarlarını düzenleyiniz...");
 inline const QString MsgNoValidNumber = QStringLiteral("Geçerli numara kalmadı...");
 inline const QString MsgListChanged = QStringLiteral(
     "Gönderilecek listesi değişti, geçersiz numaralar çıkartıldı\rLütfen kontrol edip gönder butonuna basınız...");
-inline const QString MsgNumbersDropped =
-    QStringLiteral("Geçersiz numarlar çıkarıldı, liste değişti, lütfen kontrol edinz...");
+inline const QString MsgNumbersDropped = QStringLiteral(
+    "Geçersiz numarlar çıkarıldı, liste değişti, lütfen kontrol edinz...");
 } // namespace compose
 
 // What a check of the numbers made of them.
 struct NumbersCheck {
-    QString list;        // what the numbers box gets
-    QString label;       // the count label's new text (empty: it stays as it is)
+    QString list;         // what the numbers box gets
+    QString label;        // the count label's new text (empty: it stays as it is)
     bool dropped = false; // invalid entries were removed
-    bool ok = true;      // the sending may go on
+    bool ok = true;       // the sending may go on
 };
 
 class ComposeChecks {

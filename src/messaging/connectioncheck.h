@@ -10,12 +10,12 @@ class HttpClient;
 
 namespace connection {
 
-inline const QString MsgAddressMalformed =
-    QStringLiteral("Adres anlaşılamadı. Adresi örnekteki gibi yazınız: https://sms.ornek.com.tr");
-inline const QString MsgAddressScheme =
-    QStringLiteral("Adres http:// ya da https:// ile başlamalıdır (örnek: https://sms.ornek.com.tr).");
-inline const QString MsgAddressHost =
-    QStringLiteral("Adreste sunucu adı yok. Adresi örnekteki gibi yazınız: https://sms.ornek.com.tr");
+inline const QString MsgAddressMalformed = QStringLiteral(
+    "Adres anlaşılamadı. Adresi örnekteki gibi yazınız: https://sms.ornek.com.tr");
+inline const QString MsgAddressScheme = QStringLiteral(
+    "Adres http:// ya da https:// ile başlamalıdır (örnek: https://sms.ornek.com.tr).");
+inline const QString MsgAddressHost = QStringLiteral(
+    "Adreste sunucu adı yok. Adresi örnekteki gibi yazınız: https://sms.ornek.com.tr");
 inline const QString MsgAddressCredentials = QStringLiteral(
     "Adrese kullanıcı adı ya da şifre yazılmamalıdır; bu bilgiler adresle birlikte görünür ve kaydedilir.\r"
     "Kullanıcı adını ve şifreyi SMS Gönderim Ayarları sekmesindeki kutulara yazınız.");

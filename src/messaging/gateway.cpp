@@ -64,7 +64,7 @@ std::optional<QString> ilktarih(const QDateTime &when, const Clock &clock)
 QString scheduledMessage(const QDateTime &when)
 {
     return QStringLiteral("Mesajınız ") + when.toString(QStringLiteral("dd.MM.yyyy HH:mm")) +
-           QStringLiteral(" tarihinde gönderilecek...");
+        QStringLiteral(" tarihinde gönderilecek...");
 }
 
 bool farAhead(const QDateTime &when, const Clock &clock)
@@ -75,8 +75,8 @@ bool farAhead(const QDateTime &when, const Clock &clock)
 QString farAheadText(const QDateTime &when)
 {
     return QStringLiteral("Gönderim zamanı olarak ") + when.toString(QStringLiteral("dd.MM.yyyy HH:mm")) +
-           QStringLiteral(" seçilmiş; bu, bugünden bir aydan daha ileri bir zamandır.\rMesajlar o zamana kadar "
-                          "gönderilmeyecek, kontörleri ise şimdi düşülecek.\rBu zamanda gönderilsin mi?");
+        QStringLiteral(" seçilmiş; bu, bugünden bir aydan daha ileri bir zamandır.\rMesajlar o zamana kadar "
+                       "gönderilmeyecek, kontörleri ise şimdi düşülecek.\rBu zamanda gönderilsin mi?");
 }
 
 Pieces plainSendRequest(const PlainSend &r)
@@ -99,9 +99,8 @@ Pieces plainSendRequest(const PlainSend &r)
 
 Pieces personalisedSendRequest(const PersonalisedSend &r)
 {
-    Pieces p{{QStringLiteral("kadi"), r.kadi},      {QStringLiteral("sf"), r.sf},
-             {QStringLiteral("gonderen"), r.gonderen}, {QStringLiteral("msjj"), r.msjj},
-             {QStringLiteral("to"), r.to},          {QStringLiteral("tur"), QStringLiteral("nn")}};
+    Pieces p{{QStringLiteral("kadi"), r.kadi}, {QStringLiteral("sf"), r.sf}, {QStringLiteral("gonderen"), r.gonderen},
+             {QStringLiteral("msjj"), r.msjj}, {QStringLiteral("to"), r.to}, {QStringLiteral("tur"), QStringLiteral("nn")}};
     if (!r.ilktarih.isEmpty())
         p.append({QStringLiteral("ilktarih"), r.ilktarih});
     p += r.slots;
@@ -139,12 +138,12 @@ QString enc(const QString &v)
 }
 } // namespace
 
-QString deliveryStateUrl(const QString &statusUrl, const QString &user, const QString &password,
-                         const QString &onaykodu, const QString &durum)
+QString deliveryStateUrl(const QString &statusUrl, const QString &user, const QString &password, const QString &onaykodu,
+                         const QString &durum)
 {
     return statusUrl + (statusUrl.contains(u'?') ? u'&' : u'?') + QStringLiteral("kullanici=") + enc(user) +
-           QStringLiteral("&parola=") + enc(password) + QStringLiteral("&onaykodu=") + enc(onaykodu) +
-           QStringLiteral("&durum=") + enc(durum);
+        QStringLiteral("&parola=") + enc(password) + QStringLiteral("&onaykodu=") + enc(onaykodu) +
+        QStringLiteral("&durum=") + enc(durum);
 }
 
 QString kk(const QString &user, qint32 factor, qint32 offset)
@@ -172,13 +171,13 @@ QString studentMessagesPage(const QString &base, const QString &user, const QStr
                             const QString &t2, const QString &t3)
 {
     return join(base, QStringLiteral("/smsrapor2_.php?k=")) + enc(user) + QStringLiteral("&k_k=") + enc(kkValue) +
-           QStringLiteral("&t1=") + enc(t1) + QStringLiteral("&t2=") + enc(t2) + QStringLiteral("&t3=") + enc(t3);
+        QStringLiteral("&t1=") + enc(t1) + QStringLiteral("&t2=") + enc(t2) + QStringLiteral("&t3=") + enc(t3);
 }
 
 QString messageStatePage(const QString &base, const QString &pusId, const QString &user, const QString &kkValue)
 {
     return join(base, QStringLiteral("/durumsms.php?kn=")) + enc(pusId) + QStringLiteral("&k=") + enc(user) +
-           QStringLiteral("&k_k=") + enc(kkValue);
+        QStringLiteral("&k_k=") + enc(kkValue);
 }
 
 } // namespace gateway
@@ -440,7 +439,8 @@ public:
         qsizetype i = 0;
         while (i < data.size() && reading()) {
             if (m_part == Part::Data || m_part == Part::ToClose) {
-                const qsizetype n = m_part == Part::ToClose ? data.size() - i : qsizetype(std::min<qint64>(m_left, data.size() - i));
+                const qsizetype n = m_part == Part::ToClose ? data.size() - i
+                                                            : qsizetype(std::min<qint64>(m_left, data.size() - i));
                 emitBody(data.constData() + i, n);
                 i += n;
                 m_left -= n;
@@ -600,8 +600,8 @@ private:
             bool ok = false;
             const QByteArray digits = v.trimmed();
             const qint64 one = digits.size() <= 18 && !digits.startsWith('+') && !digits.startsWith('-')
-                                   ? digits.toLongLong(&ok)
-                                   : -1;
+                ? digits.toLongLong(&ok)
+                : -1;
             if (!ok || (n >= 0 && one != n))
                 return fail(QStringLiteral("Invalid Content-Length"));
             n = one;
@@ -766,8 +766,8 @@ quint16 portOf(const QUrl &url)
 
 bool sameOrigin(const QUrl &a, const QUrl &b)
 {
-    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
-           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && portOf(a) == portOf(b);
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+        portOf(a) == portOf(b);
 }
 
 // The route of the application's proxy setting, as Qt's own stack chose it.
@@ -800,9 +800,8 @@ Route routeFor(const QUrl &url)
     if (!chosen)
         throw failure(QNetworkReply::ProxyNotFoundError, 0, QStringLiteral("No suitable proxy found"), false);
     const QNetworkProxy &sp = r.socketProxy;
-    r.key = (r.tls ? QStringLiteral("https://") : QStringLiteral("http://")) + r.host + u':' + QString::number(r.port) + u'|' +
-            QString::number(int(sp.type())) + u'|' + sp.hostName() + u':' + QString::number(sp.port()) + u'|' +
-            sp.user();
+    r.key = (r.tls ? QStringLiteral("https://") : QStringLiteral("http://")) + r.host + u':' + QString::number(r.port) +
+        u'|' + QString::number(int(sp.type())) + u'|' + sp.hostName() + u':' + QString::number(sp.port()) + u'|' + sp.user();
     return r;
 }
 
@@ -848,10 +847,8 @@ struct HttpClient::Connections {
     std::map<QString, KeptConnection> kept;
 };
 
-HttpClient::HttpClient(std::chrono::milliseconds timeout)
-    : m_timeout(timeout), m_connections(std::make_unique<Connections>())
-{
-}
+HttpClient::HttpClient(std::chrono::milliseconds timeout) : m_timeout(timeout), m_connections(std::make_unique<Connections>())
+{}
 
 HttpClient::~HttpClient() = default;
 
@@ -874,7 +871,7 @@ QString HttpClient::httpPostData(const QString &url, const Pieces &pieces)
     QByteArray boundary;
     for (;;) {
         boundary = "lumo-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36) +
-                   QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+            QByteArray::number(QRandomGenerator::global()->generate64(), 36);
         const bool inValue = std::any_of(values.cbegin(), values.cend(),
                                          [&](const QByteArray &v) { return v.contains(boundary); });
         if (!inValue)
@@ -887,7 +884,7 @@ QString HttpClient::httpPostData(const QString &url, const Pieces &pieces)
     body.reserve(size + 64);
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         body += "--" + boundary + "\r\nContent-Disposition: form-data; name=" + quotedName(pieces[i].first) +
-                "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
+            "\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
         body += values[i];
         body += "\r\n";
     }
@@ -927,8 +924,8 @@ QString HttpClient::exchange(const QString &address, Request request)
             // A redirect that keeps the method would post the form a second time: the gateway
             // may have acted on the first, so it never goes again behind the user's back.
             if (request.method == "POST" && (s == 305 || s == 307 || s == 308))
-                throw failure(QNetworkReply::InsecureRedirectError, s,
-                              QStringLiteral("Redirect would send the form again"), true);
+                throw failure(QNetworkReply::InsecureRedirectError, s, QStringLiteral("Redirect would send the form again"),
+                              true);
             if (s == 303 || ((s == 301 || s == 302) && request.method == "POST"))
                 request = {QByteArrayLiteral("GET"), {}, {}};
             url = next;
@@ -1018,8 +1015,7 @@ HttpClient::Answer HttpClient::attempt(const QUrl &url, const Request &request, 
     QObject::connect(socket.get(), &QIODevice::readyRead, &scope, [&] { guarded(take); });
     QObject::connect(socket.get(), &QAbstractSocket::errorOccurred, &scope,
                      [&](QAbstractSocket::SocketError e) { guarded([&] { closed(e); }); });
-    QObject::connect(socket.get(), &QAbstractSocket::disconnected, &scope,
-                     [&] { guarded([&] { closed(std::nullopt); }); });
+    QObject::connect(socket.get(), &QAbstractSocket::disconnected, &scope, [&] { guarded([&] { closed(std::nullopt); }); });
     QObject::connect(&timer, &QTimer::timeout, &scope, [&] {
         timedOut = true;
         end();
@@ -1098,8 +1094,7 @@ HttpClient::Answer HttpClient::attempt(const QUrl &url, const Request &request, 
 
 Gateway::Gateway(HttpClient &http, QString baseUrl, QString statusUrl)
     : m_http(http), m_base(std::move(baseUrl)), m_status(std::move(statusUrl))
-{
-}
+{}
 
 Gateway::Gateway(HttpClient &http, const DegerDeposu &settings) : m_http(http), m_settings(&settings) {}
 
@@ -1146,8 +1141,7 @@ QString Gateway::credit(const QString &user)
     return post(gateway::CreditPath, gateway::creditRequest(user));
 }
 
-QString Gateway::deliveryState(const QString &user, const QString &password, const QString &onaykodu,
-                               const QString &durum)
+QString Gateway::deliveryState(const QString &user, const QString &password, const QString &onaykodu, const QString &durum)
 {
     const QString status = statusUrl();
     if (status.trimmed().isEmpty())

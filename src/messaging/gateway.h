@@ -32,8 +32,7 @@ public:
     explicit TransportError(const QString &message, bool timedOut = false, bool uncertain = false)
         : std::runtime_error(redactSecrets(message).toStdString()), m_message(QString::fromUtf8(what())),
           m_timedOut(timedOut), m_uncertain(timedOut || uncertain)
-    {
-    }
+    {}
     const QString &message() const { return m_message; }
     bool timedOut() const { return m_timedOut; }
     bool uncertain() const { return m_uncertain; }
@@ -62,13 +61,13 @@ inline const QString StateDelivered = QStringLiteral("3491");
 inline const QString StateClosed = QStringLiteral("3492");
 inline const QString StateFailed = QStringLiteral("3493");
 
-inline const QString MsgTimeout =
-    QStringLiteral("Sunucudan %1 saniye içinde cevap alınamadı (zaman aşımı), lütfen internet bağlantınızı kontrol ediniz...");
-inline const QString MsgNoAddress =
-    QStringLiteral("Sunucu adresi ayarlanmamış (%1 ayarı), lütfen ayarlardan giriniz...");
+inline const QString MsgTimeout = QStringLiteral(
+    "Sunucudan %1 saniye içinde cevap alınamadı (zaman aşımı), lütfen internet bağlantınızı kontrol ediniz...");
+inline const QString MsgNoAddress = QStringLiteral("Sunucu adresi ayarlanmamış (%1 ayarı), lütfen ayarlardan giriniz...");
 inline const QString MsgEmptyAddress = QStringLiteral("Sunucu adresi boş, istek gönderilmedi.");
 inline const QString MsgAnswerTooLong = QStringLiteral("Sunucunun cevabı çok uzun, okunmadı.");
-inline const QString MsgConnectionLost = QStringLiteral("Sunucu bağlantısı, istek gönderildikten sonra cevap gelmeden koptu.");
+inline const QString MsgConnectionLost = QStringLiteral(
+    "Sunucu bağlantısı, istek gönderildikten sonra cevap gelmeden koptu.");
 
 // Transport failures as the user reads them; the platform's text follows (withDetail).
 inline const QString MsgRefused = QStringLiteral(
@@ -121,7 +120,7 @@ QString farAheadText(const QDateTime &when);
 // Send one text to a list (plain send).
 struct PlainSend {
     QString kadi, sf, gonderen, ack;
-    bool optOut = false;       // cay "-1", else "0"
+    bool optOut = false; // cay "-1", else "0"
     QString msjj, to;
     QString ilktarih;          // sent when not empty
     bool headerMarked = false; // tur=2
@@ -153,8 +152,8 @@ inline const QString MsgNoOriginators = QStringLiteral(
     "üst köşeye el ile kendiniz yazınız");
 Pieces creditRequest(const QString &user);
 // status address + "?" + kullanici, parola, onaykodu, durum, each value percent-encoded.
-QString deliveryStateUrl(const QString &statusUrl, const QString &user, const QString &password,
-                         const QString &onaykodu, const QString &durum);
+QString deliveryStateUrl(const QString &statusUrl, const QString &user, const QString &password, const QString &onaykodu,
+                         const QString &durum);
 
 // The check number of the report pages: the sum of the UTF-16 codes of `user`, times `factor`,
 // less `offset`, in 32-bit signed arithmetic (wrapping), in decimal.

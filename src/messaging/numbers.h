@@ -25,8 +25,8 @@ QString noyuVer(const QString &s);
 // "Gönderilecek Adet" label shows.
 struct NormalisedList {
     QString list;
-    int count = 0;   // entry count of `list`
-    QString label;   // the bare count
+    int count = 0; // entry count of `list`
+    QString label; // the bare count
 };
 // Tab, CR, LF, "," and "-" become ";"; every run of ";" becomes one. Linear time.
 NormalisedList yazimiGecerlihalegetir(const QString &s);
@@ -37,8 +37,8 @@ struct ValidatedList {
     // Empty input: the caller keeps its flag, recipient count and label as they were.
     bool leftUnchanged = false;
     bool gecersizVar = false;
-    int count = 0;   // entries walked, valid or not: the next sent-log row's `mesajadedi`
-    QString label;   // count + "/" + secilenAdet + " numara"
+    int count = 0; // entries walked, valid or not: the next sent-log row's `mesajadedi`
+    QString label; // count + "/" + secilenAdet + " numara"
 };
 // Walks the entries once; each rejected non-empty number is told through `prompter`.
 ValidatedList gecerlinolar(const QString &s, int secilenAdet, Prompter &prompter);

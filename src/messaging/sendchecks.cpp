@@ -77,9 +77,8 @@ SendCost costOf(const QStringList &texts)
 
 QString costLine(const SendCost &cost, std::optional<qint64> credit)
 {
-    QString line = MsgCost.arg(cost.recipients)
-                       .arg(cost.sms)
-                       .arg(cost.unitsText(), credit ? QString::number(*credit) : CreditUnknown);
+    QString line =
+        MsgCost.arg(cost.recipients).arg(cost.sms).arg(cost.unitsText(), credit ? QString::number(*credit) : CreditUnknown);
     if (credit && *credit < cost.sms)
         line = MsgCreditShort.arg(cost.sms - *credit) + u'\r' + line;
     return line;
@@ -87,8 +86,7 @@ QString costLine(const SendCost &cost, std::optional<qint64> credit)
 
 SendChecks::SendChecks(Store &store, DegerDeposu &settings, Prompter &prompter, std::function<QString()> creditText)
     : m_store(store), m_settings(settings), m_prompter(prompter), m_creditText(std::move(creditText))
-{
-}
+{}
 
 CheckedSending SendChecks::check(const QList<Outgoing> &recipients, Form form) const
 {

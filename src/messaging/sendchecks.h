@@ -26,10 +26,10 @@ inline const QString RepeatTitle = QStringLiteral("Aynı numara birden fazla");
 // recipients, SMS, units, credit
 inline const QString MsgCost = QStringLiteral("%1 alıcı, %2 SMS (%3), kalan kontör %4. Gönderilsin mi?");
 inline const QString CreditUnknown = QStringLiteral("bilinmiyor");
-inline const QString MsgCreditShort =
-    QStringLiteral("Kalan kontör bu gönderime yetmiyor: %1 SMS eksik, mesajların bir kısmı gitmeyebilir.");
-inline const QString MsgOptedOut =
-    QStringLiteral("%1 numara mesaj almak istemeyenler listesinde olduğu için gönderimden çıkarıldı: %2");
+inline const QString MsgCreditShort = QStringLiteral(
+    "Kalan kontör bu gönderime yetmiyor: %1 SMS eksik, mesajların bir kısmı gitmeyebilir.");
+inline const QString MsgOptedOut = QStringLiteral(
+    "%1 numara mesaj almak istemeyenler listesinde olduğu için gönderimden çıkarıldı: %2");
 inline const QString MsgAllOptedOut = QStringLiteral(
     "Listedeki numaraların hepsi mesaj almak istemeyenler listesinde, hiçbir mesaj gönderilmedi.\r%1");
 inline const QString MsgRepeatOffer = QStringLiteral(
@@ -37,8 +37,8 @@ inline const QString MsgRepeatOffer = QStringLiteral(
     "olabilir.\rHer numaraya bir kez gönderilsin mi?\r(Hayır: listedeki her kayda ayrı mesaj gider.)");
 inline const QString MsgRepeatKept = QStringLiteral(
     "Listede %1 numara birden fazla geçiyor; mesajları farklı olduğu için her biri kendi mesajını ayrı alacak.");
-inline const QString MsgStopListUnreadable =
-    QStringLiteral("Mesaj almak istemeyenler listesi okunamadı, hiçbir mesaj gönderilmedi:\r");
+inline const QString MsgStopListUnreadable = QStringLiteral(
+    "Mesaj almak istemeyenler listesi okunamadı, hiçbir mesaj gönderilmedi:\r");
 // The setting's value when it is never written: the question is always asked.
 inline constexpr qint64 AlwaysAsk = 0;
 
@@ -70,9 +70,9 @@ struct Outgoing {
 // What the checks leave of a sending.
 struct CheckedSending {
     bool go = true;
-    QList<int> kept;                   // the recipients that get a message, in list order
-    QHash<int, QStringList> alsoFor;   // once per number: kept index -> the repeated entries it stands for
-    QStringList optedOut;              // the entries left out, with their tags
+    QList<int> kept;                 // the recipients that get a message, in list order
+    QHash<int, QStringList> alsoFor; // once per number: kept index -> the repeated entries it stands for
+    QStringList optedOut;            // the entries left out, with their tags
 };
 
 class SendChecks {

@@ -49,8 +49,7 @@ int SendResult::recipients(PartState state) const
 
 SendRun::SendRun(Gateway &gateway, TableView &mesajlar, const Clock &clock, Prompter &prompter, QObject *parent)
     : QObject(parent), m_gateway(gateway), m_mesajlar(mesajlar), m_clock(clock), m_prompter(prompter)
-{
-}
+{}
 
 std::chrono::milliseconds SendRun::timeoutFor(int recipients) const
 {
@@ -158,7 +157,10 @@ SendResult SendRun::personalised(const gateway::PersonalisedSend &request, const
 SendResult SendRun::list(const ListSending &sending)
 {
     for (const ListEntry &e : sending.entries) {
-        const QChar bad = e.message.contains(u'|') ? u'|' : e.number.contains(u'#') ? u'#' : e.number.contains(u'|') ? u'|' : QChar();
+        const QChar bad = e.message.contains(u'|') ? u'|'
+            : e.number.contains(u'#')              ? u'#'
+            : e.number.contains(u'|')              ? u'|'
+                                                   : QChar();
         if (bad.isNull())
             continue;
         SendResult r;
@@ -253,7 +255,7 @@ SendResult SendRun::run(const QList<Part> &input, const QString &logMessage, Ans
         // Honoured between parts (the stop button is read while a request waits).
         stopped = stopped || (!stop && m_stopAsked);
         PartResult r = stopped ? skipPart(p, logMessage, style, MsgStopped)
-                       : stop  ? skipPart(p, logMessage, style, MsgSkipped)
+            : stop             ? skipPart(p, logMessage, style, MsgSkipped)
                                : sendPart(p, logMessage, style, post);
         r.stopped = stopped;
         if (stopped)
@@ -371,13 +373,12 @@ PartResult SendRun::skipPart(const Part &part, const QString &logMessage, Answer
     r.recipients = part.recipients;
     r.shown = shown;
     if (!m_lost.isEmpty()) {
-        m_held << HeldRow{0, m_clock.now(), logMessage, part.kime, part.mesajadedi, answerStates(style).refused, false,
-                          {}, {}};
+        m_held << HeldRow{0, m_clock.now(), logMessage, part.kime, part.mesajadedi, answerStates(style).refused, false, {},
+                          {}};
         r.shown = MsgSkippedLost + MsgHeldUntilBack;
         return r;
     }
-    r.logId = raporekle(m_mesajlar, m_clock, logMessage, part.kime, part.mesajadedi, m_prompter,
-                        answerStates(style).refused);
+    r.logId = raporekle(m_mesajlar, m_clock, logMessage, part.kime, part.mesajadedi, m_prompter, answerStates(style).refused);
     return r;
 }
 
@@ -408,8 +409,8 @@ bool SendRun::checked(const QList<Outgoing> &recipients, SendChecks::Form form, 
     if (!checks.optedOut.isEmpty() && (checks.go || checks.kept.isEmpty())) {
         // A row of its own: the sending's rows keep only those it went to (resend, delivery
         // states and the repeat question read them), and this one shows who was left out.
-        raporekle(m_mesajlar, m_clock, logMessage, checks.optedOut.join(u';') + u';', int(checks.optedOut.size()),
-                  m_prompter, durum::OptedOut);
+        raporekle(m_mesajlar, m_clock, logMessage, checks.optedOut.join(u';') + u';', int(checks.optedOut.size()), m_prompter,
+                  durum::OptedOut);
         if (!checks.go)
             m_mesajlar.close();
     }

@@ -47,8 +47,7 @@ inline const QString MsgPartLine = QStringLiteral("%1. parça (%2 numara): ");
 inline const QString MsgNotSentNoLog = QStringLiteral(
     "Veri tabanı bağlantısı koptuğu için bu parçanın gönderim kaydı yazılamadı ve parça gönderilmedi.");
 // After a part of the sending met the dropped connection, the rest is not posted either.
-inline const QString MsgSkippedLost = QStringLiteral(
-    "Veri tabanı bağlantısı koptuğu için bu parça gönderilmedi.");
+inline const QString MsgSkippedLost = QStringLiteral("Veri tabanı bağlantısı koptuğu için bu parça gönderilmedi.");
 // The accepted (or unclear) part whose state could not be written into its row.
 inline const QString MsgStateHeld = QStringLiteral(
     "Veri tabanı bağlantısı koptuğu için bu parçanın sonucu gönderim kaydına yazılamadı: kayıt Gönderilen Mesajlar "
@@ -77,12 +76,12 @@ enum class PartState {
 struct PartResult {
     PartState state = PartState::NotSent;
     int recipients = 0;
-    qint64 logId = 0;   // its sent-log row (0: the row could not be written)
-    QString answer;     // the gateway's answer, when one came
+    qint64 logId = 0; // its sent-log row (0: the row could not be written)
+    QString answer;   // the gateway's answer, when one came
     QString gatewayId;
     std::optional<QString> credit; // the credit left, when the answer carried it
-    QString shown;      // what this part tells the user
-    bool stopped = false; // not tried because the user stopped the sending (state NotSent)
+    QString shown;                 // what this part tells the user
+    bool stopped = false;          // not tried because the user stopped the sending (state NotSent)
 };
 
 struct SendResult {
@@ -121,7 +120,7 @@ struct ListSending {
     };
     gateway::ListSend request; // account, gonderen, ack, tur, ilktarih; msjj and to are built per part
     QList<ListEntry> entries;
-    QString logMessage;        // `mesaj` of the log rows: the template text
+    QString logMessage; // `mesaj` of the log rows: the template text
     Form form = Form::Notices;
 };
 
@@ -143,8 +142,7 @@ public:
     SendResult plain(const gateway::PlainSend &request, const QString &logMessage);
     // The compose window's personalised send: `request.to` the list, `values` one value per entry
     // for every used slot (request.slots is built per part).
-    SendResult personalised(const gateway::PersonalisedSend &request, const AlanDegerleri &values,
-                            const QString &logMessage);
+    SendResult personalised(const gateway::PersonalisedSend &request, const AlanDegerleri &values, const QString &logMessage);
     // The absence, letter and spreadsheet windows' send in list form. No entry: one request with
     // empty lists, as those windows send it. A "|" in a message or a "#" or "|" in a number
     // would shift every later message to the wrong number: nothing is sent then.
@@ -191,8 +189,8 @@ private:
     PartResult skipPart(const Part &part, const QString &logMessage, AnswerStyle style, const QString &shown);
     static QString summarise(const SendResult &r);
     // Runs the checks; false when the sending must not go (then `declined` is set in `out`).
-    bool checked(const QList<Outgoing> &recipients, SendChecks::Form form, const QString &logMessage,
-                 CheckedSending &checks, SendResult &out);
+    bool checked(const QList<Outgoing> &recipients, SendChecks::Form form, const QString &logMessage, CheckedSending &checks,
+                 SendResult &out);
 
     Gateway &m_gateway;
     TableView &m_mesajlar;

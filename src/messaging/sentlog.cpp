@@ -70,8 +70,8 @@ bool writeRowState(TableView &mesajlar, qint64 id, bool accepted, const QString 
     mesajlar.edit();
     try {
         if (accepted) {
-            mesajlar.setValue(u"durumu", mesajlar.integer(u"mesajadedi") < ByHandFrom ? states.acceptedFew
-                                                                                      : states.acceptedMany);
+            mesajlar.setValue(u"durumu",
+                              mesajlar.integer(u"mesajadedi") < ByHandFrom ? states.acceptedFew : states.acceptedMany);
             mesajlar.setValue(u"pus_id", pusId);
         } else {
             mesajlar.setValue(u"durumu", states.refused);
@@ -126,8 +126,7 @@ SendOutcome readAnswer(const QString &answer, AnswerStyle style)
 }
 
 namespace {
-SendOutcome handleAnswer(TableView &mesajlar, qint64 id, const QString &answer, Prompter &prompter,
-                         AnswerStyle style)
+SendOutcome handleAnswer(TableView &mesajlar, qint64 id, const QString &answer, Prompter &prompter, AnswerStyle style)
 {
     SendOutcome o = readAnswer(answer, style);
     markRow(mesajlar, id, o.accepted, o.gatewayId, prompter, answerStates(style));
@@ -253,8 +252,7 @@ const DeliveryCheckDef &deliveryCheckDef(DeliveryCheck which)
 
 DeliveryChecks::DeliveryChecks(Gateway &gateway, TableView &mesajlar, QObject *parent)
     : QObject(parent), m_gateway(gateway), m_mesajlar(mesajlar)
-{
-}
+{}
 
 void DeliveryChecks::setAccount(const QString &user, const QString &password)
 {
@@ -337,9 +335,9 @@ QString todayFilter(const Clock &clock)
 
 bool waitingToday(Database &contacts, const Clock &clock)
 {
-    const filter::Sql f = filter::compile(
-        u'(' + todayFilter(clock) + QStringLiteral(") and (durumu=") + filter::quote(durum::Waiting) + u')',
-        schema::mesajlar, contacts);
+    const filter::Sql f = filter::compile(u'(' + todayFilter(clock) + QStringLiteral(") and (durumu=") +
+                                              filter::quote(durum::Waiting) + u')',
+                                          schema::mesajlar, contacts);
     return contacts
                .scalar(QStringLiteral("SELECT count(*) FROM ") + Database::quoteIdentifier(schema::mesajlar.qname()) +
                            QStringLiteral(" WHERE ") + f.where,

@@ -19,13 +19,13 @@ class TableView;
 
 // The words stored in `durumu` of `mesajlar`.
 namespace durum {
-inline const QString Accepted = QStringLiteral("iletildi(Beklemede)");         // compose window, < 4 recipients
-inline const QString AcceptedByHand = QStringLiteral("iletildi(Elle Takip)");  // compose window, 4 or more
-inline const QString Refused = QStringLiteral("HATA:iletilemedi");             // compose window
-inline const QString NotSent = QStringLiteral("GönderilEMEDİİİ");              // other windows, refused or not sent
-inline const QString Waiting = QStringLiteral("Beklemede");                    // other windows, < 4 recipients
-inline const QString ByHand = QStringLiteral("Elle Takip");                    // other windows, 4 or more
-inline const QString Closed = QStringLiteral("Kapandı");                       // delivery-state check
+inline const QString Accepted = QStringLiteral("iletildi(Beklemede)");        // compose window, < 4 recipients
+inline const QString AcceptedByHand = QStringLiteral("iletildi(Elle Takip)"); // compose window, 4 or more
+inline const QString Refused = QStringLiteral("HATA:iletilemedi");            // compose window
+inline const QString NotSent = QStringLiteral("GönderilEMEDİİİ");             // other windows, refused or not sent
+inline const QString Waiting = QStringLiteral("Beklemede");                   // other windows, < 4 recipients
+inline const QString ByHand = QStringLiteral("Elle Takip");                   // other windows, 4 or more
+inline const QString Closed = QStringLiteral("Kapandı");                      // delivery-state check
 // Every sending path: the request went out but its answer never came (time-out, lost answer),
 // so the gateway may have accepted and charged it.
 inline const QString Unknown = QStringLiteral("Zaman aşımı: durumu belirsiz");
@@ -44,8 +44,8 @@ inline const QString MsgRefused = QStringLiteral(
     "bakiyenizi kontrol ederek, tekrar deneyiniz...\r\r");
 inline const QString MsgPendingLabel = QStringLiteral("Bekleyen SMS var...");
 inline const QString MsgPendingCount = QStringLiteral(" adet bekleyen SMS var...");
-inline const QString MsgCheckRunning =
-    QStringLiteral("Bir iletim durumu sorgusu sürüyor, lütfen bitmesini bekleyip tekrar deneyiniz...");
+inline const QString MsgCheckRunning = QStringLiteral(
+    "Bir iletim durumu sorgusu sürüyor, lütfen bitmesini bekleyip tekrar deneyiniz...");
 inline const QString AnswerNegative = QStringLiteral("cevap :OLUMSUZ");
 inline const QString AnswerPositive = QStringLiteral("cevap:OLUMLU\r");
 inline const QString MsgOutcomeUnknownRow = QStringLiteral(
@@ -150,7 +150,7 @@ const DeliveryCheckDef &deliveryCheckDef(DeliveryCheck which);
 
 struct PendingResult {
     int pending = 0;
-    QString label;        // pending + " adet bekleyen SMS var..."
+    QString label; // pending + " adet bekleyen SMS var..."
     bool showLabel = false;
     bool stopTimer = true; // no waiting row is left
 };

@@ -81,8 +81,7 @@ int loggedRecipientCount(QStringView kime)
 QString stateCounts(const QString &durumu, int recipients, int iletilen, int hatali, int kapali)
 {
     QString text = QStringLiteral("%1 alıcı").arg(recipients);
-    static const QStringList accepted{durum::Accepted, durum::AcceptedByHand, durum::Waiting, durum::ByHand,
-                                      durum::Closed};
+    static const QStringList accepted{durum::Accepted, durum::AcceptedByHand, durum::Waiting, durum::ByHand, durum::Closed};
     if (!accepted.contains(durumu))
         return text;
     const int waiting = qMax(0, recipients - iletilen - hatali - kapali);

@@ -39,24 +39,24 @@ QString searchFilter(const QString &typed);
 
 // "İletilmeyenlere tekrar gönder": what a new sending takes from a log row.
 inline const QString ResendUndeliveredCaption = QStringLiteral("İletilmeyenlere tekrar gönder");
-inline const QString MsgAllDelivered =
-    QStringLiteral("Bu gönderimin %1 alıcısının hepsine iletildi, tekrar gönderilecek kimse yok.");
+inline const QString MsgAllDelivered = QStringLiteral(
+    "Bu gönderimin %1 alıcısının hepsine iletildi, tekrar gönderilecek kimse yok.");
 inline const QString MsgUndeliveredTaken = QStringLiteral(
     "%1 alıcıdan %2 tanesine iletildi; iletilmeyen (hatalı, kapalı ya da durumu bilinmeyen) %3 alıcı yeni gönderime "
     "alındı.");
 inline const QString MsgNothingLogged = QStringLiteral("Bu kayıtta alıcı yok, tekrar gönderilecek kimse yok.");
 inline const QString MsgOptedOutRow = QStringLiteral(
     "Bu kayıt mesaj almak istemeyenlerin kaydıdır; bu numaralara tekrar gönderilmez.");
-inline const QString MsgDeliveredUnreadable =
-    QStringLiteral("İletilen numaralar sunucudan alınamadı, tekrar gönderim yapılmadı:\r%1");
+inline const QString MsgDeliveredUnreadable = QStringLiteral(
+    "İletilen numaralar sunucudan alınamadı, tekrar gönderim yapılmadı:\r%1");
 inline const QString MsgPlainOnly = QStringLiteral(
     "Bu gönderimin mesajları kişiye özeldi (alanlı ya da liste biçiminde); her alıcının kendi metni gönderim "
     "kaydında yok.\rİletilmeyenlere yalnız tek bir düz metin gönderilebilir: mesaj kutusundaki <# ... #> alanlarını "
     "düz metinle değiştirip gönderiniz.\rDevam edilsin mi?");
 
 struct UndeliveredResend {
-    QString numbers;  // the compose window's numbers box: entries with their name tags, each ended by ";"
-    QString message;  // the log row's text
+    QString numbers;    // the compose window's numbers box: entries with their name tags, each ended by ";"
+    QString message;    // the log row's text
     int recipients = 0; // in the row
     int delivered = 0;
 };

@@ -14,7 +14,7 @@ QString stoplist::importSummary(int added, int existing, const QStringList &inva
         // Only the first few: the box must stay on the screen.
         constexpr qsizetype Shown = 10;
         s += QStringLiteral("\r%1 satır geçerli bir cep telefonu numarası değildi: ").arg(invalid.size()) +
-             invalid.mid(0, Shown).join(QStringLiteral(", "));
+            invalid.mid(0, Shown).join(QStringLiteral(", "));
         if (invalid.size() > Shown)
             s += QStringLiteral(" ...");
     }
@@ -100,12 +100,11 @@ QList<StopEntry> StopList::entries()
 {
     QList<StopEntry> out;
     const ColumnDef &tarih = *schema::karaliste.column(u"tarih");
-    m_db.query(QStringLiteral("SELECT numara, tarih, aciklama FROM karaliste ORDER BY numara"), {},
-               [&](const SqlRow &row) {
-                   out << StopEntry{row.value(0).toString(), Database::fromStorage(tarih, row.value(1)).toDateTime(),
-                                    row.value(2).toString()};
-                   return true;
-               });
+    m_db.query(QStringLiteral("SELECT numara, tarih, aciklama FROM karaliste ORDER BY numara"), {}, [&](const SqlRow &row) {
+        out << StopEntry{row.value(0).toString(), Database::fromStorage(tarih, row.value(1)).toDateTime(),
+                         row.value(2).toString()};
+        return true;
+    });
     return out;
 }
 
@@ -124,7 +123,7 @@ QStringList StopList::exportLines()
     QStringList lines;
     for (const StopEntry &e : entries())
         lines << e.numara + u';' + e.tarih.toString(QStringLiteral("dd.MM.yyyy HH:mm")) + u';' +
-                     QString(e.aciklama).replace(u'\r', u' ').replace(u'\n', u' ');
+                QString(e.aciklama).replace(u'\r', u' ').replace(u'\n', u' ');
     return lines;
 }
 

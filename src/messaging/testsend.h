@@ -25,13 +25,13 @@ namespace testsend {
 inline const QString Caption = QStringLiteral("Önce bana gönder");
 inline const QString LogMark = QStringLiteral("[DENEME] ");
 inline const QString Title = QStringLiteral("Deneme mesajı");
-inline const QString MsgNoNumber =
-    QStringLiteral("Deneme mesajının gideceği okulun kendi cep telefonu numarası henüz yazılmamış.");
+inline const QString MsgNoNumber = QStringLiteral(
+    "Deneme mesajının gideceği okulun kendi cep telefonu numarası henüz yazılmamış.");
 inline const QString MsgTypeNumber = QStringLiteral(
     "\rNumarayı yazınız (program hatırlar; sonra \"lumosms-cli settings set testNumarasi NUMARA\" ile de "
     "değiştirilebilir):");
-inline const QString MsgBadNumber =
-    QStringLiteral("Deneme numarası \"%1\" geçerli bir cep telefonu numarası değil (05XX XXX XX XX biçiminde yazınız).");
+inline const QString MsgBadNumber = QStringLiteral(
+    "Deneme numarası \"%1\" geçerli bir cep telefonu numarası değil (05XX XXX XX XX biçiminde yazınız).");
 inline const QString MsgNotSent = QStringLiteral(
     "\rDeneme mesajı gönderilmedi; numarayı \"lumosms-cli settings set testNumarasi NUMARA\" ile düzeltebilirsiniz.");
 inline const QString MsgNothing = QStringLiteral("Deneme için gönderilecek bir mesaj yok.");

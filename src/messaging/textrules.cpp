@@ -31,7 +31,7 @@ CountDisplay countDisplay(const QString &message, const QString &senderDefinitio
     if (d.remaining < 0)
         d.warning = MsgOverLength;
     d.label = QString::number(d.remaining) + QStringLiteral(" karakter kaldı, ücret: ") + QString::number(d.units) +
-              QStringLiteral(" SMS");
+        QStringLiteral(" SMS");
     d.optOut = hasOptOut(message);
     return d;
 }

@@ -14,11 +14,11 @@ class Clock;
 class TableView;
 
 namespace textrules {
-inline constexpr int UnitLength = 153;      // one SMS unit per started block
-inline constexpr int LongLimit = 612;       // "Uzun Sms gönder(155+)" ticked; the message box's maximum
-inline constexpr int ShortLimit = 155;      // not ticked
-inline constexpr int StudentCut = 155;      // personalised send to students
-inline constexpr int StaffCut = 153;        // personalised send to staff
+inline constexpr int UnitLength = 153; // one SMS unit per started block
+inline constexpr int LongLimit = 612;  // "Uzun Sms gönder(155+)" ticked; the message box's maximum
+inline constexpr int ShortLimit = 155; // not ticked
+inline constexpr int StudentCut = 155; // personalised send to students
+inline constexpr int StaffCut = 153;   // personalised send to staff
 inline constexpr int SlotCount = 16;
 
 inline const QString OptOutMarker = QStringLiteral(" [[|SMS IPTAL LINKI eklenecek -45 karakter|]]");
@@ -34,8 +34,8 @@ inline const QString MsgLettersReplaced = QStringLiteral(
     "Mesajdaki türkçe karakterleri değiştirdik, lütfen kontrol ediniz\rTürkçe karakterli mesaj gondermek "
     "istiyorsanız, sol alttaki check kutusunu işaretleyerek tekrar mesajı yazıp gönderiniz\r1 Sms MAX:151 karakter "
     "olacaktır.\r\rMesaj metnini kontrol ederek, TEKRAR GÖNDERİNiz.");
-inline const QString MsgHashValue =
-    QStringLiteral(" değeri geçersiz karakter içeriyor, lütfen ;(noktalı virgül) karakterini siliniz.(");
+inline const QString MsgHashValue = QStringLiteral(
+    " değeri geçersiz karakter içeriyor, lütfen ;(noktalı virgül) karakterini siliniz.(");
 // Refusals of `hitapKodla`.
 inline const QString MsgTooManyPlaceholders = QStringLiteral(
     "Mesajda 16'dan fazla farklı hitap alanı var, en fazla 16 farklı alan kullanılabilir.\rMesaj gönderilmedi, "
@@ -54,13 +54,13 @@ QString withSenderDefinition(const QString &message, const QString &senderDefini
 
 // What the count display shows after a change of the message box.
 struct CountDisplay {
-    int length = 0;      // measured text: the text sent, with the sender definition when it is added
+    int length = 0; // measured text: the text sent, with the sender definition when it is added
     int units = 1;
-    int remaining = 0;   // 612 or 155 less the length; may be negative
+    int remaining = 0;      // 612 or 155 less the length; may be negative
     bool highlight = false; // 2 units or more
-    QString label;       // remaining + " karakter kaldı, ücret: " + units + " SMS"
-    QString warning;     // the over-length message when remaining < 0, else empty
-    bool optOut = false; // the opt-out box's tick: the message holds the marker
+    QString label;          // remaining + " karakter kaldı, ücret: " + units + " SMS"
+    QString warning;        // the over-length message when remaining < 0, else empty
+    bool optOut = false;    // the opt-out box's tick: the message holds the marker
 };
 // The window also forgets the log row of the previous send on every change.
 CountDisplay countDisplay(const QString &message, const QString &senderDefinition, bool addSender, bool longSms);

@@ -27,8 +27,7 @@ TEST_F(AbsenceCli, ImportStoresWhatTheWindowCodeStores)
         auto sheet = openReportSheet(file);
         try {
             importDetailedReport(*sheet, QDate(2026, 12, 15), list, students_, fx.prompter);
-        } catch (const DataError &) {
-        }
+        } catch (const DataError &) {}
         const QStringList expected = lines();
         const Result r = cli({QStringLiteral("absence"), QStringLiteral("import"), file, QStringLiteral("--day"),
                               QStringLiteral("2026-12-15")});
@@ -124,7 +123,9 @@ TEST_F(AbsenceCli, InDayNoticesPricedAndTheOptedOutParentLeftOut)
     ASSERT_TRUE(sim.start()) << sim.error().toStdString();
     fx.exec(QStringLiteral("UPDATE kullanicilar SET \"Gonderen\"='ATATÜRK AL', \"nilosms_kullaniciAdi\"='okul', "
                            "\"nilosms_sifresi\"='gizli'"));
-    ASSERT_EQ(cli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("kontorSorusuSiniri"), QStringLiteral("0")}).code,
+    ASSERT_EQ(cli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("kontorSorusuSiniri"),
+                   QStringLiteral("0")})
+                  .code,
               cli::Ok);
     ASSERT_EQ(cli({QStringLiteral("stoplist"), QStringLiteral("add"), QStringLiteral("05321112233")}).code, cli::Ok);
     const Result r = cli({QStringLiteral("--gateway"), sim.baseUrl(), QStringLiteral("absence"), QStringLiteral("import"),
@@ -156,12 +157,14 @@ TEST_F(AbsenceCli, WrongFilesAndUsage)
         {{QStringLiteral("import"), fixture(QStringLiteral("devamsizlik_toplam.xls"))},
          cli::BadInput,
          QStringLiteral("\"devamsizlik_toplam.xls\" dosyasında \"Sheet1\" adlı bir sayfa yok.")},
-        {{QStringLiteral("import"), fixture(QStringLiteral("bos_rapor.xlsx"))}, cli::BadInput,
+        {{QStringLiteral("import"), fixture(QStringLiteral("bos_rapor.xlsx"))},
+         cli::BadInput,
          QStringLiteral("Seçtiğiniz dosyada TARİHİ diye bir alan")},
         {{QStringLiteral("import"), fixture(QStringLiteral("gunluk_ayrintili.xls")), QStringLiteral("--kind"),
           QStringLiteral("inday")},
          cli::BadInput,
-         QStringLiteral("7 adet kayıt alındı...\nDevam etmeyen öğrenciler(7), tarih: 15 Aralık 2026 Salı\nİlk alan Öğr# No olmalıdır")},
+         QStringLiteral(
+             "7 adet kayıt alındı...\nDevam etmeyen öğrenciler(7), tarih: 15 Aralık 2026 Salı\nİlk alan Öğr# No olmalıdır")},
         {{QStringLiteral("import"), fixture(QStringLiteral("gunluk_ayrintili.xls")), QStringLiteral("--day"),
           QStringLiteral("15.12.2026")},
          cli::BadInput,
@@ -200,7 +203,10 @@ TEST_F(AbsenceCli, LettersListTheirRangeAndMarkIt)
         const Result r = cli(QStringList{QStringLiteral("letters"), QStringLiteral("list")} + c.args);
         EXPECT_EQ(r.code, cli::Ok) << r.err.toStdString();
         EXPECT_EQ(r.out, c.out);
-        EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT COUNT(*) FROM teldefteri WHERE ") + test::markedHere(fx.store->contacts(), QStringLiteral("teldefteri"))).toInt(),
+        EXPECT_EQ(fx.store->contacts()
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM teldefteri WHERE ") +
+                              test::markedHere(fx.store->contacts(), QStringLiteral("teldefteri")))
+                      .toInt(),
                   c.out.size());
     }
     const Result reversed = cli({QStringLiteral("letters"), QStringLiteral("list"), QStringLiteral("1"),

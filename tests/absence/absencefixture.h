@@ -36,7 +36,8 @@ protected:
             {105, "Elif Çelik", "11C", "905551112299"},  {106, "Ömer Işık", "9A", "0312 444 55 66"},
         };
         for (const auto &s : students)
-            fx.exec(QStringLiteral("INSERT INTO teldefteri (\"ogrencino\", \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") VALUES (?,?,?,?)"),
+            fx.exec(QStringLiteral(
+                        "INSERT INTO teldefteri (\"ogrencino\", \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") VALUES (?,?,?,?)"),
                     {s.no, QString::fromUtf8(s.name), QString::fromUtf8(s.cls),
                      *s.t1 ? QVariant(QString::fromUtf8(s.t1)) : QVariant()});
         ASSERT_TRUE(list.connect(fx.prompter));

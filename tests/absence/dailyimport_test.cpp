@@ -14,8 +14,8 @@ namespace {
 const QDate Day(2026, 12, 15);
 
 // Runs the detailed import as the window does; the error of a row that stops it, if any.
-QString importDetailed(const QString &file, AbsenceList &list, const StudentDirectory &students,
-                       Prompter &prompter, ImportCounts *counts = nullptr)
+QString importDetailed(const QString &file, AbsenceList &list, const StudentDirectory &students, Prompter &prompter,
+                       ImportCounts *counts = nullptr)
 {
     auto sheet = openReportSheet(fixture(file));
     try {
@@ -36,13 +36,14 @@ TEST_F(AbsenceTest, DetailedReportOfOneDayInBothFormats)
         fx.prompter.clear();
         ImportCounts counts;
         EXPECT_EQ(importDetailed(QString::fromLatin1(file), list, students_, fx.prompter, &counts), QString());
-        EXPECT_EQ(lines(), (QStringList{
-                               QStringLiteral("101|Ali Yılmaz|9A|15.12.2026|D|1"),
-                               QStringLiteral("102|Ayşe Kaya|9A|15.12.2026|ÖY|0,5"),
-                               QStringLiteral("104|Mehmet Öz|10B|15.12.2026|D|1"),
-                               QStringLiteral("999|Kayıtsız Öğrenci||15.12.2026|SY|0,5"),
-                               QStringLiteral("105|Elif Çelik|11C|15.12.2026|G|1"),
-                           }));
+        EXPECT_EQ(lines(),
+                  (QStringList{
+                      QStringLiteral("101|Ali Yılmaz|9A|15.12.2026|D|1"),
+                      QStringLiteral("102|Ayşe Kaya|9A|15.12.2026|ÖY|0,5"),
+                      QStringLiteral("104|Mehmet Öz|10B|15.12.2026|D|1"),
+                      QStringLiteral("999|Kayıtsız Öğrenci||15.12.2026|SY|0,5"),
+                      QStringLiteral("105|Elif Çelik|11C|15.12.2026|G|1"),
+                  }));
         EXPECT_EQ(fx.prompter.infos(), QStringList{QStringLiteral("6 adet kayıt bulundu")});
         EXPECT_EQ(counts.sheetRows, 6);
         EXPECT_EQ(counts.stored, 5);
@@ -60,11 +61,12 @@ TEST_F(AbsenceTest, NumberMovesToTheThirdColumnThenAnUnreadableNumberStops)
         const QString error = importDetailed(QString::fromLatin1(file), list, students_, fx.prompter);
         EXPECT_TRUE(error.contains(QStringLiteral("A-103"))) << error.toStdString();
         // Rows stored before the stop stay; the same student twice on one day is refused and told.
-        EXPECT_EQ(lines(), (QStringList{
-                               QStringLiteral("101|Ali Yılmaz|9A|15.12.2026|D|1"),
-                               QStringLiteral("102|Ayşe Kaya|9A|15.12.2026|ÖY|0,5"),
-                               QStringLiteral("106|Ömer Işık|9A|15.12.2026|D|1"),
-                           }));
+        EXPECT_EQ(lines(),
+                  (QStringList{
+                      QStringLiteral("101|Ali Yılmaz|9A|15.12.2026|D|1"),
+                      QStringLiteral("102|Ayşe Kaya|9A|15.12.2026|ÖY|0,5"),
+                      QStringLiteral("106|Ömer Işık|9A|15.12.2026|D|1"),
+                  }));
         EXPECT_EQ(fx.prompter.infos(),
                   (QStringList{QStringLiteral("6 adet kayıt bulundu"),
                                QStringLiteral("Sayın kullanıcı;\r102 numaralı öğrenci aktarılırken bir hata oluştu ve "
@@ -164,7 +166,7 @@ TEST_F(AbsenceTest, ReportsThatAreNotTheRightOne)
         EXPECT_EQ(list.visibleCount(), 5);
     }
     // The in-day report read as a detailed one: its names and classes are no school numbers.
-    EXPECT_TRUE(importDetailed(QStringLiteral("gunluk_gun_ici.xlsx"), list, students_, fx.prompter)
-                    .contains(QStringLiteral("9/A")));
+    EXPECT_TRUE(
+        importDetailed(QStringLiteral("gunluk_gun_ici.xlsx"), list, students_, fx.prompter).contains(QStringLiteral("9/A")));
     EXPECT_EQ(list.visibleCount(), 0);
 }

@@ -30,21 +30,23 @@ const QStringList HeadingsWithNumber = at(
 
 QList<QStringList> titleRows()
 {
-    return {at({{'E', "T.C. ÖRNEK KAYMAKAMLIĞI"}}), at({{'E', "Örnek Anadolu Lisesi"}}),
-            at({{'E', "Öğrenci Devamsızlık Ayrıntılı"}}), at({{'A', "Rapor Tarihi: 16.12.2026"}}), {}, {}};
+    return {at({{'E', "T.C. ÖRNEK KAYMAKAMLIĞI"}}),
+            at({{'E', "Örnek Anadolu Lisesi"}}),
+            at({{'E', "Öğrenci Devamsızlık Ayrıntılı"}}),
+            at({{'A', "Rapor Tarihi: 16.12.2026"}}),
+            {},
+            {}};
 }
 
 // Each student under a row of his own; the second one's labels and values in cells of their own.
 QList<QStringList> studentRowsReport()
 {
     QList<QStringList> rows = titleRows();
-    rows << Headings
-         << at({{'A', "Öğrenci No: 101  Adı Soyadı: Ali Yılmaz  Sınıfı: 9. Sınıf / A Şubesi"}})
+    rows << Headings << at({{'A', "Öğrenci No: 101  Adı Soyadı: Ali Yılmaz  Sınıfı: 9. Sınıf / A Şubesi"}})
          << at({{'A', "1"}, {'K', "15.12.2026"}, {'M', "D"}, {'O', "1"}})
          << at({{'A', "2"}, {'K', "14.12.2026"}, {'M', "ÖY"}, {'O', "0.5"}})
          << at({{'A', "Öğrenci No:"}, {'C', "102"}, {'F', "Adı Soyadı:"}, {'H', "Ayşe Kaya"}})
-         << at({{'A', "1"}, {'K', "15.12.2026"}, {'M', "N"}, {'O', "0.5"}})
-         << at({{'A', "Sayfa 1 / 2"}}) << Headings
+         << at({{'A', "1"}, {'K', "15.12.2026"}, {'M', "N"}, {'O', "0.5"}}) << at({{'A', "Sayfa 1 / 2"}}) << Headings
          << at({{'A', "Öğrenci No: 999  Adı Soyadı: Kayıtsız Öğrenci"}})
          << at({{'A', "1"}, {'K', "15.12.2026"}, {'M', "SY"}, {'O', "1"}});
     return rows;
@@ -54,8 +56,7 @@ QList<QStringList> studentRowsReport()
 QList<QStringList> firstRowReport()
 {
     QList<QStringList> rows;
-    rows << HeadingsWithNumber
-         << at({{'A', "1"}, {'K', "15.12.2026"}, {'M', "D"}, {'O', "1"}}) // before any student
+    rows << HeadingsWithNumber << at({{'A', "1"}, {'K', "15.12.2026"}, {'M', "D"}, {'O', "1"}}) // before any student
          << at({{'A', "2"}, {'C', "101"}, {'F', "Ali Yılmaz"}, {'K', "14.12.2026"}, {'M', "D"}, {'O', "1"}})
          << at({{'A', "3"}, {'K', "15.12.2026"}, {'M', "F"}, {'O', "1"}})
          << at({{'A', "4"}, {'C', "104"}, {'F', "Mehmet Öz"}, {'K', "11.12.2026"}, {'M', "D"}, {'O', "1"}})
@@ -92,9 +93,10 @@ TEST_F(FormattedReportTest, StudentRowsAboveTheirDatesAcrossPages)
     ASSERT_TRUE(restrictToDay(*sheet, Day));
     EXPECT_EQ(sheet->rowCount(), 3);
     const ImportCounts counts = importDetailedReport(*sheet, Day, list, students_, fx.prompter);
-    EXPECT_EQ(lines(), (QStringList{QStringLiteral("101|Ali Yılmaz|9A|15.12.2026|D|1"),
-                                    QStringLiteral("102|Ayşe Kaya|9A|15.12.2026|N|0,5"),
-                                    QStringLiteral("999|Kayıtsız Öğrenci||15.12.2026|SY|1")}));
+    EXPECT_EQ(lines(),
+              (QStringList{QStringLiteral("101|Ali Yılmaz|9A|15.12.2026|D|1"),
+                           QStringLiteral("102|Ayşe Kaya|9A|15.12.2026|N|0,5"),
+                           QStringLiteral("999|Kayıtsız Öğrenci||15.12.2026|SY|1")}));
     EXPECT_EQ(fx.prompter.infos(), QStringList{QStringLiteral("3 adet kayıt bulundu")});
     EXPECT_EQ(counts.sheetRows, 3);
     EXPECT_EQ(counts.unknownStudent, 0);
@@ -110,12 +112,14 @@ TEST_F(FormattedReportTest, DatesBelowTheStudentsFirstRowAndRowsOfNoStudentRepor
         const int shift = titles ? 6 : 0;
         auto sheet = write(rows);
         const ImportCounts counts = importDetailedReport(*sheet, Day, list, students_, fx.prompter);
-        EXPECT_EQ(lines(), (QStringList{QStringLiteral("101|Ali Yılmaz|9A|15.12.2026|F|1"),
-                                        QStringLiteral("104|Mehmet Öz|10B|15.12.2026|ÖY|0,5"),
-                                        QStringLiteral("105|Elif Çelik|11C|15.12.2026|G|1")}));
+        EXPECT_EQ(lines(),
+                  (QStringList{QStringLiteral("101|Ali Yılmaz|9A|15.12.2026|F|1"),
+                               QStringLiteral("104|Mehmet Öz|10B|15.12.2026|ÖY|0,5"),
+                               QStringLiteral("105|Elif Çelik|11C|15.12.2026|G|1")}));
         // Before any student, another name without a number, and the row after it: told one by one.
-        EXPECT_EQ(fx.prompter.infos(), (QStringList{QStringLiteral("6 adet kayıt bulundu"), unknown(shift + 2, "D", "1"),
-                                                    unknown(shift + 9, "D", "1"), unknown(shift + 10, "D", "1")}));
+        EXPECT_EQ(fx.prompter.infos(),
+                  (QStringList{QStringLiteral("6 adet kayıt bulundu"), unknown(shift + 2, "D", "1"),
+                               unknown(shift + 9, "D", "1"), unknown(shift + 10, "D", "1")}));
         EXPECT_EQ(counts.sheetRows, 6);
         EXPECT_EQ(counts.stored, 3);
         EXPECT_EQ(counts.unknownStudent, 3);
@@ -142,10 +146,13 @@ TEST(SheetHeadingRow, FoundAmongTheFirstRowsAndRepeatsPassedOver)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.xlsx"));
-    lumo::test::writeTableSheet(path, {{QStringLiteral("Rapor")}, {}, {QStringLiteral("No"), QStringLiteral("Adı Soyadı")},
-                                       {QStringLiteral("5"), QStringLiteral("Ali")},
-                                       {QStringLiteral("No"), QStringLiteral("ADI SOYADI")},
-                                       {QStringLiteral("6"), QStringLiteral("Can")}});
+    lumo::test::writeTableSheet(path,
+                                {{QStringLiteral("Rapor")},
+                                 {},
+                                 {QStringLiteral("No"), QStringLiteral("Adı Soyadı")},
+                                 {QStringLiteral("5"), QStringLiteral("Ali")},
+                                 {QStringLiteral("No"), QStringLiteral("ADI SOYADI")},
+                                 {QStringLiteral("6"), QStringLiteral("Can")}});
     auto sheet = Workbook::open(path)->sheet(QStringLiteral("Sayfa1"));
     EXPECT_EQ(sheet->findHeadingRow({QStringLiteral("adı soyadı"), QStringLiteral("NO")}, 30), 2);
     EXPECT_EQ(sheet->findHeadingRow({QStringLiteral("Adı Soyadı")}, 2), std::nullopt);

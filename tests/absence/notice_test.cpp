@@ -81,9 +81,15 @@ TEST(AbsenceTypesTest, CodesLongNamesAndTicks)
         int index;
         const char *longName;
     } cases[] = {
-        {"ÖY", 0, "Öğleden Sonra Yarım Gün"}, {"D", 2, "Tam Gün"},   {"Y", 3, "Yarım Gün"},
-        {"İ", 5, "İzinli"},                   {"S", 6, "Raporlu"},   {"G", 10, "Geç"},
-        {"YA", 15, "Yangın"},                  {"d", -1, ""},         {"Ö", -1, ""},
+        {"ÖY", 0, "Öğleden Sonra Yarım Gün"},
+        {"D", 2, "Tam Gün"},
+        {"Y", 3, "Yarım Gün"},
+        {"İ", 5, "İzinli"},
+        {"S", 6, "Raporlu"},
+        {"G", 10, "Geç"},
+        {"YA", 15, "Yangın"},
+        {"d", -1, ""},
+        {"Ö", -1, ""},
         {"", -1, ""},
     };
     for (const auto &c : cases) {
@@ -211,8 +217,7 @@ TEST_F(AbsenceTest, DetailedRunBuildsOneNoticePerNotifiedStudent)
     EXPECT_FALSE(b.stopped);
     EXPECT_EQ(b.walked, 5);
     EXPECT_EQ(b.lists.count(), 2);
-    EXPECT_EQ(b.lists.recipients(),
-              QStringLiteral("#05321112233 \"101,Ali Yılmaz\"#5441112233 \"102,Ayşe Kaya\""));
+    EXPECT_EQ(b.lists.recipients(), QStringLiteral("#05321112233 \"101,Ali Yılmaz\"#5441112233 \"102,Ayşe Kaya\""));
     EXPECT_EQ(b.lists.notices(),
               QStringLiteral("Sayın Velimiz; öğrenciniz Ali Yılmaz, 15 Aralık Salı günü, 1 Gün(Tam Gün) derslere "
                              "girmemiştir. Bilgilerinize. ATATÜRK AL|Sayın Velimiz; öğrenciniz Ayşe Kaya, 15 Aralık "
@@ -286,8 +291,9 @@ TEST_F(AbsenceTest, InDayRunAsksNamesAndChecksTheName)
     NoticeBuild b = buildNotices(source, o, students_, fx.prompter);
     EXPECT_EQ(b.walked, 5);
     EXPECT_EQ(b.lists.recipients(), QStringLiteral("#5441112233 \"102,Ayşe Kaya\"#905551112299 \"105,Elif Çelik\""));
-    EXPECT_EQ(b.lists.notices(), QStringLiteral("Ayşe Kaya 15 Aralık Salı 0,5 Öğleden Sonra Yarım Gün|"
-                                                "Elif Çelik 14 Aralık Pazartesi 1 Geç|"));
+    EXPECT_EQ(b.lists.notices(),
+              QStringLiteral("Ayşe Kaya 15 Aralık Salı 0,5 Öğleden Sonra Yarım Gün|"
+                             "Elif Çelik 14 Aralık Pazartesi 1 Geç|"));
     EXPECT_EQ(fx.prompter.texts(),
               (QStringList{QStringLiteral("101 nolu Ali Yılmaz ya/ye bildirim gönderilsinmi?"),
                            QStringLiteral("102 nolu Ayşe Kaya ya/ye bildirim gönderilsinmi?"),
@@ -346,8 +352,8 @@ TEST_F(AbsenceTest, RowsThatCannotBecomeASafeNotice)
     RowsSource days({badDay});
     b = buildNotices(days, o, students_, fx.prompter);
     EXPECT_TRUE(b.stopped);
-    EXPECT_EQ(fx.prompter.infos(), QStringList{absence::unreadableDayText(QStringLiteral("Ali Yılmaz"),
-                                                                         QStringLiteral("15-Ara"))});
+    EXPECT_EQ(fx.prompter.infos(),
+              QStringList{absence::unreadableDayText(QStringLiteral("Ali Yılmaz"), QStringLiteral("15-Ara"))});
 }
 
 TEST(NoticeTest, ShippedTemplatesFillEveryPlaceholderOfTheirKind)
@@ -363,12 +369,12 @@ TEST(NoticeTest, ShippedTemplatesFillEveryPlaceholderOfTheirKind)
         SCOPED_TRACE(f.toStdString());
         const QString text = textfile::read(folder + u'/' + f).text;
         const bool letter = f.startsWith(QStringLiteral("mektup"));
-        const QString notice = buildNotice(
-            text,
-            letter ? letterValues(QStringLiteral("Ayşegül Karaosmanoğlu"), QStringLiteral("12"))
-                   : dailyValues(QStringLiteral("Ayşegül Karaosmanoğlu"), Day, QStringLiteral("1"),
-                                 QStringLiteral("Öğleden Sonra Yarım Gün")),
-            sender);
+        const QString notice = buildNotice(text,
+                                           letter
+                                               ? letterValues(QStringLiteral("Ayşegül Karaosmanoğlu"), QStringLiteral("12"))
+                                               : dailyValues(QStringLiteral("Ayşegül Karaosmanoğlu"), Day,
+                                                             QStringLiteral("1"), QStringLiteral("Öğleden Sonra Yarım Gün")),
+                                           sender);
         EXPECT_FALSE(notice.contains(QStringLiteral("<#"))) << notice.toStdString();
         EXPECT_LE(notice.size(), absence::OneSms) << notice.toStdString();
     }
@@ -377,7 +383,8 @@ TEST(NoticeTest, ShippedTemplatesFillEveryPlaceholderOfTheirKind)
 // A told absence counts while its sent-log row stands as sent today, once per notice kept.
 TEST_F(AbsenceTest, ToldAbsencesCountOnlyWhileTheirLogRowStands)
 {
-    const QString e101 = NoticeLists::entry(QStringLiteral("05321112233"), QStringLiteral("101"), QStringLiteral("Ali Yılmaz"));
+    const QString e101 = NoticeLists::entry(QStringLiteral("05321112233"), QStringLiteral("101"),
+                                            QStringLiteral("Ali Yılmaz"));
     const QString e102 = NoticeLists::entry(QStringLiteral("5441112233"), QStringLiteral("102"), QStringLiteral("Ayşe Kaya"));
     const QString d101 = NoticeLists::absenceKey(101, Day, QStringLiteral("D"), QStringLiteral("1"));
     NoticeLists sent;
@@ -389,7 +396,8 @@ TEST_F(AbsenceTest, ToldAbsencesCountOnlyWhileTheirLogRowStands)
     // The sheet's number 0.5 is the list's "0,5".
     next.add(QStringLiteral("n2"), e102, NoticeLists::absenceKey(102, Day, QStringLiteral("ÖY"), QStringLiteral("0.5")));
     next.add(QStringLiteral("n3"), e102, NoticeLists::absenceKey(102, Day, QStringLiteral("SY"), QStringLiteral("0,5")));
-    next.add(QStringLiteral("n4"), e101, NoticeLists::absenceKey(101, Day.addDays(-1), QStringLiteral("D"), QStringLiteral("1")));
+    next.add(QStringLiteral("n4"), e101,
+             NoticeLists::absenceKey(101, Day.addDays(-1), QStringLiteral("D"), QStringLiteral("1")));
 
     NotifiedAbsences told(fx.folder(), *fx.store, fx.clock);
     const QList<bool> none{false, false, false, false, false};
@@ -441,7 +449,8 @@ TEST_F(AbsenceTest, ManyStudentsMissingFromThePhoneBookAreOneList)
     {
         Database::Transaction tx(fx.store->contacts());
         for (int no = 1001; no <= 2500; ++no)
-            fx.exec(QStringLiteral("INSERT INTO teldefteri (\"ogrencino\", \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") VALUES (?,?,?,?)"),
+            fx.exec(QStringLiteral(
+                        "INSERT INTO teldefteri (\"ogrencino\", \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") VALUES (?,?,?,?)"),
                     {no, QStringLiteral("Öğrenci %1").arg(no), QStringLiteral("9A"), QStringLiteral("05321112233")});
         tx.commit();
     }
@@ -466,8 +475,9 @@ TEST_F(AbsenceTest, ManyStudentsMissingFromThePhoneBookAreOneList)
     ASSERT_EQ(fx.prompter.records().size(), 1u);
     const auto &list = fx.prompter.records().front();
     EXPECT_EQ(list.kind, lumo::test::TestPrompter::Kind::Report);
-    EXPECT_EQ(list.text, QStringLiteral("3500 öğrenci kayıtlarda bulunamadı, bunlara bildirim gönderilmeyecek; her biri "
-                                        "aşağıda listelenmiştir."));
+    EXPECT_EQ(list.text,
+              QStringLiteral("3500 öğrenci kayıtlarda bulunamadı, bunlara bildirim gönderilmeyecek; her biri "
+                             "aşağıda listelenmiştir."));
     ASSERT_EQ(list.lines.size(), 3500);
     EXPECT_EQ(list.lines.front(), QStringLiteral("Öğrenci 2501 adlı öğrenci kayıtlarda bulunamadı..."));
     EXPECT_EQ(list.lines.back(), QStringLiteral("Öğrenci 6000 adlı öğrenci kayıtlarda bulunamadı..."));
@@ -478,7 +488,8 @@ TEST_F(AbsenceTest, ManyStudentsMissingFromThePhoneBookAreOneList)
     fx.prompter.clear();
     buildNotices(few, o, school, fx.prompter);
     EXPECT_TRUE(fx.prompter.reports().empty());
-    EXPECT_EQ(fx.prompter.infos(), (QStringList{QStringLiteral("Öğrenci 2501 adlı öğrenci kayıtlarda bulunamadı..."),
-                                               QStringLiteral("Öğrenci 2502 adlı öğrenci kayıtlarda bulunamadı..."),
-                                               QStringLiteral("Öğrenci 2503 adlı öğrenci kayıtlarda bulunamadı...")}));
+    EXPECT_EQ(fx.prompter.infos(),
+              (QStringList{QStringLiteral("Öğrenci 2501 adlı öğrenci kayıtlarda bulunamadı..."),
+                           QStringLiteral("Öğrenci 2502 adlı öğrenci kayıtlarda bulunamadı..."),
+                           QStringLiteral("Öğrenci 2503 adlı öğrenci kayıtlarda bulunamadı...")}));
 }

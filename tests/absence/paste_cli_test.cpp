@@ -23,15 +23,15 @@ protected:
             columns << (c.stored() ? Database::quoteIdentifier(c.qname())
                                    : QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)")
                                          .arg(test::markedHere(fx.store->contacts(), QStringLiteral("teldefteri"))));
-        fx.store->contacts().query(
-            QStringLiteral("SELECT ") + columns.join(u',') + QStringLiteral(" FROM teldefteri ORDER BY \"ogrencino\""), {},
-            [&](const SqlRow &r) {
-                QStringList f;
-                for (int i = 0; i < r.count(); ++i)
-                    f << r.value(i).toString();
-                out << f.join(u'|');
-                return true;
-            });
+        fx.store->contacts().query(QStringLiteral("SELECT ") + columns.join(u',') +
+                                       QStringLiteral(" FROM teldefteri ORDER BY \"ogrencino\""),
+                                   {}, [&](const SqlRow &r) {
+                                       QStringList f;
+                                       for (int i = 0; i < r.count(); ++i)
+                                           f << r.value(i).toString();
+                                       out << f.join(u'|');
+                                       return true;
+                                   });
         return out;
     }
     // Back to the six students of the fixture, without totals.
@@ -41,17 +41,13 @@ protected:
         fx.exec(QStringLiteral("UPDATE teldefteri SET \"ozurluDevamsizlik\"=NULL, \"ozursuzDevamsizlik\"=NULL, "
                                "\"toplamDevamsizlik\"=NULL"));
     }
-    static QString pasted(const char *name)
-    {
-        return fromClipboard(readPastedFile(fixture(QString::fromLatin1(name))));
-    }
+    static QString pasted(const char *name) { return fromClipboard(readPastedFile(fixture(QString::fromLatin1(name)))); }
 };
 } // namespace
 
 TEST_F(PasteCli, AbsenceFlowStoresWhatTheWindowCodeStores)
 {
-    importPastedAbsences(pasted("yapistir_devamsizlik.txt"), Layout::C, QDate(2026, 12, 15), Markers(), list,
-                         fx.prompter);
+    importPastedAbsences(pasted("yapistir_devamsizlik.txt"), Layout::C, QDate(2026, 12, 15), Markers(), list, fx.prompter);
     const QStringList expected = lines();
     ASSERT_EQ(expected.size(), 6);
     const QString file = fixture(QStringLiteral("yapistir_devamsizlik.txt"));
@@ -97,8 +93,7 @@ TEST_F(PasteCli, PhoneBookFlowsStoreWhatTheWindowCodeStores)
         const QStringList expected = phoneBook();
         resetPhoneBook();
         const Result r = cli({QStringLiteral("paste"), QStringLiteral("--flow"), QString::fromLatin1(c.flow),
-                              fixture(QString::fromLatin1(c.file)), QStringLiteral("--day"),
-                              QStringLiteral("2026-12-15")});
+                              fixture(QString::fromLatin1(c.file)), QStringLiteral("--day"), QStringLiteral("2026-12-15")});
         EXPECT_EQ(r.code, cli::Ok) << r.err.toStdString();
         EXPECT_EQ(phoneBook(), expected);
         EXPECT_NE(expected, (QStringList{})) << r.err.toStdString();
@@ -112,13 +107,14 @@ TEST_F(PasteCli, PhoneBookFlowsStoreWhatTheWindowCodeStores)
                                                 "karakterler vardı ve çıkarıldı (ilki 19. satırda).")))
         << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("\nYöntem: 2004\n")));
-    EXPECT_EQ(r.out, (QStringList{
-                         QStringLiteral("301|ALİ YILMAZ|9A||MEHMET YILMAZ|05321112233|03124445566|"),
-                         QStringLiteral("302|AYŞE KAYA|9A||FATMA KAYA|05441112233||"),
-                         QStringLiteral("303|CAN KIZILTAŞ|9A||HASAN KIZILTAŞ|05051112233|05061112233|03125556677"),
-                         QStringLiteral("401|DENİZ ER|10B||AYLA ER|05421112233||"),
-                         QStringLiteral("402|ECE SU|10B|| KEMAL SU|05431112233||"),
-                     }));
+    EXPECT_EQ(r.out,
+              (QStringList{
+                  QStringLiteral("301|ALİ YILMAZ|9A||MEHMET YILMAZ|05321112233|03124445566|"),
+                  QStringLiteral("302|AYŞE KAYA|9A||FATMA KAYA|05441112233||"),
+                  QStringLiteral("303|CAN KIZILTAŞ|9A||HASAN KIZILTAŞ|05051112233|05061112233|03125556677"),
+                  QStringLiteral("401|DENİZ ER|10B||AYLA ER|05421112233||"),
+                  QStringLiteral("402|ECE SU|10B|| KEMAL SU|05431112233||"),
+              }));
 }
 
 TEST_F(PasteCli, WrongFilesAndUsage)
@@ -191,11 +187,12 @@ TEST_F(PasteCli, GuessesTakeOnlyTheOneReadingThatFits)
                            fixture(QStringLiteral("yapistir_veli_yontem2.txt"))});
     EXPECT_EQ(m2.code, cli::Ok) << m2.err.toStdString();
     EXPECT_TRUE(m2.err.contains(QStringLiteral("Yöntem: 2\n"))) << m2.err.toStdString();
-    EXPECT_EQ(m2.out, (QStringList{
-                          QStringLiteral("1204|ALİ YILMAZ|9A||MEHMET YILMAZ|05321112233||"),
-                          QStringLiteral("1187|AYŞE KAYA|9A||FATMA KAYA|05441112233||"),
-                          QStringLiteral("1342|CAN ER|9A||HASAN ER|05051112233|03125556677|"),
-                      }));
+    EXPECT_EQ(m2.out,
+              (QStringList{
+                  QStringLiteral("1204|ALİ YILMAZ|9A||MEHMET YILMAZ|05321112233||"),
+                  QStringLiteral("1187|AYŞE KAYA|9A||FATMA KAYA|05441112233||"),
+                  QStringLiteral("1342|CAN ER|9A||HASAN ER|05051112233|03125556677|"),
+              }));
 
     // Sequence first under a heading methods 4 and 2004 both see: the user chooses.
     resetPhoneBook();
@@ -205,12 +202,12 @@ TEST_F(PasteCli, GuessesTakeOnlyTheOneReadingThatFits)
         QFile f(both);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         QString text = readPastedFile(fixture(QStringLiteral("yapistir_veli_yontem2.txt")));
-        text.replace(QStringLiteral("1204 1 "), QStringLiteral("1 1204 ")).replace(QStringLiteral("1187 2 "), QStringLiteral("2 1187 "))
+        text.replace(QStringLiteral("1204 1 "), QStringLiteral("1 1204 "))
+            .replace(QStringLiteral("1187 2 "), QStringLiteral("2 1187 "))
             .replace(QStringLiteral("1342 3 "), QStringLiteral("3 1342 "));
         f.write(text.toUtf8());
     }
-    const Result ambiguous =
-        cli({QStringLiteral("paste"), QStringLiteral("--flow"), QStringLiteral("parents"), both});
+    const Result ambiguous = cli({QStringLiteral("paste"), QStringLiteral("--flow"), QStringLiteral("parents"), both});
     EXPECT_EQ(ambiguous.code, cli::BadInput);
     EXPECT_TRUE(ambiguous.err.startsWith(QStringLiteral(
         "Veli bilgileri raporu birden fazla yönteme uyuyor (4, 2004); hangisi olduğu kestirilemedi. Hiçbir kayıt "

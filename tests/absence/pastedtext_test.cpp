@@ -45,8 +45,12 @@ TEST(PastedText, PasteBoxCleaning)
     } cases[] = {
         {"Ali Yatılı Yılmaz", "Ali Yılmaz"},
         {"YATILI ALİ yatili VELİ Yatili", "ALİ VELİ Yatili"}, // the word needs its space
-        {"\xEF\xBB\xBF" "101\tALİ\xC2\xA0YILMAZ", "101 ALİ YILMAZ"},
-        {"a\xE2\x80\x8B" "b", "ab"},
+        {"\xEF\xBB\xBF"
+         "101\tALİ\xC2\xA0YILMAZ",
+         "101 ALİ YILMAZ"},
+        {"a\xE2\x80\x8B"
+         "b",
+         "ab"},
         {"AY(cid:3)E 101 (cid:x) (cid:)", "AYE 101 (cid:x) (cid:)"},
     };
     for (const Case &c : cases)
@@ -54,7 +58,8 @@ TEST(PastedText, PasteBoxCleaning)
 
     // Glyphs without letters are removed and their lines told.
     QList<int> glyphs;
-    EXPECT_EQ(fromClipboard(S("a\r\nAnne(cid:12)AYLA\r\nb\nc\xEE\x80\x81(cid:7)\rd"), &glyphs), S("a\r\nAnneAYLA\r\nb\nc\rd"));
+    EXPECT_EQ(fromClipboard(S("a\r\nAnne(cid:12)AYLA\r\nb\nc\xEE\x80\x81(cid:7)\rd"), &glyphs),
+              S("a\r\nAnneAYLA\r\nb\nc\rd"));
     EXPECT_EQ(glyphs, (QList<int>{1, 3}));
     EXPECT_EQ(glyphNote(glyphs).section(u'\r', 0, 0),
               S("Yapıştırdığınız metnin 2 satırında PDF belgesinden okunamayan karakterler vardı ve çıkarıldı (ilki 2. "
@@ -78,7 +83,9 @@ TEST(PastedText, LinesEndAtEveryKindOfBreak)
 {
     EXPECT_EQ(splitLines(S("a\r\nb\nc\rd")), L({"a", "b", "c", "d"}));
     EXPECT_EQ(splitLines(S("a\r\n\r\nb\r\n")), L({"a", "", "b"}));
-    EXPECT_EQ(splitLines(S("a\xE2\x80\xA9" "b")), L({"a", "b"}));
+    EXPECT_EQ(splitLines(S("a\xE2\x80\xA9"
+                           "b")),
+              L({"a", "b"}));
     EXPECT_TRUE(splitLines(QString()).isEmpty());
 }
 
@@ -100,21 +107,18 @@ TEST(PastedAbsences, LayoutsReadTheirLines)
         QStringList lines;
         QStringList rows;
     } cases[] = {
-        {"A: name before the number, ending in its space",
-         Layout::A,
+        {"A: name before the number, ending in its space", Layout::A,
          L({"T.C.", "ASI AD TARİHİ TÜRÜ", "ALİ YILMAZ 101 15/12/2026 D 1", "AYŞE KAYA 102 15/12/2026 ÖY 0,5",
             "ZEYNEP ŞAHİN 103 14/12/2026 D 1", "Sayfa 1", "son"}),
          L({"101|ALİ YILMAZ ||15/12/2026|D|1", "102|AYŞE KAYA ||15/12/2026|ÖY|0,5"})},
-        {"B: number first, only two name parts",
-         Layout::B,
+        {"B: number first, only two name parts", Layout::B,
          L({"T.C.", "ÖĞRENCİ NUMARASI ADI SOYADI TARİHİ", "101 15/12/2026 1 D ALİ YILMAZ",
             "102 15/12/2026 0,5 SY AYŞE NUR KAYA", "103 15.12.2026 1 D ZEYNEP ŞAHİN", "Sayfa 1", "son"}),
          L({"101|ALİ YILMAZ||15/12/2026|D|1", "102|AYŞE NUR||15/12/2026|SY|0,5"})},
-        {"C: term text dropped, class from the class line, second entry of a number moved up",
-         Layout::C,
+        {"C: term text dropped, class from the class line, second entry of a number moved up", Layout::C,
          L({"T.C.", "9. Sınıf - A Şubesi", "ÖĞRENCİ NUMARASI ADI SOYADI TARİHİ",
-            "2026-2027 1. Dönem 101 ALİ YILMAZ 15/12/2026 D 1", "101 ALİ YILMAZ 15/12/2026 G 1",
-            "10. Sınıf - B Şubesi", "103 ZEYNEP ŞAHİN 15/12/2026 ÖY 0,5", "Sayfa 1", "son"}),
+            "2026-2027 1. Dönem 101 ALİ YILMAZ 15/12/2026 D 1", "101 ALİ YILMAZ 15/12/2026 G 1", "10. Sınıf - B Şubesi",
+            "103 ZEYNEP ŞAHİN 15/12/2026 ÖY 0,5", "Sayfa 1", "son"}),
          L({"101|ALİ YILMAZ| A Şubesi|15/12/2026|D|1", "20140101|ALİ YILMAZ| A Şubesi|15/12/2026|G|1",
             "103|ZEYNEP ŞAHİN| B Şubesi|15/12/2026|ÖY|0,5"})},
     };
@@ -137,8 +141,8 @@ TEST(PastedAbsences, HeadingTestWidthAndLetters)
         bool reads;
     } cases[] = {
         {"ASI AD TAR", Layout::A, true},
-        {"asi ad tar", Layout::A, true},          // ASCII letters compared upper-cased
-        {" ASI AD TAR", Layout::A, false},        // " TAR" past the tenth character
+        {"asi ad tar", Layout::A, true},   // ASCII letters compared upper-cased
+        {" ASI AD TAR", Layout::A, false}, // " TAR" past the tenth character
         {"NUMARASI ADI SOYADI TARİHİ", Layout::A, false},
         {"NUMARASI ADI SOYADI TARİHİ", Layout::B, true},
         {"Numarası Adı Soyadı Tarihi", Layout::B, false}, // a dotless ı stays as it is
@@ -221,14 +225,14 @@ TEST(PastedAbsences, DatesAndMarkers)
     m.dash = S("/ ");
     m.classMark = S("ŞUBE");
     m.blockEnd = S("Sayfa");
-    const QStringList lines = L({"11 / C ŞUBESİ", "NUMARASI ADI TARİHİ", "201 ECE SU 15/12/2026 S 1", "x",
-                                 "Sayfa 1", "202 CAN EREN 15/12/2026 D 1", "y"});
+    const QStringList lines = L({"11 / C ŞUBESİ", "NUMARASI ADI TARİHİ", "201 ECE SU 15/12/2026 S 1", "x", "Sayfa 1",
+                                 "202 CAN EREN 15/12/2026 D 1", "y"});
     EXPECT_EQ(rowsOf(readAbsences(lines, Layout::C, Day, m)), L({"201|ECE SU| C ŞUBES|15/12/2026|S|1"}));
     // An empty class marker marks no line.
     m = Markers();
     m.classMark = QString();
-    EXPECT_EQ(rowsOf(readAbsences(L({"9 - A Şubesi", "NUMARASI ADI TARİHİ", "201 ECE 15/12/2026 S 1", "x"}),
-                                  Layout::C, Day, m)),
+    EXPECT_EQ(rowsOf(
+                  readAbsences(L({"9 - A Şubesi", "NUMARASI ADI TARİHİ", "201 ECE 15/12/2026 S 1", "x"}), Layout::C, Day, m)),
               L({"201|ECE||15/12/2026|S|1"}));
 }
 
@@ -255,9 +259,10 @@ TEST(PastedClassLists, ClassesNumbersAndGender)
     QStringList got;
     for (const StudentLine &s : r.students)
         got << QStringList{s.ogrencino, s.adiSoyadi, s.sinifi, s.cinsiyeti}.join(u'|');
-    EXPECT_EQ(got, L({"101|ALİ YILMAZ |9. SINIF / A|ERKEK", "102|AYŞE KIZILTAŞ |9. SINIF / A|KIZ",
-                      "103|CAN ERKEKLİOĞLU |9. SINIF / A|ERKEK", "104|ECE SU |9. SINIF / A|",
-                      "180|SON ÖĞRENCİ |10. SINIF / B|KIZ"}));
+    EXPECT_EQ(got,
+              L({"101|ALİ YILMAZ |9. SINIF / A|ERKEK", "102|AYŞE KIZILTAŞ |9. SINIF / A|KIZ",
+                 "103|CAN ERKEKLİOĞLU |9. SINIF / A|ERKEK", "104|ECE SU |9. SINIF / A|",
+                 "180|SON ÖĞRENCİ |10. SINIF / B|KIZ"}));
     // A line numbered above 80 and the page number "5 / 5" are counted and listed, not stored.
     EXPECT_EQ(r.counted, 7);
     ASSERT_EQ(r.unread.size(), 2);
@@ -274,13 +279,12 @@ namespace {
 // A parents report of two pages: T.C. line, school, class line, headings, students, footers.
 QStringList parentsReport(const QString &heading, const QStringList &firstPage, const QStringList &secondPage)
 {
-    QStringList lines = L({"Veli Bilgileri Raporu", "T.C. MİLLİ EĞİTİM BAKANLIĞI", "ATATÜRK ORTAOKULU",
-                           "Veli Bilgileri", "9. Sınıf / A Şubesi", "Kurum Kodu 123", "Öğretim Yılı 2026", "",
-                           ""});
+    QStringList lines = L({"Veli Bilgileri Raporu", "T.C. MİLLİ EĞİTİM BAKANLIĞI", "ATATÜRK ORTAOKULU", "Veli Bilgileri",
+                           "9. Sınıf / A Şubesi", "Kurum Kodu 123", "Öğretim Yılı 2026", "", ""});
     lines << heading << firstPage << S("Sayfa 1") << S("15.12.2026");
     if (!secondPage.isEmpty())
-        lines << S("T.C. MİLLİ EĞİTİM BAKANLIĞI") << S("10. Sınıf / B Şubesi") << heading << secondPage
-              << S("Sayfa 2") << S("15.12.2026");
+        lines << S("T.C. MİLLİ EĞİTİM BAKANLIĞI") << S("10. Sınıf / B Şubesi") << heading << secondPage << S("Sayfa 2")
+              << S("15.12.2026");
     return lines;
 }
 
@@ -345,8 +349,8 @@ TEST(PastedParents, Readers)
         int sequence;
         const char *record;
     } cases[] = {
-        {"R1 cuts the sequence number's digits", &readR1, "12342 Ali Yılmaz BabaMehmet Yılmaz 05321112233 2124445566",
-         2, "1234|ALI YıLMAZ|9A|MEHMET YıLMAZ|05321112233,2124445566"},
+        {"R1 cuts the sequence number's digits", &readR1, "12342 Ali Yılmaz BabaMehmet Yılmaz 05321112233 2124445566", 2,
+         "1234|ALI YıLMAZ|9A|MEHMET YıLMAZ|05321112233,2124445566"},
         {"R1 with a two-digit sequence number", &readR1, "123410 ECE SU AnneAYLA SU 05441112233", 10,
          "1234|ECE SU|9A|AYLA SU|05441112233"},
         {"R1 anne before baba", &readR1, "5551 CAN BABACAN ANNEFATMA 0532 0533 0534 0535", 1,
@@ -381,9 +385,9 @@ TEST(PastedParents, Method2004ComparesTheHeadingAsCleaned)
     const auto marks = marksFromPick(lines, LinePick{1, 4, 9});
     ASSERT_TRUE(marks);
     const Collected c = walk(lines, ParentMethod::M2004, *marks);
-    EXPECT_EQ(records(c.stored), L({"1234|ALİ YILMAZ|9A|MEHMET YILMAZ|05321112233",
-                                    "1240|AYŞE KAYA|9A|FATMA KAYA|05441112233,02124445566",
-                                    "2001|CAN ER|10B|EMRE ER|05051112200"}));
+    EXPECT_EQ(records(c.stored),
+              L({"1234|ALİ YILMAZ|9A|MEHMET YILMAZ|05321112233", "1240|AYŞE KAYA|9A|FATMA KAYA|05441112233,02124445566",
+                 "2001|CAN ER|10B|EMRE ER|05051112200"}));
     EXPECT_EQ(c.walk.processed, 3);
     EXPECT_EQ(c.walk.failures, 0);
     // Methods 1 to 4 fold the line's head; a heading with Turkish letters never matches.
@@ -397,7 +401,7 @@ TEST(PastedParents, Methods1And3DifferInTheSequenceNumber)
     QStringList first;
     for (int k = 1; k <= 10; ++k)
         first << QString::number(500 + k) + QString::number(k + 1) + S(" OGR") + QString::number(k) +
-                     S(" BABAVELI 0532111223") + QString::number(k % 10);
+                S(" BABAVELI 0532111223") + QString::number(k % 10);
     const QStringList lines = parentsReport(S("sira no adi soyadi veli"), first, {});
     const auto marks = marksFromPick(lines, LinePick{1, 4, 9});
     ASSERT_TRUE(marks);
@@ -418,27 +422,30 @@ TEST(PastedParents, TwelveFailuresAsk)
 {
     QStringList page;
     for (int k = 1; k <= 20; ++k)
-        page << QString::number(k) + u' ' + QString::number(3000 + k) + S(" AD BABAVELİ 053211122") +
-                    QString::number(10 + k);
+        page << QString::number(k) + u' ' + QString::number(3000 + k) + S(" AD BABAVELİ 053211122") + QString::number(10 + k);
     const QStringList lines = parentsReport(S("Sıra Okul No Adı Soyadı"), page, {});
     auto marks = marksFromPick(lines, LinePick{1, 4, 9});
     ASSERT_TRUE(marks);
     int asked = 0;
     // Every record fails: the question comes at the twelfth; "Yes" stops there.
-    Collected c = walk(lines, ParentMethod::M2004, *marks, [](const StudentLine &) { return false; }, [&] {
-        ++asked;
-        return true;
-    });
+    Collected c = walk(
+        lines, ParentMethod::M2004, *marks, [](const StudentLine &) { return false; },
+        [&] {
+            ++asked;
+            return true;
+        });
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(c.walk.stopped);
     EXPECT_EQ(c.walk.processed, 12);
     // "No" goes on; the count stays at 12 as later records go in, so it asks again on every line.
     asked = 0;
     int tried = 0;
-    c = walk(lines, ParentMethod::M2004, *marks, [&](const StudentLine &) { return ++tried > 12; }, [&] {
-        ++asked;
-        return false;
-    });
+    c = walk(
+        lines, ParentMethod::M2004, *marks, [&](const StudentLine &) { return ++tried > 12; },
+        [&] {
+            ++asked;
+            return false;
+        });
     EXPECT_FALSE(c.walk.stopped);
     EXPECT_EQ(c.walk.processed, 20);
     EXPECT_EQ(asked, 8); // from the twelfth student to the one before the last
@@ -446,8 +453,9 @@ TEST(PastedParents, TwelveFailuresAsk)
 
 TEST(PastedParents, ManualList)
 {
-    const ManualListRead r = readManualList(
-        L({"Sınıf listesi", "101 ALİ YILMAZ 9A MEHMET 05321112233", "(102) AYŞE 9B", "  ", "x103 CAN 9C"}), S("1A"));
+    const ManualListRead r = readManualList(L({"Sınıf listesi", "101 ALİ YILMAZ 9A MEHMET 05321112233", "(102) AYŞE 9B", "  ",
+                                               "x103 CAN 9C"}),
+                                            S("1A"));
     EXPECT_EQ(r.counted, 2);
     EXPECT_EQ(records(r.students), L({"101|ALİ YILMAZ|9A|MEHMET|05321112233", "102|AYŞE|9B||"}));
 }
@@ -489,8 +497,7 @@ TEST(PastedTotals, BothButtons)
     EXPECT_EQ(r.stop->message.section(u'\r', 0, 0), S("\"\" geçerli bir sayı değil; işlem bu satırda durduruldu."));
 
     // "2014 >>": the rest of the line is the excused total; a line it cannot read is marked.
-    r = readTotals(L({"101 ALİ YILMAZ 3 2", "102 AYŞE 1,5 0,5", "103 CAN 4 2 1", "104 ECE 7"}), TotalsKind::TwoNumbers,
-                   2026);
+    r = readTotals(L({"101 ALİ YILMAZ 3 2", "102 AYŞE 1,5 0,5", "103 CAN 4 2 1", "104 ECE 7"}), TotalsKind::TwoNumbers, 2026);
     ASSERT_EQ(r.lines.size(), 4);
     EXPECT_DOUBLE_EQ(r.lines[0].overall, 5);
     EXPECT_DOUBLE_EQ(r.lines[1].excused, 0.5);
@@ -506,11 +513,32 @@ TEST(PastedBadInput, EveryReaderTakesAnyText)
 {
     // A megabyte of everything a PDF viewer can put on the clipboard, one very long line included.
     QString junk;
-    const QString pieces[] = {S("\xEF\xBB\xBF"), S("(cid:12)"), S("\xEE\x80\x81"), S("\t"), S("\xC2\xA0"), S("\r"),
-                              S("\n"), S("\r\n"), S("ASI AD TAR"), S("NUMARASI ADI TARİHİ"), S("15/12/2026 "),
-                              S("Dönem"), S("T.C."), S("9. Sınıf / A Şubesi"), S("ANNE"), S("BABA"), S("ERKEK"),
-                              S("KIZ"), S("2147483648 "), S("-1 "), S("0,5 "), S("1.5 "), S("       "), S("Yatılı "),
-                              QString(QChar(0xD800)), S("\xF0\x9F\x98\x80")};
+    const QString pieces[] = {S("\xEF\xBB\xBF"),
+                              S("(cid:12)"),
+                              S("\xEE\x80\x81"),
+                              S("\t"),
+                              S("\xC2\xA0"),
+                              S("\r"),
+                              S("\n"),
+                              S("\r\n"),
+                              S("ASI AD TAR"),
+                              S("NUMARASI ADI TARİHİ"),
+                              S("15/12/2026 "),
+                              S("Dönem"),
+                              S("T.C."),
+                              S("9. Sınıf / A Şubesi"),
+                              S("ANNE"),
+                              S("BABA"),
+                              S("ERKEK"),
+                              S("KIZ"),
+                              S("2147483648 "),
+                              S("-1 "),
+                              S("0,5 "),
+                              S("1.5 "),
+                              S("       "),
+                              S("Yatılı "),
+                              QString(QChar(0xD800)),
+                              S("\xF0\x9F\x98\x80")};
     quint32 seed = 7;
     while (junk.size() < 1024 * 1024) {
         seed = seed * 1103515245u + 12345u;
@@ -533,8 +561,7 @@ TEST(PastedBadInput, EveryReaderTakesAnyText)
     (void)readTotals(lines, TotalsKind::Full, 2026);
     (void)readTotals(lines, TotalsKind::TwoNumbers, 2026);
     const ParentMarks marks{S("Şubesi"), lines.value(3).left(15), S("T.C.")};
-    for (ParentMethod m : {ParentMethod::M1, ParentMethod::M2, ParentMethod::M3, ParentMethod::M4,
-                           ParentMethod::M2004})
+    for (ParentMethod m : {ParentMethod::M1, ParentMethod::M2, ParentMethod::M3, ParentMethod::M4, ParentMethod::M2004})
         walk(lines, m, marks);
 }
 
@@ -586,8 +613,8 @@ QString joinedSequencePage()
     QStringList rows;
     for (int k = 1; k <= 11; ++k)
         rows << QString::number(100 + k) + QString::number(k) + QStringLiteral(" ÖĞRENCİ ") + QString(QChar(u'A' + k)) +
-                    QStringLiteral(" BabaVELİ ") + QString(QChar(u'A' + k)) + QStringLiteral(" 0532111220") +
-                    QString::number(k % 10);
+                QStringLiteral(" BabaVELİ ") + QString(QChar(u'A' + k)) + QStringLiteral(" 0532111220") +
+                QString::number(k % 10);
     QStringList lines = splitLines(parentsPage({}));
     for (qsizetype i = 0; i < rows.size(); ++i)
         lines.insert(9 + i, rows[i]);
@@ -608,12 +635,16 @@ TEST(PastedGuess, LayoutOnlyWhenOneReadsTheTextConsistently)
         {"layout B", layoutB, Day, {Layout::B}},
         // One line no layout reads (1O5) does not count against the others.
         {"layout C", pastedFixture("yapistir_devamsizlik.txt"), Day, {Layout::C}},
-        {"layout A", joined(L({"a", "b", "c", "ASI AD TARİHİ TÜRÜ MİKTARI", "ALİ YILMAZ 301 15/12/2026 D 1",
-                              "AYŞE KAYA 302 15/12/2026 ÖY 0,5", "x", "y"})),
-         Day, {Layout::A}},
+        {"layout A",
+         joined(L({"a", "b", "c", "ASI AD TARİHİ TÜRÜ MİKTARI", "ALİ YILMAZ 301 15/12/2026 D 1",
+                   "AYŞE KAYA 302 15/12/2026 ÖY 0,5", "x", "y"})),
+         Day,
+         {Layout::A}},
         {"no entry of the day", layoutB, QDate(2026, 12, 16), {}},
-        {"another report", joined(L({"a", "b", "c", "ÖĞRENCİ NUMARASI ADI SOYADI TARİHİ", "1 2 3 4 5 6", "x", "y"})),
-         Day, {}},
+        {"another report",
+         joined(L({"a", "b", "c", "ÖĞRENCİ NUMARASI ADI SOYADI TARİHİ", "1 2 3 4 5 6", "x", "y"})),
+         Day,
+         {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(fittingLayouts(c.text, c.day), c.fitting) << c.name;
@@ -699,8 +730,9 @@ TEST(PdfViewerCopies, AbsencesReadAsThePlainCopy)
     };
     const QDate day(2026, 12, 15);
     const AbsenceRead plain = readAbsences(copiedLines("devamsizlik_lise.duz.txt"), Layout::B, day);
-    EXPECT_EQ(rows(plain), (QStringList{S("103|ZEYNEP ŞAHİN||15/12/2026|D|1"), S("104|MEHMET ÖZ||15/12/2026|ÖY|0,5"),
-                                        S("106|ÖMER IŞIK||15/12/2026|S|1")}));
+    EXPECT_EQ(rows(plain),
+              (QStringList{S("103|ZEYNEP ŞAHİN||15/12/2026|D|1"), S("104|MEHMET ÖZ||15/12/2026|ÖY|0,5"),
+                           S("106|ÖMER IŞIK||15/12/2026|S|1")}));
     for (const char *viewer : {"poppler", "poppler-layout", "pdfjs"}) {
         SCOPED_TRACE(viewer);
         const AbsenceRead r = readAbsences(copiedLines(std::string("devamsizlik_lise.") + viewer + ".txt"), Layout::B, day);

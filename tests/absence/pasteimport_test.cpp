@@ -107,7 +107,7 @@ TEST_F(PasteImport, ClassListsFillThePhoneBook)
     QString text = S("T.C.\n9. Sınıf / A Şubesi\nS.No Okul No Adı Soyadı Cinsiyeti\n");
     for (int k = 1; k <= 21; ++k)
         text += QString::number(k) + u' ' + QString::number(200 + k) + S(" ÖĞRENCİ  ") + QString::number(k) +
-                (k % 2 ? S(" Erkek\n") : S(" Kız\n"));
+            (k % 2 ? S(" Erkek\n") : S(" Kız\n"));
     text += S("22 101 ALİ YILMAZ Erkek\n");
     const PasteOutcome o = importClassLists(text, *fx.store, fx.prompter);
     EXPECT_EQ(o.counted, 22);
@@ -152,8 +152,7 @@ TEST_F(PasteImport, ParentsReport)
     EXPECT_EQ(fx.prompter.records()[0].text, deleteQuestion(6, false));
     EXPECT_EQ(fx.prompter.records()[0].title, DeleteTitle);
     EXPECT_EQ(fx.prompter.infos(),
-              (QStringList{notAddedText(S("101"), S("ALİ YILMAZ")), notAddedText(S("X"), S("AY SU")),
-                           parentsDoneText(3)}));
+              (QStringList{notAddedText(S("101"), S("ALİ YILMAZ")), notAddedText(S("X"), S("AY SU")), parentsDoneText(3)}));
     EXPECT_TRUE(students().contains(S("301|CAN ER|9A||EMRE ER|05051112200||")));
 
     // "Yes" deletes the students the phone book shows first.
@@ -161,8 +160,8 @@ TEST_F(PasteImport, ParentsReport)
     fx.prompter.queueAsk(true);
     o = importParents(parentsText(), ParentMethod::M2004, *marks, *fx.store, fx.prompter);
     EXPECT_EQ(o.stored, 2);
-    EXPECT_EQ(students(), (QStringList{S("101|ALİ YILMAZ|9A||MEHMET YILMAZ|05321112233||"),
-                                       S("301|CAN ER|9A||EMRE ER|05051112200||")}));
+    EXPECT_EQ(students(),
+              (QStringList{S("101|ALİ YILMAZ|9A||MEHMET YILMAZ|05321112233||"), S("301|CAN ER|9A||EMRE ER|05051112200||")}));
     EXPECT_EQ(parentsDoneText(0), S("0 adet kayıt işlendi, Diğer düğmelerden birini deneyiniz."));
 }
 
@@ -210,8 +209,7 @@ TEST_F(PasteImport, TotalsUpdateTheStudents)
     EXPECT_EQ(fx.prompter.infos(), QStringList{S("KAYIT EDİLEMEDİ ! ! ! 999 =>KAYITSIZ 1 1 2")});
 
     fx.prompter.clear();
-    o = importTotals(S("101 Ali 4 1\n104 Mehmet 1 x\n998 Yok 2,5 1\n"), TotalsKind::TwoNumbers, 2026, *fx.store,
-                     fx.prompter);
+    o = importTotals(S("101 Ali 4 1\n104 Mehmet 1 x\n998 Yok 2,5 1\n"), TotalsKind::TwoNumbers, 2026, *fx.store, fx.prompter);
     EXPECT_EQ(totals(101), S("1|4|5"));
     EXPECT_EQ(fx.prompter.infos(),
               (QStringList{S("104 numaralı Mehmet isimli öğrencide aktarım hatası, güncellenemedi"),
@@ -219,8 +217,8 @@ TEST_F(PasteImport, TotalsUpdateTheStudents)
 
     // A school number that is not a whole number stops the update; the students before it stay updated.
     fx.prompter.clear();
-    o = importTotals(S("105 Elif 7 1\n99999999999 Uzun 1 1\n106 Ömer 3 3\n"), TotalsKind::TwoNumbers, 2026,
-                     *fx.store, fx.prompter);
+    o = importTotals(S("105 Elif 7 1\n99999999999 Uzun 1 1\n106 Ömer 3 3\n"), TotalsKind::TwoNumbers, 2026, *fx.store,
+                     fx.prompter);
     EXPECT_TRUE(o.stopped);
     EXPECT_EQ(totals(105), S("1|7|8"));
     EXPECT_EQ(totals(106), S("||"));

@@ -56,7 +56,8 @@ TEST_F(BeforeChangeTest, EachBulkChangeLeavesABackupOfTheRowsBeforeIt)
     } cases[] = {
         {"delete marked", QStringLiteral("Seçilen 2 öğrenciyi silme"),
          [&] {
-             test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino IN (101, 102)"));
+             test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true,
+                            QStringLiteral("ogrencino IN (101, 102)"));
              fx.prompter.queueAsk(true);
              EXPECT_EQ(kayit::seciliOgrencileriSil(fx.store->teldefteri(), fx.prompter), 2);
          }},

@@ -18,7 +18,7 @@ TEST(Birthdays, NextBirthdayCountsFromToday)
         {{2010, 12, 16}, {2026, 12, 15}, {2026, 12, 16}},
         {{2010, 12, 14}, {2026, 12, 15}, {2027, 12, 14}}, // passed this year
         {{2011, 3, 1}, {2026, 12, 15}, {2027, 3, 1}},
-        {{2012, 2, 29}, {2027, 1, 10}, {2027, 2, 28}},   // no 29 February in 2027
+        {{2012, 2, 29}, {2027, 1, 10}, {2027, 2, 28}}, // no 29 February in 2027
         {{2012, 2, 29}, {2028, 1, 10}, {2028, 2, 29}},
         {{2012, 2, 29}, {2027, 3, 1}, {2028, 2, 29}},
         {{}, {2026, 12, 15}, {}},
@@ -62,8 +62,8 @@ protected:
 TEST_F(BirthdayPlanTest, OneSendingPerBirthDayInDeliveryOrder)
 {
     // 10:00 on 15 December 2026; greetings at 09:00.
-    const BirthdayPlan plan = planBirthdays(fx.store->teldefteri(), QStringLiteral("telefon1"), fx.clock.now(),
-                                            QTime(9, 0), true);
+    const BirthdayPlan plan = planBirthdays(fx.store->teldefteri(), QStringLiteral("telefon1"), fx.clock.now(), QTime(9, 0),
+                                            true);
     ASSERT_EQ(plan.sendings.size(), 3);
     // Today's birthdays: their hour has passed, so they go at once.
     EXPECT_EQ(plan.sendings[0].at, QDateTime(QDate(2026, 12, 15), QTime(10, 0)));
@@ -88,8 +88,8 @@ TEST_F(BirthdayPlanTest, OnlyMarkedRowsThroughTheChosenPhoneWithoutTags)
 {
     test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), false, QStringLiteral("ogrencino IN (101, 107)"));
     fx.store->teldefteri().refresh();
-    const BirthdayPlan plan = planBirthdays(fx.store->teldefteri(), QStringLiteral("telefon2"), fx.clock.now(),
-                                            QTime(20, 30), false);
+    const BirthdayPlan plan = planBirthdays(fx.store->teldefteri(), QStringLiteral("telefon2"), fx.clock.now(), QTime(20, 30),
+                                            false);
     ASSERT_EQ(plan.sendings.size(), 2);
     EXPECT_EQ(plan.sendings[0].at, QDateTime(QDate(2026, 12, 15), QTime(20, 30)));
     EXPECT_EQ(plan.sendings[0].to, QStringLiteral("05331112233;"));
@@ -103,8 +103,8 @@ TEST_F(BirthdayPlanTest, OnlyMarkedRowsThroughTheChosenPhoneWithoutTags)
 
 TEST_F(BirthdayPlanTest, SummaryTellsWhichBirthDaysWereNotSent)
 {
-    const BirthdayPlan plan = planBirthdays(fx.store->teldefteri(), QStringLiteral("telefon1"), fx.clock.now(),
-                                            QTime(9, 0), true);
+    const BirthdayPlan plan = planBirthdays(fx.store->teldefteri(), QStringLiteral("telefon1"), fx.clock.now(), QTime(9, 0),
+                                            true);
     auto result = [](PartState state, const QString &summary) {
         SendResult r;
         PartResult p;

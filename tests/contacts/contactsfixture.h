@@ -47,10 +47,11 @@ protected:
     }
     QVariantList marked(const QString &table)
     {
-        return fx.store->contacts().firstColumn(QStringLiteral("SELECT ") +
-                                                (table == u"teldefteri" ? QStringLiteral("ogrencino")
-                                                                         : fx.store->contacts().rowKey(*schema::find(table))) +
-                                                QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + markedHere(fx.store->contacts(), table) + QStringLiteral(" ORDER BY 1"));
+        return fx.store->contacts().firstColumn(
+            QStringLiteral("SELECT ") +
+            (table == u"teldefteri" ? QStringLiteral("ogrencino") : fx.store->contacts().rowKey(*schema::find(table))) +
+            QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + markedHere(fx.store->contacts(), table) +
+            QStringLiteral(" ORDER BY 1"));
     }
     // The list the compose window would receive.
     QString composeList(const std::function<void(const Secim::ComposeOpener &)> &build)

@@ -15,14 +15,15 @@ protected:
         ContactsTest::SetUp();
         fx.exec(QStringLiteral("UPDATE kullanicilar SET \"KAdi\"='Mudur', sifre='Gizli1', \"Gonderen\"='OKUL', "
                                "\"nilosms_kullaniciAdi\"='okul1', nilosms_sifresi='p1'"));
-        fx.exec(QStringLiteral("INSERT INTO kullanicilar (\"KAdi\", sifre, \"Gonderen\", \"nilosms_kullaniciAdi\", yasak) VALUES "
-                               "('ogretmen', 'x', 'OGR', 'okul2', '9A;10B;')"));
+        fx.exec(
+            QStringLiteral("INSERT INTO kullanicilar (\"KAdi\", sifre, \"Gonderen\", \"nilosms_kullaniciAdi\", yasak) VALUES "
+                           "('ogretmen', 'x', 'OGR', 'okul2', '9A;10B;')"));
         fx.store->kullanicilar().open();
     }
     QVariantList classes(const char *table)
     {
-        return fx.store->contacts().firstColumn(QStringLiteral("SELECT DISTINCT \"Sinifi\" FROM %1 ORDER BY 1")
-                                                    .arg(QString::fromLatin1(table)));
+        return fx.store->contacts().firstColumn(
+            QStringLiteral("SELECT DISTINCT \"Sinifi\" FROM %1 ORDER BY 1").arg(QString::fromLatin1(table)));
     }
     Login login{*fx.store, *fx.settings, fx.prompter};
     AccountValues account;
@@ -70,8 +71,9 @@ TEST_F(LoginTest, HiddenClassesMoveAndComeBack)
     EXPECT_EQ(other.tamam(QStringLiteral("Mudur"), QStringLiteral("Gizli1"), account), Login::Result::LoggedIn);
     EXPECT_EQ(fx.store->teldefteri().rowCount(), 5);
     EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM teldefteri2")).toInt(), 0);
-    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT \"Telefon2\" FROM teldefteri WHERE ogrencino=102")).toString(),
-              QStringLiteral("05051112233"));
+    EXPECT_EQ(
+        fx.store->contacts().scalar(QStringLiteral("SELECT \"Telefon2\" FROM teldefteri WHERE ogrencino=102")).toString(),
+        QStringLiteral("05051112233"));
 }
 
 TEST_F(LoginTest, AWaitingStudentWhoIsBackAgainYieldsAndTheClassesStayHidden)

@@ -21,7 +21,8 @@ Slots slotsOf(std::initializer_list<const char *> names)
 
 TEST_F(ContactsTest, StudentWalkMatchesTheHandedOverList)
 {
-    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("\"Sinifi\"='9A' OR \"Sinifi\"='10B'"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true,
+                   QStringLiteral("\"Sinifi\"='9A' OR \"Sinifi\"='10B'"));
     const QString handed = composeList([&](auto open) { secim.dizeyiHazirla(QStringLiteral("telefon1"), open); });
     fx.store->teldefteri().applyFilter(QStringLiteral("sec=1"));
     const PersonalisedWalk w = walkStudents(fx.store->teldefteri(), QStringLiteral("telefon1"),
@@ -38,8 +39,8 @@ TEST_F(ContactsTest, StaffWalkMatchesTheHandedOverList)
     const QString handed = composeList([&](auto open) { secim.dizeyiHazirla2(QStringLiteral("telefonlar"), open); });
     fx.store->personel().applyFilter(QStringLiteral("sec=1"));
     fx.store->personel().last(); // the walk starts at the first row whatever is current
-    const PersonalisedWalk w =
-        walkStaff(fx.store->personel(), QStringLiteral("#a1# #a2#"), slotsOf({"AdiSoyadi", "Bransi"}), fx.prompter);
+    const PersonalisedWalk w = walkStaff(fx.store->personel(), QStringLiteral("#a1# #a2#"), slotsOf({"AdiSoyadi", "Bransi"}),
+                                         fx.prompter);
     EXPECT_EQ(w.to, handed);
     EXPECT_EQ(w.values.slot(1), QStringLiteral("#Matematik#Matematik#Fizik"));
 }
@@ -61,11 +62,10 @@ TEST_F(ContactsTest, WalkCutsALongTextOnceAndRefusesAnUnknownField)
 {
     test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("\"Sinifi\"='9A'"));
     const QString longText(170, u'x');
-    const PersonalisedWalk w =
-        walkStudents(fx.store->teldefteri(), QStringLiteral("telefon1"), longText, {}, fx.prompter);
+    const PersonalisedWalk w = walkStudents(fx.store->teldefteri(), QStringLiteral("telefon1"), longText, {}, fx.prompter);
     EXPECT_EQ(w.text.size(), 155);
     EXPECT_EQ(fx.prompter.infos(), QStringList{personalised::MsgStudentCut + u'"' + u'\r' + QString(155, u'x') + u'"'});
-    EXPECT_THROW(walkStudents(fx.store->teldefteri(), QStringLiteral("telefon1"), QStringLiteral("#a1#"),
-                              slotsOf({"Yok"}), fx.prompter),
+    EXPECT_THROW(walkStudents(fx.store->teldefteri(), QStringLiteral("telefon1"), QStringLiteral("#a1#"), slotsOf({"Yok"}),
+                              fx.prompter),
                  DataError);
 }

@@ -111,8 +111,8 @@ TEST_F(RecordsTest, StudentNumberFixMovesAMobileIntoTelefon1)
             QStringLiteral("SELECT coalesce(Telefon1,'') || '|' || coalesce(Telefon2,'') || '|' || coalesce(Telefon3,'') "
                            "FROM teldefteri WHERE ogrencino=?"),
             {c.no});
-        EXPECT_EQ(row.value(0).toString(), QString::fromUtf8(c.want1) + u'|' + QString::fromUtf8(c.want2) + u'|' +
-                                               QString::fromUtf8(c.want3))
+        EXPECT_EQ(row.value(0).toString(),
+                  QString::fromUtf8(c.want1) + u'|' + QString::fromUtf8(c.want2) + u'|' + QString::fromUtf8(c.want3))
             << c.no;
     }
     // The filter is as it was, and the view shows the new values.

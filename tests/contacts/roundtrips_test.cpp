@@ -53,13 +53,14 @@ TEST_F(RoundTripsPostgres, AStatementRunAgainIsOneRoundTrip)
     } cases[] = {
         {"a query",
          [&](int i) {
-             EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM teldefteri WHERE ogrencino <= ?"), {i % 3})
-                           .toInt(),
+             EXPECT_EQ(db().scalar(QStringLiteral("SELECT count(*) FROM teldefteri WHERE ogrencino <= ?"), {i % 3}).toInt(),
                        i % 3);
          }},
         {"a change",
          [&](int i) {
-             EXPECT_EQ(db().exec(QStringLiteral("UPDATE teldefteri SET \"Aciklama\" = ? WHERE ogrencino = ?"), {QString::number(i % 2), 1}), 1);
+             EXPECT_EQ(db().exec(QStringLiteral("UPDATE teldefteri SET \"Aciklama\" = ? WHERE ogrencino = ?"),
+                                 {QString::number(i % 2), 1}),
+                       1);
          }},
     };
     for (const Case &c : cases) {
@@ -82,7 +83,9 @@ TEST_F(RoundTripsPostgres, AStatementTheSessionForgotIsPreparedAgain)
     EXPECT_EQ(db().scalar(sql, {1}).toString(), QStringLiteral("Ali"));
     db().exec(QStringLiteral("DEALLOCATE ALL"));
     EXPECT_EQ(db().scalar(sql, {1}).toString(), QStringLiteral("Ali"));
-    EXPECT_EQ(db().exec(QStringLiteral("UPDATE teldefteri SET \"Aciklama\" = ? WHERE ogrencino = ?"), {QStringLiteral("1"), 1}), 1);
+    EXPECT_EQ(db().exec(QStringLiteral("UPDATE teldefteri SET \"Aciklama\" = ? WHERE ogrencino = ?"),
+                        {QStringLiteral("1"), 1}),
+              1);
 }
 
 // The recipient list of the marked students takes as many round trips for 1,000 students as for
@@ -104,9 +107,8 @@ TEST_F(RoundTripsPostgres, ARecipientListTakesTheSameRoundTripsForAnySize)
         v.refresh();
         QString list;
         secim.dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { list = l; }); // statements prepared
-        const long turns = turnsOf([&] {
-            secim.dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { list = l; });
-        });
+        const long turns = turnsOf(
+            [&] { secim.dizeyiHazirla(QStringLiteral("telefon1"), [&](const QString &l) { list = l; }); });
         EXPECT_EQ(telAdedi(list), students);
         EXPECT_TRUE(list.startsWith(QStringLiteral("05321000001\"1001_Öğrenci 1\";")));
         if (turnsFor150 < 0)

@@ -11,8 +11,8 @@ using namespace lumo::test;
 
 namespace {
 // More names for the hostile searches: quotes, wildcards, brackets and Turkish capitals.
-const char *const kExtraNames[] = {"O'Neil Şen", "Yüzde %50 İndirim", "Alt_Çizgi", "[Köşeli] Ad", "İLKNUR IŞIK",
-                                   "ismail ışık", "Drop Table Kaya", "Ters\\Bölü"};
+const char *const kExtraNames[] = {"O'Neil Şen",  "Yüzde %50 İndirim", "Alt_Çizgi",       "[Köşeli] Ad",
+                                   "İLKNUR IŞIK", "ismail ışık",       "Drop Table Kaya", "Ters\\Bölü"};
 
 class SearchTest : public ContactsTest {
 protected:
@@ -69,9 +69,7 @@ TEST_F(SearchTest, BuilderWritesTheRowsConditions)
         QString text;
         QList<qint64> found;
     } cases[] = {
-        {{{"ogrencino", "=.Eşittir", "101#103"}},
-         QStringLiteral("((ogrencino=101) or (ogrencino=103))"),
-         {101, 103}},
+        {{{"ogrencino", "=.Eşittir", "101#103"}}, QStringLiteral("((ogrencino=101) or (ogrencino=103))"), {101, 103}},
         {{{"Sinifi", "=.Eşittir", "9A", Join::Ve}, {"AdiSoyadi", contains, "kaya"}},
          QStringLiteral("((Sinifi='9A')) and ((AdiSoyadi like '%kaya%'))"),
          {102}},
@@ -79,8 +77,9 @@ TEST_F(SearchTest, BuilderWritesTheRowsConditions)
          QStringLiteral("((Sinifi='9A')) or  ((Sinifi='11C'))"),
          {101, 102, 105}},
         // "VE" on the last row taken changes nothing.
-        {{{"Sinifi", "Başlayan", "1", Join::Ve}}, QStringLiteral("((Sinifi like '1%'))"), {103, 104, 105, 106, 107, 108,
-                                                                                        109, 110, 111, 112, 113}},
+        {{{"Sinifi", "Başlayan", "1", Join::Ve}},
+         QStringLiteral("((Sinifi like '1%'))"),
+         {103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113}},
         {{{"toplamDevamsizlik", ">=.Büyük Eşittir", "2"}}, QStringLiteral("((toplamDevamsizlik>='2'))"), {101, 103}},
         {{{"AdiSoyadi", "Biten", "ŞEN"}}, QStringLiteral("((AdiSoyadi like '%ŞEN'))"), {106}},
         {{{"AdiSoyadi", "=.Eşittir", "o'neil şen"}}, QStringLiteral("((AdiSoyadi='o''neil şen'))"), {106}},
@@ -98,10 +97,10 @@ TEST_F(SearchTest, BuilderRefusesWhatTheGrammarCannotUse)
 {
     const std::vector<Row> bad[] = {
         {{"Seçiniz...", "=.Eşittir", "1"}},
-        {{"ogrencino", "Başlayan", "10"}},               // like on a number column
-        {{"ogrencino", "=.Eşittir", "abc"}},              // letters for a number
-        {{"ogrencino", "=.Eşittir", "1) or (sec=0"}},     // can never become a second condition
-        {{"sec=1) or (AdiSoyadi", "=.Eşittir", "x"}},     // the editable field box
+        {{"ogrencino", "Başlayan", "10"}},            // like on a number column
+        {{"ogrencino", "=.Eşittir", "abc"}},          // letters for a number
+        {{"ogrencino", "=.Eşittir", "1) or (sec=0"}}, // can never become a second condition
+        {{"sec=1) or (AdiSoyadi", "=.Eşittir", "x"}}, // the editable field box
         {{"yokalan", "=.Eşittir", "x"}},
     };
     students().applyFilter(QStringLiteral("(sinifi='9A')"));
@@ -137,7 +136,9 @@ TEST_F(SearchTest, QuickSearchesRewriteTheBoxAndFilter)
         {K::Name, "AYŞE", "AYŞE", "adisoyadi like '%AYŞE%'", {102}},
         {K::Branch, "9a,11C", "9a;11C", "(sinifi='9a') or (sinifi='11C')", {101, 102, 105}},
         {K::Grade, "1,", "1;", "(sinifi like '1%')", {103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113}},
-        {K::Phone, "1112233", "1112233",
+        {K::Phone,
+         "1112233",
+         "1112233",
          "((telefon1 like '%1112233%') or (telefon2 like '%1112233%') or (telefon3 like '%1112233%'))",
          {101, 102, 104, 105}},
     };
@@ -216,8 +217,11 @@ TEST_F(SearchTest, AdvancedSearchOperatorsAndOutcomes)
         {"ogrencino", "Başlayan", "11", "ogrencino like '11%'", {110, 111, 112, 113}},
         {"toplamDevamsizlik", ">=", "2,5", "toplamDevamsizlik >= 2.5", {103, 101}},
         {"dogumgunu", "=", "15.12.2010", "dogumgunu = #15.12.2010#", {101}},
-        {"#TELEFON NUMARALARI", "Başlayan", "0505",
-         "(Telefon1 like '0505%') or (Telefon2 like '0505%') or (Telefon3 like '0505%')", {102}},
+        {"#TELEFON NUMARALARI",
+         "Başlayan",
+         "0505",
+         "(Telefon1 like '0505%') or (Telefon2 like '0505%') or (Telefon3 like '0505%')",
+         {102}},
     };
     for (const auto &c : cases) {
         ASSERT_TRUE(s.chooseFieldNamed(QString::fromUtf8(c.field))) << c.field;
@@ -263,11 +267,35 @@ TEST_F(SearchTest, AdvancedSearchOperatorsAndOutcomes)
 // brackets and SQL words stay part of the value; letter case is ignored the Turkish way.
 TEST_F(SearchTest, HostileTextsFindWhatAPlainReadingFinds)
 {
-    const char *texts[] = {"'",          "O'Neil",       "o'neil ş",        "%",          "%50",   "_",
-                           "t_ç",        "[",            "]",               "[%]",        "[Köş",  "\\",
-                           "\"",         "%'",           "' or '1'='1",     "x') or (sec=0", "İLKNUR", "ilknur",
-                           "ışık",       "IŞIK",         "ISIK",            "Ç",          "ş",     "drop table",
-                           "'; drop table teldefteri; --", "Kaya' or AdiSoyadi like '%", "select", "*", "a%z"};
+    const char *texts[] = {"'",
+                           "O'Neil",
+                           "o'neil ş",
+                           "%",
+                           "%50",
+                           "_",
+                           "t_ç",
+                           "[",
+                           "]",
+                           "[%]",
+                           "[Köş",
+                           "\\",
+                           "\"",
+                           "%'",
+                           "' or '1'='1",
+                           "x') or (sec=0",
+                           "İLKNUR",
+                           "ilknur",
+                           "ışık",
+                           "IŞIK",
+                           "ISIK",
+                           "Ç",
+                           "ş",
+                           "drop table",
+                           "'; drop table teldefteri; --",
+                           "Kaya' or AdiSoyadi like '%",
+                           "select",
+                           "*",
+                           "a%z"};
     AdvancedSearch s;
     s.ara(&students(), QStringLiteral("AdiSoyadi"), 1);
     for (const char *raw : texts) {
@@ -280,8 +308,7 @@ TEST_F(SearchTest, HostileTextsFindWhatAPlainReadingFinds)
         EXPECT_EQ(sorted(numbers()), plainReading(text, true)) << "Başlayan " << raw;
         quicksearch::run(students(), quicksearch::Kind::Name, text);
         EXPECT_EQ(sorted(numbers()), plainReading(text, false)) << "Ad: " << raw;
-        filterbuilder::apply(students(), filterbuilder::buildFilterText({{"AdiSoyadi", "İçeren", text}},
-                                                                        schema::teldefteri));
+        filterbuilder::apply(students(), filterbuilder::buildFilterText({{"AdiSoyadi", "İçeren", text}}, schema::teldefteri));
         EXPECT_EQ(sorted(numbers()), plainReading(text, false)) << "builder " << raw;
     }
     EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM teldefteri")).toInt(), 13);

@@ -74,9 +74,13 @@ TEST_F(ContactsTest, CheckListConditionsPerOpener)
         QString filter;
         QString purpose;
     } cases[] = {
-        {CheckListKind::StudentAbsence, {"2,5", "3"}, "((ozursuzDevamsizlik=2.5) or (ozursuzDevamsizlik=3))",
+        {CheckListKind::StudentAbsence,
+         {"2,5", "3"},
+         "((ozursuzDevamsizlik=2.5) or (ozursuzDevamsizlik=3))",
          "Devama göre sms"},
-        {CheckListKind::StaffBranch, {"Fizik", "O'Brien"}, "(bransi='Fizik') or (bransi='O''Brien')",
+        {CheckListKind::StaffBranch,
+         {"Fizik", "O'Brien"},
+         "(bransi='Fizik') or (bransi='O''Brien')",
          "Personel, Branşa göre sms"},
         {CheckListKind::StaffDuty, {"Müdür"}, "(gorevi='Müdür')", "Personel, Göreve göre sms"},
         {CheckListKind::StaffClass, {"9A"}, "(sinifi='9A')", "Personel, sınıfa göre sms"},
@@ -142,8 +146,9 @@ TEST_F(ContactsTest, StudentListTagsValidNumbersAndCountsTheBadOnes)
     test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true);
     fx.store->teldefteri().applyFilter(QStringLiteral("(sinifi='9A') or (sinifi='10B') or (sinifi='11C')"));
     const QString list1 = composeList([&](auto open) { secim.dizeyiHazirla(QStringLiteral("telefon1"), open); });
-    EXPECT_EQ(list1, QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";"
-                                    "905551112233\"105_Elif Çelik\";"));
+    EXPECT_EQ(list1,
+              QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";"
+                             "905551112233\"105_Elif Çelik\";"));
     EXPECT_EQ(fx.prompter.infos(), QStringList{secim::MsgBadNumbers.arg(2)});
     EXPECT_EQ(secim.aktiftelefon, QStringLiteral("telefon1"));
     // The filter of before comes back.
@@ -158,7 +163,8 @@ TEST_F(ContactsTest, SkippedStudentsAreListedAndTheFallbackTakesTheFirstValidMob
 {
     test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino IN (102, 103, 104)"));
     fx.exec(QStringLiteral("UPDATE teldefteri SET \"Telefon3\"='05421112299' WHERE ogrencino=102"));
-    const QString zeynep = QStringLiteral("103 Zeynep Şahin (10B): Telefon1: 0312 444 55 66, Telefon2: (boş), Telefon3: (boş)");
+    const QString zeynep = QStringLiteral(
+        "103 Zeynep Şahin (10B): Telefon1: 0312 444 55 66, Telefon2: (boş), Telefon3: (boş)");
     const QString mehmet = QStringLiteral("104 Mehmet Öz (10B): Telefon1: (boş), Telefon2: 05331112233, Telefon3: (boş)");
     struct Case {
         const char *column;
@@ -183,9 +189,10 @@ TEST_F(ContactsTest, SkippedStudentsAreListedAndTheFallbackTakesTheFirstValidMob
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].title, secim::SkippedTitle);
         EXPECT_EQ(reports[0].lines, c.skipped);
-        const QString heading = c.fallback ? secim::SkippedHeadingFallback.arg(1)
-                                           : secim::SkippedHeading.arg(QStringLiteral("2"), QStringLiteral("T") + column.mid(1)) +
-                                                 QStringLiteral("\n") + secim::SkippedHint.arg(secim::FallbackCaption);
+        const QString heading = c.fallback
+            ? secim::SkippedHeadingFallback.arg(1)
+            : secim::SkippedHeading.arg(QStringLiteral("2"), QStringLiteral("T") + column.mid(1)) + QStringLiteral("\n") +
+                secim::SkippedHint.arg(secim::FallbackCaption);
         EXPECT_EQ(reports[0].text, heading);
     }
     // Nobody left out: no message and no list.

@@ -26,8 +26,14 @@ protected:
         GTEST_SKIP() << "lumosms-cli is not built";
 #endif
     }
-    QString home(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
-    QString path(const char *name) const { return dir.filePath(QString::fromLatin1(name)); }
+    QString home(const char *name) const
+    {
+        return dir.filePath(QString::fromLatin1(name));
+    }
+    QString path(const char *name) const
+    {
+        return dir.filePath(QString::fromLatin1(name));
+    }
 
     Result run(const QString &home, const QStringList &args)
     {
@@ -91,32 +97,38 @@ TEST_F(TableFileCli, ExportAndImportStudentsAndStaff)
     const QString a = home("a"), b = home("b");
     ASSERT_EQ(run(a, {QStringLiteral("export"), QStringLiteral("students"), path("bos.csv")}).code, 0);
     ASSERT_FALSE(workstation().isEmpty());
-    sql(a, QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Aciklama, toplamDevamsizlik) VALUES "
-                          "(7, 'Şule Işık', '9A', 'a;b', 2.5), (8, 'Ömer Ün', '9B', NULL, NULL)"));
+    sql(a,
+        QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Aciklama, toplamDevamsizlik) VALUES "
+                       "(7, 'Şule Işık', '9A', 'a;b', 2.5), (8, 'Ömer Ün', '9B', NULL, NULL)"));
     sql(a, QStringLiteral("INSERT INTO personel (AdiSoyadi, Telefonlar) VALUES ('Veli Hoca', '05321110000;')"));
-    sql(a, QStringLiteral("INSERT INTO secimler (tablo, istasyon, kayit) SELECT 'teldefteri', '%1', rowid FROM teldefteri "
-                          "WHERE ogrencino=7 UNION ALL SELECT 'personel', '%1', rowid FROM personel")
-               .arg(workstation()));
+    sql(a,
+        QStringLiteral("INSERT INTO secimler (tablo, istasyon, kayit) SELECT 'teldefteri', '%1', rowid FROM teldefteri "
+                       "WHERE ogrencino=7 UNION ALL SELECT 'personel', '%1', rowid FROM personel")
+            .arg(workstation()));
 
     const Result e = run(a, {QStringLiteral("export"), QStringLiteral("students"), path("ogrenci.csv")});
     EXPECT_EQ(e.code, 0) << e.err.toStdString();
     EXPECT_EQ(e.out.trimmed(), QStringLiteral("Dosya kaydedildi.. (2 satır)"));
     QFile f(path("ogrenci.csv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), textfile::encode(QStringLiteral("7;Şule Işık;9A;a[#]b;;;;2,5;;;;;;True\r\n"
-                                                           "8;Ömer Ün;9B;;;;;;;;;;;False\r\n")));
+    EXPECT_EQ(f.readAll(),
+              textfile::encode(QStringLiteral("7;Şule Işık;9A;a[#]b;;;;2,5;;;;;;True\r\n"
+                                              "8;Ömer Ün;9B;;;;;;;;;;;False\r\n")));
     ASSERT_EQ(run(a, {QStringLiteral("export"), QStringLiteral("staff"), path("personel.csv")}).code, 0);
 
     for (const char *what : {"students", "staff"}) {
-        const Result i = run(b, {QStringLiteral("import"), QString::fromLatin1(what),
-                                 path(qstrcmp(what, "students") == 0 ? "ogrenci.csv" : "personel.csv")});
+        const Result i = run(b,
+                             {QStringLiteral("import"), QString::fromLatin1(what),
+                              path(qstrcmp(what, "students") == 0 ? "ogrenci.csv" : "personel.csv")});
         EXPECT_EQ(i.code, 0) << i.err.toStdString();
-        EXPECT_EQ(i.out.trimmed(), qstrcmp(what, "students") == 0 ? QStringLiteral("2 adet kayıt alındı")
-                                                                   : QStringLiteral("1 adet kayıt alındı"));
+        EXPECT_EQ(i.out.trimmed(),
+                  qstrcmp(what, "students") == 0 ? QStringLiteral("2 adet kayıt alındı")
+                                                 : QStringLiteral("1 adet kayıt alındı"));
     }
-    EXPECT_EQ(sql(b, QStringLiteral("SELECT ogrencino || '|' || AdiSoyadi || '|' || Aciklama || '|' || "
-                                    "toplamDevamsizlik || '|' || %1 FROM teldefteri WHERE ogrencino=7")
-                         .arg(markOf(QStringLiteral("teldefteri")))),
+    EXPECT_EQ(sql(b,
+                  QStringLiteral("SELECT ogrencino || '|' || AdiSoyadi || '|' || Aciklama || '|' || "
+                                 "toplamDevamsizlik || '|' || %1 FROM teldefteri WHERE ogrencino=7")
+                      .arg(markOf(QStringLiteral("teldefteri")))),
               QVariantList{QStringLiteral("7|Şule Işık|a;b|2.5|1")});
     EXPECT_EQ(sql(b, QStringLiteral("SELECT Telefonlar || '|' || %1 FROM personel").arg(markOf(QStringLiteral("personel")))),
               QVariantList{"05321110000;|1"});
@@ -142,16 +154,19 @@ TEST_F(TableFileCli, WrongUseAndMissingFiles)
 TEST_F(TableFileCli, ListsSavedByLibreOfficeCalc)
 {
     const QString calc = QStringLiteral(LUMO_TEST_SOURCE_DIR "/tests/fixtures/calc/");
-    const Result semicolon = run(home("a"), {QStringLiteral("import"), QStringLiteral("students"),
-                                             calc + QStringLiteral("ogrenciler_noktali_virgul_utf8.csv")});
+    const Result semicolon = run(home("a"),
+                                 {QStringLiteral("import"), QStringLiteral("students"),
+                                  calc + QStringLiteral("ogrenciler_noktali_virgul_utf8.csv")});
     EXPECT_EQ(semicolon.code, 0) << semicolon.err.toStdString();
     EXPECT_EQ(semicolon.out.trimmed(), QStringLiteral("3 adet kayıt alındı, 1 boş satır atlandı"));
     EXPECT_EQ(sql(home("a"), QStringLiteral("SELECT Aciklama FROM teldefteri WHERE ogrencino=401")),
               QVariantList{QStringLiteral("Ali \"Veli\", kardeşi")});
 
-    const Result comma = run(home("b"), {QStringLiteral("import"), QStringLiteral("students"),
-                                         calc + QStringLiteral("ogrenciler_virgul.csv")});
+    const Result comma = run(home("b"),
+                             {QStringLiteral("import"), QStringLiteral("students"),
+                              calc + QStringLiteral("ogrenciler_virgul.csv")});
     EXPECT_EQ(comma.code, 2);
-    EXPECT_EQ(comma.err.trimmed(), QString(tablefile::MsgOtherSeparator.arg(QStringLiteral("virgül (,)"))).replace(u'\r', u'\n'));
+    EXPECT_EQ(comma.err.trimmed(),
+              QString(tablefile::MsgOtherSeparator.arg(QStringLiteral("virgül (,)"))).replace(u'\r', u'\n'));
     EXPECT_EQ(sql(home("b"), QStringLiteral("SELECT count(*) FROM teldefteri")), QVariantList{0});
 }

@@ -47,10 +47,13 @@ protected:
         const TableDef *t = schema::find(table);
         QStringList cols;
         for (const ColumnDef &c : t->columns)
-            cols << (c.stored() ? QStringLiteral("CASE WHEN \"%1\" IS NULL OR \"%1\" = '' THEN '-' ELSE quote(\"%1\") END").arg(c.qname())
-                                : QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)").arg(test::markedHere(fx.store->contacts(), table)));
-        for (const QVariant &v : fx.store->contacts().firstColumn(QStringLiteral("SELECT ") + cols.join(QStringLiteral(" || '|' || ")) +
-                                                                QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY rowid")))
+            cols << (c.stored() ? QStringLiteral("CASE WHEN \"%1\" IS NULL OR \"%1\" = '' THEN '-' ELSE quote(\"%1\") END")
+                                      .arg(c.qname())
+                                : QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END)")
+                                      .arg(test::markedHere(fx.store->contacts(), table)));
+        for (const QVariant &v :
+             fx.store->contacts().firstColumn(QStringLiteral("SELECT ") + cols.join(QStringLiteral(" || '|' || ")) +
+                                              QStringLiteral(" FROM ") + table + QStringLiteral(" ORDER BY rowid")))
             rows << v.toString();
         return rows;
     }
@@ -67,7 +70,8 @@ TEST_F(TableFileTest, ExportWritesTheFileFormat)
     const QStringList lines = textfile::splitLines(textfile::decode(b));
     ASSERT_EQ(lines.size(), 5);
     EXPECT_EQ(lines[0], QStringLiteral("101;Ali Yılmaz;9A;;05321112233;;;3;;;15.12.2010;;;False"));
-    EXPECT_EQ(lines[2], QStringLiteral("103;Zeynep Şahin;10B;kardeşi[#] 9B;0312 444 55 66;;;2,5;1,5;;;Kız;[#] işaretli;True"));
+    EXPECT_EQ(lines[2],
+              QStringLiteral("103;Zeynep Şahin;10B;kardeşi[#] 9B;0312 444 55 66;;;2,5;1,5;;;Kız;[#] işaretli;True"));
     // Turkish letters in the Windows code page: "ı" is 0xFD, "ş" is 0xFE.
     EXPECT_TRUE(b.contains("Y\xFDlmaz"));
     EXPECT_TRUE(b.contains("karde\xFEi"));
@@ -186,8 +190,9 @@ TEST_F(TableFileTest, ReimportStopsAtTheFirstRefusedLineAndKeepsTheRowsBefore)
         } catch (const DataError &e) {
             EXPECT_EQ(e.message(), c.message) << c.name;
         }
-        EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM teldefteri WHERE ogrencino > 200")).toInt(),
-                  c.savedBefore)
+        EXPECT_EQ(
+            fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM teldefteri WHERE ogrencino > 200")).toInt(),
+            c.savedBefore)
             << c.name;
         EXPECT_EQ(ogr().rowCount(), 5 + c.savedBefore) << c.name;
         EXPECT_EQ(ogr().state(), TableView::State::Browse) << c.name;
@@ -319,7 +324,8 @@ TEST_F(TableFileTest, CommandsAskForTheFileAndTellTheOutcome)
     fx.exec(QStringLiteral("DELETE FROM personel"));
     fx.prompter.queueFile(path);
     EXPECT_TRUE(tablefile::tabloyuAlCSV(fx.store->personel(), fx.prompter, fx.shell.documents));
-    EXPECT_EQ(fx.prompter.infos(), (QStringList{QStringLiteral("Dosya kaydedildi.."), QStringLiteral("3 adet kayıt alındı")}));
+    EXPECT_EQ(fx.prompter.infos(),
+              (QStringList{QStringLiteral("Dosya kaydedildi.."), QStringLiteral("3 adet kayıt alındı")}));
 
     // Blank lines passed over are told with the count.
     writeBytes(path, bytes(path) + "\r\n;;;;;\r\n");

@@ -36,10 +36,7 @@ protected:
             out << v.valueAt(row, v.columnIndex(u"ogrencino"));
         return out;
     }
-    int rowOf(TableView &v, int ogrencino)
-    {
-        return int(shown(v).indexOf(QVariant(ogrencino)));
-    }
+    int rowOf(TableView &v, int ogrencino) { return int(shown(v).indexOf(QVariant(ogrencino))); }
 
     Store other{QStringLiteral("lumo_rehberlik_pc")};
     Secim otherSecim{other, fx.prompter, fx.clock};
@@ -127,7 +124,8 @@ TEST_F(TwoWorkstations, ARemovedRowTakesItsMarksAlongOnEveryPc)
     mine.refresh();
     mine.setCurrentIndex(rowOf(mine, 105));
     mine.remove();
-    fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\") VALUES (106, 'Yeni Öğrenci', '11C')"));
+    fx.exec(
+        QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\") VALUES (106, 'Yeni Öğrenci', '11C')"));
     EXPECT_EQ(markedOn(*fx.store), QVariantList{});
     EXPECT_EQ(markedOn(other), QVariantList{103});
     EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM secimler")).toInt(), 1);
@@ -150,8 +148,9 @@ TEST_F(TwoWorkstations, AnOlderFilesOwnMarksBecomeThisPcsOnce)
 {
     // A database made by an older version keeps its marks in a column of each table.
     Database &db = fx.store->contacts();
-    db.exec(db.dialect() == Dialect::Sqlite ? QStringLiteral("ALTER TABLE teldefteri ADD COLUMN sec BOOLEAN NOT NULL DEFAULT 0")
-                                            : QStringLiteral("ALTER TABLE teldefteri ADD COLUMN sec smallint NOT NULL DEFAULT 0"));
+    db.exec(db.dialect() == Dialect::Sqlite
+                ? QStringLiteral("ALTER TABLE teldefteri ADD COLUMN sec BOOLEAN NOT NULL DEFAULT 0")
+                : QStringLiteral("ALTER TABLE teldefteri ADD COLUMN sec smallint NOT NULL DEFAULT 0"));
     db.exec(QStringLiteral("UPDATE teldefteri SET sec=1 WHERE ogrencino IN (102, 105)"));
     createMissingTables(db, false);
     EXPECT_EQ(markedOn(*fx.store), (QVariantList{102, 105}));

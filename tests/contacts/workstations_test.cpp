@@ -24,16 +24,12 @@ protected:
     }
     TableView &mine() { return fx.store->teldefteri(); }
     // Makes the row of the school number current in `view`.
-    static void onStudent(TableView &view, int no)
-    {
-        ASSERT_TRUE(view.locate(QStringLiteral("ogrencino"), no)) << no;
-    }
+    static void onStudent(TableView &view, int no) { ASSERT_TRUE(view.locate(QStringLiteral("ogrencino"), no)) << no; }
     // What the database holds for a student, whoever reads it.
     QString stored(int no, const char *column)
     {
-        return displayText(fx.store->contacts().scalar(QStringLiteral("SELECT \"%1\" FROM teldefteri WHERE ogrencino=?")
-                                                           .arg(QLatin1String(column)),
-                                                       {no}));
+        return displayText(fx.store->contacts().scalar(
+            QStringLiteral("SELECT \"%1\" FROM teldefteri WHERE ogrencino=?").arg(QLatin1String(column)), {no}));
     }
     // The other PC changes a student's field and saves it, as its form would.
     void otherSaves(int no, const char *column, const QString &value)
@@ -83,11 +79,11 @@ TEST_F(WorkstationsTest, TheSecondSaveOfAChangedRowAsksAndDoesWhatTheAnswerSays)
         bool overwrite;
         QString sinifi, telefon1; // stored afterwards
         kayit::SaveOutcome outcome;
-        QString fields;           // named in the question
+        QString fields; // named in the question
     } cases[] = {
         // Both changed the class: "Evet" puts mine over theirs.
-        {"same field, mine", "Sinifi", true, QStringLiteral("12D"), QStringLiteral("05321112233"),
-         kayit::SaveOutcome::Saved, QStringLiteral("Sinifi")},
+        {"same field, mine", "Sinifi", true, QStringLiteral("12D"), QStringLiteral("05321112233"), kayit::SaveOutcome::Saved,
+         QStringLiteral("Sinifi")},
         // "Hayır", the default: theirs stays and the form gets the row as they saved it.
         {"same field, theirs", "Sinifi", false, QStringLiteral("11A"), QStringLiteral("05321112233"),
          kayit::SaveOutcome::TheirsKept, QStringLiteral("Sinifi")},
@@ -142,7 +138,9 @@ TEST_F(WorkstationsTest, ARowDeletedElsewhereIsAddedAgainOnlyWhenAskedTo)
             EXPECT_EQ(stored(103, "AdiSoyadi"), QStringLiteral("Zeynep Şahin")); // the whole row as the form had it
             EXPECT_EQ(mine().integer(u"ogrencino"), 103);
         } else {
-            EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM teldefteri WHERE ogrencino=103")).toInt(), 0);
+            EXPECT_EQ(
+                fx.store->contacts().scalar(QStringLiteral("SELECT count(*) FROM teldefteri WHERE ogrencino=103")).toInt(),
+                0);
             EXPECT_FALSE(mine().locate(QStringLiteral("ogrencino"), 103));
             // Put back for the next round.
             fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Telefon1\") VALUES "
@@ -251,7 +249,8 @@ TEST_F(WorkstationsTest, APostOutsideTheFormsIsRefusedAndTheRowThenReadsAsStored
         ADD_FAILURE() << "saved over the other PC's change";
     } catch (const RowConflict &e) {
         EXPECT_EQ(e.kind(), RowConflict::Kind::Changed);
-        EXPECT_EQ(e.message(), QStringLiteral("Bu kayıt başka bir bilgisayarda değiştirildi; değişiklikleriniz kaydedilmedi."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Bu kayıt başka bir bilgisayarda değiştirildi; değişiklikleriniz kaydedilmedi."));
     }
     EXPECT_EQ(mine().state(), TableView::State::Edit);
     mine().cancel();

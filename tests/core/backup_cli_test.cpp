@@ -86,8 +86,7 @@ TEST_F(BackupCli, BackupListAndRestoreBringBackADeletedClass)
     const QStringList listed = r.outLines();
     ASSERT_EQ(listed.size(), 3) << r.out.toStdString();
     EXPECT_EQ(listed[0], QStringLiteral("tarih\tneden\tkayıtlar\tklasör"));
-    EXPECT_EQ(withoutDates(listed.mid(1)),
-              (QStringList{told[3].section(u'\t', 1), made[1].section(u'\t', 1)}));
+    EXPECT_EQ(withoutDates(listed.mid(1)), (QStringList{told[3].section(u'\t', 1), made[1].section(u'\t', 1)}));
     EXPECT_TRUE(listed[1].contains(QStringLiteral("Geri yükleme öncesi\töğrenci 0,")));
     static const QRegularExpression date(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d\t"));
     EXPECT_TRUE(date.match(listed[2]).hasMatch()) << listed[2].toStdString();
@@ -135,8 +134,8 @@ TEST_F(BackupCli, RestoresOverADamagedDatabase)
     EXPECT_EQ(r.outLines().size(), 2);
     r = run({QStringLiteral("backup")});
     EXPECT_EQ(r.code, 4);
-    EXPECT_TRUE(r.err.startsWith(textfile::toLf(
-        backup::MsgSourceDamaged.arg(QDir::toNativeSeparators(fx.folder().contactDatabase())))))
+    EXPECT_TRUE(r.err.startsWith(
+        textfile::toLf(backup::MsgSourceDamaged.arg(QDir::toNativeSeparators(fx.folder().contactDatabase())))))
         << r.err.toStdString();
 
     r = run({QStringLiteral("restore"), folder});
@@ -149,8 +148,7 @@ TEST_F(BackupCli, RefusesWhatIsNoBackupAndAPostgresDatabase)
 {
     ProcessResult r = run({QStringLiteral("restore"), fx.path(QStringLiteral("documents"))});
     EXPECT_EQ(r.code, 4);
-    EXPECT_EQ(r.err.trimmed(),
-              backup::MsgNotBackup.arg(QDir::toNativeSeparators(fx.path(QStringLiteral("documents")))));
+    EXPECT_EQ(r.err.trimmed(), backup::MsgNotBackup.arg(QDir::toNativeSeparators(fx.path(QStringLiteral("documents")))));
     EXPECT_EQ(students(), 2);
 
     // The shared database on a server (here not even running): its own backups apply.

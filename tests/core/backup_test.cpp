@@ -73,8 +73,7 @@ TEST(Backup, HoldsBothDatabasesAndTheProgramsOwnFilesChecked)
 {
     ProgramFixture fx;
     seed(fx);
-    textfile::writeLines(fx.folder().dataFile(QStringLiteral("siniflar.mts")),
-                         {QStringLiteral("9A"), QStringLiteral("10B")});
+    textfile::writeLines(fx.folder().dataFile(QStringLiteral("siniflar.mts")), {QStringLiteral("9A"), QStringLiteral("10B")});
     textfile::writeLines(fx.folder().file(QStringLiteral("sonmesaj.mss")), {QStringLiteral("Yarın okul tatil")});
     // Not the school's data: a program beside the folder and an earlier backup.
     textfile::writeLines(fx.folder().file(QStringLiteral("lumosms")), {QStringLiteral("ELF")});
@@ -125,8 +124,8 @@ TEST(Backup, IsReadableByItsOwnerOnly)
     seed(fx);
     const backup::Info made = backupsOf(fx).make(backup::Kind::Daily);
     const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+        QFileDevice::WriteOther | QFileDevice::ExeOther;
     for (const QString &dir :
          {fx.folder().file(QStringLiteral("yedekler")), made.path, made.path + QStringLiteral("/veriler")})
         EXPECT_EQ(QFileInfo(dir).permissions() & others, 0) << dir.toStdString();
@@ -151,8 +150,9 @@ TEST(Backup, TakenWhileAnotherConnectionWritesHoldsOnlyWhatWasCommitted)
     const backup::Info made = backupsOf(fx).make(backup::Kind::Manual);
     tx.commit();
     EXPECT_EQ(made.counts.students, 3);
-    EXPECT_EQ(onFile(made.path + QStringLiteral("/veriler/1/vt.db"), QStringLiteral("SELECT count(*) FROM teldefteri "
-                                                                                       "WHERE ogrencino = 9"))
+    EXPECT_EQ(onFile(made.path + QStringLiteral("/veriler/1/vt.db"),
+                     QStringLiteral("SELECT count(*) FROM teldefteri "
+                                    "WHERE ogrencino = 9"))
                   .toInt(),
               0);
 }
@@ -212,7 +212,7 @@ TEST(Backup, ThinningKeepsSevenDaysFourWeeksTwelveMonthsAndTenBeforeChanges)
     for (int day = 25; day <= 31; ++day) // the last seven days
         expected << QStringLiteral("g/2026-12-%1").arg(day);
     expected << QStringLiteral("g/2026-12-20") << QStringLiteral("g/2026-12-13"); // Sundays of weeks 51 and 50
-    for (int m = 1; m <= 11; ++m) // the last day of every month before
+    for (int m = 1; m <= 11; ++m)                                                 // the last day of every month before
         expected << QStringLiteral("g/") + QDate(2026, m, 1).addMonths(1).addDays(-1).toString(Qt::ISODate);
     for (int day = 27; day <= 31; ++day)
         for (int h : {10, 14})
@@ -423,10 +423,11 @@ TEST(Backup, DamagedDatabaseAtStartIsOfferedTheNewestSoundBackup)
         const auto &question = fx.prompter.records().front();
         EXPECT_EQ(question.kind, test::TestPrompter::Kind::Ask);
         EXPECT_EQ(question.title, backup::TitleDamaged);
-        EXPECT_EQ(question.text, backup::AskDamagedRestore.arg(QDir::toNativeSeparators(fx.folder().contactDatabase()),
-                                                               QStringLiteral("15 Aralık 2026 Salı 11:00"),
-                                                               QStringLiteral("öğrenci 3, personel 1, grup 1, "
-                                                                              "gönderim kaydı 2")));
+        EXPECT_EQ(question.text,
+                  backup::AskDamagedRestore.arg(QDir::toNativeSeparators(fx.folder().contactDatabase()),
+                                                QStringLiteral("15 Aralık 2026 Salı 11:00"),
+                                                QStringLiteral("öğrenci 3, personel 1, grup 1, "
+                                                               "gönderim kaydı 2")));
         if (yes) {
             EXPECT_TRUE(fx.prompter.infos().isEmpty()) << fx.prompter.texts().join(u'|').toStdString();
             ASSERT_TRUE(fx.store->teldefteri().isOpen());

@@ -145,8 +145,8 @@ TEST(EngineErrors, FailuresOfTheDatabaseItselfStopARunARefusedRowDoesNot)
         {"refused by a trigger", [&] { db.exec(QStringLiteral("INSERT INTO diger (adisoyadi) VALUES ('a')")); }, false},
         {"value the column cannot take",
          [&] { db.toStorage(*schema::teldefteri.column(u"ogrencino"), QStringLiteral("on iki")); }, false},
-        {"text longer than its column",
-         [&] { db.toWritten(*schema::teldefteri.column(u"AdiSoyadi"), QString(37, u'a')); }, false},
+        {"text longer than its column", [&] { db.toWritten(*schema::teldefteri.column(u"AdiSoyadi"), QString(37, u'a')); },
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -24,16 +24,21 @@ TEST(Filter, CompilesTheFormsTheProgramBuilds)
         QVariantList params;
     } cases[] = {
         // The mark is this workstation's row of `secimler`.
-        {"sec=1", R"((EXISTS (SELECT 1 FROM secimler WHERE "tablo" = ? AND "istasyon" = ? AND "kayit" = "teldefteri".rowid)))",
+        {"sec=1",
+         R"((EXISTS (SELECT 1 FROM secimler WHERE "tablo" = ? AND "istasyon" = ? AND "kayit" = "teldefteri".rowid)))",
          {QStringLiteral("teldefteri"), QString()}},
-        {"(sec=1)", R"((EXISTS (SELECT 1 FROM secimler WHERE "tablo" = ? AND "istasyon" = ? AND "kayit" = "teldefteri".rowid)))",
+        {"(sec=1)",
+         R"((EXISTS (SELECT 1 FROM secimler WHERE "tablo" = ? AND "istasyon" = ? AND "kayit" = "teldefteri".rowid)))",
          {QStringLiteral("teldefteri"), QString()}},
-        {"sec=-1", R"((EXISTS (SELECT 1 FROM secimler WHERE "tablo" = ? AND "istasyon" = ? AND "kayit" = "teldefteri".rowid)))",
+        {"sec=-1",
+         R"((EXISTS (SELECT 1 FROM secimler WHERE "tablo" = ? AND "istasyon" = ? AND "kayit" = "teldefteri".rowid)))",
          {QStringLiteral("teldefteri"), QString()}},
-        {"sec=0", R"((NOT EXISTS (SELECT 1 FROM secimler WHERE "tablo" = ? AND "istasyon" = ? AND "kayit" = "teldefteri".rowid)))",
+        {"sec=0",
+         R"((NOT EXISTS (SELECT 1 FROM secimler WHERE "tablo" = ? AND "istasyon" = ? AND "kayit" = "teldefteri".rowid)))",
          {QStringLiteral("teldefteri"), QString()}},
         {"(sinifi='9A')", R"(("Sinifi" = ? COLLATE NOCASE))", {QStringLiteral("9A")}},
-        {"((sinifi='9A') or (sinifi='10B'))", R"((("Sinifi" = ? COLLATE NOCASE) OR ("Sinifi" = ? COLLATE NOCASE)))",
+        {"((sinifi='9A') or (sinifi='10B'))",
+         R"((("Sinifi" = ? COLLATE NOCASE) OR ("Sinifi" = ? COLLATE NOCASE)))",
          {QStringLiteral("9A"), QStringLiteral("10B")}},
         {"(ozursuzDevamsizlik=2.5)", R"(("ozursuzDevamsizlik" = ?))", {2.5}},
         {"telefon1=NULL", R"(("Telefon1" IS NULL OR "Telefon1" = ''))", {}},
@@ -134,8 +139,7 @@ TEST(Filter, RandomAndMutatedTextsNeverReachSqlAsText)
             EXPECT_FALSE(stripped.contains(u'\'')) << t.toStdString() << " -> " << sql.where.toStdString();
             EXPECT_FALSE(stripped.contains(u';')) << t.toStdString();
             EXPECT_EQ(sql.where.count(u'?'), sql.params.size()) << t.toStdString();
-        } catch (const DataError &) {
-        }
+        } catch (const DataError &) {}
     }
     EXPECT_GT(accepted, 0);
 }

@@ -35,7 +35,9 @@ TEST(InstallationData, FoundRelativeToTheExecutableOnly)
          root + QStringLiteral("/LumoSMS/data")},
         // Outside the build tree the source tree's copy is never taken.
         {"installed without data", root + QStringLiteral("/bos/bin"), {}, {}},
-        {"build tree", QStringLiteral(LUMO_TEST_BUILD_DIR "/app"), {},
+        {"build tree",
+         QStringLiteral(LUMO_TEST_BUILD_DIR "/app"),
+         {},
          QDir(QStringLiteral(LUMO_TEST_SOURCE_DIR "/data")).absolutePath()},
     };
     for (const Case &c : cases) {

@@ -75,8 +75,9 @@ TEST(PrivateFiles, ASharedInstallationFolderKeepsItsMode)
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("okul"));
     ASSERT_TRUE(QDir().mkdir(root));
-    ASSERT_TRUE(QFile::setPermissions(root, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                                QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(root,
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                          QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
     prepareProgramFolder(ProgramFolder(root));
     EXPECT_EQ(modeOf(root), 0775u);
 }

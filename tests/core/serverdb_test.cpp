@@ -22,8 +22,8 @@ using lumo::test::ProgramFixture;
 using lumo::test::testEngine;
 
 namespace {
-#define NEEDS_POSTGRES()                                                                                               \
-    if (testEngine() != Engine::Postgres)                                                                              \
+#define NEEDS_POSTGRES()                                                                                                     \
+    if (testEngine() != Engine::Postgres)                                                                                    \
     GTEST_SKIP() << "runs with the PostgreSQL tests"
 
 QString firstLine(const QString &message)
@@ -81,14 +81,18 @@ void fillSchool(Database &contacts, Database &absence)
                                      "\"ozursuzDevamsizlik\",\"dogumgunu\") VALUES (?,?,?,?,?,?)"),
                       {QString::fromUtf8(s[0]).toInt(), QString::fromUtf8(s[1]), QString::fromUtf8(s[2]),
                        *s[3] ? QVariant(QString::fromUtf8(s[3])) : QVariant(), 2.5, QStringLiteral("2010-04-23 00:00:00")});
-    contacts.exec(QStringLiteral("INSERT INTO teldefteri2 (\"ogrencino\",\"AdiSoyadi\",\"Sinifi\") VALUES (201,'Gizli Öğrenci','12A')"));
-    contacts.exec(QStringLiteral("INSERT INTO personel (\"AdiSoyadi\",\"Bransi\",\"Telefonlar\") VALUES ('Müdür Bey','Fizik','05321;05322')"));
+    contacts.exec(QStringLiteral(
+        "INSERT INTO teldefteri2 (\"ogrencino\",\"AdiSoyadi\",\"Sinifi\") VALUES (201,'Gizli Öğrenci','12A')"));
+    contacts.exec(QStringLiteral(
+        "INSERT INTO personel (\"AdiSoyadi\",\"Bransi\",\"Telefonlar\") VALUES ('Müdür Bey','Fizik','05321;05322')"));
     // This PC's marks; another PC's marks stay behind.
     Marks(contacts).markWhere(schema::teldefteri, {QStringLiteral("ogrencino=102"), {}});
     Marks(contacts).markWhere(schema::personel, {});
     Marks(contacts, QStringLiteral("baska-pc")).markWhere(schema::teldefteri, {});
-    contacts.exec(QStringLiteral("INSERT INTO diger (\"adisoyadi\",\"grubu\",\"Telefonlar\") VALUES ('Servisçi','Servis','05441234567')"));
-    contacts.exec(QStringLiteral("INSERT INTO gruplar (\"Grupadi\",\"Telefonlar\",\"telAdedi\") VALUES ('Veliler','053;054;',2)"));
+    contacts.exec(QStringLiteral(
+        "INSERT INTO diger (\"adisoyadi\",\"grubu\",\"Telefonlar\") VALUES ('Servisçi','Servis','05441234567')"));
+    contacts.exec(
+        QStringLiteral("INSERT INTO gruplar (\"Grupadi\",\"Telefonlar\",\"telAdedi\") VALUES ('Veliler','053;054;',2)"));
     for (int i = 0; i < 3; ++i)
         contacts.exec(QStringLiteral("INSERT INTO mesajlar (\"tarihsaat\",\"mesaj\",\"mesajadedi\",\"durumu\",\"kime\") "
                                      "VALUES (?,?,?,?,?)"),
@@ -116,7 +120,8 @@ TEST(ServerAddress, UrlsTemplatesAndTheirTlsDefault)
         const char *host, *database, *user, *sslMode;
         int port;
     } good[] = {
-        {"postgresql://okul@192.168.1.10:5433/ataturk?sslmode=verify-full", "192.168.1.10", "ataturk", "okul", "verify-full", 5433},
+        {"postgresql://okul@192.168.1.10:5433/ataturk?sslmode=verify-full", "192.168.1.10", "ataturk", "okul", "verify-full",
+         5433},
         {"postgresql://okul@sunucu.okul.local/ataturk", "sunucu.okul.local", "ataturk", "okul", "require", 5432},
         {"postgres://okul@localhost/ataturk", "localhost", "ataturk", "okul", "prefer", 5432},
         {"postgresql://okul@127.0.0.1/ataturk", "127.0.0.1", "ataturk", "okul", "prefer", 5432},
@@ -139,9 +144,12 @@ TEST(ServerAddress, UrlsTemplatesAndTheirTlsDefault)
         EXPECT_EQ(back->sslMode, a.sslMode);
         EXPECT_EQ(ConnectionSettings::parse(text).password, QStringLiteral("a;b}c"));
     }
-    const char *bad[] = {"postgresql://okul:gizli@10.0.0.1/okul", "mysql://okul@10.0.0.1/okul",
-                         "postgresql://okul@10.0.0.1/okul?sslmode=sometimes", "postgresql://10.0.0.1/okul",
-                         "postgresql://okul@10.0.0.1/", "postgresql://okul@10.0.0.1/okul?host=/tmp"};
+    const char *bad[] = {"postgresql://okul:gizli@10.0.0.1/okul",
+                         "mysql://okul@10.0.0.1/okul",
+                         "postgresql://okul@10.0.0.1/okul?sslmode=sometimes",
+                         "postgresql://10.0.0.1/okul",
+                         "postgresql://okul@10.0.0.1/",
+                         "postgresql://okul@10.0.0.1/okul?host=/tmp"};
     for (const char *url : bad) {
         SCOPED_TRACE(url);
         EXPECT_THROW(serverdb::parseUrl(QString::fromUtf8(url)), DataError);
@@ -155,8 +163,8 @@ TEST(ServerAddress, SavingWritesAnOwnerOnlyTemplateAndTheSettingBehindIt)
                     QStringLiteral("require")};
     const QString path = serverdb::saveChoice(*fx.settings, a, QStringLiteral("s3cret"));
     EXPECT_EQ(QFileInfo(path).fileName(), QStringLiteral("bag1.vtb"));
-    EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                                          QFileDevice::WriteOther),
+    EXPECT_EQ(QFile::permissions(path) &
+                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     EXPECT_EQ(fx.settings->readPersonal(setting::BagNo), QStringLiteral("1"));
     EXPECT_EQ(fx.settings->readPersonal(setting::DatabasePassword), QStringLiteral("s3cret"));
@@ -238,8 +246,9 @@ TEST(ServerDbPostgres, AFolderGoesToTheServerAndBackUnchanged)
     QStringList told;
     for (const auto &c : counts)
         told << QStringLiteral("%1=%2").arg(c.table).arg(c.rows);
-    EXPECT_EQ(told.join(u' '), QStringLiteral("teldefteri=3 teldefteri2=1 personel=1 diger=1 gruplar=1 mesajlar=2 "
-                                              "kullanicilar=2 karaliste=0 secimler=2 devamBuffer=1"));
+    EXPECT_EQ(told.join(u' '),
+              QStringLiteral("teldefteri=3 teldefteri2=1 personel=1 diger=1 gruplar=1 mesajlar=2 "
+                             "kullanicilar=2 karaliste=0 secimler=2 devamBuffer=1"));
     EXPECT_EQ(allRows({server, server}), before);
     // The server numbers the next sending after the copied ones.
     EXPECT_EQ(server.insert(schema::mesajlar, {QStringLiteral("mesaj")}, {QStringLiteral("yeni")}), 4);
@@ -283,10 +292,11 @@ TEST(ServerDbPostgres, TheConnectionTestSaysWhatWorkedOrWhatIsWrong)
     }
     serverdb::TryOutcome o = serverdb::tryServer(a, pw);
     EXPECT_FALSE(o.ok);
-    EXPECT_EQ(o.message, QStringLiteral("127.0.0.1 sunucusundaki %1 veri tabanına bağlanıldı (TLS ile şifreli), ama "
-                                        "programın tabloları henüz yok.\rSunucuyu kuran kişi bir kez \"lumosms-cli db "
-                                        "init\" komutunu çalıştırmalıdır.")
-                             .arg(s.database));
+    EXPECT_EQ(o.message,
+              QStringLiteral("127.0.0.1 sunucusundaki %1 veri tabanına bağlanıldı (TLS ile şifreli), ama "
+                             "programın tabloları henüz yok.\rSunucuyu kuran kişi bir kez \"lumosms-cli db "
+                             "init\" komutunu çalıştırmalıdır.")
+                  .arg(s.database));
     {
         Database db(QStringLiteral("tls_init"));
         db.open(serverdb::connectionFor(a, pw));
@@ -294,9 +304,10 @@ TEST(ServerDbPostgres, TheConnectionTestSaysWhatWorkedOrWhatIsWrong)
     }
     o = serverdb::tryServer(a, pw);
     EXPECT_TRUE(o.ok) << o.message.toStdString();
-    EXPECT_EQ(o.message, QStringLiteral("Bağlantı başarılı: 127.0.0.1 sunucusundaki %1 veri tabanına okul kullanıcısıyla "
-                                        "bağlanıldı (TLS ile şifreli); programın tabloları tamam.")
-                             .arg(s.database));
+    EXPECT_EQ(o.message,
+              QStringLiteral("Bağlantı başarılı: 127.0.0.1 sunucusundaki %1 veri tabanına okul kullanıcısıyla "
+                             "bağlanıldı (TLS ile şifreli); programın tabloları tamam.")
+                  .arg(s.database));
 
     const struct {
         const char *what;
@@ -304,17 +315,25 @@ TEST(ServerDbPostgres, TheConnectionTestSaysWhatWorkedOrWhatIsWrong)
         QString password;
         QString first;
     } wrong[] = {
-        {"password", a, QStringLiteral("yanlis"),
-         QStringLiteral("Sunucu okul kullanıcısının şifresini kabul etmedi.")},
-        {"database", {a.host, a.port, QStringLiteral("yok_boyle"), a.user, a.sslMode}, pw,
+        {"password", a, QStringLiteral("yanlis"), QStringLiteral("Sunucu okul kullanıcısının şifresini kabul etmedi.")},
+        {"database",
+         {a.host, a.port, QStringLiteral("yok_boyle"), a.user, a.sslMode},
+         pw,
          QStringLiteral("Sunucuda yok_boyle adlı bir veri tabanı yok.")},
-        {"no TLS", {a.host, a.port, a.database, a.user, QStringLiteral("disable")}, pw,
+        {"no TLS",
+         {a.host, a.port, a.database, a.user, QStringLiteral("disable")},
+         pw,
          QStringLiteral("Sunucu bu bilgisayardan okul kullanıcısıyla %1 veri tabanına bağlanılmasına izin vermiyor (TLS "
                         "modu: disable).")
              .arg(s.database)},
-        {"server without TLS", {a.host, PgCluster::instance().port(), QStringLiteral("postgres"), QStringLiteral("lumo"), QStringLiteral("require")}, QString(),
+        {"server without TLS",
+         {a.host, PgCluster::instance().port(), QStringLiteral("postgres"), QStringLiteral("lumo"),
+          QStringLiteral("require")},
+         QString(),
          QStringLiteral("Sunucuyla şifreli (TLS) bağlantı kurulamadı (TLS modu: require).")},
-        {"unreachable", {a.host, 1, a.database, a.user, a.sslMode}, pw,
+        {"unreachable",
+         {a.host, 1, a.database, a.user, a.sslMode},
+         pw,
          QStringLiteral("127.0.0.1 sunucusuna ulaşılamadı (port 1).")},
     };
     for (const auto &c : wrong) {

@@ -77,16 +77,16 @@ TEST(Installation, UnwritableFolderIsNamed)
 
 TEST(Connection, TemplatePlaceholdersAreReplacedEverywhereWithExactCase)
 {
-    const QString filled = connection::fill(
-        QStringLiteral("A=#MDBYERI#;B=#MDBYERI#;C=#DSNYERI#;P=#SIFRE#;x=#sifre#"), QStringLiteral("/p/vt.db"),
-        QStringLiteral("/p/a.dsn"), QStringLiteral("gizli"));
+    const QString filled = connection::fill(QStringLiteral("A=#MDBYERI#;B=#MDBYERI#;C=#DSNYERI#;P=#SIFRE#;x=#sifre#"),
+                                            QStringLiteral("/p/vt.db"), QStringLiteral("/p/a.dsn"), QStringLiteral("gizli"));
     EXPECT_EQ(filled, QStringLiteral("A=/p/vt.db;B=/p/vt.db;C=/p/a.dsn;P=gizli;x=#sifre#"));
 }
 
 TEST(Connection, AnyFolderNameOrPasswordIsReadBackWhole)
 {
-    const QString values[] = {QStringLiteral("/okul;2024/vt.db"), QStringLiteral("/a{b}c/vt.db"), QStringLiteral(" /boşluk /vt.db"),
-                              QStringLiteral("/}}/;{"), QStringLiteral("/düz/vt.db"), QStringLiteral("p=a;b}")};
+    const QString values[] = {QStringLiteral("/okul;2024/vt.db"), QStringLiteral("/a{b}c/vt.db"),
+                              QStringLiteral(" /boşluk /vt.db"),  QStringLiteral("/}}/;{"),
+                              QStringLiteral("/düz/vt.db"),       QStringLiteral("p=a;b}")};
     for (const QString &v : values) {
         for (const QString &t : {QStringLiteral("Driver=QSQLITE;Database=#MDBYERI#;Password=#SIFRE#;"),
                                  QStringLiteral("Driver=QSQLITE;Database={#MDBYERI#};Password={#SIFRE#};")}) {
@@ -275,7 +275,8 @@ TEST(Startup, MenuEntryMatchesTheWindowsClass)
     const QString entry = textfile::read(QStringLiteral(LUMO_TEST_SOURCE_DIR) +
                                          QStringLiteral("/packaging/tr.com.lumoyazilim.lumosms.desktop"))
                               .text;
-    EXPECT_TRUE(entry.contains(QStringLiteral("\nStartupWMClass=") + DegerDeposu::ProgramName + u'\n')) << entry.toStdString();
+    EXPECT_TRUE(entry.contains(QStringLiteral("\nStartupWMClass=") + DegerDeposu::ProgramName + u'\n'))
+        << entry.toStdString();
 }
 
 #ifdef Q_OS_LINUX
@@ -285,8 +286,8 @@ TEST(LocalTimeZone, NamesTheSystemFileOnlyWhenTzIsUnset)
 {
     if (!QFileInfo::exists(QStringLiteral("/etc/localtime")))
         GTEST_SKIP() << "no /etc/localtime";
-    const std::optional<QByteArray> saved =
-        qEnvironmentVariableIsSet("TZ") ? std::optional<QByteArray>(qgetenv("TZ")) : std::nullopt;
+    const std::optional<QByteArray> saved = qEnvironmentVariableIsSet("TZ") ? std::optional<QByteArray>(qgetenv("TZ"))
+                                                                            : std::nullopt;
     const auto offsets = [] {
         return std::pair{QDateTime(QDate(2015, 1, 15), QTime(12, 0)).offsetFromUtc(),
                          QDateTime(QDate(2015, 7, 15), QTime(12, 0)).offsetFromUtc()};

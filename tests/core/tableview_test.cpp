@@ -26,12 +26,13 @@ protected:
     {
         fx.openContacts();
         const Student students[] = {
-            {101, "Ali Yılmaz", "9A", "05321112233"},    {102, "Ayşe Kaya", "9A", ""},
-            {103, "Zeynep Şahin", "10B", "5441112233"},  {104, "Mehmet Öz", "10B", "05051112233"},
-            {105, "Elif Çelik", "11C", "905551112233"},  {106, "İsmail Işık", "9A", "05331112233"},
+            {101, "Ali Yılmaz", "9A", "05321112233"},   {102, "Ayşe Kaya", "9A", ""},
+            {103, "Zeynep Şahin", "10B", "5441112233"}, {104, "Mehmet Öz", "10B", "05051112233"},
+            {105, "Elif Çelik", "11C", "905551112233"}, {106, "İsmail Işık", "9A", "05331112233"},
         };
         for (const auto &s : students)
-            fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") VALUES (?,?,?,?)"),
+            fx.exec(QStringLiteral(
+                        "INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") VALUES (?,?,?,?)"),
                     {s.no, QString::fromUtf8(s.name), QString::fromUtf8(s.cls),
                      *s.phone ? QVariant(QString::fromUtf8(s.phone)) : QVariant()});
         view().open();
@@ -94,7 +95,8 @@ TEST_F(TableViewTest, BadFilterKeepsTheViewAsItWas)
 
 TEST_F(TableViewTest, DeletingEveryMarkedRowInOnePassLeavesTheUnmarked)
 {
-    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino IN (101,102,104,106)"));
+    test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true,
+                   QStringLiteral("ogrencino IN (101,102,104,106)"));
     view().refresh();
     view().first();
     while (!view().eof()) {
@@ -120,8 +122,9 @@ TEST_F(TableViewTest, PostedRowThatLeavesTheFilterMakesTheNextCurrent)
     view().setValue(u"Aciklama", QStringLiteral("not"));
     view().next();
     EXPECT_EQ(view().state(), TableView::State::Browse);
-    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT \"Aciklama\" FROM teldefteri WHERE ogrencino=102")).toString(),
-              QStringLiteral("not"));
+    EXPECT_EQ(
+        fx.store->contacts().scalar(QStringLiteral("SELECT \"Aciklama\" FROM teldefteri WHERE ogrencino=102")).toString(),
+        QStringLiteral("not"));
 }
 
 TEST_F(TableViewTest, CancelDropsThePendingChange)
@@ -183,7 +186,8 @@ TEST_F(TableViewTest, ARefusedStatementSaysSoInTurkishOnEveryEngine)
                     params);
             ADD_FAILURE() << "accepted";
         } catch (const DataError &e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Veri tabanı işlemi yapılamadı.\r"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Veri tabanı işlemi yapılamadı.\r")))
+                << e.message().toStdString();
         }
     }
 }
@@ -243,7 +247,8 @@ TEST_F(TableViewTest, MarkViewUsesTheFilterOnlyWhenOn)
     view().applyFilter(QStringLiteral("((sinifi='9A') or (sinifi='10B'))"));
     statements::clearMarks(db, schema::teldefteri);
     statements::markView(view());
-    EXPECT_EQ(db.firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE ") + test::markedHere(db, QStringLiteral("teldefteri")) + QStringLiteral(" ORDER BY 1")),
+    EXPECT_EQ(db.firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE ") +
+                             test::markedHere(db, QStringLiteral("teldefteri")) + QStringLiteral(" ORDER BY 1")),
               (QVariantList{101, 102, 103, 104, 106}));
     view().setFiltered(false);
     statements::markView(view());
@@ -281,8 +286,8 @@ TEST_F(TableViewTest, LongMessageKeepsItsWholeText)
 
 TEST_F(TableViewTest, AbsenceListRefusesTheSameStudentTwiceADay)
 {
-    ASSERT_NO_THROW(fx.store->absence().open(ConnectionSettings::parse(
-        QStringLiteral("Driver=QSQLITE;Database=") + fx.folder().absenceDatabase() + u';')));
+    ASSERT_NO_THROW(fx.store->absence().open(
+        ConnectionSettings::parse(QStringLiteral("Driver=QSQLITE;Database=") + fx.folder().absenceDatabase() + u';')));
     TableView &d = fx.store->devamBuffer();
     d.open();
     auto add = [&](int no, const QString &day) {
@@ -306,7 +311,8 @@ TEST_F(TableViewTest, EveryFilterFormSelectsTheSameRowsOnEveryEngine)
     fx.exec(QStringLiteral("UPDATE teldefteri SET dogumgunu='2010-12-15 00:00:00', \"ozursuzDevamsizlik\"=2.5, "
                            "\"Aciklama\"='Ali''nin velisi' WHERE ogrencino=101"));
     test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino=101"));
-    fx.exec(QStringLiteral("UPDATE teldefteri SET dogumgunu='2011-03-01 00:00:00', \"ozursuzDevamsizlik\"=1 WHERE ogrencino=102"));
+    fx.exec(QStringLiteral(
+        "UPDATE teldefteri SET dogumgunu='2011-03-01 00:00:00', \"ozursuzDevamsizlik\"=1 WHERE ogrencino=102"));
     test::setMarks(fx.store->contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino=105"));
     struct Case {
         const char *filter;
@@ -351,11 +357,12 @@ TEST_F(TableViewTest, EveryFilterFormSelectsTheSameRowsOnEveryEngine)
 
 TEST(SchoolOrder, ClassesAsASchoolReadsThem)
 {
-    QStringList classes = {"12F", "10A", "9B", "", "Hazırlık", "9A", "11C", "ANA", "10a", "Çalışma", "Cuma", "9İ",
-                           "9I", "9-A", "09A", "100A"};
+    QStringList classes = {"12F", "10A",     "9B",   "",   "Hazırlık", "9A",  "11C", "ANA",
+                           "10a", "Çalışma", "Cuma", "9İ", "9I",       "9-A", "09A", "100A"};
     sortSchoolOrder(classes);
-    EXPECT_EQ(classes, (QStringList{"", "9-A", "09A", "9A", "9B", "9I", "9İ", "10A", "10a", "11C", "12F", "100A", "ANA",
-                                    "Cuma", "Çalışma", "Hazırlık"}));
+    EXPECT_EQ(classes,
+              (QStringList{"", "9-A", "09A", "9A", "9B", "9I", "9İ", "10A", "10a", "11C", "12F", "100A", "ANA", "Cuma",
+                           "Çalışma", "Hazırlık"}));
     EXPECT_TRUE(schoolOrderLess(QStringLiteral("9A"), QStringLiteral("10A")));
     EXPECT_FALSE(schoolOrderLess(QStringLiteral("10A"), QStringLiteral("9A")));
 }
@@ -365,8 +372,9 @@ TEST(TelAdedi, CountsEntries)
     struct Case {
         const char *list;
         int count;
-    } cases[] = {{"", 0}, {"05321112233", 1}, {"05321112233;", 1}, {"05321112233;05441112233", 2},
-                 {"05321112233;05441112233;", 2}, {";", 1}, {"a\"x;y\";b", 3}};
+    } cases[] = {
+        {"", 0},  {"05321112233", 1}, {"05321112233;", 1}, {"05321112233;05441112233", 2}, {"05321112233;05441112233;", 2},
+        {";", 1}, {"a\"x;y\";b", 3}};
     for (const auto &c : cases)
         EXPECT_EQ(telAdedi(QString::fromUtf8(c.list)), c.count) << c.list;
 }
@@ -387,11 +395,12 @@ TEST_F(TableViewTest, LocateFindsARowInsertedBeforeOthers)
 TEST_F(TableViewTest, FiltersIgnoreLetterCaseTheTurkishWay)
 {
     // SQLite folds with the program's own functions, PostgreSQL in the statement itself.
-    ASSERT_EQ(fx.store->contacts().textRule(), fx.store->contacts().dialect() == Dialect::Sqlite
-                                                   ? Database::TextRule::Turkish
-                                                   : Database::TextRule::FoldInSql);
+    ASSERT_EQ(fx.store->contacts().textRule(),
+              fx.store->contacts().dialect() == Dialect::Sqlite ? Database::TextRule::Turkish
+                                                                : Database::TextRule::FoldInSql);
     fx.exec(QStringLiteral("UPDATE teldefteri SET \"Telefon1\"='+90 (505) 111-22-33' WHERE ogrencino=104"));
-    fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\") VALUES (107, 'Yüzde_50% Test', '9b')"));
+    fx.exec(
+        QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\") VALUES (107, 'Yüzde_50% Test', '9b')"));
     struct Case {
         const char *filter;
         QList<qint64> rows;
@@ -441,12 +450,18 @@ TEST_F(TableViewTest, DateTextsInEveryFormTheProgramWritesAreStoredAlike)
         const char *text;
         const char *stored; // nullptr: refused
     } cases[] = {
-        {"15.12.2010", "2010-12-15 00:00:00"},     {"5.1.2010", "2010-01-05 00:00:00"},
-        {"29.02.2012 08:30", "2012-02-29 08:30:00"}, {" 01.03.2011 07:45:09 ", "2011-03-01 07:45:09"},
-        {"2010-12-15 10:00:00", "2010-12-15 10:00:00"}, {"2010-12-15", "2010-12-15 00:00:00"},
-        {"2010-12-15T10:00:00", "2010-12-15 10:00:00"}, {"31.02.2010", nullptr},
-        {"15.12.10", nullptr},                      {"15.12.2010 25:00", nullptr},
-        {"15/12/2010", nullptr},                    {"yarın", nullptr},
+        {"15.12.2010", "2010-12-15 00:00:00"},
+        {"5.1.2010", "2010-01-05 00:00:00"},
+        {"29.02.2012 08:30", "2012-02-29 08:30:00"},
+        {" 01.03.2011 07:45:09 ", "2011-03-01 07:45:09"},
+        {"2010-12-15 10:00:00", "2010-12-15 10:00:00"},
+        {"2010-12-15", "2010-12-15 00:00:00"},
+        {"2010-12-15T10:00:00", "2010-12-15 10:00:00"},
+        {"31.02.2010", nullptr},
+        {"15.12.10", nullptr},
+        {"15.12.2010 25:00", nullptr},
+        {"15/12/2010", nullptr},
+        {"yarın", nullptr},
     };
     for (const Case &c : cases) {
         if (!c.stored) {
@@ -458,7 +473,8 @@ TEST_F(TableViewTest, DateTextsInEveryFormTheProgramWritesAreStoredAlike)
         if (stored.typeId() == QMetaType::QString)
             EXPECT_EQ(stored.toString(), QString::fromLatin1(c.stored)) << c.text;
         else
-            EXPECT_EQ(stored.toDateTime(), QDateTime::fromString(QString::fromLatin1(c.stored), QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+            EXPECT_EQ(stored.toDateTime(),
+                      QDateTime::fromString(QString::fromLatin1(c.stored), QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                 << c.text;
     }
 }
@@ -494,7 +510,7 @@ TEST_F(TableViewTest, TextLongerThanItsColumnIsRefusedWithTheFieldNamed)
     Store &s = *fx.store;
     const Case cases[] = {
         {"name at its width", &s.teldefteri(), u"AdiSoyadi", QString(36, u'a'), ""},
-        {"name one over", &s.teldefteri(), u"AdiSoyadi",  QString(37, u'a'),
+        {"name one over", &s.teldefteri(), u"AdiSoyadi", QString(37, u'a'),
          "AdiSoyadi alanına en çok 36 karakter yazılabilir; yazılmak istenen değer 37 karakter."},
         {"Turkish letters count as one", &s.teldefteri(), u"AdiSoyadi", QString(36, u'Ş'), ""},
         {"a re-imported giant", &s.teldefteri(), u"AdiSoyadi", QString(1000000, u'x'),
@@ -588,10 +604,22 @@ TEST_F(TableViewTest, SortKeysOrderEveryKindOfValueAsTheAlphabetCollation)
         GTEST_SKIP() << "the sort key is the embedded engine's";
     // A text column may hold numbers and bytes too; the key must keep their places.
     db.exec(QStringLiteral("CREATE TEMP TABLE mixed (v)"));
-    const QVariantList values = {QStringLiteral("şule"), QStringLiteral("Sude"), QVariant(), 12, 3.5,
-                                 QByteArray("\x00\xff", 2), QByteArray("a"), QByteArray(), QString(""),
-                                 QStringLiteral("İsmail"), QStringLiteral("ismail"), QStringLiteral("Işık"),
-                                 QStringLiteral("I\u0307şık"), -7, QStringLiteral("çağla"), QStringLiteral("12")};
+    const QVariantList values = {QStringLiteral("şule"),
+                                 QStringLiteral("Sude"),
+                                 QVariant(),
+                                 12,
+                                 3.5,
+                                 QByteArray("\x00\xff", 2),
+                                 QByteArray("a"),
+                                 QByteArray(),
+                                 QString(""),
+                                 QStringLiteral("İsmail"),
+                                 QStringLiteral("ismail"),
+                                 QStringLiteral("Işık"),
+                                 QStringLiteral("I\u0307şık"),
+                                 -7,
+                                 QStringLiteral("çağla"),
+                                 QStringLiteral("12")};
     for (const QVariant &v : values)
         db.exec(QStringLiteral("INSERT INTO mixed (v) VALUES (?)"), {v});
     auto order = [&](const QString &by) {
@@ -615,9 +643,9 @@ TEST_F(TableViewTest, TextsReadStraightIntoALineAreTheValuesTexts)
     if (db.dialect() != Dialect::Sqlite)
         GTEST_SKIP() << "bytes of every kind are the embedded engine's";
     db.exec(QStringLiteral("CREATE TEMP TABLE texts (v)"));
-    const char *const hex[] = {"", "61", "c59f", "c4b0", "e282ac", "f09f9880", "efbbbf61", "61efbbbf", "ff", "c3",
-                               "e282", "eda080", "c0af", "f4908080", "f5808080", "e0808f", "610062", "efbfbf", "80",
-                               "c59fff61", "f09f98"};
+    const char *const hex[] = {"",         "61",     "c59f",   "c4b0",   "e282ac", "f09f9880", "efbbbf61",
+                               "61efbbbf", "ff",     "c3",     "e282",   "eda080", "c0af",     "f4908080",
+                               "f5808080", "e0808f", "610062", "efbfbf", "80",     "c59fff61", "f09f98"};
     for (const char *h : hex)
         db.exec(QStringLiteral("INSERT INTO texts (v) VALUES (CAST(x'%1' AS TEXT))").arg(QLatin1String(h)));
     db.exec(QStringLiteral("INSERT INTO texts (v) VALUES (12), (2.5), (NULL), (x'4142')"));

@@ -42,9 +42,19 @@ TEST(TextFile, ByteOrderMarkOrValidUtf8SelectsEncoding)
         textfile::Encoding encoding;
     } cases[] = {
         {QByteArray("\xEF\xBB\xBF") + QStringLiteral("Ağaç").toUtf8(), textfile::Encoding::Utf8Bom},
-        {QByteArray("\xFF\xFE" "A\0\x1F\x01" "a\0\xE7\0", 10), textfile::Encoding::Utf16LE},
-        {QByteArray("\xFE\xFF" "\0A\x01\x1F" "\0a\0\xE7", 10), textfile::Encoding::Utf16BE},
-        {QByteArray("A\xF0" "a\xE7"), textfile::Encoding::Windows1254},
+        {QByteArray("\xFF\xFE"
+                    "A\0\x1F\x01"
+                    "a\0\xE7\0",
+                    10),
+         textfile::Encoding::Utf16LE},
+        {QByteArray("\xFE\xFF"
+                    "\0A\x01\x1F"
+                    "\0a\0\xE7",
+                    10),
+         textfile::Encoding::Utf16BE},
+        {QByteArray("A\xF0"
+                    "a\xE7"),
+         textfile::Encoding::Windows1254},
         // Without a mark, as the text editors of Pardus save.
         {QStringLiteral("Ağaç").toUtf8(), textfile::Encoding::Utf8},
     };
@@ -75,12 +85,19 @@ TEST(TextFile, CodePageBytesAreTheSystemConvertersForEveryCharacter)
         all += QString::fromUcs4(&c, 1);
     }
     const QChar hi(0xD83D), lo(0xDE00), hi2(0xDB40), lo2(0xDC01);
-    const QString surrogates[] = {QString(hi) + lo,       QString(hi) + u'a',      QString(lo) + u'a',
-                                  QString(hi) + hi + lo,  QString(lo) + lo,        QString(hi) + QChar(0x130),
-                                  QString(hi) + QChar(0x200B) + u'a', QString(hi2) + lo2 + u'a',
-                                  QString(hi) + hi2 + lo2, QStringLiteral("a") + hi};
-    for (const QString &text : std::initializer_list<QString>{all, QStringLiteral("Ağaç İŞÇİ ığüşöç ĞÜŞİÖÇ € “…”"),
-                                                               QStringLiteral("101;Ali Yılmaz;9A;;0532;;;3;;;15.12.2010;;;False\r\nabc")}) {
+    const QString surrogates[] = {QString(hi) + lo,
+                                  QString(hi) + u'a',
+                                  QString(lo) + u'a',
+                                  QString(hi) + hi + lo,
+                                  QString(lo) + lo,
+                                  QString(hi) + QChar(0x130),
+                                  QString(hi) + QChar(0x200B) + u'a',
+                                  QString(hi2) + lo2 + u'a',
+                                  QString(hi) + hi2 + lo2,
+                                  QStringLiteral("a") + hi};
+    for (const QString &text :
+         std::initializer_list<QString>{all, QStringLiteral("Ağaç İŞÇİ ığüşöç ĞÜŞİÖÇ € “…”"),
+                                        QStringLiteral("101;Ali Yılmaz;9A;;0532;;;3;;;15.12.2010;;;False\r\nabc")}) {
         QStringEncoder e("windows-1254");
         ASSERT_EQ(textfile::encode(text), QByteArray(e.encode(text)));
     }

@@ -28,12 +28,24 @@ TEST(TurkishText, LikeMatchesWithFoldedLetters)
         const char *text;
         bool match;
     } cases[] = {
-        {"ış%", "IŞIK", true},          {"%şık", "Ömer Işık", true},    {"%ISMAIL%", "İsmail Işık", true},
-        {"i%", "İbrahim", true},        {"ç%", "Çelik", true},          {"c%", "Çelik", false},
-        {"a%n", "Ayten", true},         {"a%n", "Aytenler", false},     {"a_e", "Ahe", true},
-        {"a\\_e", "Ahe", false},        {"a\\_e", "A_E", true},         {"%\\%%", "yüzde 50%", true},
-        {"%\\%%", "yüzde elli", false}, {"%", "", true},                {"", "", true},
-        {"%a%b%", "xxaxxbxx", true},    {"%a%b%", "xxbxxaxx", false},   {"%ay%", "Kaya", true},
+        {"ış%", "IŞIK", true},
+        {"%şık", "Ömer Işık", true},
+        {"%ISMAIL%", "İsmail Işık", true},
+        {"i%", "İbrahim", true},
+        {"ç%", "Çelik", true},
+        {"c%", "Çelik", false},
+        {"a%n", "Ayten", true},
+        {"a%n", "Aytenler", false},
+        {"a_e", "Ahe", true},
+        {"a\\_e", "Ahe", false},
+        {"a\\_e", "A_E", true},
+        {"%\\%%", "yüzde 50%", true},
+        {"%\\%%", "yüzde elli", false},
+        {"%", "", true},
+        {"", "", true},
+        {"%a%b%", "xxaxxbxx", true},
+        {"%a%b%", "xxbxxaxx", false},
+        {"%ay%", "Kaya", true},
     };
     for (const auto &c : cases) {
         const turkish::LikePattern p(c.pattern, U'\\');
@@ -44,8 +56,8 @@ TEST(TurkishText, LikeMatchesWithFoldedLetters)
 TEST(TurkishText, SortFollowsTheAlphabetAndComparisonsIgnoreCase)
 {
     // c < ç < d, g < ğ < h, ı < i, o < ö < p, s < ş < t, u < ü < v; capitals with small letters.
-    const char *ordered[] = {"ali", "Ayşe", "Cem", "Çağla", "deniz", "Gül", "Ğ", "hakan", "Işık",
-                             "İbrahim", "Osman", "Ömer", "Sude", "Şule", "Uğur", "Ümit", "zeki"};
+    const char *ordered[] = {"ali",     "Ayşe",  "Cem",  "Çağla", "deniz", "Gül",  "Ğ",    "hakan", "Işık",
+                             "İbrahim", "Osman", "Ömer", "Sude",  "Şule",  "Uğur", "Ümit", "zeki"};
     for (size_t i = 0; i + 1 < std::size(ordered); ++i)
         EXPECT_LT(turkish::compareForSort(utf8(ordered[i]), utf8(ordered[i + 1])), 0)
             << ordered[i] << " < " << ordered[i + 1];
@@ -73,11 +85,67 @@ TEST(TurkishText, SortKeysOrderAsTheComparisonDoes)
 {
     // Neighbours that part in the alphabet, in letter case only, in a combining dot, in length,
     // in signs before letters, and in letters of other alphabets.
-    std::vector<std::string> texts = {
-        "", " ", "0", "9", "a", "A", "â", "Â", "ab", "aB", "abc", "b", "c", "ç", "Ç", "d", "ğ", "Ğ", "h", "ı", "I",
-        "i", "İ", "I\u0307", "i\u0307", "o", "ö", "Ö", "s", "ş", "Ş", "u", "ü", "z", "Ayşe Yılmaz 12", "Ayşe Yılmaz 120",
-        "AYŞE YILMAZ 12", "Ayşe  Yılmaz", "Ayse Yilmaz", "ÇAĞRI", "Çağrı", "é", "ß", "Ω", "ω", "Ж", "ж", "中", "😀",
-        "a\u0307b", "ab\u0307", "-", "~", "\x7f", "ä", "ǅ", "ǆ", "K", "\u212a", "ŉ", "ſ"};
+    std::vector<std::string> texts = {"",
+                                      " ",
+                                      "0",
+                                      "9",
+                                      "a",
+                                      "A",
+                                      "â",
+                                      "Â",
+                                      "ab",
+                                      "aB",
+                                      "abc",
+                                      "b",
+                                      "c",
+                                      "ç",
+                                      "Ç",
+                                      "d",
+                                      "ğ",
+                                      "Ğ",
+                                      "h",
+                                      "ı",
+                                      "I",
+                                      "i",
+                                      "İ",
+                                      "I\u0307",
+                                      "i\u0307",
+                                      "o",
+                                      "ö",
+                                      "Ö",
+                                      "s",
+                                      "ş",
+                                      "Ş",
+                                      "u",
+                                      "ü",
+                                      "z",
+                                      "Ayşe Yılmaz 12",
+                                      "Ayşe Yılmaz 120",
+                                      "AYŞE YILMAZ 12",
+                                      "Ayşe  Yılmaz",
+                                      "Ayse Yilmaz",
+                                      "ÇAĞRI",
+                                      "Çağrı",
+                                      "é",
+                                      "ß",
+                                      "Ω",
+                                      "ω",
+                                      "Ж",
+                                      "ж",
+                                      "中",
+                                      "😀",
+                                      "a\u0307b",
+                                      "ab\u0307",
+                                      "-",
+                                      "~",
+                                      "\x7f",
+                                      "ä",
+                                      "ǅ",
+                                      "ǆ",
+                                      "K",
+                                      "\u212a",
+                                      "ŉ",
+                                      "ſ"};
     // Every pair of those joined, so that keys part after a shared beginning too.
     const size_t singles = texts.size();
     for (size_t i = 0; i < singles; i += 3)
@@ -101,8 +169,8 @@ TEST(TurkishText, EveryCharacterWeighsWhereTheSortKeyCodeExpectsIt)
 TEST(ShownValues, DaysAreWrittenAsQtWritesThem)
 {
     // Days are written by hand for four-digit years; the rest go through Qt.
-    const QDate days[] = {QDate(2026, 12, 15), QDate(2026, 1, 5), QDate(1000, 1, 1), QDate(9999, 12, 31),
-                          QDate(999, 12, 31), QDate(10000, 1, 1), QDate(-5, 3, 4), QDate(), QDate(2024, 2, 29)};
+    const QDate days[] = {QDate(2026, 12, 15), QDate(2026, 1, 5), QDate(1000, 1, 1), QDate(9999, 12, 31), QDate(999, 12, 31),
+                          QDate(10000, 1, 1),  QDate(-5, 3, 4),   QDate(),           QDate(2024, 2, 29)};
     for (const QDate &d : days)
         EXPECT_EQ(shortDate(d), d.toString(QStringLiteral("dd.MM.yyyy"))) << d.year();
     EXPECT_EQ(displayText(QDateTime(QDate(2026, 12, 15), QTime(0, 0))), QStringLiteral("15.12.2026"));

@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const LinePick pick{data[0] % 101, data[1] % 101, data[2] % 101};
     QList<int> glyphs;
-    const QString pastedText =
-        fromClipboard(QString::fromUtf8(reinterpret_cast<const char *>(data + 3), qsizetype(size - 3)), &glyphs);
+    const QString pastedText = fromClipboard(QString::fromUtf8(reinterpret_cast<const char *>(data + 3), qsizetype(size - 3)),
+                                             &glyphs);
     (void)glyphNote(glyphs);
     const QStringList raw = splitLines(pastedText);
     const QStringList lines = splitLines(normaliseSpaces(pastedText));
@@ -45,11 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     else if (raw.size() > 2)
         marks = ParentMarks{raw[0].left(6), raw[1].left(15), raw[2].left(10)};
     int calls = 0;
-    for (ParentMethod m : {ParentMethod::M1, ParentMethod::M2, ParentMethod::M3, ParentMethod::M4,
-                           ParentMethod::M2004}) {
-        (void)walkParents(m == ParentMethod::M2004 ? raw : lines, m, marks,
-                          [&](const StudentLine &s) { return (++calls + s.ogrencino.size()) % 3 != 0; },
-                          [&] { return calls % 2 == 0; });
+    for (ParentMethod m : {ParentMethod::M1, ParentMethod::M2, ParentMethod::M3, ParentMethod::M4, ParentMethod::M2004}) {
+        (void)walkParents(
+            m == ParentMethod::M2004 ? raw : lines, m, marks,
+            [&](const StudentLine &s) { return (++calls + s.ogrencino.size()) % 3 != 0; }, [&] { return calls % 2 == 0; });
     }
     return 0;
 }

@@ -22,14 +22,16 @@ QString g_path;
 
 const char kRels[] = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                      "<Relationship Id=\"rId1\" Type=\"x/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-const char kWorkbook[] = "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Sayfa1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+const char kWorkbook[] =
+    "<workbook xmlns:r=\"r\"><sheets><sheet name=\"Sayfa1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
 const char kBookRels[] = "<Relationships><Relationship Id=\"rId1\" Type=\"x/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
                          "<Relationship Id=\"rId2\" Type=\"x/sharedStrings\" Target=\"sharedStrings.xml\"/>"
                          "<Relationship Id=\"rId3\" Type=\"x/styles\" Target=\"styles.xml\"/></Relationships>";
 const char kStyles[] = "<styleSheet><numFmts><numFmt numFmtId=\"164\" formatCode=\"dd.mm.yyyy hh:mm\"/></numFmts>"
                        "<cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
-const char kSheet[] = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
-                      "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" s=\"1\"><v>45362</v></c></row></sheetData></worksheet>";
+const char kSheet[] =
+    "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+    "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\" s=\"1\"><v>45362</v></c></row></sheetData></worksheet>";
 const char kStrings[] = "<sst><si><t>Ad</t></si><si><t>Tarih</t></si><si><t>Ece</t></si></sst>";
 
 void writePackage(const QByteArray &sheet, const QByteArray &strings)
@@ -38,12 +40,8 @@ void writePackage(const QByteArray &sheet, const QByteArray &strings)
     if (!zip.open(QuaZip::mdCreate))
         return;
     const std::pair<const char *, QByteArray> parts[] = {
-        {"_rels/.rels", kRels},
-        {"xl/workbook.xml", kWorkbook},
-        {"xl/_rels/workbook.xml.rels", kBookRels},
-        {"xl/styles.xml", kStyles},
-        {"xl/worksheets/sheet1.xml", sheet},
-        {"xl/sharedStrings.xml", strings},
+        {"_rels/.rels", kRels},     {"xl/workbook.xml", kWorkbook},      {"xl/_rels/workbook.xml.rels", kBookRels},
+        {"xl/styles.xml", kStyles}, {"xl/worksheets/sheet1.xml", sheet}, {"xl/sharedStrings.xml", strings},
     };
     for (const auto &[name, data] : parts) {
         QuaZipFile file(&zip);

@@ -33,6 +33,5 @@ inline void walkWorkbook(const QString &path, const lumo::SheetLimits &limits)
             }
         }
     } catch (const lumo::DataError &) {
-    } catch (const lumo::FileError &) {
-    }
+    } catch (const lumo::FileError &) {}
 }

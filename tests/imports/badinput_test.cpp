@@ -52,10 +52,10 @@ const QString kNotWorkbook = QStringLiteral(
     "\"%1\" okunabilen bir çalışma kitabı değil. Excel 97-2003 (.xls), Excel (.xlsx) ve OpenDocument (.ods, .fods) "
     "çalışma kitapları okunabilir: dosyayı Excel'de ya da LibreOffice Calc'ta açıp bu türlerden biriyle kaydediniz.");
 const QString kDamaged = QStringLiteral("\"%1\" dosyası bozuk ya da eksik olduğundan okunamadı.");
-const QString kPassword =
-    QStringLiteral("\"%1\" dosyası parola ile korunuyor. Parolayı Excel'de kaldırıp dosyayı yeniden kaydediniz.");
-const QString kTooLarge =
-    QStringLiteral("\"%1\" dosyası okunamayacak kadar büyük (en çok 2.000.000 hücre ve 256 MB veri okunabilir).");
+const QString kPassword = QStringLiteral(
+    "\"%1\" dosyası parola ile korunuyor. Parolayı Excel'de kaldırıp dosyayı yeniden kaydediniz.");
+const QString kTooLarge = QStringLiteral(
+    "\"%1\" dosyası okunamayacak kadar büyük (en çok 2.000.000 hücre ve 256 MB veri okunabilir).");
 const QString kUnsafe = QStringLiteral(
     "\"%1\" dosyası izin verilmeyen XML içeriği (DOCTYPE ya da varlık tanımı) taşıdığından okunmadı.");
 
@@ -75,7 +75,8 @@ protected:
         lumo::test::writeZip(path, parts);
         return path;
     }
-    static std::vector<ZipPart> simpleParts(const QString &cells = QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))
+    static std::vector<ZipPart>
+    simpleParts(const QString &cells = QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"))
     {
         XlsxContent book;
         book.sheets = {{QStringLiteral("Sayfa1"), cells}};
@@ -92,8 +93,10 @@ protected:
 
 TEST_F(SheetBadInput, FilesThatAreNotWorkbooks)
 {
-    EXPECT_EQ(messageOf(m_dir.filePath(QStringLiteral("yok.xls"))), QStringLiteral("FileError: \"yok.xls\" dosyası bulunamadı."));
-    EXPECT_EQ(messageOf(m_dir.path()), QStringLiteral("FileError: \"%1\" dosyası bulunamadı.").arg(QFileInfo(m_dir.path()).fileName()));
+    EXPECT_EQ(messageOf(m_dir.filePath(QStringLiteral("yok.xls"))),
+              QStringLiteral("FileError: \"yok.xls\" dosyası bulunamadı."));
+    EXPECT_EQ(messageOf(m_dir.path()),
+              QStringLiteral("FileError: \"%1\" dosyası bulunamadı.").arg(QFileInfo(m_dir.path()).fileName()));
 
     const std::pair<const char *, QByteArray> files[] = {
         {"bos.xls", QByteArray()},
@@ -121,7 +124,7 @@ TEST_F(SheetBadInput, TruncatedAndDamagedFiles)
     const QByteArray xls = fixtureBytes("kayit_formu.xls");
     const QByteArray zip = fixtureBytes("kayit_formu.xlsx");
     QByteArray wrongOrder = xls;
-    wrongOrder[28] = '\x00'; // the container's byte-order mark
+    wrongOrder[28] = '\x00';    // the container's byte-order mark
     QByteArray oldFormat = xls; // an Excel 4.0 stream: its own BOF record
     const qsizetype bof = oldFormat.indexOf(QByteArray("\x09\x08\x10\x00\x00\x06", 6));
     ASSERT_GT(bof, 0);
@@ -206,21 +209,24 @@ TEST_F(SheetBadInput, ZipBombsAreRefusedByTheirSize)
     lumo::test::writeXlsx(path, book);
     EXPECT_EQ(messageOf(path, QStringLiteral("Sayfa1")), QStringLiteral("(read)"));
     EXPECT_EQ(messageOf(path, QStringLiteral("Sayfa1"), limits),
-              QStringLiteral("\"toplam.xlsx\" dosyası okunamayacak kadar büyük (en çok 2.000.000 hücre ve 64 KB veri okunabilir)."));
+              QStringLiteral(
+                  "\"toplam.xlsx\" dosyası okunamayacak kadar büyük (en çok 2.000.000 hücre ve 64 KB veri okunabilir)."));
 }
 
 TEST_F(SheetBadInput, CellAndTextCaps)
 {
     SheetLimits few;
     few.maxCells = 10;
-    const QString tooMany = QStringLiteral("\"%1\" dosyası okunamayacak kadar büyük (en çok 10 hücre ve 256 MB veri okunabilir).");
+    const QString tooMany = QStringLiteral(
+        "\"%1\" dosyası okunamayacak kadar büyük (en çok 10 hücre ve 256 MB veri okunabilir).");
     EXPECT_EQ(messageOf(fixture(QStringLiteral("kayit_formu.xls")), QStringLiteral("Sayfa1"), few),
               tooMany.arg(QStringLiteral("kayit_formu.xls")));
     EXPECT_EQ(messageOf(fixture(QStringLiteral("kayit_formu.xlsx")), QStringLiteral("Sayfa1"), few),
               tooMany.arg(QStringLiteral("kayit_formu.xlsx")));
     // a row with one cell far out counts the gap it opens
     const QString wide = xlsx(QStringLiteral("genis.xlsx"),
-                              simpleParts(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"Z1\"><v>2</v></c></row>")));
+                              simpleParts(
+                                  QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"Z1\"><v>2</v></c></row>")));
     EXPECT_EQ(messageOf(wide, QStringLiteral("Sayfa1"), few), tooMany.arg(QStringLiteral("genis.xlsx")));
 
     SheetLimits shortText;
@@ -267,12 +273,15 @@ TEST_F(SheetBadInput, AStrayValueFarOutIsRefusedBeforeAnyWalk)
         QString expected; // empty: read
     } cases[] = {
         {"last cell of the grid",
-         QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>"),
+         QStringLiteral(
+             "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1048576\"><c r=\"XFD1048576\"><v>2</v></c></row>"),
          wide.arg(QStringLiteral("%1"), QStringLiteral("1.048.576"), QStringLiteral("16.384"), QStringLiteral("2.000.000"))},
         {"last column of the first row",
-         QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"XFD1\"><v>2</v></c></row><row r=\"200\"><c r=\"B200\"><v>3</v></c></row>"),
+         QStringLiteral(
+             "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"XFD1\"><v>2</v></c></row><row r=\"200\"><c r=\"B200\"><v>3</v></c></row>"),
          wide.arg(QStringLiteral("%1"), QStringLiteral("200"), QStringLiteral("16.384"), QStringLiteral("2.000.000"))},
-        {"as wide as may be", QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"20000\"><c r=\"CV20000\"><v>2</v></c></row>"),
+        {"as wide as may be",
+         QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"20000\"><c r=\"CV20000\"><v>2</v></c></row>"),
          QString()},
     };
     for (const auto &c : cases) {
@@ -355,9 +364,9 @@ TEST_F(SheetBadInput, XlsStreamNamesOfOtherWriters)
 
 TEST_F(SheetBadInput, MissingSheetNamesFileAndSheet)
 {
-    const QString expected =
-        QStringLiteral("\"kayit_formu.%1\" dosyasında \"Sayfa9\" adlı bir sayfa yok. Dosyadaki sayfalar: Sayfa1, Açıklama, "
-                       "ÖĞRENCİ LİSTESİ");
+    const QString expected = QStringLiteral(
+        "\"kayit_formu.%1\" dosyasında \"Sayfa9\" adlı bir sayfa yok. Dosyadaki sayfalar: Sayfa1, Açıklama, "
+        "ÖĞRENCİ LİSTESİ");
     for (const char *ext : {"xls", "xlsx"}) {
         SCOPED_TRACE(ext);
         EXPECT_EQ(messageOf(fixture(QStringLiteral("kayit_formu.") + QString::fromLatin1(ext)), QStringLiteral("Sayfa9")),

@@ -123,12 +123,9 @@ TEST(SheetCellRead, TextIsWhatTheProgramShows)
 TEST(SheetNameKey, MatchesWithoutRegardToCaseTurkishLettersIncluded)
 {
     const std::pair<const char16_t *, const char16_t *> same[] = {
-        {u"Sayfa1", u"SAYFA1"},
-        {u"ÖĞRENCİ LİSTESİ", u"öğrenci listesi"},
-        {u"TARİHİ", u"Tarihi"},
-        {u"SINIFI", u"sınıfı"},
-        {u"SINIFI", u"Sinifi"},
-        {u"Şube", u"ŞUBE"},
+        {u"Sayfa1", u"SAYFA1"},         {u"ÖĞRENCİ LİSTESİ", u"öğrenci listesi"},
+        {u"TARİHİ", u"Tarihi"},         {u"SINIFI", u"sınıfı"},
+        {u"SINIFI", u"Sinifi"},         {u"Şube", u"ŞUBE"},
         {u"GÜN SAYISI", u"gün sayısı"},
     };
     for (const auto &[a, b] : same) {

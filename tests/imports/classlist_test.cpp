@@ -22,8 +22,8 @@ namespace {
 // Two class blocks, each under its title, with its headings and the counters after it.
 QList<QStringList> classListSheet()
 {
-    const QStringList headings{QStringLiteral("S.No"),  QStringLiteral("Öğrenci No"), QStringLiteral("Adı"),
-                               QStringLiteral("Soyadı"), QStringLiteral("Cinsiyeti"), QStringLiteral("Pansiyon Durum")};
+    const QStringList headings{QStringLiteral("S.No"),   QStringLiteral("Öğrenci No"), QStringLiteral("Adı"),
+                               QStringLiteral("Soyadı"), QStringLiteral("Cinsiyeti"),  QStringLiteral("Pansiyon Durum")};
     const auto r = [](std::initializer_list<const char *> cells) {
         QStringList row;
         for (const char *c : cells)
@@ -117,15 +117,17 @@ TEST_F(ClassListTest, BlocksGiveClassesStudentsAreUpdatedOrAddedPhonesKept)
     EXPECT_EQ(r.saved, 5);
     EXPECT_EQ(r.added, 3);
     EXPECT_EQ(r.failed, 1);
-    EXPECT_EQ(fx.prompter.infos(), (QStringList{importmsg::classListRowUnread(6, QStringLiteral("3 103 Erkek Gündüzlü")),
-                                                importmsg::classListDone(5, 3)}));
+    EXPECT_EQ(fx.prompter.infos(),
+              (QStringList{importmsg::classListRowUnread(6, QStringLiteral("3 103 Erkek Gündüzlü")),
+                           importmsg::classListDone(5, 3)}));
     EXPECT_EQ(fx.prompter.infos().last(), QStringLiteral("Aktarım Tamamlandı, 5 öğrenci aktarıldı (3 yeni kayıt)."));
     EXPECT_EQ(fx.store->teldefteri().rowCount(), 5); // the shared view re-read
 }
 
 TEST_F(ClassListTest, AnotherWorkbookIsRefusedBeforeAnythingIsWritten)
 {
-    auto sheet = write({{QStringLiteral("Öğrenci No"), QStringLiteral("Adı Soyadı")}, {QStringLiteral("301"), QStringLiteral("Ece")}});
+    auto sheet = write(
+        {{QStringLiteral("Öğrenci No"), QStringLiteral("Adı Soyadı")}, {QStringLiteral("301"), QStringLiteral("Ece")}});
     try {
         import.classList(*sheet);
         ADD_FAILURE() << "no error";

@@ -29,10 +29,10 @@ public:
     std::map<qint64, Student> students;
     bool searchLandsOnPhonePage = false; // the search posts back to the page it was made on
     bool loggedIn = true;
-    QSet<qint64> hangOnSearch;           // searching for these never completes
-    QSet<qint64> failOnSearch;           // the page cannot be loaded
-    QSet<qint64> throwOnClick;           // the page does not answer the click
-    QString alertOnUnknown;              // a message box the site shows for an unknown number
+    QSet<qint64> hangOnSearch; // searching for these never completes
+    QSet<qint64> failOnSearch; // the page cannot be loaded
+    QSet<qint64> throwOnClick; // the page does not answer the click
+    QString alertOnUnknown;    // a message box the site shows for an unknown number
 
     QString address = QStringLiteral("https://eokul.test/OOK/ogrenci/veli.aspx");
     qint64 shown = 0; // the student the session shows
@@ -73,7 +73,7 @@ public:
         if (id.compare(eokul::MobilePhone, Qt::CaseInsensitive) == 0)
             return onPhonePage() && shown != 0 && students.at(shown).phoneBox;
         return id.compare(eokul::SearchBox, Qt::CaseInsensitive) == 0 ||
-               id.compare(eokul::SearchButton, Qt::CaseInsensitive) == 0;
+            id.compare(eokul::SearchButton, Qt::CaseInsensitive) == 0;
     }
     QString elementValue(const QString &id) override
     {
@@ -138,12 +138,16 @@ protected:
     TableView &view() { return fx.store->teldefteri(); }
     QVariant column(qint64 no, const QString &c)
     {
-        const QVariantList v = fx.store->contacts().firstColumn(
-            QStringLiteral("SELECT ") + c + QStringLiteral(" FROM teldefteri WHERE ogrencino=?"), {no});
+        const QVariantList v = fx.store->contacts().firstColumn(QStringLiteral("SELECT ") + c +
+                                                                    QStringLiteral(" FROM teldefteri WHERE ogrencino=?"),
+                                                                {no});
         return v.value(0);
     }
     // Runs to the end; the ending and its message.
-    std::pair<PhoneSteps::Ending, QString> runToEnd(int slot, bool fromFirst = true) { return runToEnd(steps, slot, fromFirst); }
+    std::pair<PhoneSteps::Ending, QString> runToEnd(int slot, bool fromFirst = true)
+    {
+        return runToEnd(steps, slot, fromFirst);
+    }
     static std::pair<PhoneSteps::Ending, QString> runToEnd(PhoneSteps &steps, int slot, bool fromFirst)
     {
         QSignalSpy ended(&steps, &PhoneSteps::runEnded);
@@ -228,8 +232,8 @@ TEST_F(PhoneStepsTest, SkipsWhatCannotBeTakenAndSaysWhy)
         QStringLiteral("0 Numarasız Öğrenci: okul numarası yok"),
     };
     EXPECT_EQ(steps.skippedStudents(), skipped);
-    EXPECT_EQ(message, eokul::MsgDone + QStringLiteral("\r15 öğrencinin telefonu alındı, 7 öğrenci atlandı:\r") +
-                           skipped.join(u'\r'));
+    EXPECT_EQ(message,
+              eokul::MsgDone + QStringLiteral("\r15 öğrencinin telefonu alındı, 7 öğrenci atlandı:\r") + skipped.join(u'\r'));
     EXPECT_EQ(fx.prompter.infos(), QStringList{message});
     // Nothing written where nothing was taken; the previous student's phone never lands on the
     // student e-Okul did not find.
@@ -306,10 +310,11 @@ TEST_F(PhoneStepsTest, ErrorsAreToldOnceAndTheRunGoesOn)
     EXPECT_TRUE(infos[1].startsWith(eokul::MsgTakeError + QStringLiteral("\rAyrıntı: "))) << infos[1].toStdString();
     EXPECT_TRUE(infos[1].contains(QStringLiteral("kayıt kilitli")));
     EXPECT_EQ(infos[2], message);
-    EXPECT_EQ(steps.skippedStudents(), (QStringList{QStringLiteral("102 Öğrenci 2: e-Okul'da aranamadı"),
-                                                    QStringLiteral("104 Öğrenci 4: e-Okul'da aranamadı"),
-                                                    QStringLiteral("106 Öğrenci 6: telefonu kaydedilemedi"),
-                                                    QStringLiteral("107 Öğrenci 7: telefonu kaydedilemedi")}));
+    EXPECT_EQ(steps.skippedStudents(),
+              (QStringList{QStringLiteral("102 Öğrenci 2: e-Okul'da aranamadı"),
+                           QStringLiteral("104 Öğrenci 4: e-Okul'da aranamadı"),
+                           QStringLiteral("106 Öğrenci 6: telefonu kaydedilemedi"),
+                           QStringLiteral("107 Öğrenci 7: telefonu kaydedilemedi")}));
     EXPECT_EQ(steps.tally().done, 16);
     EXPECT_EQ(view().state(), TableView::State::Browse);
     EXPECT_EQ(column(106, QStringLiteral("Telefon1")).toString(), QStringLiteral("0532000106"));
@@ -414,7 +419,8 @@ TEST(EokulPageText, AnAddressThatIsNotAnHttpsPageOfTheEokulHostIsAskedAbout)
             EXPECT_EQ(q, eokul::MsgAddressAsk.arg(address, c.reasons.join(u'\r'))) << c.address;
     }
     // The host is a setting.
-    EXPECT_EQ(eokul::addressQuestion(QStringLiteral("https://eokul.test/veli.aspx"), QStringLiteral("eokul.test")), QString());
+    EXPECT_EQ(eokul::addressQuestion(QStringLiteral("https://eokul.test/veli.aspx"), QStringLiteral("eokul.test")),
+              QString());
 }
 
 TEST(EokulPageText, SecurityCodeNumbersAndPhones)
@@ -436,9 +442,8 @@ TEST(EokulPageText, SecurityCodeNumbersAndPhones)
         qint64 number;
         bool shown;
     } shown[] = {
-        {"Öğrenci No: 1234 Adı", 1234, true}, {"No:01234", 1234, true},  {"No: 12345", 1234, false},
-        {"No: 112", 12, false},               {"Tel 0532 12 34", 12, true}, {"", 5, false},
-        {"No: 0", 0, false},
+        {"Öğrenci No: 1234 Adı", 1234, true}, {"No:01234", 1234, true}, {"No: 12345", 1234, false}, {"No: 112", 12, false},
+        {"Tel 0532 12 34", 12, true},         {"", 5, false},           {"No: 0", 0, false},
     };
     for (const Shown &s : shown)
         EXPECT_EQ(eokul::showsNumber(QString::fromUtf8(s.text), s.number), s.shown) << s.text;
@@ -447,8 +452,13 @@ TEST(EokulPageText, SecurityCodeNumbersAndPhones)
         const char *value;
         bool phone;
     } phones[] = {
-        {"05321234567", true}, {"0 (532) 123 45 67", true}, {"+90 532 123-45-67", true}, {"312.444.55.66", true},
-        {"Yok", false},        {"12", false},               {"0532 123 45 67 dahili 5", false},
+        {"05321234567", true},
+        {"0 (532) 123 45 67", true},
+        {"+90 532 123-45-67", true},
+        {"312.444.55.66", true},
+        {"Yok", false},
+        {"12", false},
+        {"0532 123 45 67 dahili 5", false},
         {"1234567890123456", false},
     };
     for (const Phone &p : phones)

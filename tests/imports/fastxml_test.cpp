@@ -55,11 +55,11 @@ TEST(SheetFastXml, ReadsWhatTheBulkPartsUse)
         {"<?xml version=\"1.0\"?>\n<a><b r=\"A1\" t='s'>x</b></a>", "<a><b r=A1 t=s>x</b></a>"},
         {"\xEF\xBB\xBF<a/>", "<a></a>"},                                                    // byte-order mark
         {"<x:a xmlns:x=\"u\"><x:c x:r=\"B2\"/></x:a>", "<a><c r=B2></c></a>"},              // prefixes
-        {"<a>&lt;&gt;&amp;&quot;&apos;&#305;&#x131;</a>", "<a><>&\"'\xC4\xB1\xC4\xB1</a>"},   // entities
+        {"<a>&lt;&gt;&amp;&quot;&apos;&#305;&#x131;</a>", "<a><>&\"'\xC4\xB1\xC4\xB1</a>"}, // entities
         {"<a r=\"1 &amp; 2\"/>", "<a r=1 & 2></a>"},
         {"<a><![CDATA[<b>&amp;]]></a>", "<a><b>&amp;</a>"},
         {"<!-- c --><a><!-- d -->x<?pi y?></a>\n<!-- e -->", "<a>x</a>"},
-        {"<a\n  r = \"x>y\" ></a >", "<a r=x>y></a>"},                                        // '>' inside quotes
+        {"<a\n  r = \"x>y\" ></a >", "<a r=x>y></a>"}, // '>' inside quotes
         {"<a xmlns=\"u\" id=\"7\"/>", "<a id=7></a>"},
     };
     for (const auto &[xml, expected] : cases) {

@@ -83,7 +83,7 @@ TEST_P(OdsCells, EveryValueTypeAndTextPiece)
         {u"Satır sonu", txt(u"Birinci satır\nİkinci satır"), txt(u"Birinci satırİkinci satır")},
         {u"Paragraflar", txt(u"9. Sınıf\nA Şubesi"), {}},
         {u"Notlu", txt(u"Görünen metin"), {}}, // the annotation is no part of the cell
-        {u"Hata", Cell(), {}},                  // an error result reads empty
+        {u"Hata", Cell(), {}},                 // an error result reads empty
         {u"Formül", txt(u"ÇĞÜ"), {}},
     };
     // The empty rows repeated to the end of the sheet hold nothing and count for nothing.
@@ -169,8 +169,8 @@ protected:
         return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
                "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>"
-               + tables + "</office:spreadsheet></office:body></office:document-content>";
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:spreadsheet>" +
+            tables + "</office:spreadsheet></office:body></office:document-content>";
     }
     static QByteArray table(const QByteArray &rows, const QByteArray &name = "Sayfa1")
     {
@@ -179,7 +179,8 @@ protected:
     static std::vector<ZipPart> package(const QByteArray &contentXml)
     {
         return {{QStringLiteral("mimetype"), "application/vnd.oasis.opendocument.spreadsheet"},
-                {QStringLiteral("META-INF/manifest.xml"), "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"/>"},
+                {QStringLiteral("META-INF/manifest.xml"),
+                 "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\"/>"},
                 {QStringLiteral("content.xml"), contentXml}};
     }
     QString ods(const QString &name, const std::vector<ZipPart> &parts)
@@ -191,7 +192,8 @@ protected:
     QString ods(const QString &name, const QByteArray &tables) { return ods(name, package(content(tables))); }
 
     // Reads every cell of the sheet; the message of the first error.
-    static QString messageOf(const QString &path, const QString &sheet = QStringLiteral("Sayfa1"), const SheetLimits &limits = {})
+    static QString messageOf(const QString &path, const QString &sheet = QStringLiteral("Sayfa1"),
+                             const SheetLimits &limits = {})
     {
         try {
             const auto book = Workbook::open(path, limits);
@@ -207,8 +209,8 @@ protected:
     QTemporaryDir m_dir;
 };
 
-const QString kTooLarge =
-    QStringLiteral("\"%1\" dosyası okunamayacak kadar büyük (en çok 2.000.000 hücre ve 256 MB veri okunabilir).");
+const QString kTooLarge = QStringLiteral(
+    "\"%1\" dosyası okunamayacak kadar büyük (en çok 2.000.000 hücre ve 256 MB veri okunabilir).");
 
 TEST_F(OdsBadInput, HugeRepeatsOfValuesAreRefusedEmptyOnesCostNothing)
 {
@@ -220,14 +222,16 @@ TEST_F(OdsBadInput, HugeRepeatsOfValuesAreRefusedEmptyOnesCostNothing)
     for (const char *count : {"1048576", "99999999999999999999"}) {
         SCOPED_TRACE(count);
         const QString path = ods(QStringLiteral("tekrar.ods"),
-                                 table(QByteArray("<table:table-row table:number-rows-repeated=\"") + count
-                                       + "\"><table:table-cell table:number-columns-repeated=\"" + count
-                                       + "\" office:value-type=\"float\" office:value=\"1\"/></table:table-row>"));
+                                 table(QByteArray("<table:table-row table:number-rows-repeated=\"") + count +
+                                       "\"><table:table-cell table:number-columns-repeated=\"" + count +
+                                       "\" office:value-type=\"float\" office:value=\"1\"/></table:table-row>"));
         EXPECT_EQ(messageOf(path), wide.arg(QStringLiteral("tekrar.ods")));
     }
     // A real file of the kind (calamine's denial-of-service case).
     const QString dos = fixture(QStringLiteral("ods-corpus/tests_issue_594_dos.ods"));
-    EXPECT_TRUE(messageOf(dos, QStringLiteral("Sheet1")).startsWith(QStringLiteral("\"tests_issue_594_dos.ods\" dosyasının \"Sheet1\" sayfası okunamayacak kadar geniş")))
+    EXPECT_TRUE(
+        messageOf(dos, QStringLiteral("Sheet1"))
+            .startsWith(QStringLiteral("\"tests_issue_594_dos.ods\" dosyasının \"Sheet1\" sayfası okunamayacak kadar geniş")))
         << messageOf(dos, QStringLiteral("Sheet1")).toStdString();
 
     // Cells repeated along rows that are each written out go over the cell cap while reading.
@@ -238,15 +242,17 @@ TEST_F(OdsBadInput, HugeRepeatsOfValuesAreRefusedEmptyOnesCostNothing)
         rows += "<table:table-row><table:table-cell table:number-columns-repeated=\"400\" office:value-type=\"string\">"
                 "<text:p>x</text:p></table:table-cell></table:table-row>";
     EXPECT_EQ(messageOf(ods(QStringLiteral("hucre.ods"), table(rows)), QStringLiteral("Sayfa1"), few),
-              QStringLiteral("\"hucre.ods\" dosyası okunamayacak kadar büyük (en çok 1.000 hücre ve 256 MB veri okunabilir)."));
+              QStringLiteral(
+                  "\"hucre.ods\" dosyası okunamayacak kadar büyük (en çok 1.000 hücre ve 256 MB veri okunabilir)."));
 
     // Empty rows and cells repeated a million times between two values: only the two are held.
-    const QString gap = ods(QStringLiteral("bosluk.ods"),
-                            table("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Ad</text:p>"
-                                  "</table:table-cell></table:table-row><table:table-row table:number-rows-repeated=\"1000000\">"
-                                  "<table:table-cell table:number-columns-repeated=\"16384\"/></table:table-row>"
-                                  "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Son</text:p>"
-                                  "</table:table-cell></table:table-row>"));
+    const QString gap =
+        ods(QStringLiteral("bosluk.ods"),
+            table("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Ad</text:p>"
+                  "</table:table-cell></table:table-row><table:table-row table:number-rows-repeated=\"1000000\">"
+                  "<table:table-cell table:number-columns-repeated=\"16384\"/></table:table-row>"
+                  "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Son</text:p>"
+                  "</table:table-cell></table:table-row>"));
     const auto rowsRead = Workbook::open(gap)->sheet(QStringLiteral("Sayfa1"));
     EXPECT_EQ(rowsRead->columnCount(), 1);
     ASSERT_EQ(rowsRead->rowCount(), 1000001);
@@ -262,10 +268,10 @@ TEST_F(OdsBadInput, DeepNestingDoctypeAndHugeSpaceCountsAreRefused)
     EXPECT_EQ(messageOf(ods(QStringLiteral("derin.ods"), table(deep))),
               QStringLiteral("\"derin.ods\" dosyasının XML yapısı çok derin iç içe geçmiş olduğundan okunmadı."));
 
-    const QByteArray entity = "<?xml version=\"1.0\"?><!DOCTYPE office:document-content [<!ENTITY lol \"lol\">]>"
-                              + content(table("<table:table-row><table:table-cell><text:p>&lol;</text:p>"
-                                              "</table:table-cell></table:table-row>"))
-                                    .mid(38);
+    const QByteArray entity = "<?xml version=\"1.0\"?><!DOCTYPE office:document-content [<!ENTITY lol \"lol\">]>" +
+        content(table("<table:table-row><table:table-cell><text:p>&lol;</text:p>"
+                      "</table:table-cell></table:table-row>"))
+            .mid(38);
     EXPECT_EQ(messageOf(ods(QStringLiteral("varlik.ods"), package(entity))),
               QStringLiteral("\"varlik.ods\" dosyası izin verilmeyen XML içeriği (DOCTYPE ya da varlık tanımı) "
                              "taşıdığından okunmadı."));
@@ -287,8 +293,8 @@ TEST_F(OdsBadInput, ZipBombsAreRefusedByTheirSize)
     // A highly compressed content.xml over the cap, told by its declared size.
     SheetLimits limits;
     limits.maxPartBytes = 64 * 1024;
-    parts = package(content(table("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>"
-                                  + QByteArray(1024 * 1024, ' ') + "</text:p></table:table-cell></table:table-row>")));
+    parts = package(content(table("<table:table-row><table:table-cell office:value-type=\"string\"><text:p>" +
+                                  QByteArray(1024 * 1024, ' ') + "</text:p></table:table-cell></table:table-row>")));
     const QString big = ods(QStringLiteral("sikisik.ods"), parts);
     EXPECT_LT(QFileInfo(big).size(), 16 * 1024);
     EXPECT_EQ(messageOf(big, QStringLiteral("Sayfa1"), limits),
@@ -312,8 +318,7 @@ TEST_F(OdsBadInput, EncryptedDamagedAndOtherDocuments)
                              "yeniden kaydediniz."));
 
     const QString damaged = QStringLiteral("\"%1\" dosyası bozuk ya da eksik olduğundan okunamadı.");
-    EXPECT_EQ(messageOf(ods(QStringLiteral("kesik.ods"),
-                            content(table("<table:table-row><table:table-cell>")).chopped(60))),
+    EXPECT_EQ(messageOf(ods(QStringLiteral("kesik.ods"), content(table("<table:table-row><table:table-cell>")).chopped(60))),
               damaged.arg(QStringLiteral("kesik.ods")));
     QFile whole(fixture(QStringLiteral("hucre_turleri.ods")));
     ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
@@ -344,8 +349,8 @@ TEST_F(OdsBadInput, FlatFileInUtf16)
 {
     QFile in(fixture(QStringLiteral("hucre_turleri.fods")));
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(in.readAll()).replace(QStringLiteral("encoding=\"UTF-8\""),
-                                                                 QStringLiteral("encoding=\"UTF-16\""));
+    const QString text =
+        QString::fromUtf8(in.readAll()).replace(QStringLiteral("encoding=\"UTF-8\""), QStringLiteral("encoding=\"UTF-16\""));
     const QString path = m_dir.filePath(QStringLiteral("utf16.fods"));
     QFile out(path);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -378,12 +383,13 @@ TEST_F(OdsBadInput, SheetNamesAsLibreOfficeShowsThem)
     const QByteArray cell = "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>9A</text:p>"
                             "</table:table-cell></table:table-row>";
     const QString path = ods(QStringLiteral("adlar.ods"),
-                             table("", "Sınıf") + table(cell, "Sınıf")
-                                 + "<table:table table:name=\"'file:///okul/liste.ods'#Sayfa1\"><table:table-source "
-                                   "xlink:href=\"liste.ods\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"/></table:table>"
-                                 + table("", "Sayfa1"));
+                             table("", "Sınıf") + table(cell, "Sınıf") +
+                                 "<table:table table:name=\"'file:///okul/liste.ods'#Sayfa1\"><table:table-source "
+                                 "xlink:href=\"liste.ods\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"/></table:table>" +
+                                 table("", "Sayfa1"));
     const auto book = Workbook::open(path);
-    EXPECT_EQ(book->sheetNames(), (QStringList{QStringLiteral("Sınıf"), QStringLiteral("Sınıf_2"), QStringLiteral("Sayfa1")}));
+    EXPECT_EQ(book->sheetNames(),
+              (QStringList{QStringLiteral("Sınıf"), QStringLiteral("Sınıf_2"), QStringLiteral("Sayfa1")}));
     EXPECT_EQ(book->sheet(QStringLiteral("Sayfa1"))->rowCount(), 0);
     EXPECT_EQ(book->sheet(QStringLiteral("Sınıf_2"))->columnNames(), QStringList{QStringLiteral("9A")});
 }

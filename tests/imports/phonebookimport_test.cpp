@@ -145,28 +145,31 @@ TEST_P(PhoneBookImportTest, AnImportThatAddsToStoredCountsHoldsOtherPcsWritesOff
     Database otherPc(QStringLiteral("lumo_import_ikinci_pc"));
     otherPc.open(fx.store->contacts().settings());
     otherPc.exec(otherPc.dialect() == Dialect::Postgres ? QStringLiteral("SET lock_timeout = 1")
-                                                          : QStringLiteral("PRAGMA busy_timeout = 0"));
+                                                        : QStringLiteral("PRAGMA busy_timeout = 0"));
     const QString write = QStringLiteral("UPDATE teldefteri SET \"Aciklama\"='öteki' WHERE ogrencino=150");
     int refused = 0, readMeanwhile = -1;
     import.setProgress([&](int, int) {
         try {
             otherPc.exec(write);
-        } catch (const DataError &) {
-            ++refused;
-        }
-        readMeanwhile = otherPc.scalar(QStringLiteral("SELECT count(*) FROM teldefteri")).toInt();
-        return true;
-    });
-    const auto s = sheet("devamsizlik_toplam");
-    import.absenceTotals(*s, AbsenceVariant::SecondTerm, false);
-    EXPECT_EQ(refused, s->rowCount());
-    EXPECT_EQ(readMeanwhile, 2); // readers go on, and see the import only when it is done
-    EXPECT_EQ(fx.store->contacts()
-                  .firstColumn(QStringLiteral("SELECT \"toplamDevamsizlik\" FROM teldefteri WHERE ogrencino=101"))
-                  .value(0)
-                  .toDouble(),
-              5.5);
-    EXPECT_EQ(otherPc.exec(write), 1);
+}
+catch (const DataError &)
+{
+    ++refused;
+}
+readMeanwhile = otherPc.scalar(QStringLiteral("SELECT count(*) FROM teldefteri")).toInt();
+return true;
+} // namespace
+);
+const auto s = sheet("devamsizlik_toplam");
+import.absenceTotals(*s, AbsenceVariant::SecondTerm, false);
+EXPECT_EQ(refused, s->rowCount());
+EXPECT_EQ(readMeanwhile, 2); // readers go on, and see the import only when it is done
+EXPECT_EQ(fx.store->contacts()
+              .firstColumn(QStringLiteral("SELECT \"toplamDevamsizlik\" FROM teldefteri WHERE ogrencino=101"))
+              .value(0)
+              .toDouble(),
+          5.5);
+EXPECT_EQ(otherPc.exec(write), 1);
 }
 
 TEST_P(PhoneBookImportTest, AbsenceTotalsNumberColumnPicksTheMappingFile)
@@ -198,8 +201,9 @@ TEST_P(PhoneBookImportTest, AbsenceTotalsHighSchoolAddsConsecutiveRowsThenStopsA
         import.absenceTotals(*s, AbsenceVariant::HighSchool, true);
         FAIL() << "no stop";
     } catch (const DataError &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("\"on iki\" değeri tam sayıya çevrilemedi (\"Sayfa1\" sayfası, 8. satır, "
-                                              "\"numarasI\" sütunu)."));
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("\"on iki\" değeri tam sayıya çevrilemedi (\"Sayfa1\" sayfası, 8. satır, "
+                                 "\"numarasI\" sütunu)."));
     }
     // Three rows of 215: excused and unexcused add up, the sum line adds too.
     EXPECT_EQ(row(215), QStringLiteral("İLKNUR ÇAĞLAR||||1.5|6|7.5|||"));
@@ -219,8 +223,8 @@ TEST_P(PhoneBookImportTest, AbsenceTotalsRefusesWrongSheetsAndMissingFilesBefore
             import.absenceTotals(*s, AbsenceVariant::FirstTerm, true);
             FAIL();
         } catch (const DataError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("\"Sayfa1\" sayfasında \"numarasI\" adlı bir sütun yok.") +
-                                       importmsg::NotTotalsReport);
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("\"Sayfa1\" sayfasında \"numarasI\" adlı bir sütun yok.") + importmsg::NotTotalsReport);
         }
     }
     QFile::remove(fx.folder().dataFile(QStringLiteral("devamnumarasI.esl")));
@@ -237,7 +241,8 @@ TEST_P(PhoneBookImportTest, AbsenceTotalsRefusesWrongSheetsAndMissingFilesBefore
             import.absenceTotals(*s, AbsenceVariant::FirstTerm, true);
             FAIL();
         } catch (const DataError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("teldefteri tablosunda ozurlu alanı yok (eşleştirme satırı \"Özürlü -> ozurlu\")."));
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("teldefteri tablosunda ozurlu alanı yok (eşleştirme satırı \"Özürlü -> ozurlu\")."));
         }
     }
     EXPECT_EQ(students(), 1);
@@ -257,8 +262,8 @@ TEST_P(PhoneBookImportTest, AWorkbookOfAnotherKindTellsWhichFileTheImportWants)
     } cases[] = {
         {"kayit_formu_dolu", [&](SheetRows &s) { import.absenceTotals(s, AbsenceVariant::SecondTerm, true); },
          QStringLiteral("numarasI"), importmsg::NotTotalsReport},
-        {"devamsizlik_toplam", [&](SheetRows &s) { import.registration(s, registrationList); },
-         QStringLiteral("OgrenciNo"), importmsg::NotRegistrationForm},
+        {"devamsizlik_toplam", [&](SheetRows &s) { import.registration(s, registrationList); }, QStringLiteral("OgrenciNo"),
+         importmsg::NotRegistrationForm},
         {"devamsizlik_toplam", [&](SheetRows &s) { import.updateByName(s); }, QStringLiteral("Cep tel"),
          importmsg::NameListColumns},
     };
@@ -269,7 +274,8 @@ TEST_P(PhoneBookImportTest, AWorkbookOfAnotherKindTellsWhichFileTheImportWants)
             c.run(*s);
             ADD_FAILURE() << "no error";
         } catch (const DataError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("\"Sayfa1\" sayfasında \"%1\" adlı bir sütun yok.").arg(c.column) + c.advice);
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("\"Sayfa1\" sayfasında \"%1\" adlı bir sütun yok.").arg(c.column) + c.advice);
         }
     }
     EXPECT_EQ(students(), 1);
@@ -304,10 +310,10 @@ TEST_P(PhoneBookImportTest, RegistrationFormUpdatesAddsAndNeverClearsAField)
     fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Sinifi, Telefon1, Telefon2) VALUES "
                            "(101, 'Ayşe', '9A', '05550000000', '05051112233')"));
     const auto s = sheet("kayit_formu_dolu");
-    const ImportResult r =
-        import.registration(*s, esl::read(fx.folder().dataFile(QStringLiteral("exkayit.esl"))).lines);
-    EXPECT_EQ(fx.prompter.infos(), (QStringList{QStringLiteral("Numarası 331 olan kayıt aktarılamadı..."),
-                                               QStringLiteral("Aktarım Tamamlandı...")}));
+    const ImportResult r = import.registration(*s, esl::read(fx.folder().dataFile(QStringLiteral("exkayit.esl"))).lines);
+    EXPECT_EQ(fx.prompter.infos(),
+              (QStringList{QStringLiteral("Numarası 331 olan kayıt aktarılamadı..."),
+                           QStringLiteral("Aktarım Tamamlandı...")}));
     EXPECT_EQ(r.saved, 2);
     EXPECT_EQ(r.added, 1);
     EXPECT_EQ(r.failed, 1);
@@ -370,13 +376,17 @@ TEST_P(PhoneBookImportTest, FreeTransferToStudentsWithAutomaticNumbersAndFallbac
     student(250, QStringLiteral("Son Öğrenci"));
     student(252, QStringLiteral("Numarası Dolu"));
     fx.store->teldefteri().applyFilter(QStringLiteral("ogrencino<=250"));
-    const QStringList list{QStringLiteral("Otomatik Sayı -> ogrencino"), QStringLiteral("Ad Soyad -> AdiSoyadi"),
-                           QStringLiteral("Sınıf -> Sinifi"), QStringLiteral("Anne Cep -> Telefon1"),
-                           QStringLiteral("Baba Cep -> telefon1"), QStringLiteral("Doğum Tarihi -> dogumgunu")};
+    const QStringList list{QStringLiteral("Otomatik Sayı -> ogrencino"),
+                           QStringLiteral("Ad Soyad -> AdiSoyadi"),
+                           QStringLiteral("Sınıf -> Sinifi"),
+                           QStringLiteral("Anne Cep -> Telefon1"),
+                           QStringLiteral("Baba Cep -> telefon1"),
+                           QStringLiteral("Doğum Tarihi -> dogumgunu")};
     const auto s = sheet("serbest_liste");
     const ImportResult r = import.freeTransfer(*s, list, FreeTarget::Students);
-    EXPECT_EQ(fx.prompter.infos(), (QStringList{QStringLiteral("Birinci alanı Zehra Kaya olan kayıt aktarılamadı..."),
-                                               QStringLiteral("2 adet kayıt aktarıldı...")}));
+    EXPECT_EQ(fx.prompter.infos(),
+              (QStringList{QStringLiteral("Birinci alanı Zehra Kaya olan kayıt aktarılamadı..."),
+                           QStringLiteral("2 adet kayıt aktarıldı...")}));
     EXPECT_EQ(r.saved, 2);
     EXPECT_EQ(row(251), QStringLiteral("Ali Veli|9/A|05441112233|||||2010-01-02 00:00:00||"));
     EXPECT_EQ(row(252), QStringLiteral("Numarası Dolu|||||||||"));
@@ -405,8 +415,9 @@ TEST_P(PhoneBookImportTest, FreeTransferReplacesTheSameStudentOrStaffMemberWhenA
     EXPECT_EQ(r.added, 2);
     const QVariantList rows = fx.store->contacts().firstColumn(QStringLiteral(
         "SELECT AdiSoyadi || '/' || coalesce(Bransi,'') || '/' || coalesce(Gorevi,'') FROM personel ORDER BY rowid"));
-    EXPECT_EQ(rows, (QVariantList{QStringLiteral("Zehra Kaya/Fizik/Müdür"), QStringLiteral("Ali Veli/Matematik/"),
-                                  QStringLiteral("Can Öz//")}));
+    EXPECT_EQ(rows,
+              (QVariantList{QStringLiteral("Zehra Kaya/Fizik/Müdür"), QStringLiteral("Ali Veli/Matematik/"),
+                            QStringLiteral("Can Öz//")}));
 }
 
 TEST_P(PhoneBookImportTest, FreeTransferFallbackTakesTheFirstFilledSource)
@@ -421,26 +432,29 @@ TEST_P(PhoneBookImportTest, FreeTransferFallbackTakesTheFirstFilledSource)
                                    phones << q.value(0).toString() + u'=' + q.value(1).toString();
                                    return true;
                                });
-    EXPECT_EQ(phones, (QStringList{QStringLiteral("Ali Veli=05441112233"), QStringLiteral("Zehra Kaya=05321112233"),
-                                   QStringLiteral("Can Öz=")}));
+    EXPECT_EQ(phones,
+              (QStringList{QStringLiteral("Ali Veli=05441112233"), QStringLiteral("Zehra Kaya=05321112233"),
+                           QStringLiteral("Can Öz=")}));
 }
 
 TEST_P(PhoneBookImportTest, FreeTransferToStaffFromTheSelectors)
 {
-    const QStringList list = freeimport::buildList(
-        {QStringLiteral("Ad Soyad"), QStringLiteral("Branş"), QString(), QStringLiteral("Sınıf"), QStringLiteral("Baba Cep")},
-        freeimport::staffTargets());
-    EXPECT_EQ(list, (QStringList{QStringLiteral("Ad Soyad -> AdiSoyadi"), QStringLiteral("Branş -> Bransi"),
-                                 QStringLiteral("Sınıf -> Sinifi"), QStringLiteral("Baba Cep -> Telefonlar")}));
+    const QStringList list = freeimport::buildList({QStringLiteral("Ad Soyad"), QStringLiteral("Branş"), QString(),
+                                                    QStringLiteral("Sınıf"), QStringLiteral("Baba Cep")},
+                                                   freeimport::staffTargets());
+    EXPECT_EQ(list,
+              (QStringList{QStringLiteral("Ad Soyad -> AdiSoyadi"), QStringLiteral("Branş -> Bransi"),
+                           QStringLiteral("Sınıf -> Sinifi"), QStringLiteral("Baba Cep -> Telefonlar")}));
     const auto s = sheet("serbest_liste");
     const ImportResult r = import.freeTransfer(*s, list, FreeTarget::Staff);
     EXPECT_TRUE(fx.prompter.infos().isEmpty());
     EXPECT_EQ(r.saved, 3);
-    const QVariantList names =
-        fx.store->contacts().firstColumn(QStringLiteral("SELECT AdiSoyadi || '/' || coalesce(Bransi,'') || '/' || "
-                                                        "coalesce(Telefonlar,'') FROM personel ORDER BY rowid"));
-    EXPECT_EQ(names, (QVariantList{QStringLiteral("Ali Veli/Matematik/05441112233"),
-                                   QStringLiteral("Zehra Kaya/Fizik/05051112233"), QStringLiteral("Can Öz//")}));
+    const QVariantList names = fx.store->contacts().firstColumn(
+        QStringLiteral("SELECT AdiSoyadi || '/' || coalesce(Bransi,'') || '/' || "
+                       "coalesce(Telefonlar,'') FROM personel ORDER BY rowid"));
+    EXPECT_EQ(names,
+              (QVariantList{QStringLiteral("Ali Veli/Matematik/05441112233"), QStringLiteral("Zehra Kaya/Fizik/05051112233"),
+                            QStringLiteral("Can Öz//")}));
 }
 
 TEST_P(PhoneBookImportTest, UpdateByNameChangesTheFirstMatchAndAddsTheOthersFrom6001)
@@ -469,19 +483,18 @@ TEST_P(PhoneBookImportTest, CancelKeepsTheRowsSavedSoFar)
     std::vector<int> seen;
     import.setProgress([&](int done, int total) {
         seen.push_back(done);
-        EXPECT_EQ(total, 4);
-        return done < 2;
-    });
-    const auto s = sheet("kayit_formu_dolu");
-    const ImportResult r =
-        import.registration(*s, esl::read(fx.folder().dataFile(QStringLiteral("exkayit.esl"))).lines);
-    EXPECT_TRUE(r.cancelled);
-    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
-    EXPECT_EQ(r.saved, 2);
-    EXPECT_EQ(fx.prompter.infos(), QStringList{QStringLiteral(
-                                       "Aktarım durduruldu. O ana kadar 2 adet kayıt aktarıldı; bunlar kaydedildi, kalan "
-                                       "satırlar aktarılmadı.")});
-    EXPECT_EQ(students(), 2);
+    EXPECT_EQ(total, 4);
+    return done < 2;
+});
+const auto s = sheet("kayit_formu_dolu");
+const ImportResult r = import.registration(*s, esl::read(fx.folder().dataFile(QStringLiteral("exkayit.esl"))).lines);
+EXPECT_TRUE(r.cancelled);
+EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+EXPECT_EQ(r.saved, 2);
+EXPECT_EQ(fx.prompter.infos(),
+          QStringList{QStringLiteral("Aktarım durduruldu. O ana kadar 2 adet kayıt aktarıldı; bunlar kaydedildi, kalan "
+                                     "satırlar aktarılmadı.")});
+EXPECT_EQ(students(), 2);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -492,8 +505,8 @@ TEST(PhoneBookNames, BulRule)
         const char *a, *b;
         bool same;
     } cases[] = {
-        {"ÇAKIR", "CAKIR", true},        {"Ali Veli", "ALI VELI", true}, {"ALI  VELI", "ALI VELI", true},
-        {"ŞAHİN ŞEN", "SAHIN SEN", false}, {"şahin", "SAHIN", false},     {"", "", true},
+        {"ÇAKIR", "CAKIR", true},          {"Ali Veli", "ALI VELI", true}, {"ALI  VELI", "ALI VELI", true},
+        {"ŞAHİN ŞEN", "SAHIN SEN", false}, {"şahin", "SAHIN", false},      {"", "", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(bul(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.same) << c.a << " / " << c.b;
@@ -535,7 +548,9 @@ TEST(PhoneBookMapping, LinesSplitAtTheFirstSeparatorAndFilesKeepTheirEncoding)
     }
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), QByteArray("\xD6\xF0renci No -> ogrencino\r\n\xDE" "ube -> Sinifi\r\n"));
+    EXPECT_EQ(f.readAll(),
+              QByteArray("\xD6\xF0renci No -> ogrencino\r\n\xDE"
+                         "ube -> Sinifi\r\n"));
 }
 
 TEST(PhoneBookSheets, PreviewAndTheSheetNameQuestion)
@@ -566,15 +581,17 @@ TEST(PhoneBookImportMarks, AColumnTakenIntoTheMarkMarksTheRowsForThisPc)
     fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi) VALUES (302, 'Eski Ad')"));
     fx.store->teldefteri().open();
     const QString path = fx.path(QStringLiteral("isaretli.xlsx"));
-    lumo::test::writeTableSheet(path, {{QStringLiteral("No"), QStringLiteral("Ad"), QStringLiteral("Seç")},
-                                       {QStringLiteral("301"), QStringLiteral("Ali Can"), QStringLiteral("1")},
-                                       {QStringLiteral("302"), QStringLiteral("Veli Öz"), QStringLiteral("1")},
-                                       {QStringLiteral("303"), QStringLiteral("Can Ak"), QStringLiteral("0")}});
+    lumo::test::writeTableSheet(path,
+                                {{QStringLiteral("No"), QStringLiteral("Ad"), QStringLiteral("Seç")},
+                                 {QStringLiteral("301"), QStringLiteral("Ali Can"), QStringLiteral("1")},
+                                 {QStringLiteral("302"), QStringLiteral("Veli Öz"), QStringLiteral("1")},
+                                 {QStringLiteral("303"), QStringLiteral("Can Ak"), QStringLiteral("0")}});
     const auto book = Workbook::open(path);
     const auto s = book->sheet(QStringLiteral("Sayfa1"));
     PhoneBookImport import{*fx.store, *fx.settings, fx.prompter, fx.clock};
-    const ImportResult r = import.freeTransfer(*s, {QStringLiteral("No -> ogrencino"), QStringLiteral("Ad -> AdiSoyadi"),
-                                                   QStringLiteral("Seç -> sec")},
+    const ImportResult r = import.freeTransfer(*s,
+                                               {QStringLiteral("No -> ogrencino"), QStringLiteral("Ad -> AdiSoyadi"),
+                                                QStringLiteral("Seç -> sec")},
                                                FreeTarget::Students, true);
     EXPECT_EQ(r.saved, 3) << fx.prompter.infos().join(u'\n').toStdString();
     EXPECT_EQ(fx.store->contacts().firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE ") +

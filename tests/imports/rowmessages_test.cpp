@@ -80,11 +80,13 @@ TEST_F(RowMessagesTest, AReadOnlyDatabaseStopsTheImportAtOnceWithOneMessage)
     };
     const Case cases[] = {
         {"registration", [&] { import.registration(*s, registrationList()); }},
-        {"free", [&] {
+        {"free",
+         [&] {
              import.freeTransfer(*s, {QStringLiteral("OgrenciNo -> ogrencino"), QStringLiteral("Adı Soyadı -> AdiSoyadi")},
                                  FreeTarget::Students);
          }},
-        {"update by name", [&] {
+        {"update by name",
+         [&] {
              const auto names = sheet({{QStringLiteral("Adı Soyadı"), QStringLiteral("Cep tel"), QStringLiteral("EV Tel"),
                                         QStringLiteral("Baba Adı")},
                                        {QStringLiteral("Yeni Öğrenci"), QStringLiteral("05321234567")},

@@ -24,10 +24,11 @@ protected:
                                "'05321112233'), (102, 'Ayşe Kaya', '5441112233'), (103, 'Zeynep Şahin', '')"));
         fx.exec(QStringLiteral("UPDATE kullanicilar SET nilosms_kullaniciAdi='okul', nilosms_sifresi='gizli'"));
         sheet = fx.path(QStringLiteral("notlar.xlsx"));
-        writeTableSheet(sheet, {{QStringLiteral("no"), QStringLiteral("yazili1")},
-                                {QStringLiteral("101"), QStringLiteral("85")},
-                                {QStringLiteral("103"), QStringLiteral("60")},
-                                {QStringLiteral("102"), QStringLiteral("70")}});
+        writeTableSheet(sheet,
+                        {{QStringLiteral("no"), QStringLiteral("yazili1")},
+                         {QStringLiteral("101"), QStringLiteral("85")},
+                         {QStringLiteral("103"), QStringLiteral("60")},
+                         {QStringLiteral("102"), QStringLiteral("70")}});
     }
     ProcessResult cli(const QStringList &args)
     {
@@ -36,9 +37,10 @@ protected:
     }
     QStringList matching() const
     {
-        return {QStringLiteral("serbest-excel"), sheet, QStringLiteral("--match"), QStringLiteral("ogrencino=no"),
-                QStringLiteral("--number"), QStringLiteral("Program.Telefon1"), QStringLiteral("--message"),
-                QStringLiteral("<# Program.AdiSoyadi #>\n<# Excel.yazili1 #>")};
+        return {QStringLiteral("serbest-excel"), sheet,
+                QStringLiteral("--match"),       QStringLiteral("ogrencino=no"),
+                QStringLiteral("--number"),      QStringLiteral("Program.Telefon1"),
+                QStringLiteral("--message"),     QStringLiteral("<# Program.AdiSoyadi #>\n<# Excel.yazili1 #>")};
     }
 
     ProgramFixture fx;
@@ -49,18 +51,20 @@ TEST_F(SerbestCli, ListsPreviewsAndSendsWhatTheWindowBuilds)
 {
     const ProcessResult list = cli(matching());
     EXPECT_EQ(list.code, cli::Ok);
-    EXPECT_EQ(list.outLines(), (QStringList{QStringLiteral("05321112233\tAli Yılmaz85"),
-                                            QStringLiteral("5441112233\tAyşe Kaya70")}));
+    EXPECT_EQ(list.outLines(),
+              (QStringList{QStringLiteral("05321112233\tAli Yılmaz85"), QStringLiteral("5441112233\tAyşe Kaya70")}));
     EXPECT_TRUE(list.err.contains(QStringLiteral("103 için  numarası geçersiz...")));
     EXPECT_TRUE(list.err.contains(QStringLiteral("3 satır okundu, 2 mesaj hazır.")));
 
     const ProcessResult preview = cli(matching() + QStringList{QStringLiteral("--preview"), QStringLiteral("2")});
-    EXPECT_EQ(preview.outLines(), (QStringList{QStringLiteral("gönderilecek no:5441112233"), QStringLiteral("Mesaj:Ayşe Kaya70")}));
+    EXPECT_EQ(preview.outLines(),
+              (QStringList{QStringLiteral("gönderilecek no:5441112233"), QStringLiteral("Mesaj:Ayşe Kaya70")}));
 
     GatewaySim sim;
     ASSERT_TRUE(sim.start()) << sim.error().toStdString();
-    const ProcessResult sent = cli(QStringList{QStringLiteral("--gateway"), sim.baseUrl()} + matching() +
-                                   QStringList{QStringLiteral("--send"), QStringLiteral("--originator"), QStringLiteral("OKUL")});
+    const ProcessResult sent = cli(
+        QStringList{QStringLiteral("--gateway"), sim.baseUrl()} + matching() +
+        QStringList{QStringLiteral("--send"), QStringLiteral("--originator"), QStringLiteral("OKUL")});
     EXPECT_EQ(sent.code, cli::Ok) << sent.err.toStdString();
     const GatewaySim::Request r = sim.last(QStringLiteral("/zzz_get62.php"));
     EXPECT_EQ(r.fields.value(3), Piece(QStringLiteral("ack"), QStringLiteral("SerbestEXCEL")));
@@ -75,7 +79,7 @@ TEST_F(SerbestCli, TheSameMessagesGoAgainTodayOnlyWithYes)
     GatewaySim sim;
     ASSERT_TRUE(sim.start()) << sim.error().toStdString();
     const QStringList send = QStringList{QStringLiteral("--gateway"), sim.baseUrl()} + matching() +
-                             QStringList{QStringLiteral("--send"), QStringLiteral("--originator"), QStringLiteral("OKUL")};
+        QStringList{QStringLiteral("--send"), QStringLiteral("--originator"), QStringLiteral("OKUL")};
     const QString question = sentlog::repeatText(2, 2).replace(u'\r', u'\n');
     struct Case {
         QStringList extra;
@@ -111,15 +115,20 @@ TEST_F(SerbestCli, TheCostOfTheFilledMessagesAndAnOptedOutParent)
 {
     GatewaySim sim;
     ASSERT_TRUE(sim.start()) << sim.error().toStdString();
-    ASSERT_EQ(cli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("kontorSorusuSiniri"), QStringLiteral("0")}).code, cli::Ok);
+    ASSERT_EQ(cli({QStringLiteral("settings"), QStringLiteral("set"), QStringLiteral("kontorSorusuSiniri"),
+                   QStringLiteral("0")})
+                  .code,
+              cli::Ok);
     ASSERT_EQ(cli({QStringLiteral("stoplist"), QStringLiteral("add"), QStringLiteral("5441112233")}).code, cli::Ok);
     const QStringList send = QStringList{QStringLiteral("--gateway"), sim.baseUrl()} + matching() +
-                             QStringList{QStringLiteral("--send"), QStringLiteral("--originator"), QStringLiteral("OKUL")};
-    const QString told = QStringLiteral("Gönderim özeti: 1 numara mesaj almak istemeyenler listesinde olduğu için gönderimden "
-                                        "çıkarıldı: 5441112233\n1 alıcı, 1 SMS (1 birim), kalan kontör bilinmiyor. Gönderilsin mi?");
+        QStringList{QStringLiteral("--send"), QStringLiteral("--originator"), QStringLiteral("OKUL")};
+    const QString told = QStringLiteral(
+        "Gönderim özeti: 1 numara mesaj almak istemeyenler listesinde olduğu için gönderimden "
+        "çıkarıldı: 5441112233\n1 alıcı, 1 SMS (1 birim), kalan kontör bilinmiyor. Gönderilsin mi?");
     const ProcessResult no = cli(send);
     EXPECT_EQ(no.code, cli::BadInput);
-    EXPECT_TRUE(no.err.contains(told + QStringLiteral(" (hayır)\nGönderilmedi; yine de göndermek için --yes ekleyiniz."))) << no.err.toStdString();
+    EXPECT_TRUE(no.err.contains(told + QStringLiteral(" (hayır)\nGönderilmedi; yine de göndermek için --yes ekleyiniz.")))
+        << no.err.toStdString();
     for (const GatewaySim::Request &q : sim.journal())
         EXPECT_NE(q.path, QStringLiteral("/zzz_get62.php"));
 

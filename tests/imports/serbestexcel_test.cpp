@@ -24,9 +24,9 @@ protected:
             int no;
             const char *name, *t1;
         } students[] = {
-            {101, "Ali Yılmaz", "05321112233"}, {102, "Ayşe Kaya", "5441112233"},
+            {101, "Ali Yılmaz", "05321112233"},      {102, "Ayşe Kaya", "5441112233"},
             {103, "Zeynep Şahin", "0312 444 55 66"}, {104, "Mehmet Öz", ""},
-            {105, "Elif Çelik", "905551112299"},    {106, "Ali Yılmaz", "05329998877"},
+            {105, "Elif Çelik", "905551112299"},     {106, "Ali Yılmaz", "05329998877"},
         };
         for (const auto &s : students)
             fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, AdiSoyadi, Telefon1) VALUES (?,?,?)"),
@@ -138,8 +138,9 @@ TEST_F(SerbestTest, FilePathKeepsLineBreaksAndLeavesProgramPlaceholders)
     const SerbestRun run = buildSerbestRun(rows, nullptr, o, fx.prompter);
     // Invalid and empty numbers are left out without a word; the same number twice goes twice.
     EXPECT_TRUE(fx.prompter.infos().isEmpty());
-    EXPECT_EQ(run.numbers, (QStringList{QStringLiteral("05051234567"), QStringLiteral("5051234568"),
-                                        QStringLiteral("05051234569"), QStringLiteral("05051234569")}));
+    EXPECT_EQ(run.numbers,
+              (QStringList{QStringLiteral("05051234567"), QStringLiteral("5051234568"), QStringLiteral("05051234569"),
+                           QStringLiteral("05051234569")}));
     EXPECT_EQ(run.messages.front(),
               QStringLiteral("Sayın Veli; öğrenciniz <# program.adisoyadi #>, \r\nmatematik \r\ndersi \r\nsınavından 85 "
                              "almıştır, bilgilerinize\r\n"));
@@ -251,10 +252,12 @@ TEST_F(SerbestTest, MissingColumnsAndFields)
 TEST_F(SerbestTest, KeysMatchByValueAndTwoColumnsJoin)
 {
     // A school number typed as text with a leading zero still finds its student.
-    SheetRows &rows = sheet({{QStringLiteral("no"), QStringLiteral("ad"), QStringLiteral("soyad"), QStringLiteral("yazili1")},
-                             {QStringLiteral("0102"), QStringLiteral("ayşe"), QStringLiteral("KAYA"), QStringLiteral("60")},
-                             {QStringLiteral("105 "), QStringLiteral("Elif"), QStringLiteral("Çelik"), QStringLiteral("90")}});
-    const SerbestRun byNumber = buildSerbestRun(rows, &book, withItems(matching(QStringLiteral("<# Program.AdiSoyadi #>")), rows),
+    SheetRows &rows = sheet(
+        {{QStringLiteral("no"), QStringLiteral("ad"), QStringLiteral("soyad"), QStringLiteral("yazili1")},
+         {QStringLiteral("0102"), QStringLiteral("ayşe"), QStringLiteral("KAYA"), QStringLiteral("60")},
+         {QStringLiteral("105 "), QStringLiteral("Elif"), QStringLiteral("Çelik"), QStringLiteral("90")}});
+    const SerbestRun byNumber = buildSerbestRun(rows, &book,
+                                                withItems(matching(QStringLiteral("<# Program.AdiSoyadi #>")), rows),
                                                 fx.prompter);
     EXPECT_EQ(byNumber.messages, (QStringList{QStringLiteral("Ayşe Kaya"), QStringLiteral("Elif Çelik")}));
 
@@ -292,12 +295,14 @@ TEST_F(SerbestTest, PreviewShowsWhatTheRunSends)
         int row;
         QStringList shown;
     } cases[] = {
-        {0, {QStringLiteral("gönderilecek no:05321112233\rMesaj:Sayın Veli; öğrenciniz Ali Yılmaz, matematik dersi "
-                            "sınavından 85 almıştır, bilgilerinize")}},
+        {0,
+         {QStringLiteral("gönderilecek no:05321112233\rMesaj:Sayın Veli; öğrenciniz Ali Yılmaz, matematik dersi "
+                         "sınavından 85 almıştır, bilgilerinize")}},
         {2, {serbest::MsgStudentNotFound}},
         {3, {QStringLiteral("numara geçersiz: 0312 444 55 66"), QStringLiteral("gönderilecek no:0312 444 55 66\rMesaj:")}},
-        {5, {QStringLiteral("gönderilecek no:905551112299\rMesaj:Sayın Veli; öğrenciniz Elif Çelik, matematik dersi "
-                            "sınavından 100 almıştır, bilgilerinize")}},
+        {5,
+         {QStringLiteral("gönderilecek no:905551112299\rMesaj:Sayın Veli; öğrenciniz Elif Çelik, matematik dersi "
+                         "sınavından 100 almıştır, bilgilerinize")}},
         {6, {QStringLiteral("Önizleme için dosyada 6. satır yok; dosyada 6 satır var (ilk satır 0).")}},
     };
     for (const Case &c : cases) {
@@ -313,8 +318,8 @@ TEST_F(SerbestTest, PreviewShowsWhatTheRunSends)
     file = withItems(file, rows);
     fx.prompter.clear();
     previewSerbestRow(rows, nullptr, file, 3, fx.prompter);
-    EXPECT_EQ(fx.prompter.infos(), (QStringList{QStringLiteral("numara geçersiz: 12345"),
-                                                QStringLiteral("gönderilecek no:12345\rMesaj:")}));
+    EXPECT_EQ(fx.prompter.infos(),
+              (QStringList{QStringLiteral("numara geçersiz: 12345"), QStringLiteral("gönderilecek no:12345\rMesaj:")}));
     fx.prompter.clear();
     previewSerbestRow(rows, nullptr, file, 0, fx.prompter);
     EXPECT_EQ(fx.prompter.infos(),

@@ -41,28 +41,31 @@ TEST(SheetCommand, PrintsSheetNamesThenTheDefaultSheet)
         EXPECT_EQ(r.err, QString());
         // LibreOffice saves an Excel TRUE as the formula =TRUE(), whose stored value is the number 1.
         const bool ods = QLatin1StringView(ext) == QLatin1StringView(".ods");
-        EXPECT_EQ(r.out, QStringLiteral("Sayfalar: Sayfa1, Açıklama, ÖĞRENCİ LİSTESİ\n"
-                                        "OgrenciNo\tAdı\tSoyadı\tSınıfı\tF5\tVeli Cep Tel\tDoğum Tarihi\tKayıtlı\tNot Ort#\n"
-                                        "101\tAyşe\tYılmaz\t9/A\tikiz\t5321234567\t17.05.2009\t%1\t85,5\n"
-                                        "125\tŞükrü\tIşık\t9/B\t\t0532 123 45 67\t31.12.2008\t%2\t90\n"
-                                        "A-12\tGülşen\tÖğüt\t10/C\t\t\t\t\t\n")
-                             .arg(ods ? QStringLiteral("1") : QStringLiteral("True"),
-                                  ods ? QStringLiteral("0") : QStringLiteral("False")));
+        EXPECT_EQ(r.out,
+                  QStringLiteral("Sayfalar: Sayfa1, Açıklama, ÖĞRENCİ LİSTESİ\n"
+                                 "OgrenciNo\tAdı\tSoyadı\tSınıfı\tF5\tVeli Cep Tel\tDoğum Tarihi\tKayıtlı\tNot Ort#\n"
+                                 "101\tAyşe\tYılmaz\t9/A\tikiz\t5321234567\t17.05.2009\t%1\t85,5\n"
+                                 "125\tŞükrü\tIşık\t9/B\t\t0532 123 45 67\t31.12.2008\t%2\t90\n"
+                                 "A-12\tGülşen\tÖğüt\t10/C\t\t\t\t\t\n")
+                      .arg(ods ? QStringLiteral("1") : QStringLiteral("True"),
+                           ods ? QStringLiteral("0") : QStringLiteral("False")));
     }
 }
 
 TEST(SheetCommand, ChosenSheetFirstSheetAndDateTimes)
 {
-    CommandRun r = run({QStringLiteral("--sheet"), QStringLiteral("öğrenci listesi"), fixture(QStringLiteral("kayit_formu.xlsx"))});
+    CommandRun r = run(
+        {QStringLiteral("--sheet"), QStringLiteral("öğrenci listesi"), fixture(QStringLiteral("kayit_formu.xlsx"))});
     EXPECT_EQ(r.out, QStringLiteral("Sayfalar: Sayfa1, Açıklama, ÖĞRENCİ LİSTESİ\nNo\tİsim\n1\tİlker\n"));
 
     // No "Sayfa1": the first sheet; date-times always with their time.
     r = run({fixture(QStringLiteral("gun_ici_devamsizlik.xls"))});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, QStringLiteral("Sayfalar: Sheet1\n"
-                                    "Öğr# No\tAdı Soyadı\tSınıfı\tTarihi\tNedeni\tMiktarı\n"
-                                    "101\tAYŞE YILMAZ\t9/A\t11.03.2024 08:30:00\tÖ\t1\n"
-                                    "215\tİLKNUR ÇAĞLAR\t10/B\t11.03.2024 10:15:00\tÖY\t0,5\n"));
+    EXPECT_EQ(r.out,
+              QStringLiteral("Sayfalar: Sheet1\n"
+                             "Öğr# No\tAdı Soyadı\tSınıfı\tTarihi\tNedeni\tMiktarı\n"
+                             "101\tAYŞE YILMAZ\t9/A\t11.03.2024 08:30:00\tÖ\t1\n"
+                             "215\tİLKNUR ÇAĞLAR\t10/B\t11.03.2024 10:15:00\tÖY\t0,5\n"));
     r = run({fixture(QStringLiteral("ayrintili_devamsizlik.xlsx")), QStringLiteral("--sheet=SHEET1")});
     EXPECT_TRUE(r.out.contains(QStringLiteral("\n1\t101\tAYŞE YILMAZ\t9/A\t11.03.2024\tÖ\t1\n")));
 }
@@ -81,9 +84,10 @@ TEST(SheetCommand, HeadingsAndCellsAreEscapedAlike)
     lumo::test::writeXlsx(path, book);
     const CommandRun r = run({path});
     EXPECT_EQ(r.code, 0);
-    EXPECT_EQ(r.out, QStringLiteral("Sayfalar: Sayfa1\n"
-                                    "Veli\\nTelefonu\tAd\\tSoyad\\r\n"
-                                    "1\\n2\tEce\\tSu\\r\n"));
+    EXPECT_EQ(r.out,
+              QStringLiteral("Sayfalar: Sayfa1\n"
+                             "Veli\\nTelefonu\tAd\\tSoyad\\r\n"
+                             "1\\n2\tEce\\tSu\\r\n"));
 }
 
 TEST(SheetCommand, ErrorsGoToErrWithTheReadersMessage)
@@ -91,13 +95,15 @@ TEST(SheetCommand, ErrorsGoToErrWithTheReadersMessage)
     CommandRun r = run({fixture(QStringLiteral("parola.xls"))});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, QString());
-    EXPECT_EQ(r.err, QStringLiteral("\"parola.xls\" dosyası parola ile korunuyor. Parolayı Excel'de kaldırıp dosyayı yeniden "
-                                    "kaydediniz.\n"));
+    EXPECT_EQ(r.err,
+              QStringLiteral("\"parola.xls\" dosyası parola ile korunuyor. Parolayı Excel'de kaldırıp dosyayı yeniden "
+                             "kaydediniz.\n"));
     r = run({fixture(QStringLiteral("kayit_formu.xls")), QStringLiteral("--sheet"), QStringLiteral("Yok")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, QStringLiteral("Sayfalar: Sayfa1, Açıklama, ÖĞRENCİ LİSTESİ\n"));
-    EXPECT_EQ(r.err, QStringLiteral("\"kayit_formu.xls\" dosyasında \"Yok\" adlı bir sayfa yok. Dosyadaki sayfalar: Sayfa1, "
-                                    "Açıklama, ÖĞRENCİ LİSTESİ\n"));
+    EXPECT_EQ(r.err,
+              QStringLiteral("\"kayit_formu.xls\" dosyasında \"Yok\" adlı bir sayfa yok. Dosyadaki sayfalar: Sayfa1, "
+                             "Açıklama, ÖĞRENCİ LİSTESİ\n"));
     r = run({QStringLiteral("/yok/boyle.xlsx")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.err, QStringLiteral("\"boyle.xlsx\" dosyası bulunamadı.\n"));
@@ -127,8 +133,9 @@ TEST(SheetCommand, ASheetTooWideToWalkEndsAtOnceWithTheMessageOnLines)
     const CommandRun r = run({path});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, QStringLiteral("Sayfalar: Sayfa1\n"));
-    EXPECT_EQ(r.err, QStringLiteral("\"uzak.xlsx\" dosyasının \"Sayfa1\" sayfası okunamayacak kadar geniş: dolu hücreler "
-                                    "1.048.576 satır ve 16.384 sütunluk bir alana yayılıyor (en çok 2.000.000 hücrelik bir "
-                                    "alan okunabilir).\nVerilerin dışında kalan dolu hücreleri silip dosyayı yeniden "
-                                    "kaydediniz ya da verileri yeni bir sayfaya kopyalayınız.\n"));
+    EXPECT_EQ(r.err,
+              QStringLiteral("\"uzak.xlsx\" dosyasının \"Sayfa1\" sayfası okunamayacak kadar geniş: dolu hücreler "
+                             "1.048.576 satır ve 16.384 sütunluk bir alana yayılıyor (en çok 2.000.000 hücrelik bir "
+                             "alan okunabilir).\nVerilerin dışında kalan dolu hücreleri silip dosyayı yeniden "
+                             "kaydediniz ya da verileri yeni bir sayfaya kopyalayınız.\n"));
 }

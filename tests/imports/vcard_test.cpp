@@ -110,12 +110,13 @@ TEST(VCardFiles, AndroidExport)
     const VCardContent c = readVCardFile(fixture("android_rehber.vcf"));
     EXPECT_TRUE(c.isVCard);
     EXPECT_EQ(c.cards, 5);
-    EXPECT_EQ(mobileLines(c), (QStringList{QStringLiteral("05321112233 \"Ayşe Yılmaz\""),
-                                           QStringLiteral("+905321112244 \"Ali Kaya\""),
-                                           QStringLiteral("05441112255 \"Şule Gülşen İpekçi Öztürk\""),
-                                           QStringLiteral("05051112277 \"Servis\"")}));
-    EXPECT_EQ(numbers(c), (QStringList{"05321112233", "03124445566", "+905321112244", "05441112255", "5051112266",
-                                       "05051112277", "03125556677"}));
+    EXPECT_EQ(mobileLines(c),
+              (QStringList{QStringLiteral("05321112233 \"Ayşe Yılmaz\""), QStringLiteral("+905321112244 \"Ali Kaya\""),
+                           QStringLiteral("05441112255 \"Şule Gülşen İpekçi Öztürk\""),
+                           QStringLiteral("05051112277 \"Servis\"")}));
+    EXPECT_EQ(numbers(c),
+              (QStringList{"05321112233", "03124445566", "+905321112244", "05441112255", "5051112266", "05051112277",
+                           "03125556677"}));
     EXPECT_EQ(c.phones[2].value, QStringLiteral("+90 532 111 22 44"));
 }
 
@@ -125,10 +126,10 @@ TEST(VCardFiles, IPhoneExport)
     // folded across two lines, an escaped comma in the name, a number inside a NOTE (not a phone).
     const VCardContent c = readVCardFile(fixture("ios_kisiler.vcf"));
     EXPECT_EQ(c.cards, 3);
-    EXPECT_EQ(mobileLines(c), (QStringList{QStringLiteral("+905321112288 \"Elif Çelik\""),
-                                           QStringLiteral("05551112299 \"Elif Çelik\""),
-                                           QStringLiteral("+905321112345 \"Ömer Işık\""),
-                                           QStringLiteral("05321112200 \"Hatice Nur Doğan\"")}));
+    EXPECT_EQ(mobileLines(c),
+              (QStringList{QStringLiteral("+905321112288 \"Elif Çelik\""), QStringLiteral("05551112299 \"Elif Çelik\""),
+                           QStringLiteral("+905321112345 \"Ömer Işık\""),
+                           QStringLiteral("05321112200 \"Hatice Nur Doğan\"")}));
     EXPECT_EQ(c.phones.size(), 5);
 }
 
@@ -146,7 +147,9 @@ TEST(VCardFiles, OtherWritersAndLineEnds)
         QByteArray bytes;
         QStringList lines;
     } cases[] = {
-        {"UTF-8 mark, N only", QByteArray("\xEF\xBB\xBF" "BEGIN:VCARD\nN:Ko\xC3\xA7;Can\nTEL:05321110001\nEND:VCARD\n"),
+        {"UTF-8 mark, N only",
+         QByteArray("\xEF\xBB\xBF"
+                    "BEGIN:VCARD\nN:Ko\xC3\xA7;Can\nTEL:05321110001\nEND:VCARD\n"),
          {QStringLiteral("05321110001 \"Can Koç\"")}},
         {"UTF-16 with its mark",
          utf16le(QStringLiteral("BEGIN:VCARD\r\nFN:Şule\r\nTEL;CELL:0532 111 00 02\r\nEND:VCARD\r\n")),
@@ -162,7 +165,8 @@ TEST(VCardFiles, OtherWritersAndLineEnds)
          QByteArray("BEGIN:VCARD\r\nFN;charset=utf-8;encoding=quoted-printable:=C3=87a=\r\n=C4=9Fla\r\n"
                     "TEL;CELL;ENCODING=QUOTED-PRINTABLE:0532=20111=\r\n0008\r\nEND:VCARD\r\n"),
          {QStringLiteral("05321110008 \"Çağla\"")}},
-        {"a card without a name", QByteArray("BEGIN:VCARD\nTEL;TYPE=cell:05321110009\nEND:VCARD"),
+        {"a card without a name",
+         QByteArray("BEGIN:VCARD\nTEL;TYPE=cell:05321110009\nEND:VCARD"),
          {QStringLiteral("05321110009")}},
         // A CHARSET names the value's bytes whether or not they are quoted-printable.
         {"a Shift_JIS name, not quoted-printable",
@@ -173,10 +177,13 @@ TEST(VCardFiles, OtherWritersAndLineEnds)
          QByteArray("BEGIN:VCARD\nN;CHARSET=Shift_JIS:\x8E\x52\x93\x63;\x91\xBE\n \x98\x59\nTEL:05321110011\nEND:VCARD\n"),
          {QStringLiteral("05321110011 \"太郎 山田\"")}},
         {"an unknown charset: read as without one",
-         QByteArray("BEGIN:VCARD\nFN;CHARSET=X-BILINMEYEN:\xC3\x87" "a\xC4\x9F" "la\nTEL:05321110012\nEND:VCARD\n"),
+         QByteArray("BEGIN:VCARD\nFN;CHARSET=X-BILINMEYEN:\xC3\x87"
+                    "a\xC4\x9F"
+                    "la\nTEL:05321110012\nEND:VCARD\n"),
          {QStringLiteral("05321110012 \"Çağla\"")}},
         {"UTF-8 named but not valid UTF-8: the Turkish code page",
-         QByteArray("BEGIN:VCARD\nFN;CHARSET=UTF-8:G\xFCl\xFE" "en\nTEL:05321110013\nEND:VCARD\n"),
+         QByteArray("BEGIN:VCARD\nFN;CHARSET=UTF-8:G\xFCl\xFE"
+                    "en\nTEL:05321110013\nEND:VCARD\n"),
          {QStringLiteral("05321110013 \"Gülşen\"")}},
         {"UTF-16: the file's own mark, not a CHARSET, tells the text",
          utf16le(QStringLiteral("BEGIN:VCARD\r\nFN;CHARSET=ISO-8859-1:Şule\r\nTEL;CELL:05321110014\r\nEND:VCARD\r\n")),
@@ -188,8 +195,8 @@ TEST(VCardFiles, OtherWritersAndLineEnds)
 
 TEST(VCardFiles, FilesThatAreNotContactCards)
 {
-    for (const QByteArray &bytes : {QByteArray(), QByteArray("TEL:05321112233\r\n"), QByteArray("\x00\x01\x02\xff", 4),
-                                    QByteArray(200000, 'x')}) {
+    for (const QByteArray &bytes :
+         {QByteArray(), QByteArray("TEL:05321112233\r\n"), QByteArray("\x00\x01\x02\xff", 4), QByteArray(200000, 'x')}) {
         const VCardContent c = readVCard(bytes);
         EXPECT_FALSE(c.isVCard);
         EXPECT_TRUE(c.phones.isEmpty());
@@ -201,17 +208,19 @@ TEST(PhoneFiles, ExtractionTellsWhatEachFileGaveAndGoesOn)
     QTemporaryDir dir;
     const QString missing = dir.filePath(QStringLiteral("silinmis.vcf"));
     TestPrompter prompter;
-    const PhoneFileExtract e = extractMobileNumbers(
-        {fixture("android_rehber.vcf"), fixture("notlar.vcf"), missing, fixture("yalniz_sabit.vcf"), fixture("google_v4.vcf")},
-        prompter);
+    const PhoneFileExtract e = extractMobileNumbers({fixture("android_rehber.vcf"), fixture("notlar.vcf"), missing,
+                                                     fixture("yalniz_sabit.vcf"), fixture("google_v4.vcf")},
+                                                    prompter);
     EXPECT_EQ(e.count, 5);
     EXPECT_EQ(e.lines.size(), 5);
     EXPECT_EQ(e.lines.last(), QStringLiteral("+905321112300 \"Zeynep Şahin\""));
     const QStringList told = prompter.infos();
     ASSERT_EQ(told.size(), 3);
-    EXPECT_EQ(told[0], QStringLiteral("notlar.vcf bir vCard (.vcf) dosyası değil, içinden numara alınamadı. Lütfen "
-                                      "telefonunuzdan rehberi vCard (.vcf) olarak dışa aktarınız."));
-    EXPECT_TRUE(told[1].startsWith(QStringLiteral("\"")) && told[1].contains(QStringLiteral("silinmis.vcf\" dosyası okunamadı: ")))
+    EXPECT_EQ(told[0],
+              QStringLiteral("notlar.vcf bir vCard (.vcf) dosyası değil, içinden numara alınamadı. Lütfen "
+                             "telefonunuzdan rehberi vCard (.vcf) olarak dışa aktarınız."));
+    EXPECT_TRUE(told[1].startsWith(QStringLiteral("\"")) &&
+                told[1].contains(QStringLiteral("silinmis.vcf\" dosyası okunamadı: ")))
         << told[1].toStdString();
     EXPECT_EQ(told[2], QStringLiteral("yalniz_sabit.vcf: çıkmadı"));
 }
@@ -226,9 +235,8 @@ TEST(PhoneFiles, LargeExportsAreReadWhole)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         const QByteArray photo = " " + QByteArray(74, 'A') + "\r\n";
         for (int i = 0; i < 20000; ++i) {
-            QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Veli " + QByteArray::number(i) +
-                              "\r\nTEL;type=CELL:0532 " + QByteArray::number(1000000 + i) +
-                              "\r\nPHOTO;ENCODING=b;TYPE=JPEG:AAAA\r\n";
+            QByteArray card = "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Veli " + QByteArray::number(i) + "\r\nTEL;type=CELL:0532 " +
+                QByteArray::number(1000000 + i) + "\r\nPHOTO;ENCODING=b;TYPE=JPEG:AAAA\r\n";
             for (int k = 0; k < 7; ++k)
                 card += photo;
             f.write(card + "END:VCARD\r\n");
@@ -295,7 +303,7 @@ ChildExtract extractInChild(const QString &path)
         const PhoneFileExtract e = extractMobileNumbers({path}, prompter);
         getrusage(RUSAGE_SELF, &after);
         const QByteArray report = QByteArray::number(after.ru_maxrss - before.ru_maxrss) + '\n' +
-                                  QByteArray::number(e.count) + '\n' + e.lines.value(0).toUtf8();
+            QByteArray::number(e.count) + '\n' + e.lines.value(0).toUtf8();
         const ssize_t written = write(fds[1], report.constData(), size_t(report.size()));
         _exit(written == report.size() ? 0 : 1);
     }
@@ -398,9 +406,9 @@ TEST(PhoneFiles, CommandLineWritesWhatTheWindowWrites)
                                          QStringLiteral("vcf"), fixture("google_v4.vcf"), fixture("ios_kisiler.vcf")},
                                         home.path());
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.outLines(), (QStringList{"+905321112300 \"Zeynep Şahin\"", "+905321112288 \"Elif Çelik\"",
-                                         "05551112299 \"Elif Çelik\"", "+905321112345 \"Ömer Işık\"",
-                                         "05321112200 \"Hatice Nur Doğan\"", "5"}));
+    EXPECT_EQ(r.outLines(),
+              (QStringList{"+905321112300 \"Zeynep Şahin\"", "+905321112288 \"Elif Çelik\"", "05551112299 \"Elif Çelik\"",
+                           "+905321112345 \"Ömer Işık\"", "05321112200 \"Hatice Nur Doğan\"", "5"}));
 
     // A folder: its .vcf files in name order; the files without numbers are told.
     const ProcessResult folder = runIsolated(QStringLiteral(LUMO_CLI_PATH),

@@ -60,8 +60,10 @@ Cell txt(const char16_t *v)
     return Cell::text(QString::fromUtf16(v));
 }
 
-const char *const kFixtures[] = {"devamsizlik_toplam", "devamsizlik_toplam_f4", "ayrintili_devamsizlik",
-                                 "ayrintili_devamsizlik_metin", "gun_ici_devamsizlik", "kayit_formu", "karisik_sutun"};
+const char *const kFixtures[] = {"devamsizlik_toplam",    "devamsizlik_toplam_f4",
+                                 "ayrintili_devamsizlik", "ayrintili_devamsizlik_metin",
+                                 "gun_ici_devamsizlik",   "kayit_formu",
+                                 "karisik_sutun"};
 
 TEST(SheetBothFormats, ReadToTheSameNamesAndTypedValues)
 {
@@ -83,9 +85,9 @@ TEST(SheetBothFormats, ReadToTheSameNamesAndTypedValues)
             ASSERT_EQ(ga.size(), gb.size());
             for (size_t r = 0; r < ga.size(); ++r)
                 for (size_t c = 0; c < ga[r].size(); ++c)
-                    EXPECT_EQ(ga[r][c], gb[r][c]) << "row " << r + 1 << " column " << c + 1 << ": "
-                                                  << ga[r][c].toText().toStdString() << " / "
-                                                  << gb[r][c].toText().toStdString();
+                    EXPECT_EQ(ga[r][c], gb[r][c])
+                        << "row " << r + 1 << " column " << c + 1 << ": " << ga[r][c].toText().toStdString() << " / "
+                        << gb[r][c].toText().toStdString();
         }
     }
 }
@@ -98,8 +100,9 @@ protected:
 TEST_P(SheetEOkulLayout, AbsenceTotalsWithNumberColumn)
 {
     const auto rows = openSheet(path("devamsizlik_toplam"), QStringLiteral("Sayfa1"));
-    EXPECT_EQ(rows->columnNames(), (QStringList{QStringLiteral("S#No"), QStringLiteral("numarasI"), QStringLiteral("Adı Soyadı"),
-                                                QStringLiteral("Sınıfı"), QStringLiteral("Özürsüz"), QStringLiteral("Özürlü")}));
+    EXPECT_EQ(rows->columnNames(),
+              (QStringList{QStringLiteral("S#No"), QStringLiteral("numarasI"), QStringLiteral("Adı Soyadı"),
+                           QStringLiteral("Sınıfı"), QStringLiteral("Özürsüz"), QStringLiteral("Özürlü")}));
     EXPECT_EQ(rows->rowCount(), 3);
     EXPECT_EQ(rows->text(QStringLiteral("numarasI")), QStringLiteral("101"));
     EXPECT_EQ(rows->integer(QStringLiteral("NUMARASI")), 101);
@@ -181,20 +184,28 @@ TEST_P(SheetEOkulLayout, RegistrationFormKeepsEveryCellType)
 {
     const auto rows = openSheet(path("kayit_formu"), QStringLiteral("Sayfa1"));
     EXPECT_EQ(rows->columnNames(),
-              (QStringList{QStringLiteral("OgrenciNo"), QStringLiteral("Adı"), QStringLiteral("Soyadı"), QStringLiteral("Sınıfı"),
-                           QStringLiteral("F5"), QStringLiteral("Veli Cep Tel"), QStringLiteral("Doğum Tarihi"),
-                           QStringLiteral("Kayıtlı"), QStringLiteral("Not Ort#")}));
+              (QStringList{QStringLiteral("OgrenciNo"), QStringLiteral("Adı"), QStringLiteral("Soyadı"),
+                           QStringLiteral("Sınıfı"), QStringLiteral("F5"), QStringLiteral("Veli Cep Tel"),
+                           QStringLiteral("Doğum Tarihi"), QStringLiteral("Kayıtlı"), QStringLiteral("Not Ort#")}));
     const Grid g = readAll(*rows);
     ASSERT_EQ(g.size(), 3u);
     // LibreOffice saves an Excel TRUE as the formula =TRUE(), whose stored value is the number 1.
     const bool ods = QLatin1StringView(GetParam()) == QLatin1StringView(".ods");
     const Cell yes = ods ? num(1) : Cell::boolean(true);
     const Cell no = ods ? num(0) : Cell::boolean(false);
-    const std::vector<Cell> first = {num(101), txt(u"Ayşe"), txt(u"Yılmaz"), txt(u"9/A"), txt(u"ikiz"), num(5321234567.0),
-                                     Cell::date(QDate(2009, 5, 17)), yes, num(85.5)};
+    const std::vector<Cell> first = {
+        num(101), txt(u"Ayşe"), txt(u"Yılmaz"), txt(u"9/A"), txt(u"ikiz"), num(5321234567.0), Cell::date(QDate(2009, 5, 17)),
+        yes,      num(85.5)};
     EXPECT_EQ(g[0], first);
-    const std::vector<Cell> second = {txt(u"125"), txt(u"Şükrü"), txt(u"Işık"), txt(u"9/B"), Cell(), txt(u"0532 123 45 67"),
-                                      Cell::date(QDate(2008, 12, 31)), no, num(90)};
+    const std::vector<Cell> second = {txt(u"125"),
+                                      txt(u"Şükrü"),
+                                      txt(u"Işık"),
+                                      txt(u"9/B"),
+                                      Cell(),
+                                      txt(u"0532 123 45 67"),
+                                      Cell::date(QDate(2008, 12, 31)),
+                                      no,
+                                      num(90)};
     EXPECT_EQ(g[1], second);
     EXPECT_EQ(g[2][0], txt(u"A-12"));
     for (size_t c = 4; c < g[2].size(); ++c)
@@ -228,10 +239,14 @@ TEST_P(SheetEOkulLayout, SheetsAreFoundAsExcelFindsThem)
     EXPECT_EQ(book->sheetNames(),
               (QStringList{QStringLiteral("Sayfa1"), QStringLiteral("Açıklama"), QStringLiteral("ÖĞRENCİ LİSTESİ")}));
     const std::pair<const char16_t *, const char16_t *> cases[] = {
-        {u"sayfa1", u"Sayfa1"},         {u"SAYFA1", u"Sayfa1"},
-        {u"AÇIKLAMA", u"Açıklama"},     {u"öğrenci listesi", u"ÖĞRENCİ LİSTESİ"},
-        {u"Öğrenci Listesi", u"ÖĞRENCİ LİSTESİ"}, {u" Sayfa1 ", u"Sayfa1"},
-        {u"ogrenci listesi", u""},      {u"Sheet1", u""},
+        {u"sayfa1", u"Sayfa1"},
+        {u"SAYFA1", u"Sayfa1"},
+        {u"AÇIKLAMA", u"Açıklama"},
+        {u"öğrenci listesi", u"ÖĞRENCİ LİSTESİ"},
+        {u"Öğrenci Listesi", u"ÖĞRENCİ LİSTESİ"},
+        {u" Sayfa1 ", u"Sayfa1"},
+        {u"ogrenci listesi", u""},
+        {u"Sheet1", u""},
     };
     for (const auto &[asked, found] : cases) {
         SCOPED_TRACE(QString::fromUtf16(asked).toStdString());
@@ -329,10 +344,12 @@ TEST(SheetDate1904, BothFormatsReadTheSameDays)
                                   "<numFmt numFmtId=\"165\" formatCode=\"dd.mm.yyyy hh:mm\"/>");
     book.cellXfs = {164, 165};
     book.sharedStrings = {QStringLiteral("<t>Tarih</t>"), QStringLiteral("<t>Tarih Saat</t>")};
-    book.sheets = {{QStringLiteral("Sayfa1"),
-                    QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
-                                   "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>43900</v></c><c r=\"B2\" s=\"2\"><v>43900.3541666667</v></c></row>"
-                                   "<row r=\"3\"><c r=\"A3\" s=\"1\"><v>1</v></c><c r=\"B3\" s=\"2\"><v>35123.9993055556</v></c></row>")}};
+    book.sheets = {
+        {QStringLiteral("Sayfa1"),
+         QStringLiteral(
+             "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c></row>"
+             "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>43900</v></c><c r=\"B2\" s=\"2\"><v>43900.3541666667</v></c></row>"
+             "<row r=\"3\"><c r=\"A3\" s=\"1\"><v>1</v></c><c r=\"B3\" s=\"2\"><v>35123.9993055556</v></c></row>")}};
     const QString xlsx = dir.filePath(QStringLiteral("tarih_1904.xlsx"));
     lumo::test::writeXlsx(xlsx, book);
 
@@ -377,7 +394,8 @@ TEST_F(SheetXlsxDetails, SparseCellsLandInTheirPositions)
         "<row r=\"5\"><c r=\"B5\" t=\"inlineStr\"><is><t>Son</t></is></c><c r=\"E5\"><v>9</v></c></row>")));
     EXPECT_EQ(rows->columnNames(),
               (QStringList{QStringLiteral("Ad"), QStringLiteral("No"), QStringLiteral("F3"), QStringLiteral("Not")}));
-    const Grid expected = {{Cell(), num(7), Cell(), Cell()}, {Cell(), Cell(), Cell(), Cell()},
+    const Grid expected = {{Cell(), num(7), Cell(), Cell()},
+                           {Cell(), Cell(), Cell(), Cell()},
                            {txt(u"Son"), Cell(), Cell(), num(9)}};
     EXPECT_EQ(readAll(*rows), expected);
     rows->first();
@@ -386,8 +404,9 @@ TEST_F(SheetXlsxDetails, SparseCellsLandInTheirPositions)
 
 TEST_F(SheetXlsxDetails, CellsWithoutReferencesFollowEachOther)
 {
-    const auto rows = read(oneSheet(QStringLiteral("<row><c t=\"inlineStr\"><is><t>A</t></is></c><c t=\"inlineStr\"><is><t>B</t></is></c></row>"
-                                                   "<row><c><v>1</v></c><c r=\"C2\"><v>3</v></c><c><v>4</v></c></row>")));
+    const auto rows = read(
+        oneSheet(QStringLiteral("<row><c t=\"inlineStr\"><is><t>A</t></is></c><c t=\"inlineStr\"><is><t>B</t></is></c></row>"
+                                "<row><c><v>1</v></c><c r=\"C2\"><v>3</v></c><c><v>4</v></c></row>")));
     EXPECT_EQ(rows->columnNames(),
               (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("F3"), QStringLiteral("F4")}));
     EXPECT_EQ(readAll(*rows), (Grid{{num(1), Cell(), num(3), num(4)}}));
@@ -405,22 +424,23 @@ TEST_F(SheetXlsxDetails, EveryKindOfCellValue)
 {
     XlsxContent book = oneSheet(QStringLiteral(
         "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"
-        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>"                                           // rich text runs
-        "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c></row>"                                           // phonetic reading left out
+        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>1</v></c></row>" // rich text runs
+        "<row r=\"3\"><c r=\"A3\" t=\"s\"><v>2</v></c></row>" // phonetic reading left out
         "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><r><t>iç</t></r><r><t xml:space=\"preserve\"> metin</t></r></is></c></row>"
-        "<row r=\"5\"><c r=\"A5\" t=\"str\"><f>A1&amp;\"x\"</f><v>Öğr. Nox</v></c></row>"            // formula text result
-        "<row r=\"6\"><c r=\"A6\"><f>1+1</f><v>2</v></c></row>"                                         // formula number result
+        "<row r=\"5\"><c r=\"A5\" t=\"str\"><f>A1&amp;\"x\"</f><v>Öğr. Nox</v></c></row>" // formula text result
+        "<row r=\"6\"><c r=\"A6\"><f>1+1</f><v>2</v></c></row>"                           // formula number result
         "<row r=\"7\"><c r=\"A7\" t=\"b\"><v>1</v></c></row>"
         "<row r=\"8\"><c r=\"A8\" t=\"b\"><v>0</v></c></row>"
-        "<row r=\"9\"><c r=\"A9\" t=\"e\"><v>#N/A</v></c></row>"                                        // errors read as empty
+        "<row r=\"9\"><c r=\"A9\" t=\"e\"><v>#N/A</v></c></row>" // errors read as empty
         "<row r=\"10\"><c r=\"A10\" t=\"d\"><v>2024-03-11T08:30:00</v></c></row>"
-        "<row r=\"11\"><c r=\"A11\" t=\"s\"><v>3</v></c></row>"                                         // empty shared string
-        "<row r=\"12\"><c r=\"A12\" t=\"s\"><v>99</v></c></row>"                                        // no such shared string
+        "<row r=\"11\"><c r=\"A11\" t=\"s\"><v>3</v></c></row>"  // empty shared string
+        "<row r=\"12\"><c r=\"A12\" t=\"s\"><v>99</v></c></row>" // no such shared string
         "<row r=\"13\"><c r=\"A13\"><v>1.5E3</v></c></row>"
-        "<row r=\"14\"><c r=\"A14\" s=\"7\"><v>12</v></c></row>"));                                     // unknown style
+        "<row r=\"14\"><c r=\"A14\" s=\"7\"><v>12</v></c></row>")); // unknown style
     book.sharedStrings = {QStringLiteral("<t>Öğr. No</t>"),
                           QStringLiteral("<r><rPr><b/></rPr><t>kalın</t></r><r><t xml:space=\"preserve\"> ince</t></r>"),
-                          QStringLiteral("<t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh>"), QStringLiteral("<t/>")};
+                          QStringLiteral("<t>東京</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh>"),
+                          QStringLiteral("<t/>")};
     const auto rows = read(book);
     EXPECT_EQ(rows->columnNames(), QStringList{QStringLiteral("Öğr# No")});
     const Grid expected = {{txt(u"kalın ince")},
@@ -466,7 +486,7 @@ TEST_F(SheetXlsxDetails, NumberFormatsDecideDates)
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.format).toStdString() + " " + std::to_string(c.id));
         XlsxContent book = oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>T</t></is></c></row>"
-                                                "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>45362.75</v></c></row>"));
+                                                   "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>45362.75</v></c></row>"));
         const QString code = QString::fromUtf16(c.format).toHtmlEscaped();
         if (!code.isEmpty())
             book.numFmts = QStringLiteral("<numFmt numFmtId=\"%1\" formatCode=\"%2\"/>").arg(c.id).arg(code);
@@ -510,19 +530,18 @@ TEST_F(SheetXlsxDetails, TextsAreXstringsWithXmlLineEnds)
         {"<t>abc_x000D_</t>", QStringLiteral("abc\r")},
         {"<t>_x001B_</t>", QStringLiteral("\x1B")},
         {"<t>Rich Text_x000d_\r\nTest</t>", QStringLiteral("Rich Text\r\nTest")}, // lower-case hex, then a literal line end
-        {"<t>_x005F_x0041_</t>", QStringLiteral("_x0041_")},          // an escaped "_" leaves the rest as it is
-        {"<t>_x00 1_ _xZZZZ_ _x12</t>", QStringLiteral("_x00 1_ _xZZZZ_ _x12")}, // not escapes
-        {"<t>a\r\nb\rc\nd</t>", QStringLiteral("a\nb\nc\nd")},         // literal line ends become LF
-        {"<t>e&#13;&#10;f</t>", QStringLiteral("e\r\nf")},                // a CR written as a reference stays
+        {"<t>_x005F_x0041_</t>", QStringLiteral("_x0041_")},                      // an escaped "_" leaves the rest as it is
+        {"<t>_x00 1_ _xZZZZ_ _x12</t>", QStringLiteral("_x00 1_ _xZZZZ_ _x12")},  // not escapes
+        {"<t>a\r\nb\rc\nd</t>", QStringLiteral("a\nb\nc\nd")},                    // literal line ends become LF
+        {"<t>e&#13;&#10;f</t>", QStringLiteral("e\r\nf")},                        // a CR written as a reference stays
         {"<t><![CDATA[g\r\nh]]></t>", QStringLiteral("g\nh")},
         {"<r><t>i_x000D_</t></r><r><t xml:space=\"preserve\">\r\nj</t></r>", QStringLiteral("i\r\nj")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.xml);
-        XlsxContent book = oneSheet(QStringLiteral(
-                                        "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>T</t></is></c></row>"
-                                        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>"
-                                        "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is>%1</is></c></row>")
+        XlsxContent book = oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>T</t></is></c></row>"
+                                                   "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>0</v></c></row>"
+                                                   "<row r=\"3\"><c r=\"A3\" t=\"inlineStr\"><is>%1</is></c></row>")
                                         .arg(QString::fromUtf8(c.xml)));
         book.sharedStrings = {QString::fromUtf8(c.xml)};
         const auto rows = read(book);
@@ -530,8 +549,9 @@ TEST_F(SheetXlsxDetails, TextsAreXstringsWithXmlLineEnds)
         EXPECT_EQ(rows->cellAtRow(1, 1), Cell::text(c.expected)) << "inline";
     }
     // a formula's text result is one too
-    const auto rows = read(oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>T</t></is></c></row>"
-                                                   "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>A1</f><v>x_x000A_y</v></c></row>")));
+    const auto rows = read(
+        oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>T</t></is></c></row>"
+                                "<row r=\"2\"><c r=\"A2\" t=\"str\"><f>A1</f><v>x_x000A_y</v></c></row>")));
     EXPECT_EQ(rows->cellAtRow(0, 1), txt(u"x\ny"));
 }
 
@@ -568,10 +588,12 @@ TEST_F(SheetXlsxDetails, HeadingNames)
 TEST_F(SheetXlsxDetails, OtherPackagesAndSheetKinds)
 {
     // The strict variant of the format uses other namespaces; chart sheets are left out.
-    auto parts = lumo::test::xlsxParts(oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Ad</t></is></c></row>"
-                                                               "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Ece</t></is></c></row>")));
+    auto parts = lumo::test::xlsxParts(
+        oneSheet(QStringLiteral("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Ad</t></is></c></row>"
+                                "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>Ece</t></is></c></row>")));
     for (auto &part : parts) {
-        part.data.replace("http://schemas.openxmlformats.org/spreadsheetml/2006/main", "http://purl.oclc.org/ooxml/spreadsheetml/main");
+        part.data.replace("http://schemas.openxmlformats.org/spreadsheetml/2006/main",
+                          "http://purl.oclc.org/ooxml/spreadsheetml/main");
         part.data.replace("http://schemas.openxmlformats.org/officeDocument/2006/relationships",
                           "http://purl.oclc.org/ooxml/officeDocument/relationships");
         if (part.name == u"xl/workbook.xml")
@@ -616,30 +638,87 @@ TEST(SheetRealXls, WritersHabitsAreRead)
         int columnCount = -1; // checked when not -1
     };
     const Case cases[] = {
-        {"real/tests_capitalized_wbook_stream.xls", "BIFF8 stream named BOOK in capitals, in the mini stream",
-         {QStringLiteral("Sheet1")}, QStringLiteral("Sheet1"), {}, -1, 0, Cell()},
-        {"real/tests_empty-string.xls", "an empty string in the shared string table", {QStringLiteral("Sheet1")},
-         QStringLiteral("Sheet1"), {QStringLiteral("False")}, -1, 0, Cell()},
-        {"real/test-data_spreadsheet_47251.xls", "the file ends inside its last sector", {QStringLiteral("AuctionSummary")},
-         QStringLiteral("AuctionSummary"), {QStringLiteral("Auction Summary (Public Issues Only)"), QStringLiteral("F2")}, 1, 1,
+        {"real/tests_capitalized_wbook_stream.xls",
+         "BIFF8 stream named BOOK in capitals, in the mini stream",
+         {QStringLiteral("Sheet1")},
+         QStringLiteral("Sheet1"),
+         {},
+         -1,
+         0,
+         Cell()},
+        {"real/tests_empty-string.xls",
+         "an empty string in the shared string table",
+         {QStringLiteral("Sheet1")},
+         QStringLiteral("Sheet1"),
+         {QStringLiteral("False")},
+         -1,
+         0,
+         Cell()},
+        {"real/test-data_spreadsheet_47251.xls",
+         "the file ends inside its last sector",
+         {QStringLiteral("AuctionSummary")},
+         QStringLiteral("AuctionSummary"),
+         {QStringLiteral("Auction Summary (Public Issues Only)"), QStringLiteral("F2")},
+         1,
+         1,
          txt(u"Auction date range: 12/16/2009 - 12/16/2009 Deadline All")},
-        {"real/test-data_spreadsheet_49612.xls", "the workbook stream is not the first in the mini stream",
-         {QStringLiteral("Sheet1"), QStringLiteral("Sheet2"), QStringLiteral("Sheet3")}, QStringLiteral("Sheet1"),
-         {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")}, -1, 0, Cell()},
-        {"real/test-data_spreadsheet_testArraysAndTables.xls", "a table formula's text result after its TABLE record",
-         {QStringLiteral("Sheet1")}, QStringLiteral("Sheet1"), {QStringLiteral("Arrays")}, 25, 3, txt(u"103a")},
-        {"real/test-data_spreadsheet_testArraysAndTables.xls", "the same, further down", {QStringLiteral("Sheet1")},
-         QStringLiteral("Sheet1"), {QStringLiteral("Arrays")}, 39, 3, txt(u"9aa")},
-        {"real/test-data_spreadsheet_49761.xls", "a NaN number is no value: the sheet's one cell is empty",
-         {QStringLiteral("Sheet0")}, QStringLiteral("Sheet0"), {}, -1, 0, Cell(), 0},
-        {"real/tests_biff5_write.xls", "Excel 5.0/95 (BIFF5): texts in the code page, no shared strings",
-         {QStringLiteral("SheetJS")}, QStringLiteral("SheetJS"), {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
-         1, 1, txt(u"foo")},
-        {"real/tests_biff5_write.xls", "BIFF5 date", {QStringLiteral("SheetJS")}, QStringLiteral("SheetJS"), {}, 1, 3,
+        {"real/test-data_spreadsheet_49612.xls",
+         "the workbook stream is not the first in the mini stream",
+         {QStringLiteral("Sheet1"), QStringLiteral("Sheet2"), QStringLiteral("Sheet3")},
+         QStringLiteral("Sheet1"),
+         {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30")},
+         -1,
+         0,
+         Cell()},
+        {"real/test-data_spreadsheet_testArraysAndTables.xls",
+         "a table formula's text result after its TABLE record",
+         {QStringLiteral("Sheet1")},
+         QStringLiteral("Sheet1"),
+         {QStringLiteral("Arrays")},
+         25,
+         3,
+         txt(u"103a")},
+        {"real/test-data_spreadsheet_testArraysAndTables.xls",
+         "the same, further down",
+         {QStringLiteral("Sheet1")},
+         QStringLiteral("Sheet1"),
+         {QStringLiteral("Arrays")},
+         39,
+         3,
+         txt(u"9aa")},
+        {"real/test-data_spreadsheet_49761.xls",
+         "a NaN number is no value: the sheet's one cell is empty",
+         {QStringLiteral("Sheet0")},
+         QStringLiteral("Sheet0"),
+         {},
+         -1,
+         0,
+         Cell(),
+         0},
+        {"real/tests_biff5_write.xls",
+         "Excel 5.0/95 (BIFF5): texts in the code page, no shared strings",
+         {QStringLiteral("SheetJS")},
+         QStringLiteral("SheetJS"),
+         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+         1,
+         1,
+         txt(u"foo")},
+        {"real/tests_biff5_write.xls",
+         "BIFF5 date",
+         {QStringLiteral("SheetJS")},
+         QStringLiteral("SheetJS"),
+         {},
+         1,
+         3,
          Cell::date(QDate(2014, 2, 19))},
-        {"../../data/veriler/SMSKayit.xls", "the registration form the program ships",
-         {QStringLiteral("Sayfa1"), QStringLiteral("Açıklama")}, QStringLiteral("Sayfa1"),
-         {QStringLiteral("Sıra No"), QStringLiteral("OgrenciNo"), QStringLiteral("Adı Soyadı")}, -1, 0, Cell()},
+        {"../../data/veriler/SMSKayit.xls",
+         "the registration form the program ships",
+         {QStringLiteral("Sayfa1"), QStringLiteral("Açıklama")},
+         QStringLiteral("Sayfa1"),
+         {QStringLiteral("Sıra No"), QStringLiteral("OgrenciNo"), QStringLiteral("Adı Soyadı")},
+         -1,
+         0,
+         Cell()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.habit);

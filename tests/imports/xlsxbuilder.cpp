@@ -53,8 +53,8 @@ std::vector<ZipPart> xlsxParts(const XlsxContent &book)
     parts.push_back({QStringLiteral("[Content_Types].xml"),
                      head + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"});
     parts.push_back({QStringLiteral("_rels/.rels"),
-                     head + "<Relationships " + relNs + "><Relationship Id=\"rId1\" Type=\"" + relType
-                         + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
+                     head + "<Relationships " + relNs + "><Relationship Id=\"rId1\" Type=\"" + relType +
+                         "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>"});
 
     QByteArray workbook = head + "<workbook " + ns + " " + rns + ">";
     if (book.date1904)
@@ -63,20 +63,20 @@ std::vector<ZipPart> xlsxParts(const XlsxContent &book)
     QByteArray rels = head + "<Relationships " + relNs + ">";
     for (size_t i = 0; i < book.sheets.size(); ++i) {
         const QByteArray n = QByteArray::number(qulonglong(i + 1));
-        workbook += "<sheet name=\"" + book.sheets[i].name.toHtmlEscaped().toUtf8() + "\" sheetId=\"" + n
-                    + "\" r:id=\"rId" + n + "\"/>";
-        rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + relType + "worksheet\" Target=\"worksheets/sheet" + n
-                + ".xml\"/>";
+        workbook += "<sheet name=\"" + book.sheets[i].name.toHtmlEscaped().toUtf8() + "\" sheetId=\"" + n + "\" r:id=\"rId" +
+            n + "\"/>";
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + relType + "worksheet\" Target=\"worksheets/sheet" + n +
+            ".xml\"/>";
         parts.push_back({QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
-                         head + "<worksheet " + ns + " " + rns + "><sheetData>" + book.sheets[i].cells.toUtf8()
-                             + "</sheetData></worksheet>"});
+                         head + "<worksheet " + ns + " " + rns + "><sheetData>" + book.sheets[i].cells.toUtf8() +
+                             "</sheetData></worksheet>"});
     }
     workbook += "</sheets></workbook>";
     rels += "<Relationship Id=\"rIdS\" Type=\"" + relType + "styles\" Target=\"styles.xml\"/>";
     if (!book.sharedStrings.isEmpty()) {
         rels += "<Relationship Id=\"rIdT\" Type=\"" + relType + "sharedStrings\" Target=\"sharedStrings.xml\"/>";
-        QByteArray sst = head + "<sst " + ns + " count=\"" + QByteArray::number(book.sharedStrings.size())
-                         + "\" uniqueCount=\"" + QByteArray::number(book.sharedStrings.size()) + "\">";
+        QByteArray sst = head + "<sst " + ns + " count=\"" + QByteArray::number(book.sharedStrings.size()) +
+            "\" uniqueCount=\"" + QByteArray::number(book.sharedStrings.size()) + "\">";
         for (const QString &si : book.sharedStrings)
             sst += "<si>" + si.toUtf8() + "</si>";
         parts.push_back({QStringLiteral("xl/sharedStrings.xml"), sst + "</sst>"});

@@ -125,8 +125,14 @@ TEST(SendAnswer, HugeAndBinaryAnswersParse)
 
 TEST(Requests, PlainSendFieldsInOrder)
 {
-    gateway::PlainSend r{u"okul"_qs, u"s&f=1"_qs, u"OKULUM"_qs, u"Sınıfa Sms"_qs, false,
-                         u"Yarın 09:00 & veli=toplantı #1 | çay"_qs, u"5321234567\"1_Ali\";"_qs, {}};
+    gateway::PlainSend r{u"okul"_qs,
+                         u"s&f=1"_qs,
+                         u"OKULUM"_qs,
+                         u"Sınıfa Sms"_qs,
+                         false,
+                         u"Yarın 09:00 & veli=toplantı #1 | çay"_qs,
+                         u"5321234567\"1_Ali\";"_qs,
+                         {}};
     using P = Pieces;
     EXPECT_EQ(gateway::plainSendRequest(r),
               (P{{u"kadi"_qs, u"okul"_qs},
@@ -148,8 +154,14 @@ TEST(Requests, PlainSendFieldsInOrder)
 
 TEST(Requests, PersonalisedListOriginatorsCredit)
 {
-    gateway::PersonalisedSend p{u"okul"_qs, u"pw"_qs, u"mudur"_qs, u"Sayın #a1#"_qs, u"5321234567\"1_Ali\";"_qs, {},
-                                {{u"a1"_qs, u"Ali"_qs}, {u"a3"_qs, u"9A"_qs}}, u"AdiSoyadi##Sinifi#############"_qs};
+    gateway::PersonalisedSend p{u"okul"_qs,
+                                u"pw"_qs,
+                                u"mudur"_qs,
+                                u"Sayın #a1#"_qs,
+                                u"5321234567\"1_Ali\";"_qs,
+                                {},
+                                {{u"a1"_qs, u"Ali"_qs}, {u"a3"_qs, u"9A"_qs}},
+                                u"AdiSoyadi##Sinifi#############"_qs};
     EXPECT_EQ(gateway::personalisedSendRequest(p),
               (Pieces{{u"kadi"_qs, u"okul"_qs},
                       {u"sf"_qs, u"pw"_qs},
@@ -163,8 +175,10 @@ TEST(Requests, PersonalisedListOriginatorsCredit)
     p.ilktarih = u"010120270800"_qs;
     EXPECT_EQ(gateway::personalisedSendRequest(p).at(6), (Piece{u"ilktarih"_qs, u"010120270800"_qs}));
 
-    gateway::ListSend l{u"okul"_qs, u"pw"_qs, QString(), u"devam bildirim"_qs, u"bir|iki|"_qs,
-                        u"#5321234567 \"1,Ali\"#5331234567 \"2,Veli\""_qs, u"nn"_qs, {}};
+    gateway::ListSend l{u"okul"_qs,     u"pw"_qs,
+                        QString(),      u"devam bildirim"_qs,
+                        u"bir|iki|"_qs, u"#5321234567 \"1,Ali\"#5331234567 \"2,Veli\""_qs,
+                        u"nn"_qs,       {}};
     EXPECT_EQ(gateway::listSendRequest(l),
               (Pieces{{u"kadi"_qs, u"okul"_qs},
                       {u"sf"_qs, u"pw"_qs},
@@ -206,10 +220,10 @@ TEST(Requests, KkValueAndReportPages)
         qint32 factor, offset;
         QString kk;
     } cases[] = {
-        {u"ab"_qs, 3, 5, u"580"_qs},                 // (97 + 98) * 3 - 5
+        {u"ab"_qs, 3, 5, u"580"_qs}, // (97 + 98) * 3 - 5
         {QString(), 7, 9, u"-9"_qs},
-        {u"ş"_qs, 1, 0, u"351"_qs},                  // UTF-16 code of ş
-        {u"a"_qs, 2147483647, 0, u"2147483551"_qs},  // 97 * (2^31 - 1) wraps
+        {u"ş"_qs, 1, 0, u"351"_qs},                 // UTF-16 code of ş
+        {u"a"_qs, 2147483647, 0, u"2147483551"_qs}, // 97 * (2^31 - 1) wraps
         {u"zz"_qs, 1000000000, -5, u"-813135867"_qs},
     };
     for (const auto &c : cases)

@@ -28,10 +28,7 @@ struct Result {
 
 class Cli : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(sim.start()) << sim.error().toStdString();
-    }
+    void SetUp() override { ASSERT_TRUE(sim.start()) << sim.error().toStdString(); }
 
     QString home() const { return dir.filePath(QStringLiteral("program")); }
 
@@ -62,8 +59,8 @@ protected:
 
     void account(const QString &password = QStringLiteral("gizli"))
     {
-        const Result r = run({u"account"_qs, u"set"_qs, u"--user"_qs, u"okul"_qs, u"--password"_qs, password,
-                              u"--sender"_qs, u"LİSE"_qs});
+        const Result r = run(
+            {u"account"_qs, u"set"_qs, u"--user"_qs, u"okul"_qs, u"--password"_qs, password, u"--sender"_qs, u"LİSE"_qs});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
     }
 
@@ -160,7 +157,8 @@ TEST_F(Cli, SendLogsTheRowWithTheAnswersStateAndCreditDropsByTheChargedUnits)
         } else {
             EXPECT_TRUE(r.err.contains(u"HATAAAAA, mesaj(lar) gönderilemedi, mesaj kaydedildi, lütfen internet "
                                        u"bağlantınızın olduğundan emin olup, bakiyenizi kontrol ederek, tekrar "
-                                       u"deneyiniz...\n\n\""_qs + answer + u'"'))
+                                       u"deneyiniz...\n\n\""_qs +
+                                       answer + u'"'))
                 << where;
         }
         ++row;
@@ -182,13 +180,20 @@ TEST_F(Cli, TurkishLettersOptOutScheduleAndOriginator)
         {{u"--turkish"_qs}, {{u"dil"_qs, u"tr"_qs}}, text, u"0"_qs, u"LUMOOKUL"_qs, false},
         {{u"--turkish"_qs, u"--optout"_qs, u"--originator"_qs, u"OKULSMS"_qs, u"--at"_qs, u"311220991530"_qs},
          {{u"ilktarih"_qs, u"311220991530"_qs}, {u"dil"_qs, u"tr"_qs}},
-         text + textrules::OptOutMarker, u"-1"_qs, u"OKULSMS"_qs, false},
-        {{u"--turkish"_qs, u"--at"_qs, u"01012000"_qs + u"0000"_qs}, {{u"dil"_qs, u"tr"_qs}}, text, u"0"_qs,
-         u"LUMOOKUL"_qs, false}, // a time gone by sends at once
+         text + textrules::OptOutMarker,
+         u"-1"_qs,
+         u"OKULSMS"_qs,
+         false},
+        {{u"--turkish"_qs, u"--at"_qs, u"01012000"_qs + u"0000"_qs},
+         {{u"dil"_qs, u"tr"_qs}},
+         text,
+         u"0"_qs,
+         u"LUMOOKUL"_qs,
+         false}, // a time gone by sends at once
     };
     for (const auto &c : cases) {
-        const Result r =
-            run(QStringList{u"send"_qs, u"--yes"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, text} + c.extra);
+        const Result r = run(QStringList{u"send"_qs, u"--yes"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, text} +
+                             c.extra);
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
         const auto req = sends().last();
         ASSERT_GE(req.fields.size(), 7);
@@ -255,8 +260,8 @@ TEST_F(Cli, TheSameTextToTheSameNumbersTodayIsSentAgainOnlyWithYes)
     struct Case {
         QStringList args;
         int code;
-        int sendings;     // requests so far
-        QString told;     // on standard error
+        int sendings; // requests so far
+        QString told; // on standard error
     } cases[] = {
         {{u"send"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"Veli toplantisi"_qs}, 0, 1, {}},
         // No terminal to ask on: the question is told, answered no, and --yes is named.
@@ -285,9 +290,10 @@ TEST_F(Cli, MissingAccountAndUnreachableGateway)
 {
     const Result none = run({u"send"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"x"_qs});
     EXPECT_EQ(none.code, 2);
-    EXPECT_EQ(none.err, u"Sms gönderim ayarlarınız yapılmamış!!!\nLütfen ana ekran menüsünden SMS GÖNDERİM AYARLARINA "
-                        u"girerek önce ayarlarınızı yapınız.\nAyarlarınız yapıldıktan sonra deneme kontorleri ile sms "
-                        u"göndermeye başlayabileceksiniz\n"_qs);
+    EXPECT_EQ(none.err,
+              u"Sms gönderim ayarlarınız yapılmamış!!!\nLütfen ana ekran menüsünden SMS GÖNDERİM AYARLARINA "
+              u"girerek önce ayarlarınızı yapınız.\nAyarlarınız yapıldıktan sonra deneme kontorleri ile sms "
+              u"göndermeye başlayabileceksiniz\n"_qs);
 
     account();
     QTcpServer probe;
@@ -329,8 +335,9 @@ TEST_F(Cli, CreditOriginatorsAndStatus)
     const qint64 id = logRows().last().value(u"id"_qs).toLongLong();
     const Result status = run({u"status"_qs, QString::number(id)});
     EXPECT_EQ(status.code, 0) << status.err.toStdString();
-    EXPECT_EQ(status.out, u"3491 iletilen: 5321234567\n3490 bekleyen: 3442\n3492 kapali: 5331234500\n3493 hatali: "
-                          u"5341234599\ndurumu: Kapandı, iletilen: 1, bekleyen: , hatali: 1, kapali: 1\n"_qs);
+    EXPECT_EQ(status.out,
+              u"3491 iletilen: 5321234567\n3490 bekleyen: 3442\n3492 kapali: 5331234500\n3493 hatali: "
+              u"5341234599\ndurumu: Kapandı, iletilen: 1, bekleyen: , hatali: 1, kapali: 1\n"_qs);
     const QVariantMap row = logRows().last();
     EXPECT_EQ(row.value(u"durumu"_qs).toString(), u"Kapandı"_qs);
     EXPECT_EQ(row.value(u"iletilen"_qs).toInt(), 1);
@@ -357,8 +364,9 @@ TEST_F(Cli, AProgramFolderOthersMayChangeIsToldAndNoPasswordGoesThroughItsTempla
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(("Driver=QSQLITE;Database=" + swapped + ";").toUtf8());
     }
-    ASSERT_TRUE(QFile::setPermissions(bag0, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                                QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    ASSERT_TRUE(QFile::setPermissions(bag0,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
 
     const Result r = run({u"account"_qs, u"set"_qs, u"--user"_qs, u"okul"_qs, u"--password"_qs}, false, "gizli\n");
     EXPECT_EQ(r.code, 4);
@@ -374,8 +382,9 @@ TEST_F(Cli, AProgramFolderOthersMayChangeIsToldAndNoPasswordGoesThroughItsTempla
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(original);
     }
-    ASSERT_TRUE(QFile::setPermissions(bag0, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                                QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(bag0,
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                          QFileDevice::ReadOther));
     const Result ok = run({u"account"_qs, u"set"_qs, u"--user"_qs, u"okul"_qs, u"--password"_qs}, false, "gizli\n");
     EXPECT_EQ(ok.code, 0) << ok.err.toStdString();
     EXPECT_FALSE(ok.err.contains(u"GÜVENLİK"_qs)) << ok.err.toStdString();
@@ -463,8 +472,9 @@ TEST_F(Cli, SheetCommandShowsAWorkbookAsTheProgramReadsIt)
                             u"--sheet"_qs, u"birleşik"_qs},
                            false);
     EXPECT_EQ(ods.code, 0) << ods.err.toStdString();
-    EXPECT_EQ(ods.out, u"Sayfalar: Sayfa1, Birleşik, Tekrarlar\nSınıf\tÖğrenci\tPuan\n9-A Şubesi\t\t85\n"
-                       "9-B\tAyşe Yılmaz\t90\n\tMehmet Öztürk\t70\n"_qs);
+    EXPECT_EQ(ods.out,
+              u"Sayfalar: Sayfa1, Birleşik, Tekrarlar\nSınıf\tÖğrenci\tPuan\n9-A Şubesi\t\t85\n"
+              "9-B\tAyşe Yılmaz\t90\n\tMehmet Öztürk\t70\n"_qs);
 }
 
 TEST_F(Cli, AListLongerThanOneFieldGoesInPartsWithoutCuttingAnyone)
@@ -490,14 +500,14 @@ TEST_F(Cli, AListLongerThanOneFieldGoesInPartsWithoutCuttingAnyone)
 TEST_F(Cli, ATransportFailureShowsNoPasswordAndItsLinesAsLines)
 {
     account(u"S3cr3t!pw"_qs);
-    const Result sent = run({u"send"_qs, u"--originator"_qs, u"X"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs,
-                             u"x"_qs});
+    const Result sent = run(
+        {u"send"_qs, u"--originator"_qs, u"X"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"x"_qs});
     ASSERT_EQ(sent.code, 1) << sent.err.toStdString(); // refused: the simulator knows another password
     const qint64 id = logRows().last().value(u"id"_qs).toLongLong();
     // A status address the gateway does not serve: it answers 404, and the platform's text holds
     // the whole address.
-    const Result r = run({u"--gateway"_qs, sim.baseUrl(), u"--status-url"_qs, sim.baseUrl() + u"/yok.php"_qs,
-                          u"status"_qs, QString::number(id)},
+    const Result r = run({u"--gateway"_qs, sim.baseUrl(), u"--status-url"_qs, sim.baseUrl() + u"/yok.php"_qs, u"status"_qs,
+                          QString::number(id)},
                          false);
     EXPECT_EQ(r.code, 3);
     EXPECT_TRUE(r.err.startsWith(u"Sunucuda istenen sayfa bulunamadı (HTTP 404).\nAyarlardaki sunucu adresini kontrol "
@@ -516,7 +526,7 @@ TEST_F(Cli, SendTellsTheCostAndGoesOnlyWithYes)
     ASSERT_TRUE(buff.open(QIODevice::WriteOnly));
     buff.write("4953\r\n");
     buff.close();
-    const QStringList send{u"send"_qs, u"--originator"_qs, u"X"_qs, u"--to"_qs, u"5321234567;5331234567"_qs,
+    const QStringList send{u"send"_qs,      u"--originator"_qs,   u"X"_qs, u"--to"_qs, u"5321234567;5331234567"_qs,
                            u"--message"_qs, u"Veli toplantisi"_qs};
     const QString line = u"Gönderim özeti: 2 alıcı, 2 SMS (1 birim), kalan kontör 4953. Gönderilsin mi?"_qs;
     const Result no = run(send);
@@ -528,7 +538,8 @@ TEST_F(Cli, SendTellsTheCostAndGoesOnlyWithYes)
     EXPECT_TRUE(yes.err.startsWith(line + u" (evet: --yes)\n"_qs)) << yes.err.toStdString();
     EXPECT_EQ(sends().size(), 1);
     // The credit the answer brought is the next question's.
-    const Result next = run({u"send"_qs, u"--originator"_qs, u"X"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"Baska"_qs});
+    const Result next = run(
+        {u"send"_qs, u"--originator"_qs, u"X"_qs, u"--to"_qs, u"5321234567"_qs, u"--message"_qs, u"Baska"_qs});
     EXPECT_TRUE(next.err.startsWith(u"Gönderim özeti: 1 alıcı, 1 SMS (1 birim), kalan kontör 998. Gönderilsin mi?"_qs))
         << next.err.toStdString();
 }
@@ -541,9 +552,13 @@ TEST_F(Cli, StopListNumbersNeverReachTheGatewayAndRepeatsGoOnceWithOnce)
         int code;
         QString err;
     } steps[] = {
-        {{u"stoplist"_qs, u"add"_qs, u"+90 533 123 45 67"_qs, u"--note"_qs, u"veli dilekçesi"_qs}, 0, u"5331234567 listeye eklendi.\n"_qs},
+        {{u"stoplist"_qs, u"add"_qs, u"+90 533 123 45 67"_qs, u"--note"_qs, u"veli dilekçesi"_qs},
+         0,
+         u"5331234567 listeye eklendi.\n"_qs},
         {{u"stoplist"_qs, u"add"_qs, u"05331234567"_qs}, 0, u"5331234567 zaten listede.\n"_qs},
-        {{u"stoplist"_qs, u"add"_qs, u"0312 444"_qs}, 2, u"0312 444 geçerli bir cep telefonu numarası değil, listeye eklenmedi.\n"_qs},
+        {{u"stoplist"_qs, u"add"_qs, u"0312 444"_qs},
+         2,
+         u"0312 444 geçerli bir cep telefonu numarası değil, listeye eklenmedi.\n"_qs},
         {{u"stoplist"_qs, u"remove"_qs, u"5441112233"_qs}, 2, u"5441112233 listede yok.\n"_qs},
     };
     for (const Step &s : steps) {
@@ -557,7 +572,9 @@ TEST_F(Cli, StopListNumbersNeverReachTheGatewayAndRepeatsGoOnceWithOnce)
     list.close();
     const Result imported = run({u"stoplist"_qs, u"import"_qs, list.fileName()}, false);
     EXPECT_EQ(imported.code, 0);
-    EXPECT_EQ(imported.err, u"1 numara eklendi, 0 numara zaten listedeydi.\n1 satır geçerli bir cep telefonu numarası değildi: yanlis\n"_qs);
+    EXPECT_EQ(
+        imported.err,
+        u"1 numara eklendi, 0 numara zaten listedeydi.\n1 satır geçerli bir cep telefonu numarası değildi: yanlis\n"_qs);
     const Result listed = run({u"stoplist"_qs, u"list"_qs}, false);
     const QStringList lines = listed.out.split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
@@ -569,9 +586,11 @@ TEST_F(Cli, StopListNumbersNeverReachTheGatewayAndRepeatsGoOnceWithOnce)
     const Result sent = run({u"send"_qs, u"--once"_qs, u"--originator"_qs, u"X"_qs, u"--to"_qs,
                              u"5321234567;05321234567;05331234567"_qs, u"--message"_qs, u"Toplanti"_qs});
     EXPECT_EQ(sent.code, 0) << sent.err.toStdString();
-    EXPECT_TRUE(sent.err.contains(u"1 numara mesaj almak istemeyenler listesinde olduğu için gönderimden çıkarıldı: 05331234567"_qs))
+    EXPECT_TRUE(
+        sent.err.contains(u"1 numara mesaj almak istemeyenler listesinde olduğu için gönderimden çıkarıldı: 05331234567"_qs))
         << sent.err.toStdString();
-    EXPECT_TRUE(sent.err.contains(u"Her numaraya bir kez gönderilsin mi?\n(Hayır: listedeki her kayda ayrı mesaj gider.) (evet: --once)"_qs));
+    EXPECT_TRUE(sent.err.contains(
+        u"Her numaraya bir kez gönderilsin mi?\n(Hayır: listedeki her kayda ayrı mesaj gider.) (evet: --once)"_qs));
     ASSERT_EQ(sends().size(), 1);
     EXPECT_EQ(sends()[0].fields.last(), (Piece{u"to"_qs, u"5321234567;"_qs}));
     for (const auto &req : sim.journal())

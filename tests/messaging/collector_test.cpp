@@ -38,8 +38,9 @@ TEST_F(CollectorTest, AddingStudentsKeepsEachLineOnceInTheOrderGiven)
 {
     QStringList box{QStringLiteral("05441112233")};
     EXPECT_EQ(addStudents(box, v(), {2, 0, 2}, fx.prompter), 2);
-    EXPECT_EQ(box, (QStringList{QStringLiteral("05441112233"), QStringLiteral("05051112200 // Zeynep Şahin"),
-                                QStringLiteral("05321112233 // Ali Yılmaz")}));
+    EXPECT_EQ(box,
+              (QStringList{QStringLiteral("05441112233"), QStringLiteral("05051112200 // Zeynep Şahin"),
+                           QStringLiteral("05321112233 // Ali Yılmaz")}));
     EXPECT_EQ(fx.prompter.infos(), QStringList{collector::MsgAlreadyListed});
 
     fx.prompter.clear();
@@ -61,8 +62,9 @@ TEST_F(CollectorTest, SendingToAllTurnsSchoolNumbersIntoPhonesAndRestoresTheFilt
     v().applyFilter(QStringLiteral("ogrencino=103"));
     QString handed = QStringLiteral("<not opened>");
     QString filterWhileOpen;
-    const QStringList box{QStringLiteral("101"), QStringLiteral("05441112233 // Ayşe Kaya"), QStringLiteral("  "),
-                          QStringLiteral(" 1234 "), QStringLiteral("12345"), QStringLiteral("0505 111 22 00")};
+    const QStringList box{QStringLiteral("101"),   QStringLiteral("05441112233 // Ayşe Kaya"),
+                          QStringLiteral("  "),    QStringLiteral(" 1234 "),
+                          QStringLiteral("12345"), QStringLiteral("0505 111 22 00")};
     const CollectorSend s = tumuneGonder(box, v(), fx.prompter, [&](const QString &list) {
         handed = list;
         filterWhileOpen = v().isFiltered() ? v().filter() : QStringLiteral("<off>");
@@ -88,9 +90,9 @@ TEST_F(CollectorTest, AnUnknownSchoolNumberIsMarkedAndStopsEveryPressUntilRemove
     };
     const CollectorSend first = press({QStringLiteral("101"), QStringLiteral("999"), QStringLiteral("ab")});
     EXPECT_TRUE(first.changed);
-    EXPECT_EQ(first.box, (QStringList{QStringLiteral("05321112233 // 101,Ali Yılmaz"),
-                                      QStringLiteral(" // kayıtlı değil? OgrNo:999"),
-                                      QStringLiteral(" // kayıtlı değil? OgrNo:ab")}));
+    EXPECT_EQ(first.box,
+              (QStringList{QStringLiteral("05321112233 // 101,Ali Yılmaz"), QStringLiteral(" // kayıtlı değil? OgrNo:999"),
+                           QStringLiteral(" // kayıtlı değil? OgrNo:ab")}));
     EXPECT_EQ(fx.prompter.infos(), QStringList{collector::MsgListChanged});
     EXPECT_FALSE(v().isFiltered()); // stays off after a change
 

@@ -23,7 +23,8 @@ TEST(ComposeChecks, NumbersAreCheckedInTheWindowsOrderWithItsMessages)
         // Only invalid numbers: the numbers-box check empties the list, the last check says so.
         {u"12345;0312 444 55 66"_qs,
          {u"12345"_qs + dropped, u"03124445566"_qs + dropped, compose::MsgNumbersDropped, compose::MsgNoValidNumber},
-         false, QString()},
+         false,
+         QString()},
         {u"5321234567;12345"_qs, {u"12345"_qs + dropped, compose::MsgNumbersDropped}, true, u"5321234567;"_qs},
         {u";;"_qs, {compose::MsgNoValidNumber}, false, QString()},
         {u"0532 123 45 67, 5331234567\n+905341234567"_qs, {}, true, u"05321234567;5331234567;+905341234567;"_qs},

@@ -77,18 +77,21 @@ TEST(TryGateway, SaysWhatWorkedOrWhatIsWrong)
     WebPageServer web;
     HttpClient http(std::chrono::seconds(10));
 
-    const connection::Outcome ok = connection::tryGateway(http, sim.baseUrl(), QStringLiteral("okul"), QStringLiteral("gizli"));
+    const connection::Outcome ok = connection::tryGateway(http, sim.baseUrl(), QStringLiteral("okul"),
+                                                          QStringLiteral("gizli"));
     EXPECT_TRUE(ok.ok);
     EXPECT_EQ(ok.message, connection::MsgConnected.arg(QStringLiteral("1000")));
 
-    const connection::Outcome noUser = connection::tryGateway(http, sim.baseUrl(), QStringLiteral("yok"), QStringLiteral("gizli"));
+    const connection::Outcome noUser = connection::tryGateway(http, sim.baseUrl(), QStringLiteral("yok"),
+                                                              QStringLiteral("gizli"));
     EXPECT_FALSE(noUser.ok);
     EXPECT_EQ(noUser.message, connection::MsgUserRefused.arg(QStringLiteral("3401 Kullanıcı bulunamadı: yok")));
 
-    const connection::Outcome wrongPassword =
-        connection::tryGateway(http, sim.baseUrl(), QStringLiteral("okul"), QStringLiteral("yanlis"));
+    const connection::Outcome wrongPassword = connection::tryGateway(http, sim.baseUrl(), QStringLiteral("okul"),
+                                                                     QStringLiteral("yanlis"));
     EXPECT_FALSE(wrongPassword.ok);
-    EXPECT_EQ(wrongPassword.message, connection::MsgPasswordRefused.arg(QStringLiteral("3401 Hatalı kullanıcı adı ya da şifre")));
+    EXPECT_EQ(wrongPassword.message,
+              connection::MsgPasswordRefused.arg(QStringLiteral("3401 Hatalı kullanıcı adı ya da şifre")));
     EXPECT_FALSE(wrongPassword.message.contains(QStringLiteral("yanlis")));
 
     const connection::Outcome page = connection::tryGateway(http, web.url(), QStringLiteral("okul"), QStringLiteral("gizli"));
@@ -96,9 +99,11 @@ TEST(TryGateway, SaysWhatWorkedOrWhatIsWrong)
     EXPECT_TRUE(page.message.startsWith(connection::MsgNotAGateway.arg(QString()))) << page.message.toStdString();
     EXPECT_TRUE(page.message.contains(QStringLiteral("Okulumuza hoş geldiniz")));
 
-    const connection::Outcome closed = connection::tryGateway(http, closedPortUrl(), QStringLiteral("okul"), QStringLiteral("gizli"));
+    const connection::Outcome closed = connection::tryGateway(http, closedPortUrl(), QStringLiteral("okul"),
+                                                              QStringLiteral("gizli"));
     EXPECT_FALSE(closed.ok);
-    EXPECT_TRUE(closed.message.startsWith(connection::MsgUnreachable.arg(gateway::MsgRefused))) << closed.message.toStdString();
+    EXPECT_TRUE(closed.message.startsWith(connection::MsgUnreachable.arg(gateway::MsgRefused)))
+        << closed.message.toStdString();
 
     EXPECT_EQ(connection::tryGateway(http, QString(), QStringLiteral("okul"), QStringLiteral("gizli")).message,
               connection::MsgNoGatewayAddress);

@@ -31,8 +31,8 @@ protected:
     }
     QString sendTo(const QString &to)
     {
-        const QString a = gateway->send({sim->options().user, sim->options().password, u"LUMOOKUL"_qs, u"test"_qs,
-                                         false, u"mesaj"_qs, to, {}});
+        const QString a = gateway->send(
+            {sim->options().user, sim->options().password, u"LUMOOKUL"_qs, u"test"_qs, false, u"mesaj"_qs, to, {}});
         EXPECT_TRUE(answer::isAccepted(a)) << a.toStdString();
         return answer::gatewayId(a);
     }
@@ -97,8 +97,12 @@ TEST_F(DeliveryNet, DurumuYenileChecksTodaysWaitingRowsOnly)
     EXPECT_EQ(fx.store->mesajlar().rowCount(), 5);
 
     // Three checks a waiting row, each status line cleared after it.
-    const QStringList perRow{u"iletilmişmi bakılıyor...."_qs, QString(), u"Kapalımı bakılıyor...."_qs, QString(),
-                             u"Geçersiz yada hatalımı bakılıyor...."_qs, QString()};
+    const QStringList perRow{u"iletilmişmi bakılıyor...."_qs,
+                             QString(),
+                             u"Kapalımı bakılıyor...."_qs,
+                             QString(),
+                             u"Geçersiz yada hatalımı bakılıyor...."_qs,
+                             QString()};
     EXPECT_EQ(statusLines, perRow + perRow + perRow + perRow);
 
     // Nothing waiting any more: the timer may stop.
@@ -129,7 +133,8 @@ TEST_F(DeliveryNet, SingleChecksOnTheCurrentRow)
         QVariantList after;
     } steps[] = {
         {DeliveryCheck::Delivered, u"cevap :OLUMSUZ"_qs, {u"Beklemede"_qs, QVariant(), QVariant(), QVariant(), QVariant()}},
-        {DeliveryCheck::Waiting, u"cevap:OLUMLU\r5321234567;5331234567;5341234567"_qs,
+        {DeliveryCheck::Waiting,
+         u"cevap:OLUMLU\r5321234567;5331234567;5341234567"_qs,
          {u"Beklemede"_qs, QVariant(), 3, QVariant(), QVariant()}},
         {DeliveryCheck::Closed, u"cevap :OLUMSUZ"_qs, {u"Beklemede"_qs, QVariant(), 3, QVariant(), QVariant()}},
     };

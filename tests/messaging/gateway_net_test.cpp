@@ -31,10 +31,7 @@ using test::GatewaySim;
 namespace {
 class GatewayNet : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(sim.start()) << sim.error().toStdString();
-    }
+    void SetUp() override { ASSERT_TRUE(sim.start()) << sim.error().toStdString(); }
     GatewaySim sim;
     HttpClient http{std::chrono::seconds(30)};
     Gateway gateway{http, QString(), QString()};
@@ -73,7 +70,7 @@ private:
 QByteArray httpAnswer(const QByteArray &body)
 {
     return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\nConnection: close\r\n\r\n" + body;
+        "\r\nConnection: close\r\n\r\n" + body;
 }
 } // namespace
 
@@ -109,8 +106,14 @@ TEST_F(GatewayNet, SendAnswerAndCreditDrop)
 {
     Gateway g = live();
     const qint64 before = sim.credit();
-    gateway::PlainSend r{sim.options().user, sim.options().password, u"LUMOOKUL"_qs, u"deneme"_qs, false,
-                         QString(160, u'a'), u"5321234567;5331234567;"_qs, {}};
+    gateway::PlainSend r{sim.options().user,
+                         sim.options().password,
+                         u"LUMOOKUL"_qs,
+                         u"deneme"_qs,
+                         false,
+                         QString(160, u'a'),
+                         u"5321234567;5331234567;"_qs,
+                         {}};
     const QString answer = g.send(r);
     ASSERT_TRUE(answer::isAccepted(answer)) << answer.toStdString();
     EXPECT_FALSE(answer::gatewayId(answer).isEmpty());
@@ -136,15 +139,26 @@ TEST_F(GatewayNet, PersonalisedListOriginatorsCreditAndStateRequests)
     values.append(0, u"Ayşe Şen"_qs, u"Ayşe Şen"_qs);
     values.append(1, u"9-A"_qs, u"Ali Kaya"_qs);
     values.append(1, u"10-B"_qs, u"Ayşe Şen"_qs);
-    gateway::PersonalisedSend p{user, pw, u"mudur"_qs, u"Sayın #a1# (#a2#) & veli"_qs,
-                                u"5321234567\"1_Ali Kaya\";5331234567\"2_Ayşe Şen\";"_qs, {}, values.pieces(),
+    gateway::PersonalisedSend p{user,
+                                pw,
+                                u"mudur"_qs,
+                                u"Sayın #a1# (#a2#) & veli"_qs,
+                                u"5321234567\"1_Ali Kaya\";5331234567\"2_Ayşe Şen\";"_qs,
+                                {},
+                                values.pieces(),
                                 u"AdiSoyadi#Sinifi##############"_qs};
     const QString a1 = g.sendPersonalised(p);
     EXPECT_TRUE(answer::isAccepted(a1)) << a1.toStdString();
     EXPECT_EQ(sim.last(u"/zzz_get62.php"_qs).fields, GatewaySim::journalled(gateway::personalisedSendRequest(p)));
 
-    gateway::ListSend l{user, pw, QString(), u"devam bildirim"_qs, u"Ali bugün gelmedi|Ayşe geç kaldı|"_qs,
-                        u"#5321234567 \"1,Ali Kaya\"#5331234567 \"2,Ayşe Şen\""_qs, u"nn"_qs, {}};
+    gateway::ListSend l{user,
+                        pw,
+                        QString(),
+                        u"devam bildirim"_qs,
+                        u"Ali bugün gelmedi|Ayşe geç kaldı|"_qs,
+                        u"#5321234567 \"1,Ali Kaya\"#5331234567 \"2,Ayşe Şen\""_qs,
+                        u"nn"_qs,
+                        {}};
     const QString a2 = g.sendList(l);
     EXPECT_TRUE(answer::isAccepted(a2)) << a2.toStdString();
     EXPECT_EQ(sim.last(u"/zzz_get62.php"_qs).fields, GatewaySim::journalled(gateway::listSendRequest(l)));
@@ -187,8 +201,9 @@ TEST(HttpTransport, SilentServerEndsInTheTimeOutText)
         ADD_FAILURE() << "no error";
     } catch (const TransportError &e) {
         EXPECT_TRUE(e.timedOut());
-        EXPECT_EQ(e.message(), u"Sunucudan 1 saniye içinde cevap alınamadı (zaman aşımı), lütfen internet bağlantınızı "
-                               u"kontrol ediniz..."_qs);
+        EXPECT_EQ(e.message(),
+                  u"Sunucudan 1 saniye içinde cevap alınamadı (zaman aşımı), lütfen internet bağlantınızı "
+                  u"kontrol ediniz..."_qs);
     }
     HttpClient http2(std::chrono::milliseconds(1200));
     try {
@@ -240,7 +255,10 @@ TEST(HttpTransport, OddAnswersAreDecodedWithoutFailing)
         QString expected; // empty: anything
     } cases[] = {
         {"3409 55\r\nkabul", u"3409 55\r\nkabul"_qs},
-        {"3409 1\r\xC7" "ok g\xFC" "zel", u"3409 1\rÇok güzel"_qs}, // not UTF-8: the Turkish code page
+        {"3409 1\r\xC7"
+         "ok g\xFC"
+         "zel",
+         u"3409 1\rÇok güzel"_qs}, // not UTF-8: the Turkish code page
         {QByteArray(), QString()},
         {binary, QString()},
         {QByteArray(3 * 1024 * 1024, 'x'), QString(3 * 1024 * 1024, u'x')},
@@ -266,8 +284,9 @@ TEST(HttpTransport, HttpsWithAnUntrustedCertificateIsAnError)
     QTemporaryDir dir;
     const QString key = dir.filePath(u"key.pem"_qs), cert = dir.filePath(u"cert.pem"_qs);
     QProcess p;
-    p.start(openssl, {u"req"_qs, u"-x509"_qs, u"-newkey"_qs, u"rsa:2048"_qs, u"-nodes"_qs, u"-keyout"_qs, key,
-                      u"-out"_qs, cert, u"-days"_qs, u"2"_qs, u"-subj"_qs, u"/CN=127.0.0.1"_qs});
+    p.start(openssl,
+            {u"req"_qs, u"-x509"_qs, u"-newkey"_qs, u"rsa:2048"_qs, u"-nodes"_qs, u"-keyout"_qs, key, u"-out"_qs, cert,
+             u"-days"_qs, u"2"_qs, u"-subj"_qs, u"/CN=127.0.0.1"_qs});
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     QFile kf(key), cf(cert);
@@ -328,30 +347,55 @@ TEST(HttpTransport, FailuresReadInTurkishWithThePlatformTextAsADetail)
         QString detail;   // empty: any platform text; "-": none
         bool uncertain;
     } cases[] = {
-        {"500", "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", false,
-         gateway::MsgServerFailed.arg(500), {}, true},
-        {"503", "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", false,
-         gateway::MsgServerFailed.arg(503), {}, true},
-        {"404", "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", true,
-         gateway::MsgNotFoundOnServer.arg(404), {}, false},
-        {"403 to a post", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", false,
-         gateway::MsgServerFailed.arg(403), {}, false},
+        {"500",
+         "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+         false,
+         gateway::MsgServerFailed.arg(500),
+         {},
+         true},
+        {"503",
+         "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+         false,
+         gateway::MsgServerFailed.arg(503),
+         {},
+         true},
+        {"404",
+         "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+         true,
+         gateway::MsgNotFoundOnServer.arg(404),
+         {},
+         false},
+        {"403 to a post",
+         "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+         false,
+         gateway::MsgServerFailed.arg(403),
+         {},
+         false},
         {"closed without an answer", "x", true, gateway::MsgClosed, u"Connection closed"_qs, true},
         {"a post closed without an answer", "x", false, gateway::MsgConnectionLost, u"-"_qs, true},
         {"a body that does not inflate",
          "HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: " + QByteArray::number(notGzip.size()) +
              "\r\nConnection: close\r\n\r\n" + notGzip,
-         false, gateway::MsgBadAnswer, {}, true},
-        {"an answer cut short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n3409 1", false,
-         gateway::MsgClosed, {}, true},
+         false,
+         gateway::MsgBadAnswer,
+         {},
+         true},
+        {"an answer cut short",
+         "HTTP/1.1 200 OK\r\nContent-Length: 100\r\nConnection: close\r\n\r\n3409 1",
+         false,
+         gateway::MsgClosed,
+         {},
+         true},
     };
     for (const auto &c : cases) {
         RawServer server{c.answer};
         HttpClient http(std::chrono::seconds(30));
         bool uncertain = !c.uncertain;
-        const QString m = failureOf([&] {
-            c.get ? http.httpGetData(server.url()) : http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}});
-        }, &uncertain);
+        const QString m = failureOf(
+            [&] {
+                c.get ? http.httpGetData(server.url()) : http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}});
+            },
+            &uncertain);
         if (c.detail == u"-")
             EXPECT_EQ(m, c.expected) << c.name;
         else if (!c.detail.isEmpty())
@@ -365,7 +409,7 @@ TEST(HttpTransport, FailuresReadInTurkishWithThePlatformTextAsADetail)
     QTcpServer loop;
     ASSERT_TRUE(loop.listen(QHostAddress::LocalHost, 0));
     const QByteArray self = "HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:" + QByteArray::number(loop.serverPort()) +
-                            "/durum.php\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        "/durum.php\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     QObject::connect(&loop, &QTcpServer::newConnection, &loop, [&] {
         while (QTcpSocket *s = loop.nextPendingConnection()) {
             QObject::connect(s, &QTcpSocket::readyRead, s, [s, self] {
@@ -378,8 +422,9 @@ TEST(HttpTransport, FailuresReadInTurkishWithThePlatformTextAsADetail)
     HttpClient http(std::chrono::seconds(30));
     EXPECT_EQ(failureOf([&] { http.httpGetData(u"http://127.0.0.1:%1/durum.php"_qs.arg(loop.serverPort())); }),
               gateway::MsgTooManyRedirects + u"\rAyrıntı: Too many redirects"_qs);
-    EXPECT_TRUE(failureOf([&] { http.httpGetData(u"gopher://127.0.0.1/durum.php"_qs); })
-                    .startsWith(gateway::MsgBadAddress + u"\rAyrıntı: "_qs));
+    EXPECT_TRUE(failureOf([&] {
+                    http.httpGetData(u"gopher://127.0.0.1/durum.php"_qs);
+                }).startsWith(gateway::MsgBadAddress + u"\rAyrıntı: "_qs));
 }
 
 TEST(HttpTransport, NoErrorTextCarriesAPassword)
@@ -391,8 +436,7 @@ TEST(HttpTransport, NoErrorTextCarriesAPassword)
     Gateway g(http, base, base + u"/durum.php"_qs);
     const QString secret = u"S3cr3t!pw ve &boşluk;#=+/?"_qs;
     const QString viaState = failureOf([&] { g.deliveryState(u"okul"_qs, secret, u"1000001"_qs, u"3491"_qs); });
-    const QString viaGet =
-        failureOf([&] { http.httpGetData(base + u"/x?sf=S3cr3t!pw&PAROLA=S3cr3t%21pw&pwd=S3cr3t"_qs); });
+    const QString viaGet = failureOf([&] { http.httpGetData(base + u"/x?sf=S3cr3t!pw&PAROLA=S3cr3t%21pw&pwd=S3cr3t"_qs); });
     for (const QString &m : {viaState, viaGet}) {
         EXPECT_TRUE(m.startsWith(gateway::MsgServerFailed.arg(500))) << m.toStdString();
         EXPECT_FALSE(m.contains(u"S3cr3t"_qs)) << m.toStdString();
@@ -419,8 +463,7 @@ TEST(HttpTransport, ARedirectToAnotherOriginCarriesNoForm)
 {
     RawServer other{httpAnswer("3409 1\rkabul")};
     const QByteArray moved = "HTTP/1.1 307 Temporary Redirect\r\nLocation: http://127.0.0.1:" +
-                             QByteArray::number(other.port()) +
-                             "/zzz_get60.php\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        QByteArray::number(other.port()) + "/zzz_get60.php\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     RawServer first{moved};
     HttpClient http(std::chrono::seconds(30));
     Gateway g(http, u"http://127.0.0.1:%1"_qs.arg(first.port()), QString());
@@ -431,7 +474,6 @@ TEST(HttpTransport, ARedirectToAnotherOriginCarriesNoForm)
     EXPECT_TRUE(first.received().contains("gizli")); // the gateway's own address got the form
     EXPECT_TRUE(other.received().isEmpty()) << other.received().toStdString();
 }
-
 
 namespace {
 // The most memory the process has held so far, in bytes.
@@ -453,9 +495,18 @@ TEST_F(GatewayNet, AnEndlessAnswerStopsAtTheCapWithMemoryBounded)
     const qint64 before = peakMemory();
     QTimer::singleShot(20, [] { QThread::msleep(1500); });
     bool uncertain = false;
-    const QString m = failureOf([&] {
-        g.send({sim.options().user, sim.options().password, u"LUMOOKUL"_qs, QString(), false, u"x"_qs, u"5321234567;"_qs, {}});
-    }, &uncertain);
+    const QString m = failureOf(
+        [&] {
+            g.send({sim.options().user,
+                    sim.options().password,
+                    u"LUMOOKUL"_qs,
+                    QString(),
+                    false,
+                    u"x"_qs,
+                    u"5321234567;"_qs,
+                    {}});
+        },
+        &uncertain);
     EXPECT_EQ(m, gateway::MsgAnswerTooLong);
     EXPECT_TRUE(uncertain); // the request went out and was charged
     EXPECT_EQ(sim.credit(), 1000 - 1);
@@ -594,8 +645,8 @@ private:
 
 QByteArray keptAnswer(const QByteArray &body)
 {
-    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) +
-           "\r\n\r\n" + body;
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" +
+        body;
 }
 
 QByteArray compressed(const QByteArray &text, bool gzip)
@@ -643,8 +694,9 @@ TEST(HttpTransport, ChunkedCompressedAndUnframedAnswersAreRead)
         KeepingServer::After after;
     } cases[] = {
         {"chunked, a chunk extension and a trailer, in pieces",
-         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;ext=1\r\n3409\r\n", "3", "\r\n 77\r\n" + QByteArray::number(text.size() - 7, 16),
-          "\r\n" + text.mid(7) + "\r\n", "0\r\nX-Trailer: 1\r\n\r\n"},
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;ext=1\r\n3409\r\n", "3",
+          "\r\n 77\r\n" + QByteArray::number(text.size() - 7, 16), "\r\n" + text.mid(7) + "\r\n",
+          "0\r\nX-Trailer: 1\r\n\r\n"},
          KeepingServer::After::Keep},
         {"chunked, the size and its line end apart",
          {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + QByteArray::number(text.size(), 16) + "\r", "\n" + text,
@@ -658,12 +710,12 @@ TEST(HttpTransport, ChunkedCompressedAndUnframedAnswersAreRead)
           QByteArray::number(gz.size() - 16, 16) + "\r\n" + gz.mid(16) + "\r\n0\r\n\r\n"},
          KeepingServer::After::Keep},
         {"deflate",
-         {"HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: " + QByteArray::number(zl.size()) + "\r\n\r\n" + zl},
+         {"HTTP/1.1 200 OK\r\nContent-Encoding: deflate\r\nContent-Length: " + QByteArray::number(zl.size()) + "\r\n\r\n" +
+          zl},
          KeepingServer::After::Keep},
-        {"an interim answer first",
-         {"HTTP/1.1 100 Continue\r\n\r\n", keptAnswer(text)},
-         KeepingServer::After::Keep},
-        {"read to the close", {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + text.left(100), text.mid(100)},
+        {"an interim answer first", {"HTTP/1.1 100 Continue\r\n\r\n", keptAnswer(text)}, KeepingServer::After::Keep},
+        {"read to the close",
+         {"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + text.left(100), text.mid(100)},
          KeepingServer::After::Close},
         {"HTTP/1.0 without a length", {"HTTP/1.0 200 OK\r\n\r\n" + text}, KeepingServer::After::Close},
     };
@@ -701,7 +753,11 @@ TEST(HttpTransport, AFormLostOnAKeptConnectionIsNeverSentAgain)
     HttpClient http(std::chrono::seconds(30));
     EXPECT_EQ(http.httpPostData(server.url(), {{u"kadi"_qs, u"x"_qs}}), u"3409 1"_qs);
     bool uncertain = false;
-    EXPECT_EQ(failureOf([&] { http.httpPostData(server.url(), {{u"kadi"_qs, u"y"_qs}}); }, &uncertain),
+    EXPECT_EQ(failureOf(
+                  [&] {
+                      http.httpPostData(server.url(), {{u"kadi"_qs, u"y"_qs}});
+                  },
+                  &uncertain),
               gateway::MsgConnectionLost);
     EXPECT_TRUE(uncertain);
     EXPECT_EQ(server.requests, 2);
@@ -717,23 +773,36 @@ TEST(HttpTransport, AnswersThatBreakOffOrNeverEndTheirHeadAreFailures)
         QString expected; // the Turkish part, before "\rAyrıntı: "
     } cases[] = {
         // Held open, so only the reader's own bound can end it (a time-out would be 30 s away).
-        {"a header line that never ends", {"HTTP/1.1 200 OK\r\nX-Uzun: " + QByteArray(300 * 1024, 'a')},
-         KeepingServer::After::Keep, gateway::MsgBadAnswer},
-        {"headers without end", {"HTTP/1.1 200 OK\r\n" + QByteArray("X-Satir: 1\r\n").repeated(30000)},
-         KeepingServer::After::Keep, gateway::MsgBadAnswer},
-        {"a chunk cut short", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100\r\n3409 1"},
-         KeepingServer::After::Close, gateway::MsgClosed},
-        {"no last chunk", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6\r\n3409 1\r\n"},
-         KeepingServer::After::Close, gateway::MsgClosed},
-        {"a chunk size that is no number", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n3409 1\r\n"},
-         KeepingServer::After::Keep, gateway::MsgBadAnswer},
-        {"two lengths", {"HTTP/1.1 200 OK\r\nContent-Length: 6\r\nContent-Length: 7\r\n\r\n3409 1"},
-         KeepingServer::After::Keep, gateway::MsgBadAnswer},
+        {"a header line that never ends",
+         {"HTTP/1.1 200 OK\r\nX-Uzun: " + QByteArray(300 * 1024, 'a')},
+         KeepingServer::After::Keep,
+         gateway::MsgBadAnswer},
+        {"headers without end",
+         {"HTTP/1.1 200 OK\r\n" + QByteArray("X-Satir: 1\r\n").repeated(30000)},
+         KeepingServer::After::Keep,
+         gateway::MsgBadAnswer},
+        {"a chunk cut short",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n100\r\n3409 1"},
+         KeepingServer::After::Close,
+         gateway::MsgClosed},
+        {"no last chunk",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6\r\n3409 1\r\n"},
+         KeepingServer::After::Close,
+         gateway::MsgClosed},
+        {"a chunk size that is no number",
+         {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n3409 1\r\n"},
+         KeepingServer::After::Keep,
+         gateway::MsgBadAnswer},
+        {"two lengths",
+         {"HTTP/1.1 200 OK\r\nContent-Length: 6\r\nContent-Length: 7\r\n\r\n3409 1"},
+         KeepingServer::After::Keep,
+         gateway::MsgBadAnswer},
         {"no status line", {"3409 1\r\n\r\n"}, KeepingServer::After::Keep, gateway::MsgBadAnswer},
         {"a gzip stream cut short",
          {"HTTP/1.1 200 OK\r\nContent-Encoding: gzip\r\nContent-Length: 12\r\n\r\n" +
           compressed(QByteArray(1000, 'z'), true).left(12)},
-         KeepingServer::After::Keep, gateway::MsgBadAnswer},
+         KeepingServer::After::Keep,
+         gateway::MsgBadAnswer},
     };
     for (const auto &c : cases) {
         KeepingServer server({{c.pieces, c.after}});
@@ -763,7 +832,9 @@ TEST(HttpTransport, HttpsToAPlainServerFailsBeforeTheFormLeaves)
     HttpClient http(std::chrono::seconds(30));
     bool uncertain = true;
     const QString m = failureOf(
-        [&] { http.httpPostData(u"https://127.0.0.1:%1/zzz_kln.php"_qs.arg(plain.serverPort()), {{u"kadi"_qs, u"gizli"_qs}}); },
+        [&] {
+            http.httpPostData(u"https://127.0.0.1:%1/zzz_kln.php"_qs.arg(plain.serverPort()), {{u"kadi"_qs, u"gizli"_qs}});
+        },
         &uncertain);
     EXPECT_TRUE(m.startsWith(gateway::MsgSecureChannel + u"\rAyrıntı: "_qs)) << m.toStdString();
     EXPECT_FALSE(uncertain);

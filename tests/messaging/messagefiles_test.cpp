@@ -107,8 +107,8 @@ TEST(ReadyMessage, LoadsFromTheTopFolderAndRefusesWhatItCannotRead)
         const char16_t *caption;
         bool refusedName;
     } cases[] = {
-        {u"A&B", false},   // "&" removed: "AB.hmj" is not there
-        {u"İç", false},    // a submenu item names a file of the top folder
+        {u"A&B", false}, // "&" removed: "AB.hmj" is not there
+        {u"İç", false},  // a submenu item names a file of the top folder
         {u"../x", true},
     };
     for (const auto &c : cases) {
@@ -135,8 +135,9 @@ TEST(ReadyMessage, SaveThroughTheDialog)
     ASSERT_EQ(fx.prompter.records().size(), 2u);
     EXPECT_EQ(fx.prompter.records()[0].kind, test::TestPrompter::Kind::SaveFile);
     EXPECT_EQ(fx.prompter.records()[0].text, u"Hazır Mesajlar|*.hmj"_qs);
-    EXPECT_EQ(fx.prompter.infos(), (QStringList{u"Belirttiğiniz siimle kayıt yapıldı.\rBu mesaja sag ust koşedeki "
-                                                u"hazır mesajlardan ulaşabilirsiniz."_qs}));
+    EXPECT_EQ(fx.prompter.infos(),
+              (QStringList{u"Belirttiğiniz siimle kayıt yapıldı.\rBu mesaja sag ust koşedeki "
+                           u"hazır mesajlardan ulaşabilirsiniz."_qs}));
     fx.prompter.clear();
     EXPECT_EQ(saveReadyMessage(fx.folder(), u"x"_qs, fx.prompter), QString()); // cancelled
     EXPECT_TRUE(fx.prompter.infos().isEmpty());
@@ -178,7 +179,10 @@ TEST(MessageFiles, HistoryLastMessageAndNoteRoundTrip)
     const QString history = addToHistory(u"eski##"_qs, u"Çarşamba günü\r\ntoplantı"_qs);
     writeHistory(f, history);
     EXPECT_EQ(readHistory(f), history);
-    EXPECT_EQ(fileBytes(f.dataFile(u"gcms.gcm"_qs)), QByteArray("\xC7" "ar\xFE" "amba g\xFCn\xFC\r\ntoplant\xFD##eski##"));
+    EXPECT_EQ(fileBytes(f.dataFile(u"gcms.gcm"_qs)),
+              QByteArray("\xC7"
+                         "ar\xFE"
+                         "amba g\xFCn\xFC\r\ntoplant\xFD##eski##"));
 
     writeLastMessage(f, u"son ğ"_qs);
     EXPECT_EQ(readLastMessage(f), u"son ğ"_qs);

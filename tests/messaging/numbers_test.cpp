@@ -21,32 +21,32 @@ TEST(Gecerlimi, JudgesByPrefixLengthAndDigits)
         bool valid;
     } cases[] = {
         {u"5321234567", true},
-        {u"53212345678", false},          // 11 starting with 5
+        {u"53212345678", false}, // 11 starting with 5
         {u"532123456", false},
         {u"05321234567", true},
-        {u"0532123456", false},           // 10 starting with 05
+        {u"0532123456", false}, // 10 starting with 05
         {u"053212345678", false},
         {u"905321234567", true},
         {u"90532123456", false},
         {u"+905321234567", true},
         {u"+90532123456", false},
         {u"+9053212345678", false},
-        {u"04121234567", false},          // 0 followed by anything but 5
+        {u"04121234567", false}, // 0 followed by anything but 5
         {u"0412123456", false},
         {u"4121234567", false},
-        {u"5abcdefghi", false},           // one typo must not sink a whole sending
+        {u"5abcdefghi", false}, // one typo must not sink a whole sending
         {u"532123456a", false},
-        {u"0532123456O", false},          // a letter O for a zero
+        {u"0532123456O", false}, // a letter O for a zero
         {u"+90532123456+", false},
         {u"5321 34567", false},
         {u"5321234567\"12_Ali 2. şube\"", true}, // the tag is not judged
-        {u"5321234567 ", false},          // a trailing space counts
+        {u"5321234567 ", false},                 // a trailing space counts
         {u" 5321234567", false},
         {u"5321234567\"12_Ali Veli\"", true},
         {u"5321234567 \"12_Ali Veli\"", true},
         {u"5321234567  \"12_Ali\"", false}, // only one space goes with the tag
-        {u"\"12_Ali Veli\"", false},      // a tag alone
-        {u"532;1234567", true},           // ";" removed first
+        {u"\"12_Ali Veli\"", false},        // a tag alone
+        {u"532;1234567", true},             // ";" removed first
         {u"5321234567;", true},
         {u";", false},
         {u"", false},
@@ -112,8 +112,11 @@ TEST(Gecerlinolar, DropsInvalidEntriesAndTellsEach)
         {u";;", u"", false, 2, {}},
         {u"\"yalnız etiket\";", u"", false, 1, {}},
         {u"0412 123 45 67 \"x\";", u"", true, 1, {u"04121234567"_qs + Invalid}},
-        {u"+905321234567;905321234567;05321234567;5321234567", u"+905321234567;905321234567;05321234567;5321234567;",
-         false, 4, {}},
+        {u"+905321234567;905321234567;05321234567;5321234567",
+         u"+905321234567;905321234567;05321234567;5321234567;",
+         false,
+         4,
+         {}},
     };
     for (const auto &c : cases) {
         TestPrompter p;
@@ -145,8 +148,7 @@ TEST(Gecerlinolar, HyphenatedNumberIsRejectedPieceByPiece)
     const auto r = gecerlinolar(n.list, 0, p);
     EXPECT_TRUE(r.gecersizVar);
     EXPECT_EQ(r.list, QString());
-    EXPECT_EQ(p.infos(), (QStringList{u"0532"_qs + Invalid, u"123"_qs + Invalid, u"45"_qs + Invalid,
-                                      u"67"_qs + Invalid}));
+    EXPECT_EQ(p.infos(), (QStringList{u"0532"_qs + Invalid, u"123"_qs + Invalid, u"45"_qs + Invalid, u"67"_qs + Invalid}));
 }
 
 namespace {
@@ -231,7 +233,8 @@ TEST(CheckStudentNumbers, OneMessagePerInvalidRowInTableOrder)
         {104, u"Mehmet Öz", u"53212345"},
     };
     for (const auto &r : rows)
-        fx.exec(QStringLiteral("INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") VALUES (?,?,?,?)"),
+        fx.exec(QStringLiteral(
+                    "INSERT INTO teldefteri (ogrencino, \"AdiSoyadi\", \"Sinifi\", \"Telefon1\") VALUES (?,?,?,?)"),
                 {r.no, QString::fromUtf16(r.name), QStringLiteral("9A"), QString::fromUtf16(r.phone)});
     TableView &v = fx.store->teldefteri();
     v.open();
@@ -244,6 +247,7 @@ TEST(CheckStudentNumbers, OneMessagePerInvalidRowInTableOrder)
                            u"4/4: lütfen not alın, 104 numaralı Mehmet Öz numarası geçersiz:53212345"_qs}));
     EXPECT_FALSE(v.isFiltered());
     EXPECT_EQ(v.filter(), QStringLiteral("ogrencino=101"));
-    EXPECT_EQ(fx.store->contacts().scalar(QStringLiteral("SELECT \"Telefon1\" FROM teldefteri WHERE ogrencino=102")).toString(),
-              QStringLiteral("0412 345 67 89"));
+    EXPECT_EQ(
+        fx.store->contacts().scalar(QStringLiteral("SELECT \"Telefon1\" FROM teldefteri WHERE ogrencino=102")).toString(),
+        QStringLiteral("0412 345 67 89"));
 }

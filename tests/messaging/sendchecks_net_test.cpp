@@ -70,12 +70,10 @@ protected:
     QList<QStringList> rows()
     {
         QList<QStringList> out;
-        fx.store->contacts().query(u"SELECT durumu, kime, mesajadedi FROM mesajlar ORDER BY id"_qs, {},
-                                   [&](const SqlRow &r) {
-                                       out << QStringList{r.value(0).toString(), r.value(1).toString(),
-                                                          r.value(2).toString()};
-                                       return true;
-                                   });
+        fx.store->contacts().query(u"SELECT durumu, kime, mesajadedi FROM mesajlar ORDER BY id"_qs, {}, [&](const SqlRow &r) {
+            out << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString()};
+            return true;
+        });
         return out;
     }
     const TestPrompter::Record *question(const QString &title) const
@@ -172,8 +170,9 @@ TEST_F(SendChecksNet, ShortCreditSaysSoAndDefaultsToNo)
     const auto *q = question(sendchecks::Title);
     ASSERT_NE(q, nullptr);
     EXPECT_TRUE(q->defaultNo);
-    EXPECT_EQ(q->text, u"Kalan kontör bu gönderime yetmiyor: 1 SMS eksik, mesajların bir kısmı gitmeyebilir.\r"
-                       "2 alıcı, 2 SMS (1 birim), kalan kontör 1. Gönderilsin mi?"_qs);
+    EXPECT_EQ(q->text,
+              u"Kalan kontör bu gönderime yetmiyor: 1 SMS eksik, mesajların bir kısmı gitmeyebilir.\r"
+              "2 alıcı, 2 SMS (1 birim), kalan kontör 1. Gönderilsin mi?"_qs);
     EXPECT_TRUE(sends().isEmpty());
 }
 
@@ -203,7 +202,9 @@ TEST_F(SendChecksNet, RepeatedNumberOnceKeepsEveryTagInTheLog)
     ASSERT_EQ(sends().size(), 1);
     EXPECT_EQ(field(sends()[0], u"to"_qs), u"05321110001 \"1_Ali\";5321110002 \"3_Can\";"_qs);
     // The row names every child the message was for; its count is what went out.
-    EXPECT_EQ(rows(), (QList<QStringList>{{durum::Accepted, u"05321110001 \"1_Ali\";905321110001 \"2_Ayşe\";5321110002 \"3_Can\";"_qs, u"2"_qs}}));
+    EXPECT_EQ(rows(),
+              (QList<QStringList>{
+                  {durum::Accepted, u"05321110001 \"1_Ali\";905321110001 \"2_Ayşe\";5321110002 \"3_Can\";"_qs, u"2"_qs}}));
 
     // "Hayır" to the offer: every entry gets its own message, as before.
     fx.prompter.clear();
@@ -217,11 +218,11 @@ TEST_F(SendChecksNet, RepeatedNumberOnceKeepsEveryTagInTheLog)
 TEST_F(SendChecksNet, DifferingMessagesToOneNumberAreKeptAndTold)
 {
     fx.prompter.queueAsk(true);
-    const SendResult r = run->list(listSending({{u"05321110001 \"1,Ali\""_qs, u"Ali gelmedi"_qs},
-                                                {u"5321110001 \"2,Ayşe\""_qs, u"Ayşe gelmedi"_qs}}));
+    const SendResult r = run->list(
+        listSending({{u"05321110001 \"1,Ali\""_qs, u"Ali gelmedi"_qs}, {u"5321110001 \"2,Ayşe\""_qs, u"Ayşe gelmedi"_qs}}));
     ASSERT_TRUE(r.allAccepted());
-    EXPECT_EQ(question(sendchecks::Title)->text, sendchecks::MsgRepeatKept.arg(1) + u'\r' +
-                                                     u"2 alıcı, 2 SMS (1 birim), kalan kontör 4953. Gönderilsin mi?"_qs);
+    EXPECT_EQ(question(sendchecks::Title)->text,
+              sendchecks::MsgRepeatKept.arg(1) + u'\r' + u"2 alıcı, 2 SMS (1 birim), kalan kontör 4953. Gönderilsin mi?"_qs);
     EXPECT_EQ(question(sendchecks::RepeatTitle), nullptr); // nothing offered to drop
     ASSERT_EQ(sends().size(), 1);
     EXPECT_EQ(field(sends()[0], u"msjj"_qs), u"Ali gelmedi|Ayşe gelmedi|"_qs);
@@ -255,8 +256,8 @@ TEST_F(SendChecksNet, OptedOutNumbersNeverReachTheGateway)
          u"05321110001 \"1_Ali\";"_qs, u"05321110002 \"2_Veli\";"_qs},
         {"list",
          [&] {
-             return run->list(listSending({{u"05321110002 \"2,Veli\""_qs, u"Veli gelmedi"_qs},
-                                           {u"05321110001 \"1,Ali\""_qs, u"Ali gelmedi"_qs}}));
+             return run->list(listSending(
+                 {{u"05321110002 \"2,Veli\""_qs, u"Veli gelmedi"_qs}, {u"05321110001 \"1,Ali\""_qs, u"Ali gelmedi"_qs}}));
          },
          u"#05321110001 \"1,Ali\""_qs, u"05321110002 \"2,Veli\";"_qs},
     };
@@ -275,7 +276,8 @@ TEST_F(SendChecksNet, OptedOutNumbersNeverReachTheGateway)
                 EXPECT_FALSE(v.contains(u"5321110002"_qs)) << n.toStdString();
         EXPECT_EQ(r.optedOut.size(), 1);
         const QString told = question(sendchecks::Title)->text;
-        EXPECT_TRUE(told.startsWith(sendchecks::MsgOptedOut.arg(1).arg(c.kime.contains(u"2_"_qs) ? u"2_Veli"_qs : u"2,Veli"_qs) + u'\r'))
+        EXPECT_TRUE(told.startsWith(
+            sendchecks::MsgOptedOut.arg(1).arg(c.kime.contains(u"2_"_qs) ? u"2_Veli"_qs : u"2,Veli"_qs) + u'\r'))
             << told.toStdString();
         EXPECT_TRUE(told.endsWith(u"1 alıcı, 1 SMS (1 birim), kalan kontör 4953. Gönderilsin mi?"_qs));
         const auto log = rows();
@@ -288,7 +290,8 @@ TEST_F(SendChecksNet, OptedOutNumbersNeverReachTheGateway)
     const SendResult none = run->plain(plain(u"05321110002 \"2_Veli\";"_qs), u"Duyuru"_qs);
     EXPECT_TRUE(none.declined);
     EXPECT_EQ(sends().size(), before);
-    EXPECT_EQ(fx.prompter.infos(), QStringList{sendchecks::MsgAllOptedOut.arg(sendchecks::MsgOptedOut.arg(1).arg(u"2_Veli"_qs))});
+    EXPECT_EQ(fx.prompter.infos(),
+              QStringList{sendchecks::MsgAllOptedOut.arg(sendchecks::MsgOptedOut.arg(1).arg(u"2_Veli"_qs))});
 }
 
 TEST_F(SendChecksNet, TheNoticeLogOfAbsencesFollowsTheEntriesThatWent)

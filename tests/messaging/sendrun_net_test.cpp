@@ -65,8 +65,8 @@ protected:
         QList<QStringList> out;
         fx.store->contacts().query(u"SELECT durumu, kime, mesajadedi, pus_id FROM mesajlar ORDER BY id"_qs, {},
                                    [&](const SqlRow &r) {
-                                       out << QStringList{r.value(0).toString(), r.value(1).toString(),
-                                                          r.value(2).toString(), r.value(3).toString()};
+                                       out << QStringList{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(),
+                                                          r.value(3).toString()};
                                        return true;
                                    });
         return out;
@@ -100,10 +100,18 @@ protected:
 TEST(SendRunText, AccusativeEndingFollowsTheLastWordRead)
 {
     const std::pair<qint64, const char16_t *> cases[] = {
-        {1, u"1'i"},     {2, u"2'si"},   {3, u"3'ü"},     {4, u"4'ü"},         {5, u"5'i"},        {6, u"6'sı"},
-        {7, u"7'si"},    {8, u"8'i"},    {9, u"9'u"},     {10, u"10'u"},       {20, u"20'si"},     {30, u"30'u"},
-        {40, u"40'ı"},   {50, u"50'si"}, {60, u"60'ı"},   {70, u"70'i"},       {80, u"80'i"},      {90, u"90'ı"},
-        {100, u"100'ü"}, {0, u"0'ı"},    {1000, u"1000'i"}, {2000000, u"2000000'u"}, {121, u"121'i"}, {3000000000, u"3000000000'ı"},
+        {1, u"1'i"},       {2, u"2'si"},
+        {3, u"3'ü"},       {4, u"4'ü"},
+        {5, u"5'i"},       {6, u"6'sı"},
+        {7, u"7'si"},      {8, u"8'i"},
+        {9, u"9'u"},       {10, u"10'u"},
+        {20, u"20'si"},    {30, u"30'u"},
+        {40, u"40'ı"},     {50, u"50'si"},
+        {60, u"60'ı"},     {70, u"70'i"},
+        {80, u"80'i"},     {90, u"90'ı"},
+        {100, u"100'ü"},   {0, u"0'ı"},
+        {1000, u"1000'i"}, {2000000, u"2000000'u"},
+        {121, u"121'i"},   {3000000000, u"3000000000'ı"},
     };
     for (const auto &[n, text] : cases)
         EXPECT_EQ(sendrun::accusative(n), QString::fromUtf16(text)) << n;
@@ -224,9 +232,9 @@ TEST_F(SendRunNet, AnAnswerSpoiltAfterTheRequestIsAnUnknownOutcome)
         for (const bool compose : {true, false}) {
             fx.exec(u"DELETE FROM mesajlar"_qs);
             sim.setFault(QString::fromLatin1(c.fault));
-            const SendResult r = compose ? run->plain(plain(numbers(2)), u"Duyuru"_qs)
-                                         : run->list(listSending({{u"5321112233"_qs, u"Ali bugün yok"_qs}},
-                                                                 ListSending::Form::Notices));
+            const SendResult r = compose
+                ? run->plain(plain(numbers(2)), u"Duyuru"_qs)
+                : run->list(listSending({{u"5321112233"_qs, u"Ali bugün yok"_qs}}, ListSending::Form::Notices));
             sim.setFault(u"none"_qs);
             ASSERT_EQ(r.parts.size(), 1) << c.fault;
             EXPECT_EQ(r.parts[0].state, PartState::Unknown) << c.fault << ": " << r.summary.toStdString();
@@ -382,10 +390,8 @@ TEST_F(SendRunNet, ListFormRefusesASeparatorInsideAnEntryAndSendsNothing)
         ListEntry entry;
         QString shown;
     } cases[] = {
-        {{u"5321112233 \"101,Ali\""_qs, u"a|b"_qs},
-         sendrun::MsgSeparatorInEntry.arg(u"5321112233"_qs, u"|"_qs)},
-        {{u"5321112233 \"101,Ali#\""_qs, u"ab"_qs},
-         sendrun::MsgSeparatorInEntry.arg(u"5321112233"_qs, u"#"_qs)},
+        {{u"5321112233 \"101,Ali\""_qs, u"a|b"_qs}, sendrun::MsgSeparatorInEntry.arg(u"5321112233"_qs, u"|"_qs)},
+        {{u"5321112233 \"101,Ali#\""_qs, u"ab"_qs}, sendrun::MsgSeparatorInEntry.arg(u"5321112233"_qs, u"#"_qs)},
     };
     for (const auto &c : cases) {
         const SendResult r = run->list(listSending({{u"5441112233"_qs, u"ok"_qs}, c.entry}, ListSending::Form::Notices));
@@ -429,8 +435,8 @@ TEST_F(SendRunNet, DroppedLogConnectionEndsTheSendingAndTheLogCatchesUpWhenItIsB
         QString secondShown; // how the second part's line ends
         QString secondState; // its row once the server is back
     } cases[] = {
-        {"answer of the second part lost", true, 2, PartState::Accepted,
-         sendrun::MsgStateHeld + sendrun::MsgHeldUntilBack, durum::AcceptedByHand},
+        {"answer of the second part lost", true, 2, PartState::Accepted, sendrun::MsgStateHeld + sendrun::MsgHeldUntilBack,
+         durum::AcceptedByHand},
         {"row of the second part not written", false, 1, PartState::NotSent,
          sendrun::MsgNotSentNoLog + sendrun::MsgHeldUntilBack, durum::Refused},
     };

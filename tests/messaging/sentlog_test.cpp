@@ -63,10 +63,8 @@ TEST(MarkRow, StatesByAnswerAndRecipientCount)
         bool accepted;
         const char16_t *state, *pusId;
     } cases[] = {
-        {1, true, u"iletildi(Beklemede)", u"ID-1"},
-        {3, true, u"iletildi(Beklemede)", u"ID-1"},
-        {4, true, u"iletildi(Elle Takip)", u"ID-1"},
-        {250, true, u"iletildi(Elle Takip)", u"ID-1"},
+        {1, true, u"iletildi(Beklemede)", u"ID-1"},  {3, true, u"iletildi(Beklemede)", u"ID-1"},
+        {4, true, u"iletildi(Elle Takip)", u"ID-1"}, {250, true, u"iletildi(Elle Takip)", u"ID-1"},
         {3, false, u"HATA:iletilemedi", u""},
     };
     for (const auto &c : cases) {
@@ -110,8 +108,9 @@ TEST(ComposeAnswer, AcceptedAndRefusedAnswers)
         EXPECT_TRUE(o.accepted);
         EXPECT_EQ(o.gatewayId, u"99A"_qs);
         EXPECT_EQ(o.credit, u"812"_qs);
-        EXPECT_EQ(o.shown, u"mesaj(lar) başarı ile gönderildi...\rMesajınız kabul edildi, 812 adet kontörünüz "
-                           u"kaldı. kalan sms adedi: 812         "_qs);
+        EXPECT_EQ(o.shown,
+                  u"mesaj(lar) başarı ile gönderildi...\rMesajınız kabul edildi, 812 adet kontörünüz "
+                  u"kaldı. kalan sms adedi: 812         "_qs);
         EXPECT_TRUE(fx.prompter.infos().isEmpty());
         EXPECT_EQ(fx.column(id, u"durumu"_qs).toString(), u"iletildi(Beklemede)"_qs);
         EXPECT_EQ(fx.column(id, u"pus_id"_qs).toString(), u"99A"_qs);
@@ -129,9 +128,10 @@ TEST(ComposeAnswer, AcceptedAndRefusedAnswers)
         const qint64 id = raporekle(fx.mesajlar(), fx.clock, u"m"_qs, u"k"_qs, 5, fx.prompter);
         const auto o = composeAnswer(fx.mesajlar(), id, u"3413 Yetersiz kredi"_qs, fx.prompter);
         EXPECT_FALSE(o.accepted);
-        EXPECT_EQ(o.shown, u"HATAAAAA, mesaj(lar) gönderilemedi, mesaj kaydedildi, lütfen internet bağlantınızın "
-                           u"olduğundan emin olup, bakiyenizi kontrol ederek, tekrar deneyiniz...\r\r\"3413 Yetersiz "
-                           u"kredi\""_qs);
+        EXPECT_EQ(o.shown,
+                  u"HATAAAAA, mesaj(lar) gönderilemedi, mesaj kaydedildi, lütfen internet bağlantınızın "
+                  u"olduğundan emin olup, bakiyenizi kontrol ederek, tekrar deneyiniz...\r\r\"3413 Yetersiz "
+                  u"kredi\""_qs);
         EXPECT_EQ(fx.column(id, u"durumu"_qs).toString(), u"HATA:iletilemedi"_qs);
         EXPECT_EQ(fx.column(id, u"pus_id"_qs).toString(), QString());
     }
@@ -151,8 +151,8 @@ TEST(WindowAnswer, RowWrittenBeforeTheRequestTakesTheWindowsWords)
         QString answer, state, pusId;
         std::optional<QString> credit;
     } cases[] = {
-        {2, u"3409 7\rMesajınız kabul edildi, 40 adet kontörünüz kaldı. kalan sms adedi: 40          "_qs,
-         u"Beklemede"_qs, u"7"_qs, u"40          "_qs},
+        {2, u"3409 7\rMesajınız kabul edildi, 40 adet kontörünüz kaldı. kalan sms adedi: 40          "_qs, u"Beklemede"_qs,
+         u"7"_qs, u"40          "_qs},
         {4, u"3409 8"_qs, u"Elle Takip"_qs, u"8"_qs, std::nullopt},
         {2, u"3410 Eksik alan"_qs, u"GönderilEMEDİİİ"_qs, QString(), std::nullopt},
     };
@@ -207,7 +207,7 @@ TEST(OutcomeUnknown, RowsWhoseAnswerNeverCame)
         bool unknown;
     } cases[] = {
         {durum::Unknown, {}, true},
-        {{}, {}, true},        // the program stopped before the answer
+        {{}, {}, true}, // the program stopped before the answer
         {u"  "_qs, {}, true},
         {{}, u"1000001"_qs, false},
         {durum::Accepted, u"1000001"_qs, false},

@@ -22,7 +22,8 @@ TEST(LoggedRecipients, ReadBothListFormsWithTheirTags)
         QStringList tags;
     } cases[] = {
         {"05321112233 \"101,Ali Yılmaz\";5441112233;", {"05321112233", "5441112233"}, {"101,Ali Yılmaz", ""}},
-        {"#05321112233 \"101,Ali Yılmaz\"#05441112233 \"102,Ayşe Kaya\"", {"05321112233", "05441112233"},
+        {"#05321112233 \"101,Ali Yılmaz\"#05441112233 \"102,Ayşe Kaya\"",
+         {"05321112233", "05441112233"},
          {"101,Ali Yılmaz", "102,Ayşe Kaya"}},
         // A separator inside a tag's quotes belongs to the tag.
         {"05321112233 \"9#A; Ali\";", {"05321112233"}, {"9#A; Ali"}},
@@ -61,8 +62,7 @@ TEST(StateCounts, EachStateWithItsCount)
         {durum::Closed, 1, 2, 0, 0, "1 alıcı: 2 iletildi"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(stateCounts(c.durumu, c.recipients, c.iletilen, c.hatali, c.kapali), QString::fromUtf8(c.shown))
-            << c.shown;
+        EXPECT_EQ(stateCounts(c.durumu, c.recipients, c.iletilen, c.hatali, c.kapali), QString::fromUtf8(c.shown)) << c.shown;
 }
 
 TEST(AnswerWithNames, EveryNumberWithTheTagItWasSentWith)
@@ -80,7 +80,8 @@ TEST(SearchFilter, ADayOrATextAndAlwaysAFilterThatParses)
         if (t->qname() == u"mesajlar")
             mesajlar = t;
     ASSERT_NE(mesajlar, nullptr);
-    EXPECT_EQ(searchFilter(QStringLiteral(" 29.12.2026 ")), QStringLiteral("tarihsaat>=#29.12.2026# and tarihsaat<#30.12.2026#"));
+    EXPECT_EQ(searchFilter(QStringLiteral(" 29.12.2026 ")),
+              QStringLiteral("tarihsaat>=#29.12.2026# and tarihsaat<#30.12.2026#"));
     EXPECT_EQ(searchFilter(QStringLiteral("31.12.2026")), QStringLiteral("tarihsaat>=#31.12.2026# and tarihsaat<#1.1.2027#"));
     EXPECT_EQ(searchFilter(QStringLiteral("Ayşe")), QStringLiteral("mesaj like '%Ayşe%' or kime like '%Ayşe%'"));
     EXPECT_EQ(searchFilter(QString()), QString());
@@ -102,34 +103,131 @@ TEST(UndeliveredResend, TakesTheRecipientsTheGatewayDidNotReportDelivered)
         Gw gw;
         QString answer;
         std::deque<bool> asks;
-        bool asked;        // the gateway was asked
+        bool asked; // the gateway was asked
         std::optional<QString> numbers;
-        QStringList told;  // questions and messages, in order
+        QStringList told; // questions and messages, in order
     } cases[] = {
-        {"delivered left out, named by any form of the number", kime, "Toplantı", durum::Waiting, "1000001", Answers,
-         "905321112233", {}, true, QStringLiteral("5441112233\"102_Ayşe Kaya\";05051112200;"),
+        {"delivered left out, named by any form of the number",
+         kime,
+         "Toplantı",
+         durum::Waiting,
+         "1000001",
+         Answers,
+         "905321112233",
+         {},
+         true,
+         QStringLiteral("5441112233\"102_Ayşe Kaya\";05051112200;"),
          {MsgUndeliveredTaken.arg(3).arg(1).arg(2)}},
-        {"a bare 3442: none delivered", kime, "Toplantı", durum::Closed, "1000001", Answers, "3442", {}, true, allThree,
+        {"a bare 3442: none delivered",
+         kime,
+         "Toplantı",
+         durum::Closed,
+         "1000001",
+         Answers,
+         "3442",
+         {},
+         true,
+         allThree,
          {MsgUndeliveredTaken.arg(3).arg(0).arg(3)}},
-        {"all delivered", kime, "Toplantı", durum::Closed, "1000001", Answers, "05321112233;5441112233;05051112200", {},
-         true, std::nullopt, {MsgAllDelivered.arg(3)}},
-        {"the question failed at the gateway", kime, "Toplantı", durum::Waiting, "1000001", Answers,
-         "3442 Mesaj bulunamadı", {}, true, std::nullopt, {MsgDeliveredUnreadable.arg(QStringLiteral("3442 Mesaj bulunamadı"))}},
-        {"the gateway unreachable", kime, "Toplantı", durum::Waiting, "1000001", Throws, {}, {}, true, std::nullopt,
+        {"all delivered",
+         kime,
+         "Toplantı",
+         durum::Closed,
+         "1000001",
+         Answers,
+         "05321112233;5441112233;05051112200",
+         {},
+         true,
+         std::nullopt,
+         {MsgAllDelivered.arg(3)}},
+        {"the question failed at the gateway",
+         kime,
+         "Toplantı",
+         durum::Waiting,
+         "1000001",
+         Answers,
+         "3442 Mesaj bulunamadı",
+         {},
+         true,
+         std::nullopt,
+         {MsgDeliveredUnreadable.arg(QStringLiteral("3442 Mesaj bulunamadı"))}},
+        {"the gateway unreachable",
+         kime,
+         "Toplantı",
+         durum::Waiting,
+         "1000001",
+         Throws,
+         {},
+         {},
+         true,
+         std::nullopt,
          {MsgDeliveredUnreadable.arg(QStringLiteral("bağlantı yok"))}},
-        {"refused: nobody got it, nothing to ask", kime, "Toplantı", durum::Refused, "", Answers, {}, {}, false, allThree,
+        {"refused: nobody got it, nothing to ask",
+         kime,
+         "Toplantı",
+         durum::Refused,
+         "",
+         Answers,
+         {},
+         {},
+         false,
+         allThree,
          {MsgUndeliveredTaken.arg(3).arg(0).arg(3)}},
-        {"unclear: asked first, no", kime, "Toplantı", durum::Unknown, "", Answers, {}, {false}, false, std::nullopt,
+        {"unclear: asked first, no",
+         kime,
+         "Toplantı",
+         durum::Unknown,
+         "",
+         Answers,
+         {},
+         {false},
+         false,
+         std::nullopt,
          {MsgResendOutcomeUnknown.arg(1)}},
-        {"unclear: asked first, yes", kime, "Toplantı", durum::Unknown, "", Answers, {}, {true}, false, allThree,
+        {"unclear: asked first, yes",
+         kime,
+         "Toplantı",
+         durum::Unknown,
+         "",
+         Answers,
+         {},
+         {true},
+         false,
+         allThree,
          {MsgResendOutcomeUnknown.arg(1), MsgUndeliveredTaken.arg(3).arg(0).arg(3)}},
-        {"notices: plain form only, offered", "#05321112233 \"101,Ali Yılmaz\"#5441112233", "Sayın Velimiz; <# AdiSoyadi #>",
-         durum::Waiting, "1000001", Answers, "05321112233", {true}, true, QStringLiteral("5441112233;"),
+        {"notices: plain form only, offered",
+         "#05321112233 \"101,Ali Yılmaz\"#5441112233",
+         "Sayın Velimiz; <# AdiSoyadi #>",
+         durum::Waiting,
+         "1000001",
+         Answers,
+         "05321112233",
+         {true},
+         true,
+         QStringLiteral("5441112233;"),
          {MsgPlainOnly, MsgUndeliveredTaken.arg(2).arg(1).arg(1)}},
-        {"personalised: plain form declined", kime, "Sayın <# AdiSoyadi #>", durum::Accepted, "1000001", Answers, "3442",
-         {false}, true, std::nullopt, {MsgPlainOnly}},
-        {"opted-out entries are never sent again", kime, "Toplantı", durum::OptedOut, "", Answers, {}, {}, false,
-         std::nullopt, {MsgOptedOutRow}},
+        {"personalised: plain form declined",
+         kime,
+         "Sayın <# AdiSoyadi #>",
+         durum::Accepted,
+         "1000001",
+         Answers,
+         "3442",
+         {false},
+         true,
+         std::nullopt,
+         {MsgPlainOnly}},
+        {"opted-out entries are never sent again",
+         kime,
+         "Toplantı",
+         durum::OptedOut,
+         "",
+         Answers,
+         {},
+         {},
+         false,
+         std::nullopt,
+         {MsgOptedOutRow}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,12 +235,15 @@ TEST(UndeliveredResend, TakesTheRecipientsTheGatewayDidNotReportDelivered)
         for (bool a : c.asks)
             prompter.queueAsk(a);
         bool asked = false;
-        const auto got = undelivered(c.kime, c.mesaj, c.durumu, c.pusId, [&] {
-            asked = true;
-            if (c.gw == Throws)
-                throw TransportError(QStringLiteral("bağlantı yok"));
-            return c.answer;
-        }, prompter);
+        const auto got = undelivered(
+            c.kime, c.mesaj, c.durumu, c.pusId,
+            [&] {
+                asked = true;
+                if (c.gw == Throws)
+                    throw TransportError(QStringLiteral("bağlantı yok"));
+                return c.answer;
+            },
+            prompter);
         EXPECT_EQ(asked, c.asked);
         EXPECT_EQ(got.has_value(), c.numbers.has_value());
         if (got && c.numbers) {

@@ -19,18 +19,16 @@ TEST(StopList, NumbersInAnyFormAreOneAndTheListReadsBack)
         const char *typed;
         StopList::Added added;
     } cases[] = {
-        {"0532 111 22 33", StopList::Added::Added},
-        {"+905321112233", StopList::Added::Exists},
-        {"5321112233 \"101,Ali\"", StopList::Added::Exists},
-        {"05441112233", StopList::Added::Added},
-        {"0312 444 55 66", StopList::Added::Invalid},
-        {"", StopList::Added::Invalid},
+        {"0532 111 22 33", StopList::Added::Added},          {"+905321112233", StopList::Added::Exists},
+        {"5321112233 \"101,Ali\"", StopList::Added::Exists}, {"05441112233", StopList::Added::Added},
+        {"0312 444 55 66", StopList::Added::Invalid},        {"", StopList::Added::Invalid},
     };
     for (const auto &c : cases)
         EXPECT_EQ(list.add(QString::fromUtf8(c.typed), u"veli dilekçesi"_qs, when), c.added) << c.typed;
     EXPECT_EQ(list.numbers(), (QSet<QString>{u"5321112233"_qs, u"5441112233"_qs}));
-    EXPECT_EQ(list.exportLines(), (QStringList{u"5321112233;29.12.2026 09:30;veli dilekçesi"_qs,
-                                               u"5441112233;29.12.2026 09:30;veli dilekçesi"_qs}));
+    EXPECT_EQ(list.exportLines(),
+              (QStringList{u"5321112233;29.12.2026 09:30;veli dilekçesi"_qs,
+                           u"5441112233;29.12.2026 09:30;veli dilekçesi"_qs}));
     EXPECT_TRUE(list.remove(u"905441112233"_qs));
     EXPECT_FALSE(list.remove(u"905441112233"_qs));
     EXPECT_EQ(list.numbers(), QSet<QString>{u"5321112233"_qs});
@@ -55,6 +53,5 @@ TEST(StopList, AnExistingDatabaseGetsTheTableWhenOpened)
     EXPECT_FALSE(fx.store->contacts().tableExists(u"karaliste"_qs));
     createMissingTables(fx.store->contacts(), false);
     EXPECT_TRUE(fx.store->contacts().tableExists(u"karaliste"_qs));
-    EXPECT_EQ(StopList(fx.store->contacts()).add(u"5321112233"_qs, {}, QDateTime::currentDateTime()),
-              StopList::Added::Added);
+    EXPECT_EQ(StopList(fx.store->contacts()).add(u"5321112233"_qs, {}, QDateTime::currentDateTime()), StopList::Added::Added);
 }

@@ -42,13 +42,14 @@ TEST(CountDisplay, FiguresLabelHighlightAndWarning)
         EXPECT_EQ(d.remaining, c.remaining) << where;
         EXPECT_EQ(d.units, c.units) << where;
         EXPECT_EQ(d.highlight, c.units >= 2) << where;
-        EXPECT_EQ(d.label, QString::number(c.remaining) + u" karakter kaldı, ücret: "_qs + QString::number(c.units) +
-                               u" SMS"_qs)
+        EXPECT_EQ(d.label,
+                  QString::number(c.remaining) + u" karakter kaldı, ücret: "_qs + QString::number(c.units) + u" SMS"_qs)
             << where;
-        EXPECT_EQ(d.warning, c.warning ? u"Mesajınız 1 SMS uzunluğunu geçiyor, bu durumda BİRDEN FAZLA SMS ile "
-                                         u"UCRETLENDİRİLECEKTİR.\rDevam etmek için UZUN SMS GÖNDER kutusunuz "
-                                         u"İŞARETLEYİNİZ."_qs
-                                       : QString())
+        EXPECT_EQ(d.warning,
+                  c.warning ? u"Mesajınız 1 SMS uzunluğunu geçiyor, bu durumda BİRDEN FAZLA SMS ile "
+                              u"UCRETLENDİRİLECEKTİR.\rDevam etmek için UZUN SMS GÖNDER kutusunuz "
+                              u"İŞARETLEYİNİZ."_qs
+                            : QString())
             << where;
         EXPECT_FALSE(d.optOut);
     }
@@ -83,7 +84,7 @@ TEST(Degis, ReplacesTheTwelveLettersOnly)
         // Placeholder names keep their letters: they name fields and date words.
         {u"Sayın <# AdiSoyadi #>, <# BUGÜN #> ve <# DÜN #> günü", u"Sayin <# AdiSoyadi #>, <# BUGÜN #> ve <# DÜN #> gunu"},
         {u"<# Öğrenci Adı #>ş", u"<# Öğrenci Adı #>s"},
-        {u"ş <# açık", u"s <# acik"},       // no closer: no placeholder
+        {u"ş <# açık", u"s <# acik"}, // no closer: no placeholder
         {u"ş #> ı <# ğ", u"s #> i <# g"},
     };
     for (const auto &c : cases)
@@ -108,9 +109,8 @@ struct StudentRow : test::ProgramFixture {
 TEST(HitapDoldur, FillsFieldsAnyCaseAndTheDateWords)
 {
     StudentRow fx;
-    const QString msg =
-        QStringLiteral("Sayın <# adisoyadi #> (<# SINIFI #>, <# OgrenciNo #>) <# bugün #> / <# DÜN #> doğum: "
-                       "<# dogumgunu #> devamsızlık <# toplamDevamsizlik #> <# Bilinmeyen #> <# AdiSoyadi#>");
+    const QString msg = QStringLiteral("Sayın <# adisoyadi #> (<# SINIFI #>, <# OgrenciNo #>) <# bugün #> / <# DÜN #> doğum: "
+                                       "<# dogumgunu #> devamsızlık <# toplamDevamsizlik #> <# Bilinmeyen #> <# AdiSoyadi#>");
     EXPECT_EQ(hitapDoldur(msg, fx.store->teldefteri(), fx.clock),
               QStringLiteral("Sayın Şule Işık (10-B, 1234) 15.12.2026 / 14.12.2026 doğum: 07.03.2010 devamsızlık 4,5 "
                              "<# Bilinmeyen #> <# AdiSoyadi#>"));
@@ -197,8 +197,9 @@ TEST(AlanDegerleri, HashInAValueStopsWithTheSlotsText)
 
     const auto refused = v.append(0, u"Ayşe #2"_qs, u"Ayşe Kaya"_qs);
     ASSERT_TRUE(refused);
-    EXPECT_EQ(*refused, u"#Ali#Veli#Ayşe #2 değeri geçersiz karakter içeriyor, lütfen ;(noktalı virgül) karakterini "
-                        u"siliniz.(Ayşe Kaya)"_qs);
+    EXPECT_EQ(*refused,
+              u"#Ali#Veli#Ayşe #2 değeri geçersiz karakter içeriyor, lütfen ;(noktalı virgül) karakterini "
+              u"siliniz.(Ayşe Kaya)"_qs);
     v.clear();
     EXPECT_TRUE(v.pieces().isEmpty());
     // One empty value still sends its slot.

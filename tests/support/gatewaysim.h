@@ -19,9 +19,9 @@ namespace lumo::test {
 using Fields = Pieces;
 
 struct HttpResult {
-    int status = 0;      // 0: no HTTP answer at all
+    int status = 0; // 0: no HTTP answer at all
     QByteArray body;
-    QString error;       // transport error, if any
+    QString error; // transport error, if any
     QString text() const { return QString::fromUtf8(body); }
 };
 
@@ -29,8 +29,8 @@ struct HttpResult {
 struct RawResult {
     QByteArray bytes;
     bool closedByServer = false;
-    int status() const;        // from the status line; 0 when there is none
-    QByteArray body() const;   // after the header section
+    int status() const;      // from the status line; 0 when there is none
+    QByteArray body() const; // after the header section
     QString text() const { return QString::fromUtf8(body()); }
 };
 
@@ -52,10 +52,10 @@ public:
         QString user = QStringLiteral("okul");
         QString password = QStringLiteral("gizli");
         qint64 credit = 1000;
-        QStringList originators;     // empty: the simulator's defaults
-        double deliveryDelay = 0;    // seconds until waiting numbers are delivered
-        QStringList extraArguments;  // passed as they stand
-        bool journal = true;         // false: requests are not recorded (benchmarks)
+        QStringList originators;    // empty: the simulator's defaults
+        double deliveryDelay = 0;   // seconds until waiting numbers are delivered
+        QStringList extraArguments; // passed as they stand
+        bool journal = true;        // false: requests are not recorded (benchmarks)
         // When set, the simulator gets only "--port 0 --journal <file>" and these (the
         // simulator's own tests); the fields above are not used.
         std::optional<QStringList> arguments;

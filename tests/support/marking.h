@@ -33,8 +33,8 @@ inline QString markedHere(const Database &db, const QString &table)
     const TableDef &t = *schema::find(table);
     auto literal = [](QString s) { return u'\'' + s.replace(u'\'', QStringLiteral("''")) + u'\''; };
     return QStringLiteral("EXISTS (SELECT 1 FROM secimler WHERE \"tablo\" = ") + literal(t.qname()) +
-           QStringLiteral(" AND \"istasyon\" = ") + literal(db.workstation()) + QStringLiteral(" AND \"kayit\" = ") +
-           Database::quoteIdentifier(t.qname()) + u'.' + db.rowKey(t) + u')';
+        QStringLiteral(" AND \"istasyon\" = ") + literal(db.workstation()) + QStringLiteral(" AND \"kayit\" = ") +
+        Database::quoteIdentifier(t.qname()) + u'.' + db.rowKey(t) + u')';
 }
 
 } // namespace lumo::test

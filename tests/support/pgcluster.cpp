@@ -34,10 +34,10 @@ namespace lumo::test {
 
 Engine testEngine()
 {
-    static const Engine e = qEnvironmentVariable("LUMO_TEST_ENGINE").compare(QStringLiteral("postgres"),
-                                                                             Qt::CaseInsensitive) == 0
-                                ? Engine::Postgres
-                                : Engine::Sqlite;
+    static const Engine e =
+        qEnvironmentVariable("LUMO_TEST_ENGINE").compare(QStringLiteral("postgres"), Qt::CaseInsensitive) == 0
+        ? Engine::Postgres
+        : Engine::Sqlite;
     return e;
 }
 
@@ -62,7 +62,7 @@ QString findBinaries()
 {
     auto usable = [](const QString &dir) {
         return QFileInfo(dir + QStringLiteral("/initdb")).isExecutable() &&
-               QFileInfo(dir + QStringLiteral("/postgres")).isExecutable();
+            QFileInfo(dir + QStringLiteral("/postgres")).isExecutable();
     };
     const QString env = qEnvironmentVariable("LUMO_PG_BIN");
     if (!env.isEmpty())
@@ -268,17 +268,21 @@ void PgCluster::start()
             fail(QStringLiteral("cannot write pg_hba.conf"));
         hba.write("local all all trust\n"
                   "host all lumo 127.0.0.1/32 trust\n"
-                  "hostssl all " + TlsUser.toUtf8() + " 127.0.0.1/32 scram-sha-256\n");
+                  "hostssl all " +
+                  TlsUser.toUtf8() + " 127.0.0.1/32 scram-sha-256\n");
         hba.close();
         tlsArgs << QStringLiteral("-c") << QStringLiteral("ssl=on") << QStringLiteral("-c")
                 << QStringLiteral("ssl_cert_file=") + crt << QStringLiteral("-c") << QStringLiteral("ssl_key_file=") + key;
     }
 
-    m_serverArgs = QStringList{QStringLiteral("-D"), data, QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
-                               QStringLiteral("-p"), QString(), QStringLiteral("-k"), m_dir, QStringLiteral("-c"),
-                               QStringLiteral("fsync=off"), QStringLiteral("-c"), QStringLiteral("full_page_writes=off"),
+    m_serverArgs = QStringList{QStringLiteral("-D"), data,
+                               QStringLiteral("-h"), QStringLiteral("127.0.0.1"),
+                               QStringLiteral("-p"), QString(),
+                               QStringLiteral("-k"), m_dir,
+                               QStringLiteral("-c"), QStringLiteral("fsync=off"),
+                               QStringLiteral("-c"), QStringLiteral("full_page_writes=off"),
                                QStringLiteral("-c"), QStringLiteral("synchronous_commit=off")} +
-                   tlsArgs;
+        tlsArgs;
     // A port taken between the choice and the start only costs another try.
     for (int attempt = 0; attempt < 3 && m_pid == 0; ++attempt) {
         m_port = freeLoopbackPort();

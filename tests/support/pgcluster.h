@@ -58,8 +58,8 @@ private:
     void admin(const QString &sql);
     ConnectionSettings connection(const QString &database) const;
 
-    QString m_dir;  // temporary folder holding data/ and the server log
-    QString m_bin;  // folder of initdb and postgres
+    QString m_dir; // temporary folder holding data/ and the server log
+    QString m_bin; // folder of initdb and postgres
     int m_port = 0;
     long m_pid = 0; // the server
     int m_next = 0;

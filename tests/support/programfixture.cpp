@@ -16,8 +16,9 @@ ProgramFixture::ProgramFixture(bool prepare, const QString &folderName) : m_fold
     for (const char *d : {"documents", "desktop", "temp"})
         QDir().mkpath(path(QString::fromLatin1(d)));
     shell = TestShell(path(QStringLiteral("documents")), path(QStringLiteral("desktop")), path(QStringLiteral("temp")));
-    settings = std::make_unique<DegerDeposu>(
-        m_folder, shell, prompter, std::make_unique<QSettings>(path(QStringLiteral("registry.ini")), QSettings::IniFormat));
+    settings = std::make_unique<DegerDeposu>(m_folder, shell, prompter,
+                                             std::make_unique<QSettings>(path(QStringLiteral("registry.ini")),
+                                                                         QSettings::IniFormat));
     // The question before every paid sending is the tests' own subject where they ask for it
     // (`askBeforeEverySending`); elsewhere the sendings go as they did before it.
     settings->setSetting(setting::CostQuestionFrom, QString::number(NoCostQuestionBelow));

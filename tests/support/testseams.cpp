@@ -64,8 +64,7 @@ QString TestPrompter::openFile(const QString &filter, const QString &dir, const 
     return f;
 }
 
-QString TestPrompter::saveFile(const QString &filter, const QString &dir, const QString &defaultSuffix,
-                               const QString &title)
+QString TestPrompter::saveFile(const QString &filter, const QString &dir, const QString &defaultSuffix, const QString &title)
 {
     record(Kind::SaveFile, title, filter);
     if (m_files.empty())

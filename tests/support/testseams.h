@@ -66,8 +66,7 @@ public:
     TestShell() = default;
     TestShell(QString documents, QString desktop, QString temp)
         : documents(std::move(documents)), desktop(std::move(desktop)), temp(std::move(temp))
-    {
-    }
+    {}
     void openUrl(const QString &url) override { opened << url; }
     void openPath(const QString &path) override { opened << path; }
     QString documentsDir() const override { return documents; }

@@ -56,8 +56,9 @@ TEST(DbCli, InitCopyUseAndBackOnTheServer)
     local.close();
 
     const ConnectionSettings db = PgCluster::instance().createDatabase();
-    const QString url =
-        QStringLiteral("postgresql://lumo@127.0.0.1:%1/%2?sslmode=disable").arg(PgCluster::instance().port()).arg(db.database);
+    const QString url = QStringLiteral("postgresql://lumo@127.0.0.1:%1/%2?sslmode=disable")
+                            .arg(PgCluster::instance().port())
+                            .arg(db.database);
     const QString home = school.path(QStringLiteral("home"));
     auto cli = [&](const QStringList &args) {
         return runIsolated(QStringLiteral(LUMO_CLI_PATH), QStringList{QStringLiteral("--home"), school.root()} + args, home);
@@ -65,18 +66,21 @@ TEST(DbCli, InitCopyUseAndBackOnTheServer)
 
     ProcessResult r = cli({QStringLiteral("db"), QStringLiteral("init"), QStringLiteral("--url"), url});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.outLines(), QStringList{QStringLiteral("Veri tabanı kuruldu: %1 veri tabanında programın bütün tabloları "
-                                                       "ve dizinleri oluşturuldu.")
-                                            .arg(db.database)});
-    r = cli({QStringLiteral("db"), QStringLiteral("copy"), QStringLiteral("--from"), school.root(), QStringLiteral("--url"), url});
+    EXPECT_EQ(r.outLines(),
+              QStringList{QStringLiteral("Veri tabanı kuruldu: %1 veri tabanında programın bütün tabloları "
+                                         "ve dizinleri oluşturuldu.")
+                              .arg(db.database)});
+    r = cli({QStringLiteral("db"), QStringLiteral("copy"), QStringLiteral("--from"), school.root(), QStringLiteral("--url"),
+             url});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.outLines(), (QStringList{QStringLiteral("teldefteri: 2 kayıt"), QStringLiteral("teldefteri2: 0 kayıt"),
-                                         QStringLiteral("personel: 0 kayıt"), QStringLiteral("diger: 0 kayıt"),
-                                         QStringLiteral("gruplar: 0 kayıt"), QStringLiteral("mesajlar: 1 kayıt"),
-                                         QStringLiteral("kullanicilar: 1 kayıt"), QStringLiteral("karaliste: 0 kayıt"),
-                                         QStringLiteral("secimler: 1 kayıt"), QStringLiteral("devamBuffer: 0 kayıt"),
-                                         QStringLiteral("5 kayıt %1 klasöründen %2 veri tabanına kopyalandı.")
-                                             .arg(school.root(), db.database)}));
+    EXPECT_EQ(
+        r.outLines(),
+        (QStringList{QStringLiteral("teldefteri: 2 kayıt"), QStringLiteral("teldefteri2: 0 kayıt"),
+                     QStringLiteral("personel: 0 kayıt"), QStringLiteral("diger: 0 kayıt"),
+                     QStringLiteral("gruplar: 0 kayıt"), QStringLiteral("mesajlar: 1 kayıt"),
+                     QStringLiteral("kullanicilar: 1 kayıt"), QStringLiteral("karaliste: 0 kayıt"),
+                     QStringLiteral("secimler: 1 kayıt"), QStringLiteral("devamBuffer: 0 kayıt"),
+                     QStringLiteral("5 kayıt %1 klasöründen %2 veri tabanına kopyalandı.").arg(school.root(), db.database)}));
 
     // This PC pointed at the server: the template names it, and the test and the check use it.
     r = cli({QStringLiteral("db"), QStringLiteral("use"), QStringLiteral("--url"), url});
@@ -84,9 +88,10 @@ TEST(DbCli, InitCopyUseAndBackOnTheServer)
     EXPECT_EQ(r.outLines(), QStringList{serverdb::MsgSavedNextStart});
     r = cli({QStringLiteral("db"), QStringLiteral("init")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
-    EXPECT_EQ(r.outLines(), QStringList{QStringLiteral("%1 veri tabanındaki tablolar programın beklediği gibi; bir şey "
-                                                       "değiştirilmedi.")
-                                            .arg(db.database)});
+    EXPECT_EQ(r.outLines(),
+              QStringList{QStringLiteral("%1 veri tabanındaki tablolar programın beklediği gibi; bir şey "
+                                         "değiştirilmedi.")
+                              .arg(db.database)});
     r = cli({QStringLiteral("db"), QStringLiteral("test")});
     EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
 
@@ -107,7 +112,8 @@ TEST(DbCli, InitCopyUseAndBackOnTheServer)
     const QStringList made = QDir(copies).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(made.first().startsWith(QStringLiteral("sunucu-kopyasi_"))) << made.first().toStdString();
-    EXPECT_TRUE(r.err.contains(QStringLiteral("bir kopyası SQLite dosyaları olarak şu klasöre yazıldı"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("bir kopyası SQLite dosyaları olarak şu klasöre yazıldı")))
+        << r.err.toStdString();
     for (const char *table : {"teldefteri", "mesajlar"})
         EXPECT_EQ(rowsOf(ProgramFolder(copies + u'/' + made.first()).contactDatabase(), QString::fromLatin1(table)),
                   rowsOf(school.folder().contactDatabase(), QString::fromLatin1(table)))

@@ -21,12 +21,14 @@ RequestParser::State feedInPieces(RequestParser &parser, const QByteArray &bytes
 TEST(RequestParserTest, ARequestSplitAnywhereReadsTheSameAsWhole)
 {
     const QByteArray fixed = "POST /zzz_get60.php HTTP/1.1\r\nHost: a\r\nContent-Length: 11\r\n\r\nkadi=okul&x";
-    const QByteArray chunked = "POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nkadi\r\n7;a=b\r\n=okul&x\r\n0\r\nT: 1\r\n\r\n";
+    const QByteArray chunked =
+        "POST /p HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n4\r\nkadi\r\n7;a=b\r\n=okul&x\r\n0\r\nT: 1\r\n\r\n";
     for (const QByteArray &request : {fixed, chunked}) {
         for (int piece : {1, 2, 3, 5, 7, 64, 4096}) {
             SCOPED_TRACE(piece);
             RequestParser parser;
-            ASSERT_EQ(feedInPieces(parser, request, piece), RequestParser::State::Complete) << parser.errorText().toStdString();
+            ASSERT_EQ(feedInPieces(parser, request, piece), RequestParser::State::Complete)
+                << parser.errorText().toStdString();
             EXPECT_EQ(parser.request().method, "POST");
             EXPECT_EQ(parser.request().body, "kadi=okul&x");
             EXPECT_EQ(parser.extraBytes(), 0);
@@ -58,7 +60,10 @@ TEST(RequestParserTest, LimitsAndFramingFaultsEndInAStatus)
         {"a space before the colon", "GET / HTTP/1.1\r\nHost : x\r\n\r\n", 400},
         {"control character in a value", "GET / HTTP/1.1\r\nHost: a\x01z\r\n\r\n", 400},
         {"target without a slash", "GET index.html HTTP/1.1\r\n\r\n", 400},
-        {"method of lower-case garbage bytes", "G\xc3\x9c" "T / HTTP/1.1\r\n\r\n", 400},
+        {"method of lower-case garbage bytes",
+         "G\xc3\x9c"
+         "T / HTTP/1.1\r\n\r\n",
+         400},
         {"request line too long", "GET /" + QByteArray(9000, 'a'), 414},
     };
     for (const Case &c : cases) {
@@ -94,16 +99,21 @@ TEST(FormDataTest, MultipartPartsBecomeFieldsInOrder)
          "ignored preamble\r\n--b1\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n\r\n--b1\r\n"
          "content-disposition: form-data; name=b\r\n\r\nx\r\ny\r\n--b1--\r\nepilogue",
          {{QStringLiteral("a"), QString()}, {QStringLiteral("b"), QStringLiteral("x\r\ny")}}},
-        {"a delimiter lookalike inside a value", "b2",
+        {"a delimiter lookalike inside a value",
+         "b2",
          "--b2\r\nContent-Disposition: form-data; name=\"m\"\r\n\r\nA\r\n--b2x and --b2\r\n--b2--\r\n",
          {{QStringLiteral("m"), QStringLiteral("A\r\n--b2x and --b2")}}},
-        {"base64, quoted-printable and windows-1254 parts", "b3",
+        {"base64, quoted-printable and windows-1254 parts",
+         "b3",
          "--b3\r\nContent-Disposition: form-data; name=\"e\"\r\nContent-Transfer-Encoding: base64\r\n\r\nxZ5lbmxpaw==\r\n"
          "--b3\r\nContent-Disposition: form-data; name=\"q\"\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\na=3Db=\r\nc\r\n"
          "--b3\r\nContent-Disposition: form-data; name=\"w\"\r\nContent-Type: text/plain; charset=windows-1254\r\n\r\n\xdd\xfe\xf0\r\n"
          "--b3--\r\n",
-         {{QStringLiteral("e"), QStringLiteral("Şenlik")}, {QStringLiteral("q"), QStringLiteral("a=bc")}, {QStringLiteral("w"), QStringLiteral("İşğ")}}},
-        {"escaped quote and an extended name", "b4",
+         {{QStringLiteral("e"), QStringLiteral("Şenlik")},
+          {QStringLiteral("q"), QStringLiteral("a=bc")},
+          {QStringLiteral("w"), QStringLiteral("İşğ")}}},
+        {"escaped quote and an extended name",
+         "b4",
          "--b4\r\nContent-Disposition: form-data; name=\"a\\\"b\"\r\n\r\n1\r\n"
          "--b4\r\nContent-Disposition: form-data; name=\"x\"; name*=UTF-8''%C3%A7\r\n\r\n2\r\n--b4--",
          {{QStringLiteral("a\"b"), QStringLiteral("1")}, {QStringLiteral("ç"), QStringLiteral("2")}}},
@@ -152,8 +162,12 @@ TEST(RecipientTest, EntriesSplitOutsideTagsAndKeepNumberAndTagApart)
         QStringList entries;
     };
     const QList<Case> cases{
-        {QStringLiteral("5321234567;;5331234567; ;"), QStringLiteral(";"), {QStringLiteral("5321234567"), QStringLiteral("5331234567")}},
-        {QStringLiteral("#1 \"a;b#c\"#2;3"), QStringLiteral("#;"), {QStringLiteral("1 \"a;b#c\""), QStringLiteral("2"), QStringLiteral("3")}},
+        {QStringLiteral("5321234567;;5331234567; ;"),
+         QStringLiteral(";"),
+         {QStringLiteral("5321234567"), QStringLiteral("5331234567")}},
+        {QStringLiteral("#1 \"a;b#c\"#2;3"),
+         QStringLiteral("#;"),
+         {QStringLiteral("1 \"a;b#c\""), QStringLiteral("2"), QStringLiteral("3")}},
         {QStringLiteral("1\"open;2"), QStringLiteral(";"), {QStringLiteral("1\"open"), QStringLiteral("2")}},
         {QString(), QStringLiteral(";"), {}},
     };
@@ -165,10 +179,13 @@ TEST(RecipientTest, EntriesSplitOutsideTagsAndKeepNumberAndTagApart)
         QString number, tag, digits;
     };
     const QList<Entry> entries{
-        {QStringLiteral("05321234567\"12_Ali Veli\""), QStringLiteral("05321234567"), QStringLiteral("12_Ali Veli"), QStringLiteral("05321234567")},
-        {QStringLiteral(" 5441112233 \"Per:Ayşe\""), QStringLiteral("5441112233"), QStringLiteral("Per:Ayşe"), QStringLiteral("5441112233")},
+        {QStringLiteral("05321234567\"12_Ali Veli\""), QStringLiteral("05321234567"), QStringLiteral("12_Ali Veli"),
+         QStringLiteral("05321234567")},
+        {QStringLiteral(" 5441112233 \"Per:Ayşe\""), QStringLiteral("5441112233"), QStringLiteral("Per:Ayşe"),
+         QStringLiteral("5441112233")},
         {QStringLiteral("+90 532 123 45 67"), QStringLiteral("+90 532 123 45 67"), QString(), QStringLiteral("905321234567")},
-        {QStringLiteral("5321234567\"yarım"), QStringLiteral("5321234567"), QStringLiteral("yarım"), QStringLiteral("5321234567")},
+        {QStringLiteral("5321234567\"yarım"), QStringLiteral("5321234567"), QStringLiteral("yarım"),
+         QStringLiteral("5321234567")},
     };
     for (const Entry &e : entries) {
         SCOPED_TRACE(e.entry.toStdString());
@@ -178,7 +195,8 @@ TEST(RecipientTest, EntriesSplitOutsideTagsAndKeepNumberAndTagApart)
         EXPECT_EQ(r->tag, e.tag);
         EXPECT_EQ(r->digits, e.digits);
     }
-    for (const QString &bad : {QStringLiteral("\"Ali\""), QStringLiteral("53-21"), QStringLiteral("5+321"), QStringLiteral("++5321")}) {
+    for (const QString &bad :
+         {QStringLiteral("\"Ali\""), QStringLiteral("53-21"), QStringLiteral("5+321"), QStringLiteral("++5321")}) {
         QString error;
         EXPECT_FALSE(parseRecipient(bad, &error).has_value()) << bad.toStdString();
         EXPECT_TRUE(error.startsWith(QStringLiteral("Alıcı çözümlenemedi")));

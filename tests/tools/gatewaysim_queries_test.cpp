@@ -54,7 +54,8 @@ TEST_F(QueryTest, OriginatorListHasOneLinePerNameAndRefusalsNeverLookLikeOne)
 TEST_F(QueryTest, CreditQueryAnswersKalanAndAlsoTakesAFormOrAQueryString)
 {
     EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:1000"));
-    EXPECT_EQ(sim->postUrlEncoded(QStringLiteral("/zzz_kln.php"), {{QStringLiteral("kadi"), User}}).text(), QStringLiteral("kalan:1000"));
+    EXPECT_EQ(sim->postUrlEncoded(QStringLiteral("/zzz_kln.php"), {{QStringLiteral("kadi"), User}}).text(),
+              QStringLiteral("kalan:1000"));
     EXPECT_EQ(sim->get(QStringLiteral("/zzz_kln.php?kadi=") + User).text(), QStringLiteral("kalan:1000"));
     for (const QString &user : {QStringLiteral("yok"), QStringLiteral("OKUL"), QString()}) {
         SCOPED_TRACE(user.toStdString());
@@ -76,10 +77,10 @@ protected:
         f.write(R"([{"user":"okul","password":"gizli+1","credit":500,"originators":["MERKEZ","ŞUBE 2"]},
                     {"user":"lise","password":"başka","credit":3}])");
         f.close();
-        sim = std::make_unique<GatewaySim>(simArguments({QStringLiteral("--accounts"), m_path, QStringLiteral("--user"),
-                                                         QStringLiteral("hizli"), QStringLiteral("--password"), QString(),
-                                                         QStringLiteral("--credit"), QStringLiteral("0"),
-                                                         QStringLiteral("--originators"), QStringLiteral("TEK")}));
+        sim = std::make_unique<GatewaySim>(
+            simArguments({QStringLiteral("--accounts"), m_path, QStringLiteral("--user"), QStringLiteral("hizli"),
+                          QStringLiteral("--password"), QString(), QStringLiteral("--credit"), QStringLiteral("0"),
+                          QStringLiteral("--originators"), QStringLiteral("TEK")}));
         ASSERT_TRUE(sim->start()) << sim->error().toStdString();
     }
     QTemporaryDir m_dir;
@@ -91,10 +92,12 @@ TEST_F(AccountsFileTest, EveryAccountHasItsOwnPasswordCreditAndOriginators)
     EXPECT_EQ(sim->creditAnswer(QStringLiteral("okul")), QStringLiteral("kalan:500"));
     EXPECT_EQ(sim->creditAnswer(QStringLiteral("lise")), QStringLiteral("kalan:3"));
     EXPECT_EQ(sim->creditAnswer(QStringLiteral("hizli")), QStringLiteral("kalan:0"));
-    EXPECT_EQ(sim->post(QStringLiteral("/orgsms.php"), originatorRequest(QStringLiteral("okul"), QStringLiteral("gizli+1"))).text(),
-              QStringLiteral("3421 MERKEZ\r\n3421 ŞUBE 2"));
-    EXPECT_EQ(sim->post(QStringLiteral("/orgsms.php"), originatorRequest(QStringLiteral("lise"), QStringLiteral("başka"))).text(),
-              QStringLiteral("3421 LUMOOKUL\r\n3421 OKULSMS"));
+    EXPECT_EQ(
+        sim->post(QStringLiteral("/orgsms.php"), originatorRequest(QStringLiteral("okul"), QStringLiteral("gizli+1"))).text(),
+        QStringLiteral("3421 MERKEZ\r\n3421 ŞUBE 2"));
+    EXPECT_EQ(
+        sim->post(QStringLiteral("/orgsms.php"), originatorRequest(QStringLiteral("lise"), QStringLiteral("başka"))).text(),
+        QStringLiteral("3421 LUMOOKUL\r\n3421 OKULSMS"));
     EXPECT_EQ(sim->post(QStringLiteral("/orgsms.php"), originatorRequest(QStringLiteral("hizli"), QString())).text(),
               QStringLiteral("3421 TEK"));
     // One account's password does not open another.
@@ -111,8 +114,10 @@ TEST_F(AccountsFileTest, EveryAccountHasItsOwnPasswordCreditAndOriginators)
     EXPECT_EQ(sim->creditAnswer(QStringLiteral("lise")), QStringLiteral("kalan:2"));
     EXPECT_EQ(sim->creditAnswer(QStringLiteral("okul")), QStringLiteral("kalan:500"));
     // Another account cannot ask about it.
-    EXPECT_EQ(sim->state(QStringLiteral("okul"), QStringLiteral("gizli+1"), a.id, QStringLiteral("3491")).left(4), QStringLiteral("3442"));
-    EXPECT_EQ(sim->state(QStringLiteral("lise"), QStringLiteral("başka"), a.id, QStringLiteral("3491")), QStringLiteral("5321234567"));
+    EXPECT_EQ(sim->state(QStringLiteral("okul"), QStringLiteral("gizli+1"), a.id, QStringLiteral("3491")).left(4),
+              QStringLiteral("3442"));
+    EXPECT_EQ(sim->state(QStringLiteral("lise"), QStringLiteral("başka"), a.id, QStringLiteral("3491")),
+              QStringLiteral("5321234567"));
 }
 
 const QString FourNumbers = QStringLiteral("5321234500;05321234599\"3_Kapalı Değil\";5321234567;+905331234567 \"Per:Ayşe\";");
@@ -122,7 +127,8 @@ using DeliveryTest = SimTest;
 TEST_F(DeliveryTest, NumbersEndingIn00AreClosedIn99FailedAndTheRestDelivered)
 {
     // Only the last two digits decide: "09" and "90" are ordinary numbers.
-    const Acceptance a = readAcceptance(sendPlain(QStringLiteral("x"), FourNumbers + QStringLiteral("5321234509;5321234590;")));
+    const Acceptance a = readAcceptance(
+        sendPlain(QStringLiteral("x"), FourNumbers + QStringLiteral("5321234509;5321234590;")));
     ASSERT_TRUE(a.accepted);
     struct Case {
         QString durum;
@@ -141,8 +147,9 @@ TEST_F(DeliveryTest, NumbersEndingIn00AreClosedIn99FailedAndTheRestDelivered)
     QStringList states;
     for (const QJsonValue &r : recipients)
         states << r.toObject().value(QStringLiteral("state")).toString();
-    EXPECT_EQ(states, (QStringList{QStringLiteral("3492"), QStringLiteral("3493"), QStringLiteral("3491"), QStringLiteral("3491"),
-                                   QStringLiteral("3491"), QStringLiteral("3491")}));
+    EXPECT_EQ(states,
+              (QStringList{QStringLiteral("3492"), QStringLiteral("3493"), QStringLiteral("3491"), QStringLiteral("3491"),
+                           QStringLiteral("3491"), QStringLiteral("3491")}));
 }
 
 TEST_F(DeliveryTest, NegativeAnswersAllStartWith3442)
@@ -262,14 +269,16 @@ TEST_F(ClockTest, DeliveryTimesAreJudgedByTheSimulatorsOwnClock)
     ASSERT_TRUE(earlier.accepted);
     EXPECT_EQ(sim->state(User, Password, later.id, QStringLiteral("3490")), QStringLiteral("5321234500"));
     EXPECT_EQ(sim->state(User, Password, earlier.id, QStringLiteral("3492")), QStringLiteral("5321234500"));
-    EXPECT_TRUE(sim->sending(earlier.id).value(QStringLiteral("time")).toString().startsWith(QStringLiteral("2030-01-01T10:")));
+    EXPECT_TRUE(
+        sim->sending(earlier.id).value(QStringLiteral("time")).toString().startsWith(QStringLiteral("2030-01-01T10:")));
 }
 
 TEST_F(QueryTest, CreditCanBeSetForATest)
 {
     EXPECT_EQ(sim->get(QStringLiteral("/_sim/credit?user=okul&credit=2")).status, 200);
     EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:2"));
-    EXPECT_TRUE(sendPlain(QStringLiteral("x"), QStringLiteral("5321234567;5331234567;5341234567;")).startsWith(QStringLiteral("3404")));
+    EXPECT_TRUE(sendPlain(QStringLiteral("x"), QStringLiteral("5321234567;5331234567;5341234567;"))
+                    .startsWith(QStringLiteral("3404")));
     EXPECT_EQ(sim->get(QStringLiteral("/_sim/credit?user=yok&credit=2")).status, 404);
     EXPECT_EQ(sim->get(QStringLiteral("/_sim/credit?user=okul&credit=-1")).status, 400);
     const QJsonArray accounts = QJsonDocument::fromJson(sim->get(QStringLiteral("/_sim/accounts")).body).array();
@@ -281,8 +290,8 @@ using ReportTest = SimTest;
 
 TEST_F(ReportTest, ReportPagesShowTheAccountsSendingsEscaped)
 {
-    const Acceptance a = readAcceptance(sendPlain(QStringLiteral("<b>Sınav & not</b>"),
-                                                  QStringLiteral("05321234567\"<i>Ali</i>\";5331234500;")));
+    const Acceptance a = readAcceptance(
+        sendPlain(QStringLiteral("<b>Sınav & not</b>"), QStringLiteral("05321234567\"<i>Ali</i>\";5331234500;")));
     ASSERT_TRUE(a.accepted);
     const QString key = QStringLiteral("k=okul&k_k=12345");
 
@@ -301,7 +310,8 @@ TEST_F(ReportTest, ReportPagesShowTheAccountsSendingsEscaped)
     EXPECT_TRUE(one.text().contains(QStringLiteral("Numara kapalı")));
 
     // The student page finds a line in any of its written forms and nothing else.
-    const HttpResult student = sim->get(QStringLiteral("/smsrapor2_.php?") + key + QStringLiteral("&t1=905321234567&t2=&t3="));
+    const HttpResult student = sim->get(QStringLiteral("/smsrapor2_.php?") + key +
+                                        QStringLiteral("&t1=905321234567&t2=&t3="));
     EXPECT_EQ(student.status, 200);
     EXPECT_TRUE(student.text().contains(QStringLiteral("05321234567")));
     EXPECT_FALSE(student.text().contains(QStringLiteral("5331234500")));
@@ -343,8 +353,9 @@ class CheckedKeyTest : public SimTest {
 protected:
     QStringList simArgs() const override
     {
-        return SimTest::simArgs()
-            + QStringList{QStringLiteral("--kk-factor"), QStringLiteral("7"), QStringLiteral("--kk-offset"), QStringLiteral("3")};
+        return SimTest::simArgs() +
+            QStringList{QStringLiteral("--kk-factor"), QStringLiteral("7"), QStringLiteral("--kk-offset"),
+                        QStringLiteral("3")};
     }
 };
 

@@ -18,14 +18,14 @@ QByteArray multipartBody(const QByteArray &boundary, const QList<QPair<QByteArra
     QByteArray body;
     for (const auto &[name, value] : fields)
         body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name +
-                "\"\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + value + "\r\n";
+            "\"\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" + value + "\r\n";
     return body + "--" + boundary + "--\r\n";
 }
 
 QByteArray postRequest(const QByteArray &path, const QByteArray &contentType, const QByteArray &body)
 {
     return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: " + contentType +
-           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
 const QList<QPair<QByteArray, QByteArray>> CreditFields{{"kadi", "okul"}};
@@ -43,7 +43,8 @@ TEST_F(RobustnessTest, MalformedRequestsGetAClearStatusAndTheServerGoesOn)
     };
     const QList<Case> cases{
         {"GET on a send path", "GET /zzz_get60.php?kadi=okul HTTP/1.1\r\nHost: x\r\n\r\n", 405, QStringLiteral("POST ile")},
-        {"binary garbage", QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11), 400, QStringLiteral("Geçersiz istek")},
+        {"binary garbage", QByteArray("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03", 11), 400,
+         QStringLiteral("Geçersiz istek")},
         {"a line that is no request", "MERHABA DUNYA\r\n\r\n", 400, QStringLiteral("Geçersiz istek")},
         {"unknown HTTP version", "GET / HTTP/2.0\r\n\r\n", 505, QStringLiteral("HTTP sürümü")},
         {"folded header", "GET / HTTP/1.1\r\nHost: x\r\n  devam\r\n\r\n", 400, QStringLiteral("Katlanmış")},
@@ -51,8 +52,8 @@ TEST_F(RobustnessTest, MalformedRequestsGetAClearStatusAndTheServerGoesOn)
         {"POST without a length", "POST /zzz_kln.php HTTP/1.1\r\nHost: x\r\n\r\n", 411, QStringLiteral("uzunluğu")},
         {"Content-Length that is no number", "POST /zzz_kln.php HTTP/1.1\r\nContent-Length: 1e3\r\n\r\n", 400,
          QStringLiteral("Content-Length")},
-        {"two different Content-Lengths", "POST /zzz_kln.php HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd", 400,
-         QStringLiteral("Content-Length")},
+        {"two different Content-Lengths", "POST /zzz_kln.php HTTP/1.1\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
+         400, QStringLiteral("Content-Length")},
         {"Content-Length with Transfer-Encoding",
          "POST /zzz_kln.php HTTP/1.1\r\nContent-Length: 3\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400,
          QStringLiteral("birlikte")},
@@ -64,14 +65,17 @@ TEST_F(RobustnessTest, MalformedRequestsGetAClearStatusAndTheServerGoesOn)
          QStringLiteral("başlıkları çok büyük")},
         {"multipart without boundary", postRequest("/zzz_kln.php", "multipart/form-data", goodBody), 400,
          QStringLiteral("boundary")},
-        {"multipart that never closes", postRequest("/zzz_kln.php", "multipart/form-data; boundary=XyZ", goodBody.left(goodBody.size() - 9)),
-         400, QStringLiteral("kapanış sınırı")},
+        {"multipart that never closes",
+         postRequest("/zzz_kln.php", "multipart/form-data; boundary=XyZ", goodBody.left(goodBody.size() - 9)), 400,
+         QStringLiteral("kapanış sınırı")},
         {"multipart with another boundary", postRequest("/zzz_kln.php", "multipart/form-data; boundary=Baska", goodBody), 400,
          QStringLiteral("sınır")},
         {"part without a name",
-         postRequest("/zzz_kln.php", "multipart/form-data; boundary=XyZ", "--XyZ\r\nContent-Type: text/plain\r\n\r\nokul\r\n--XyZ--\r\n"),
+         postRequest("/zzz_kln.php", "multipart/form-data; boundary=XyZ",
+                     "--XyZ\r\nContent-Type: text/plain\r\n\r\nokul\r\n--XyZ--\r\n"),
          400, QStringLiteral("Content-Disposition")},
-        {"value that is not UTF-8", postRequest("/zzz_kln.php", "multipart/form-data; boundary=XyZ", multipartBody("XyZ", {{"kadi", "ok\xfd\xfe"}})),
+        {"value that is not UTF-8",
+         postRequest("/zzz_kln.php", "multipart/form-data; boundary=XyZ", multipartBody("XyZ", {{"kadi", "ok\xfd\xfe"}})),
          400, QStringLiteral("UTF-8")},
         {"content type of no form", postRequest("/zzz_kln.php", "application/json", "{\"kadi\":\"okul\"}"), 415,
          QStringLiteral("içerik türü")},
@@ -107,8 +111,10 @@ TEST_F(RobustnessTest, WellFormedRawRequestsInEveryFramingAreServed)
     const QList<Case> cases{
         {"Qt's quoted boundary", postRequest("/zzz_kln.php", "multipart/form-data; boundary=\"sinir\"", body)},
         {"chunked body",
-         "POST /zzz_kln.php HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=sinir\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked},
-        {"bare LF line ends in the head", "POST /zzz_kln.php HTTP/1.0\nContent-Type: application/x-www-form-urlencoded\nContent-Length: 9\n\nkadi=okul"},
+         "POST /zzz_kln.php HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=sinir\r\nTransfer-Encoding: chunked\r\n\r\n" +
+             chunked},
+        {"bare LF line ends in the head",
+         "POST /zzz_kln.php HTTP/1.0\nContent-Type: application/x-www-form-urlencoded\nContent-Length: 9\n\nkadi=okul"},
         {"absolute request target", "GET http://127.0.0.1/zzz_kln.php?kadi=okul HTTP/1.1\r\n\r\n"},
         {"leading empty lines", "\r\n\r\nGET /zzz_kln.php?kadi=%6Fkul HTTP/1.1\r\n\r\n"},
     };
@@ -127,7 +133,8 @@ TEST_F(RobustnessTest, ExpectContinueGetsAnInterimAnswerBeforeTheBody)
     socket.connectToHost(QHostAddress::LocalHost, sim->port());
     ASSERT_TRUE(socket.waitForConnected(10000));
     socket.write("POST /zzz_kln.php HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\nExpect: 100-continue\r\n"
-                 "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n");
+                 "Content-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n");
     QByteArray got;
     for (QDeadlineTimer guard(20000); !got.contains("\r\n\r\n") && !guard.hasExpired();)
         if (socket.waitForReadyRead(100))
@@ -179,8 +186,9 @@ class ShortTimeoutTest : public SimTest {
 protected:
     QStringList simArgs() const override
     {
-        return SimTest::simArgs() + QStringList{QStringLiteral("--client-timeout"), QStringLiteral("0.5"),
-                                                QStringLiteral("--max-body"), QStringLiteral("4096")};
+        return SimTest::simArgs() +
+            QStringList{QStringLiteral("--client-timeout"), QStringLiteral("0.5"), QStringLiteral("--max-body"),
+                        QStringLiteral("4096")};
     }
 };
 
@@ -211,7 +219,8 @@ TEST_F(ShortTimeoutTest, SilentAndStalledClientsAreDropped)
 
 TEST_F(ShortTimeoutTest, ABodyOverTheCapIsRefusedEvenWhenItComesInChunks)
 {
-    QByteArray request = "POST /zzz_kln.php HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n";
+    QByteArray request =
+        "POST /zzz_kln.php HTTP/1.1\r\nContent-Type: application/x-www-form-urlencoded\r\nTransfer-Encoding: chunked\r\n\r\n";
     for (int i = 0; i < 5; ++i)
         request += "400\r\n" + QByteArray(0x400, 'a') + "\r\n";
     request += "0\r\n\r\n";
@@ -357,8 +366,12 @@ TEST(GatewaySimProcess, CommandLineMistakesStopItWithAMessage)
         {"port out of range", {QStringLiteral("--port"), QStringLiteral("70000")}, QStringLiteral("--port")},
         {"negative delay", {QStringLiteral("--delivery-delay"), QStringLiteral("-1")}, QStringLiteral("--delivery-delay")},
         {"accounts file with a misspelt key", {QStringLiteral("--accounts"), badJson}, QStringLiteral("pasword")},
-        {"missing accounts file", {QStringLiteral("--accounts"), dir.filePath(QStringLiteral("yok.json"))}, QStringLiteral("yok.json")},
-        {"status path taken by a send", {QStringLiteral("--status-path"), QStringLiteral("/zzz_get60.php")}, QStringLiteral("status-path")},
+        {"missing accounts file",
+         {QStringLiteral("--accounts"), dir.filePath(QStringLiteral("yok.json"))},
+         QStringLiteral("yok.json")},
+        {"status path taken by a send",
+         {QStringLiteral("--status-path"), QStringLiteral("/zzz_get60.php")},
+         QStringLiteral("status-path")},
         {"unknown fault", {QStringLiteral("--fault"), QStringLiteral("slow")}, QStringLiteral("--fault")},
     };
     for (const Case &c : cases) {

@@ -54,11 +54,13 @@ TEST_F(SendTest, PlainSendIsAcceptedWithIdAndClosingLineBothReadersUnderstand)
     const QString answer = sendPlain(QStringLiteral("Yarın veli toplantısı var."),
                                      QStringLiteral("05321234567\"12_Ali Veli\";5441112233 \"Per:Ayşe Kaya\";905331112233;"));
 
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A3409 \\d+\\r[^\\r\\n]+\\z")).match(answer).hasMatch()) << answer.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\A3409 \\d+\\r[^\\r\\n]+\\z")).match(answer).hasMatch())
+        << answer.toStdString();
     EXPECT_FALSE(answer.contains(u'\n'));
     const Acceptance a = readAcceptance(answer);
     ASSERT_TRUE(a.accepted);
-    EXPECT_EQ(a.closingLine, QStringLiteral("Mesajınız kabul edildi, 997 adet kontörünüz kaldı. kalan sms adedi: 997         "));
+    EXPECT_EQ(a.closingLine,
+              QStringLiteral("Mesajınız kabul edildi, 997 adet kontörünüz kaldı. kalan sms adedi: 997         "));
     EXPECT_EQ(a.composeCredit(), QStringLiteral("997"));
     EXPECT_EQ(a.absenceCredit(), QStringLiteral("997         "));
     EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:997"));
@@ -67,7 +69,8 @@ TEST_F(SendTest, PlainSendIsAcceptedWithIdAndClosingLineBothReadersUnderstand)
     EXPECT_EQ(s.value(QStringLiteral("id")).toString(), a.id);
     EXPECT_EQ(s.value(QStringLiteral("originator")).toString(), QStringLiteral("LUMOOKUL"));
     EXPECT_EQ(s.value(QStringLiteral("description")).toString(), QStringLiteral("Sınıfa Sms"));
-    EXPECT_EQ(numbersOf(s), (QStringList{QStringLiteral("05321234567"), QStringLiteral("5441112233"), QStringLiteral("905331112233")}));
+    EXPECT_EQ(numbersOf(s),
+              (QStringList{QStringLiteral("05321234567"), QStringLiteral("5441112233"), QStringLiteral("905331112233")}));
     EXPECT_EQ(tagsOf(s), (QStringList{QStringLiteral("12_Ali Veli"), QStringLiteral("Per:Ayşe Kaya"), QString()}));
     EXPECT_EQ(messagesOf(s), QStringList(3, QStringLiteral("Yarın veli toplantısı var.")));
 
@@ -104,7 +107,8 @@ TEST_F(SendTest, EachRecipientIsChargedOneUnitPerStartedBlockOf153Characters)
         EXPECT_EQ(a.composeCredit(), QString::number(credit));
         const QJsonObject s = sim->sending(a.id);
         EXPECT_EQ(s.value(QStringLiteral("units")).toInt(), 2 * c.units);
-        EXPECT_EQ(s.value(QStringLiteral("recipients")).toArray().at(1).toObject().value(QStringLiteral("units")).toInt(), c.units);
+        EXPECT_EQ(s.value(QStringLiteral("recipients")).toArray().at(1).toObject().value(QStringLiteral("units")).toInt(),
+                  c.units);
     }
     EXPECT_EQ(sim->creditAnswer(User), QStringLiteral("kalan:") + QString::number(credit));
 }
@@ -218,8 +222,12 @@ Fields without(Fields f, const QString &name)
 
 Fields personal(const QString &msjj, const QString &to, const Fields &slots)
 {
-    Fields f{{QStringLiteral("kadi"), User},  {QStringLiteral("sf"), Password}, {QStringLiteral("gonderen"), QStringLiteral("mudur")},
-             {QStringLiteral("msjj"), msjj}, {QStringLiteral("to"), to},        {QStringLiteral("tur"), QStringLiteral("nn")}};
+    Fields f{{QStringLiteral("kadi"), User},
+             {QStringLiteral("sf"), Password},
+             {QStringLiteral("gonderen"), QStringLiteral("mudur")},
+             {QStringLiteral("msjj"), msjj},
+             {QStringLiteral("to"), to},
+             {QStringLiteral("tur"), QStringLiteral("nn")}};
     f += slots;
     f.append({QStringLiteral("a"), slotNameList({QStringLiteral("AdiSoyadi"), QStringLiteral("Sinifi")})});
     return f;
@@ -227,9 +235,13 @@ Fields personal(const QString &msjj, const QString &to, const Fields &slots)
 
 Fields listForm(const QString &msjj, const QString &to)
 {
-    return {{QStringLiteral("kadi"), User},  {QStringLiteral("sf"), Password},         {QStringLiteral("gonderen"), QString()},
-            {QStringLiteral("ack"), QStringLiteral("devam bildirim")}, {QStringLiteral("msjj"), msjj},
-            {QStringLiteral("to"), to},      {QStringLiteral("tur"), QStringLiteral("nn")}};
+    return {{QStringLiteral("kadi"), User},
+            {QStringLiteral("sf"), Password},
+            {QStringLiteral("gonderen"), QString()},
+            {QStringLiteral("ack"), QStringLiteral("devam bildirim")},
+            {QStringLiteral("msjj"), msjj},
+            {QStringLiteral("to"), to},
+            {QStringLiteral("tur"), QStringLiteral("nn")}};
 }
 
 TEST_F(RefusalTest, RefusedSendsNameTheirReasonAndChargeNothing)
@@ -249,14 +261,16 @@ TEST_F(RefusalTest, RefusedSendsNameTheirReasonAndChargeNothing)
     const QList<Case> cases{
         {"wrong password", get60, plainSend(QStringLiteral("x"), two, {{QStringLiteral("sf"), QStringLiteral("gizli 1")}}),
          QStringLiteral("3401"), QStringLiteral("Hatalı kullanıcı adı ya da şifre")},
-        {"unknown user", get62, with(listForm(QStringLiteral("a|"), QStringLiteral("#5321234567")), QStringLiteral("kadi"), QStringLiteral("yok")),
+        {"unknown user", get62,
+         with(listForm(QStringLiteral("a|"), QStringLiteral("#5321234567")), QStringLiteral("kadi"), QStringLiteral("yok")),
          QStringLiteral("3401"), QStringLiteral("Hatalı kullanıcı adı ya da şifre")},
-        {"missing message", get60, without(plainSend(QStringLiteral("x"), two), QStringLiteral("msjj")), QStringLiteral("3402"),
-         QStringLiteral("Eksik alan: msjj")},
-        {"missing opt-out flag", get60, without(plainSend(QStringLiteral("x"), two), QStringLiteral("cay")), QStringLiteral("3402"),
-         QStringLiteral("Eksik alan: cay")},
+        {"missing message", get60, without(plainSend(QStringLiteral("x"), two), QStringLiteral("msjj")),
+         QStringLiteral("3402"), QStringLiteral("Eksik alan: msjj")},
+        {"missing opt-out flag", get60, without(plainSend(QStringLiteral("x"), two), QStringLiteral("cay")),
+         QStringLiteral("3402"), QStringLiteral("Eksik alan: cay")},
         {"missing recipients of a personalised send", get62,
-         without(personal(QStringLiteral("#a1#"), two, {{QStringLiteral("a1"), QStringLiteral("A#B")}}), QStringLiteral("to")),
+         without(personal(QStringLiteral("#a1#"), two, {{QStringLiteral("a1"), QStringLiteral("A#B")}}),
+                 QStringLiteral("to")),
          QStringLiteral("3402"), QStringLiteral("Eksik alan: to")},
         {"empty recipient list", get60, plainSend(QStringLiteral("x"), QString()), QStringLiteral("3403"),
          QStringLiteral("Alıcı listesi boş")},
@@ -266,16 +280,17 @@ TEST_F(RefusalTest, RefusedSendsNameTheirReasonAndChargeNothing)
          QStringLiteral("Alıcı listesi boş")},
         {"too little credit", get60, plainSend(repeat(u'a', 200), QStringLiteral("5321234567;5331234567;5341234567;")),
          QStringLiteral("3404"), QStringLiteral("Yetersiz kontör: bu gönderim 6 kontör tutuyor, hesabınızda 5 kontör var")},
-        {"a number that is not digits", get60, plainSend(QStringLiteral("x"), QStringLiteral("5321234567;53212x4567\"Ali\";")),
-         QStringLiteral("3405"), QStringLiteral("53212x4567")},
-        {"a tag without a number", get60, plainSend(QStringLiteral("x"), QStringLiteral("\"Ali Veli\";")), QStringLiteral("3405"),
-         QStringLiteral("numara yok")},
+        {"a number that is not digits", get60,
+         plainSend(QStringLiteral("x"), QStringLiteral("5321234567;53212x4567\"Ali\";")), QStringLiteral("3405"),
+         QStringLiteral("53212x4567")},
+        {"a tag without a number", get60, plainSend(QStringLiteral("x"), QStringLiteral("\"Ali Veli\";")),
+         QStringLiteral("3405"), QStringLiteral("numara yok")},
         {"fewer slot values than recipients", get62,
          personal(QStringLiteral("Sayın #a1#"), two, {{QStringLiteral("a1"), QStringLiteral("Ali")}}), QStringLiteral("3406"),
          QStringLiteral("a1 alanında 1 değer var, alıcı sayısı 2")},
         {"a token whose slot was not sent", get62,
-         personal(QStringLiteral("#a1# #a2#"), two, {{QStringLiteral("a1"), QStringLiteral("Ali#Can")}}), QStringLiteral("3406"),
-         QStringLiteral("#a2#")},
+         personal(QStringLiteral("#a1# #a2#"), two, {{QStringLiteral("a1"), QStringLiteral("Ali#Can")}}),
+         QStringLiteral("3406"), QStringLiteral("#a2#")},
         {"a name list without 16 names", get62,
          with(personal(QStringLiteral("#a1#"), two, {{QStringLiteral("a1"), QStringLiteral("Ali#Can")}}), QStringLiteral("a"),
               QStringLiteral("AdiSoyadi#Sinifi")),
@@ -285,17 +300,21 @@ TEST_F(RefusalTest, RefusedSendsNameTheirReasonAndChargeNothing)
         {"more numbers than messages", get62, listForm(QStringLiteral("|a"), QStringLiteral("#5321234567#5331234567")),
          QStringLiteral("3407"), QStringLiteral("Mesaj sayısı (1) ile numara sayısı (2) uyuşmuyor")},
         {"a delivery time that is no date", get60,
-         plainSend(QStringLiteral("x"), two, {{QStringLiteral("ilktarih"), QStringLiteral("310220261200")}}), QStringLiteral("3408"),
-         QStringLiteral("ilktarih")},
+         plainSend(QStringLiteral("x"), two, {{QStringLiteral("ilktarih"), QStringLiteral("310220261200")}}),
+         QStringLiteral("3408"), QStringLiteral("ilktarih")},
         {"a delivery time with letters", get62,
-         listForm(QStringLiteral("a|"), QStringLiteral("#5321234567")) + Fields{{QStringLiteral("ilktarih"), QStringLiteral("15.12.2026 10:00")}},
+         listForm(QStringLiteral("a|"), QStringLiteral("#5321234567")) +
+             Fields{{QStringLiteral("ilktarih"), QStringLiteral("15.12.2026 10:00")}},
          QStringLiteral("3408"), QStringLiteral("15.12.2026 10:00")},
-        {"an opt-out flag other than -1 or 0", get60, plainSend(QStringLiteral("x"), two, {{QStringLiteral("cay"), QStringLiteral("1")}}),
-         QStringLiteral("3412"), QStringLiteral("'cay'")},
-        {"a plain send marked nn", get60, plainSend(QStringLiteral("x"), two, {{QStringLiteral("tur"), QStringLiteral("nn")}}),
-         QStringLiteral("3412"), QStringLiteral("'tur'")},
-        {"a language other than tr", get60, plainSend(QStringLiteral("x"), two, {{QStringLiteral("dil"), QStringLiteral("en")}}),
-         QStringLiteral("3412"), QStringLiteral("'dil'")},
+        {"an opt-out flag other than -1 or 0", get60,
+         plainSend(QStringLiteral("x"), two, {{QStringLiteral("cay"), QStringLiteral("1")}}), QStringLiteral("3412"),
+         QStringLiteral("'cay'")},
+        {"a plain send marked nn", get60,
+         plainSend(QStringLiteral("x"), two, {{QStringLiteral("tur"), QStringLiteral("nn")}}), QStringLiteral("3412"),
+         QStringLiteral("'tur'")},
+        {"a language other than tr", get60,
+         plainSend(QStringLiteral("x"), two, {{QStringLiteral("dil"), QStringLiteral("en")}}), QStringLiteral("3412"),
+         QStringLiteral("'dil'")},
         {"the same field twice", get60, duplicated, QStringLiteral("3412"), QStringLiteral("'to' alanı birden çok kez")},
         {"a value longer than 32000 characters", get60, plainSend(repeat(u'a', 32001), two), QStringLiteral("3413"),
          QStringLiteral("'msjj' alanı çok uzun")},
@@ -353,15 +372,16 @@ TEST_F(SendTest, JournalRecordsFieldsInTheOrderTheyArrivedWithSecretsHidden)
     EXPECT_EQ(status.value(QStringLiteral("path")).toString(), QStringLiteral("/durum.php"));
     EXPECT_EQ(status.value(QStringLiteral("query")).toObject().value(QStringLiteral("parola")).toString(),
               QStringLiteral("***"));
-    EXPECT_EQ(status.value(QStringLiteral("query")).toObject().value(QStringLiteral("durum")).toString(), QStringLiteral("3490"));
+    EXPECT_EQ(status.value(QStringLiteral("query")).toObject().value(QStringLiteral("durum")).toString(),
+              QStringLiteral("3490"));
     EXPECT_TRUE(status.value(QStringLiteral("fields")).toArray().isEmpty());
     EXPECT_EQ(status.value(QStringLiteral("answer")).toString(), QStringLiteral("5321234567"));
 
     QFile file(sim->journalPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains(Password.toUtf8()));
-    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
-                                    QFileDevice::WriteOther),
+    EXPECT_EQ(file.permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
               QFileDevice::Permissions());
 }
 

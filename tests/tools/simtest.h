@@ -16,10 +16,7 @@ inline const QString Password = QStringLiteral("gizli+1"); // "+" must survive f
 // One simulator per test, started with `simArgs()`.
 class SimTest : public ::testing::Test {
 protected:
-    virtual QStringList simArgs() const
-    {
-        return {QStringLiteral("--user"), User, QStringLiteral("--password"), Password};
-    }
+    virtual QStringList simArgs() const { return {QStringLiteral("--user"), User, QStringLiteral("--password"), Password}; }
     void SetUp() override
     {
         sim = std::make_unique<GatewaySim>(simArguments(simArgs()));

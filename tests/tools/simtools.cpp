@@ -32,9 +32,12 @@ Acceptance readAcceptance(const QString &answer)
 
 Fields plainSend(const QString &msjj, const QString &to, const Fields &overrides)
 {
-    Fields f{{QStringLiteral("kadi"), QStringLiteral("okul")},      {QStringLiteral("sf"), QStringLiteral("gizli+1")},
-             {QStringLiteral("gonderen"), QStringLiteral("LUMOOKUL")}, {QStringLiteral("ack"), QStringLiteral("Sınıfa Sms")},
-             {QStringLiteral("cay"), QStringLiteral("0")},          {QStringLiteral("msjj"), msjj},
+    Fields f{{QStringLiteral("kadi"), QStringLiteral("okul")},
+             {QStringLiteral("sf"), QStringLiteral("gizli+1")},
+             {QStringLiteral("gonderen"), QStringLiteral("LUMOOKUL")},
+             {QStringLiteral("ack"), QStringLiteral("Sınıfa Sms")},
+             {QStringLiteral("cay"), QStringLiteral("0")},
+             {QStringLiteral("msjj"), msjj},
              {QStringLiteral("to"), to}};
     for (const auto &o : overrides) {
         bool replaced = false;

@@ -11,8 +11,8 @@ namespace lumo::test {
 // "3409 <id>\r<closing line>" taken apart the way the program's two readers do.
 struct Acceptance {
     bool accepted = false;
-    QString id;          // from the sixth character to the first CR
-    QString closingLine; // after the last CR
+    QString id;                    // from the sixth character to the first CR
+    QString closingLine;           // after the last CR
     QString composeCredit() const; // between ", " and the space before "adet"
     QString absenceCredit() const; // the 12 characters after "kalan sms adedi: "
 };

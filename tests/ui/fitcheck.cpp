@@ -75,7 +75,11 @@ void checkLabel(const QWidget *window, const QLabel *l, QStringList &out)
     const QSize has = seenSize(l);
     if (need.width() > has.width() + 1 || l->fontMetrics().height() > qMin(r.height(), has.height()) + 1)
         out << line(window, l, l->text(),
-                    QStringLiteral("%1×%2 px gerekiyor, %3×%4 var").arg(need.width()).arg(need.height()).arg(has.width()).arg(has.height()));
+                    QStringLiteral("%1×%2 px gerekiyor, %3×%4 var")
+                        .arg(need.width())
+                        .arg(need.height())
+                        .arg(has.width())
+                        .arg(has.height()));
 }
 
 void checkButton(const QWidget *window, const QAbstractButton *b, QStringList &out)
@@ -107,7 +111,11 @@ void checkButton(const QWidget *window, const QAbstractButton *b, QStringList &o
     const QSize has = seenSize(b);
     if (need.width() > has.width() + 1 || need.height() > has.height() + 1)
         out << line(window, b, b->text(),
-                    QStringLiteral("%1×%2 px gerekiyor, %3×%4 var").arg(need.width()).arg(need.height()).arg(has.width()).arg(has.height()));
+                    QStringLiteral("%1×%2 px gerekiyor, %3×%4 var")
+                        .arg(need.width())
+                        .arg(need.height())
+                        .arg(has.width())
+                        .arg(has.height()));
 }
 
 void checkItemView(const QWidget *window, const QAbstractItemView *v, QStringList &out)
@@ -121,7 +129,8 @@ void checkItemView(const QWidget *window, const QAbstractItemView *v, QStringLis
         const QModelIndex i = m->index(r, 0, v->rootIndex());
         const QRect rect = v->visualRect(i);
         if (rect.isValid() && rect.height() < need) {
-            out << line(window, v, i.data().toString(), QStringLiteral("satır %1 px, harfler %2 px").arg(rect.height()).arg(need));
+            out << line(window, v, i.data().toString(),
+                        QStringLiteral("satır %1 px, harfler %2 px").arg(rect.height()).arg(need));
             return;
         }
     }

@@ -153,7 +153,7 @@ void seedSchool(Database &db)
         const char *name, *cls, *t1;
         double total;
     } students[] = {
-        {101, "Ali Yılmaz", "9A", "05321112233", 3},   {102, "Ayşe Kaya", "9A", "5441112233", 0},
+        {101, "Ali Yılmaz", "9A", "05321112233", 3},    {102, "Ayşe Kaya", "9A", "5441112233", 0},
         {103, "Zeynep Şahin", "10B", "05051112200", 2}, {104, "Mehmet Öz", "10B", "", 0},
         {105, "Elif Çelik", "11C", "905551112299", 1},  {106, "Ömer Işık", "9A", "0312 444 55 66", 4},
     };
@@ -166,8 +166,9 @@ void seedSchool(Database &db)
                            "('Veli Hoca', 'Matematik', 'Öğretmen', '05321110000;05441110000'),"
                            "('Nur Hoca', 'Fizik', 'Öğretmen', '05051110000')"));
     db.exec(QStringLiteral("INSERT INTO diger (adisoyadi, grubu, Telefonlar) VALUES ('Servisçi', 'Servis', '05321119999')"));
-    db.exec(QStringLiteral("INSERT INTO gruplar (Grupadi, Telefonlar, telAdedi) VALUES ('Veliler', '05321112233;5441112233;', 2),"
-                           "('Servis', '05321119999;', 1)"));
+    db.exec(
+        QStringLiteral("INSERT INTO gruplar (Grupadi, Telefonlar, telAdedi) VALUES ('Veliler', '05321112233;5441112233;', 2),"
+                       "('Servis', '05321119999;', 1)"));
 }
 
 } // namespace lumo::test

@@ -120,11 +120,11 @@ TEST(WindowFit, EveryWindowAndFlyOutFitsTheScreen)
     ui.form1->hide();
 
     const std::pair<QWidget *, const char *> windows[] = {
-        {ui.sms.get(), "sms"},          {ui.form64.get(), "gonderilenler"}, {ui.form2.get(), "ayarlar"},
-        {ui.ara.get(), "ara"},          {ui.devamIlk.get(), "devamilk"},    {ui.devam.get(), "devam"},
-        {ui.mektup.get(), "mektup"},    {ui.excel.get(), "excel"},          {ui.ogrenci.get(), "ogrenci"},
-        {ui.personel.get(), "personel"}, {ui.diger.get(), "diger"},         {ui.grup.get(), "grup"},
-        {ui.tekrar.get(), "tekrar"},    {ui.serbestEx.get(), "serbestex"},  {ui.biriktir.get(), "biriktir"},
+        {ui.sms.get(), "sms"},           {ui.form64.get(), "gonderilenler"}, {ui.form2.get(), "ayarlar"},
+        {ui.ara.get(), "ara"},           {ui.devamIlk.get(), "devamilk"},    {ui.devam.get(), "devam"},
+        {ui.mektup.get(), "mektup"},     {ui.excel.get(), "excel"},          {ui.ogrenci.get(), "ogrenci"},
+        {ui.personel.get(), "personel"}, {ui.diger.get(), "diger"},          {ui.grup.get(), "grup"},
+        {ui.tekrar.get(), "tekrar"},     {ui.serbestEx.get(), "serbestex"},  {ui.biriktir.get(), "biriktir"},
         {ui.ceptel.get(), "ceptel"},
     };
     for (const auto &[w, name] : windows)
@@ -146,8 +146,9 @@ TEST(WindowFit, EveryWindowAndFlyOutFitsTheScreen)
     }
 
     // The windows made anew for each opening.
-    for (const auto &[flow, name] : {std::pair{TForm32::Flow::Absence, "pdf_devam"}, std::pair{TForm32::Flow::Students, "pdf_ogrenci"},
-                                     std::pair{TForm32::Flow::Totals, "pdf_toplam"}}) {
+    for (const auto &[flow, name] :
+         {std::pair{TForm32::Flow::Absence, "pdf_devam"}, std::pair{TForm32::Flow::Students, "pdf_ogrenci"},
+          std::pair{TForm32::Flow::Totals, "pdf_toplam"}}) {
         TForm32 w(*ui.ctx, ui.sms->sendRun(), ui.form1.get(), flow);
         problems << shownAndChecked(&w, QString::fromLatin1(name));
     }

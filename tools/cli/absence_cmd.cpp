@@ -31,9 +31,7 @@ const QString Usage = QStringLiteral(
 // them every question is answered "Hayır", as the window's default button.
 class ScriptAnswers final : public Prompter {
 public:
-    ScriptAnswers(Prompter &inner, bool yes, bool newOnly) : m_inner(inner), m_yes(yes), m_newOnly(newOnly)
-    {
-    }
+    ScriptAnswers(Prompter &inner, bool yes, bool newOnly) : m_inner(inner), m_yes(yes), m_newOnly(newOnly) {}
     void info(const QString &text, const QString &title) override { m_inner.info(text, title); }
     bool ask(const QString &text, const QString &title) override
     {
@@ -43,7 +41,9 @@ public:
     Choice choose(const QString &text, const QString &third, const QString &title) override
     {
         const Choice c = m_newOnly ? Choice::Third : m_yes ? Choice::Yes : Choice::No;
-        const QString answer = c == Choice::Third ? third : c == Choice::Yes ? QStringLiteral("evet") : QStringLiteral("hayır");
+        const QString answer = c == Choice::Third ? third
+            : c == Choice::Yes                    ? QStringLiteral("evet")
+                                                  : QStringLiteral("hayır");
         m_inner.info(text + QStringLiteral(" (") + answer + u')', title);
         return c;
     }
@@ -119,9 +119,9 @@ int inDayCommand(Program &p, const Parsed &a, QTextStream &out, QTextStream &err
     const AccountValues account = p.account();
     o.sender.add = !a.has(QStringLiteral("no-signature"));
     o.sender.text = a.has(QStringLiteral("signature")) ? a.value(QStringLiteral("signature")) : account.gonderen;
-    o.sender.atEnd = a.has(QStringLiteral("end"))     ? true
-                     : a.has(QStringLiteral("front")) ? false
-                                                      : p.settings->readRegistryBool(QStringLiteral("gond_ekle2"));
+    o.sender.atEnd = a.has(QStringLiteral("end")) ? true
+        : a.has(QStringLiteral("front"))          ? false
+                                                  : p.settings->readRegistryBool(QStringLiteral("gond_ekle2"));
 
     ScriptAnswers answers(p.prompter, a.has(QStringLiteral("yes")), a.has(QStringLiteral("new-only")));
     const auto http = std::make_unique<HttpClient>(HttpClient::timeoutSetting(*p.settings));
@@ -165,8 +165,8 @@ int importCommand(Program &p, const Parsed &a, QTextStream &out, QTextStream &er
         throw UsageError{Usage};
     if (kind == u"inday")
         return inDayCommand(p, a, out, err);
-    for (const char *only : {"types", "template", "signature", "no-signature", "front", "end", "one-sms", "send", "yes",
-                             "new-only"})
+    for (const char *only :
+         {"types", "template", "signature", "no-signature", "front", "end", "one-sms", "send", "yes", "new-only"})
         if (a.has(QString::fromLatin1(only)))
             throw UsageError{Usage};
     std::optional<QDate> day;

@@ -19,7 +19,7 @@ namespace {
 QString line(const backup::Info &b)
 {
     return QLocale(QLocale::Turkish).toString(b.made, QStringLiteral("dd.MM.yyyy HH:mm:ss")) + u'\t' + b.why() + u'\t' +
-           b.countsText() + u'\t' + QDir::toNativeSeparators(b.path);
+        b.countsText() + u'\t' + QDir::toNativeSeparators(b.path);
 }
 
 // The contact database opened as the program opens it; on PostgreSQL the server's own backups
@@ -34,8 +34,7 @@ bool open(Program &p, QTextStream &err)
     }
     try {
         p.store.contacts().open(s);
-    } catch (const DataError &) {
-    }
+    } catch (const DataError &) {}
     return true;
 }
 } // namespace
@@ -48,7 +47,8 @@ int serverCopy(Program &p, const Parsed &a, QTextStream &out, const ConnectionSe
     const QString dir = QDir(base).filePath(QStringLiteral("sunucu-kopyasi_") +
                                             p.clock.now().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
     if (QFileInfo::exists(dir))
-        throw DataError(QStringLiteral("%1 klasörü zaten var; biraz sonra yeniden deneyiniz.").arg(QDir::toNativeSeparators(dir)));
+        throw DataError(
+            QStringLiteral("%1 klasörü zaten var; biraz sonra yeniden deneyiniz.").arg(QDir::toNativeSeparators(dir)));
     Database server(QStringLiteral("lumo_backup_server"));
     server.open(s);
     int total = 0;

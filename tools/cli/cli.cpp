@@ -73,8 +73,7 @@ int accountCommand(Program &p, const QStringList &args, QTextStream &out, QTextS
         if (words[i] == u"--password" && (i + 1 == words.size() || words[i + 1].startsWith(QStringLiteral("--"))))
             words.insert(i + 1, QStringLiteral("-"));
     const Parsed a = parse(words, {QStringLiteral("user"), QStringLiteral("password"), QStringLiteral("sender")}, {});
-    if (a.words != QStringList{QStringLiteral("set")} || !a.has(QStringLiteral("user")) ||
-        !a.has(QStringLiteral("password")))
+    if (a.words != QStringList{QStringLiteral("set")} || !a.has(QStringLiteral("user")) || !a.has(QStringLiteral("password")))
         throw UsageError{QStringLiteral("Kullanım: lumosms-cli account set --user U --password [-|P] [--sender S]")};
     // Refused before the password is asked for: it would go where the template points.
     if (const QString refusal = startup::accountWriteRefusal(*p.settings); !refusal.isEmpty()) {
@@ -179,8 +178,8 @@ int settingsCommand(Program &p, const QStringList &args, QTextStream &out, QText
         p.openDatabase();
         const AccountValues acc = p.account();
         HttpClient http(HttpClient::timeoutSetting(*p.settings));
-        const connection::Outcome outcome =
-            connection::tryGateway(http, p.settings->setting(setting::GatewayUrl), acc.kullaniciAdi, acc.sifre);
+        const connection::Outcome outcome = connection::tryGateway(http, p.settings->setting(setting::GatewayUrl),
+                                                                   acc.kullaniciAdi, acc.sifre);
         p.prompter.info(outcome.message);
         return outcome.ok ? Ok : Refused;
     }
@@ -201,10 +200,11 @@ bool requireAccount(Program &p, const AccountValues &acc, bool needPassword)
 
 int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    const Parsed a = parse(args, {QStringLiteral("to"), QStringLiteral("message"), QStringLiteral("originator"),
-                                  QStringLiteral("at")},
-                           {QStringLiteral("turkish"), QStringLiteral("optout"), QStringLiteral("yes"), QStringLiteral("once"),
-                            QStringLiteral("test")});
+    const Parsed a = parse(args,
+                           {QStringLiteral("to"), QStringLiteral("message"), QStringLiteral("originator"),
+                            QStringLiteral("at")},
+                           {QStringLiteral("turkish"), QStringLiteral("optout"), QStringLiteral("yes"),
+                            QStringLiteral("once"), QStringLiteral("test")});
     // --test: "Önce bana gönder", the message to the school's own phone (testNumarasi) alone.
     const bool test = a.has(QStringLiteral("test"));
     if (!a.words.isEmpty() || (!a.has(QStringLiteral("to")) && !test) || !a.has(QStringLiteral("message")))
@@ -224,8 +224,7 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
     if (a.has(QStringLiteral("at"))) {
         when = QDateTime::fromString(a.value(QStringLiteral("at")), QStringLiteral("ddMMyyyyHHmm"));
         if (!when.isValid() || a.value(QStringLiteral("at")).size() != 12) {
-            err << QStringLiteral("Gönderim zamanı GGAAYYYYSSDD biçiminde olmalıdır (örnek: 251220260930).")
-                << Qt::endl;
+            err << QStringLiteral("Gönderim zamanı GGAAYYYYSSDD biçiminde olmalıdır (örnek: 251220260930).") << Qt::endl;
             return BadInput;
         }
         ilktarih = gateway::ilktarih(when, p.clock);
@@ -320,8 +319,8 @@ int sendCommand(Program &p, const QStringList &args, QTextStream &out, QTextStre
     if (result.allAccepted())
         return Ok;
     return result.count(PartState::Refused) > 0 && result.count(PartState::NotSent) + result.count(PartState::Unknown) == 0
-               ? Refused
-               : Transport;
+        ? Refused
+        : Transport;
 }
 
 // Opens the folder, checks the account and asks the gateway once. Empty on a missing account or a
@@ -351,9 +350,9 @@ int creditCommand(Program &p, const QStringList &args, QTextStream &out, QTextSt
     if (!args.isEmpty())
         throw UsageError{QStringLiteral("Kullanım: lumosms-cli credit")};
     int code = Ok;
-    const auto a = askGateway(
-        p, err, QStringLiteral("kalan sms adediniz alınamadı, lütfen internet bağlantınızın olduğundan emin olun"), code,
-        [](Gateway &gw, const AccountValues &acc) { return gw.credit(acc.kullaniciAdi); });
+    const auto a =
+        askGateway(p, err, QStringLiteral("kalan sms adediniz alınamadı, lütfen internet bağlantınızın olduğundan emin olun"),
+                   code, [](Gateway &gw, const AccountValues &acc) { return gw.credit(acc.kullaniciAdi); });
     if (!a)
         return code;
     printAnswer(out, *a);
@@ -546,8 +545,8 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
                 rest << a;
             }
         }
-        const Parsed global =
-            parse(globals, {QStringLiteral("home"), QStringLiteral("gateway"), QStringLiteral("status-url")}, {});
+        const Parsed global = parse(globals,
+                                    {QStringLiteral("home"), QStringLiteral("gateway"), QStringLiteral("status-url")}, {});
         if (rest.isEmpty() || rest.first() == u"--help" || rest.first() == u"-h" || rest.first() == u"help") {
             out << usage();
             return rest.isEmpty() ? BadInput : Ok;
@@ -563,18 +562,23 @@ int run(const QStringList &args, QTextStream &out, QTextStream &err, const QStri
         }
         using Handler = int (*)(Program &, const QStringList &, QTextStream &, QTextStream &);
         static const QHash<QString, Handler> handlers{
-            {QStringLiteral("account"), &accountCommand},  {QStringLiteral("settings"), &settingsCommand},
-            {QStringLiteral("send"), &sendCommand},        {QStringLiteral("credit"), &creditCommand},
-            {QStringLiteral("originators"), &originatorsCommand}, {QStringLiteral("status"), &statusCommand},
+            {QStringLiteral("account"), &accountCommand},
+            {QStringLiteral("settings"), &settingsCommand},
+            {QStringLiteral("send"), &sendCommand},
+            {QStringLiteral("credit"), &creditCommand},
+            {QStringLiteral("originators"), &originatorsCommand},
+            {QStringLiteral("status"), &statusCommand},
             {QStringLiteral("resend-undelivered"), &resendUndeliveredCommand},
             {QStringLiteral("absence"), &absenceCommand},
             {QStringLiteral("paste"), &pasteCommand},
-            {QStringLiteral("export"), &exportCommand},    {QStringLiteral("import"), &importCommand},
+            {QStringLiteral("export"), &exportCommand},
+            {QStringLiteral("import"), &importCommand},
             {QStringLiteral("serbest-excel"), &serbestCommand},
             {QStringLiteral("letters"), &lettersCommand},
             {QStringLiteral("vcf"), &vcardCommand},
             {QStringLiteral("stoplist"), &stoplistCommand},
-            {QStringLiteral("backup"), &backupCommand},    {QStringLiteral("restore"), &restoreCommand},
+            {QStringLiteral("backup"), &backupCommand},
+            {QStringLiteral("restore"), &restoreCommand},
             {QStringLiteral("db"), &dbCommand},
         };
         const Handler handler = handlers.value(command);

@@ -40,7 +40,7 @@ ConnectionSettings serverConnection(Program &p, const Parsed &a)
     if (a.has(QStringLiteral("url"))) {
         const ServerAddress address = serverdb::parseUrl(a.value(QStringLiteral("url")));
         const QString password = a.has(QStringLiteral("password")) ? passwordFromInput()
-                                                                    : p.settings->setting(setting::DatabasePassword);
+                                                                   : p.settings->setting(setting::DatabasePassword);
         return serverdb::connectionFor(address, password);
     }
     ConnectionSettings s = ConnectionSettings::parse(startup::connectionText(*p.settings, p.prompter));

@@ -51,7 +51,8 @@ int importCommand(Program &p, const QStringList &args, QTextStream &out, QTextSt
     if (a.words.size() != 2 || !kinds.contains(kind))
         throw UsageError{Usage};
     const bool totals = kind == u"totals";
-    if ((a.has(QStringLiteral("map")) && (totals || kind == u"names" || kind == u"classlist")) || (kind == u"free" && !a.has(QStringLiteral("map"))) ||
+    if ((a.has(QStringLiteral("map")) && (totals || kind == u"names" || kind == u"classlist")) ||
+        (kind == u"free" && !a.has(QStringLiteral("map"))) ||
         ((a.has(QStringLiteral("term")) || a.has(QStringLiteral("keep-names"))) && !totals) ||
         (a.has(QStringLiteral("staff")) && kind != u"free"))
         throw UsageError{Usage};
@@ -68,8 +69,8 @@ int importCommand(Program &p, const QStringList &args, QTextStream &out, QTextSt
 
     const auto workbook = Workbook::open(a.words[1]);
     const auto sheet = a.has(QStringLiteral("sheet")) ? workbook->sheet(a.value(QStringLiteral("sheet")))
-                       : kind == u"classlist"       ? openClassListSheet(*workbook)
-                                                    : openImportSheet(*workbook, p.prompter);
+        : kind == u"classlist"                        ? openClassListSheet(*workbook)
+                                                      : openImportSheet(*workbook, p.prompter);
     p.openDatabase();
     out << importmsg::willImport(sheet->rowCount()) << Qt::endl;
     PhoneBookImport import(p.store, *p.settings, p.prompter, p.clock);
@@ -77,8 +78,8 @@ int importCommand(Program &p, const QStringList &args, QTextStream &out, QTextSt
     if (totals) {
         r = import.absenceTotals(*sheet, variant, !a.has(QStringLiteral("keep-names")));
     } else if (kind == u"registration") {
-        r = import.registration(*sheet, mappingFile(p, a.has(QStringLiteral("map")) ? a.value(QStringLiteral("map"))
-                                                                                     : esl::Registration));
+        r = import.registration(
+            *sheet, mappingFile(p, a.has(QStringLiteral("map")) ? a.value(QStringLiteral("map")) : esl::Registration));
     } else if (kind == u"free") {
         r = import.freeTransfer(*sheet, mappingFile(p, a.value(QStringLiteral("map"))),
                                 a.has(QStringLiteral("staff")) ? FreeTarget::Staff : FreeTarget::Students);

@@ -16,8 +16,7 @@
 namespace lumo::cli {
 
 namespace {
-const QString Usage =
-    QStringLiteral("Kullanım: lumosms-cli letters list|send MEKTUP(1-3) [--from GÜN --to GÜN] [--yes]");
+const QString Usage = QStringLiteral("Kullanım: lumosms-cli letters list|send MEKTUP(1-3) [--from GÜN --to GÜN] [--yes]");
 
 std::optional<int> bound(const Parsed &a, const QString &name, int fallback)
 {

@@ -158,21 +158,20 @@ int parents(Program &p, const Parsed &a, const QString &text, PasteOutcome &o, Q
 int pasteCommand(Program &p, const QStringList &args, QTextStream &out, QTextStream &err)
 {
     const Parsed a = parse(args,
-                           {QStringLiteral("flow"), QStringLiteral("day"), QStringLiteral("layout"),
-                            QStringLiteral("method"), QStringLiteral("lines"), QStringLiteral("class"),
-                            QStringLiteral("kind"), QStringLiteral("dash"), QStringLiteral("class-mark"),
-                            QStringLiteral("block-end")},
+                           {QStringLiteral("flow"), QStringLiteral("day"), QStringLiteral("layout"), QStringLiteral("method"),
+                            QStringLiteral("lines"), QStringLiteral("class"), QStringLiteral("kind"), QStringLiteral("dash"),
+                            QStringLiteral("class-mark"), QStringLiteral("block-end")},
                            {});
     const QString flow = a.value(QStringLiteral("flow"));
-    if (a.words.size() != 1 || !QStringList{QStringLiteral("absence"), QStringLiteral("students"),
-                                            QStringLiteral("parents"), QStringLiteral("totals")}
-                                    .contains(flow))
+    if (a.words.size() != 1 ||
+        !QStringList{QStringLiteral("absence"), QStringLiteral("students"), QStringLiteral("parents"),
+                     QStringLiteral("totals")}
+             .contains(flow))
         throw UsageError{Usage};
     // Options are checked before the file is read.
-    static const QStringList layouts{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
-                                     QStringLiteral("auto")};
-    static const QStringList methods{QStringLiteral("1"),    QStringLiteral("2"),      QStringLiteral("3"),
-                                     QStringLiteral("4"),    QStringLiteral("2004"),   QStringLiteral("manual"),
+    static const QStringList layouts{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("auto")};
+    static const QStringList methods{QStringLiteral("1"),   QStringLiteral("2"),    QStringLiteral("3"),
+                                     QStringLiteral("4"),   QStringLiteral("2004"), QStringLiteral("manual"),
                                      QStringLiteral("auto")};
     if ((a.has(QStringLiteral("layout")) && !layouts.contains(a.value(QStringLiteral("layout")).toLower())) ||
         (a.has(QStringLiteral("method")) && !methods.contains(a.value(QStringLiteral("method")))) ||
@@ -243,8 +242,7 @@ int pasteCommand(Program &p, const QStringList &args, QTextStream &out, QTextStr
         } else if (flow == u"parents") {
             code = parents(p, a, text, o, err);
         } else {
-            const QString kind =
-                a.has(QStringLiteral("kind")) ? a.value(QStringLiteral("kind")) : QStringLiteral("full");
+            const QString kind = a.has(QStringLiteral("kind")) ? a.value(QStringLiteral("kind")) : QStringLiteral("full");
             if (kind != u"full" && kind != u"2014")
                 throw UsageError{Usage};
             o = importTotals(text, kind == u"full" ? TotalsKind::Full : TotalsKind::TwoNumbers, day.year(), p.store,
@@ -259,9 +257,7 @@ int pasteCommand(Program &p, const QStringList &args, QTextStream &out, QTextStr
 
     for (const QString &line : std::as_const(o.storedLines))
         out << line << Qt::endl;
-    err << QStringLiteral("%1 kayıt aktarıldı, %2 satır okunamadı ya da aktarılamadı.")
-               .arg(o.stored)
-               .arg(o.problems.size())
+    err << QStringLiteral("%1 kayıt aktarıldı, %2 satır okunamadı ya da aktarılamadı.").arg(o.stored).arg(o.problems.size())
         << Qt::endl;
     for (const LineProblem &pr : std::as_const(o.problems))
         err << QStringLiteral("  %1. satır: ").arg(pr.line + 1) << pr.text << Qt::endl;

@@ -57,8 +57,7 @@ int serbestCommand(Program &p, const QStringList &args, QTextStream &out, QTextS
                            {QStringLiteral("sheet"), QStringLiteral("match"), QStringLiteral("number"),
                             QStringLiteral("message"), QStringLiteral("signature"), QStringLiteral("originator"),
                             QStringLiteral("preview")},
-                           {QStringLiteral("space"), QStringLiteral("front"), QStringLiteral("send"),
-                            QStringLiteral("yes")});
+                           {QStringLiteral("space"), QStringLiteral("front"), QStringLiteral("send"), QStringLiteral("yes")});
     if (a.words.size() != 1 || !a.has(QStringLiteral("number")) || !a.has(QStringLiteral("message")) ||
         (a.has(QStringLiteral("preview")) && a.has(QStringLiteral("send"))))
         throw UsageError{Usage};
@@ -119,8 +118,8 @@ int serbestCommand(Program &p, const QStringList &args, QTextStream &out, QTextS
     Gateway gw(*http, *p.settings);
     // As the window does: the first name of the account's originator list, unless one is given.
     const QString originator = a.has(QStringLiteral("originator"))
-                                   ? a.value(QStringLiteral("originator"))
-                                   : originatorList(gw, acc.kullaniciAdi, acc.sifre, p.prompter).value(0);
+        ? a.value(QStringLiteral("originator"))
+        : originatorList(gw, acc.kullaniciAdi, acc.sifre, p.prompter).value(0);
     SendRun sender(gw, p.store.mesajlar(), p.clock, p.prompter);
     const auto sendChecks = p.sendChecks(p.prompter);
     sender.setChecks(sendChecks.get());

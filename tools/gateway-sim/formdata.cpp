@@ -247,7 +247,8 @@ FormData parseMultipart(const QByteArray &body, const QByteArray &boundary, int 
                 out.error = fieldError(QStringLiteral("bozuk parça başlığı."), index);
                 return out;
             }
-            field.headers.append({QString::fromUtf8(line.left(colon).trimmed()), QString::fromUtf8(line.mid(colon + 1).trimmed())});
+            field.headers.append(
+                {QString::fromUtf8(line.left(colon).trimmed()), QString::fromUtf8(line.mid(colon + 1).trimmed())});
         }
         for (const auto &h : field.headers) {
             const QString name = h.first.toLower();
@@ -290,11 +291,10 @@ FormData parseMultipart(const QByteArray &body, const QByteArray &boundary, int 
             content = *decoded;
         } else if (transferEncoding == "quoted-printable") {
             content = quotedPrintableDecode(content);
-        } else if (!transferEncoding.isEmpty() && transferEncoding != "8bit" && transferEncoding != "7bit"
-                   && transferEncoding != "binary") {
-            out.error = fieldError(QStringLiteral("desteklenmeyen aktarım kodlaması: %1")
-                                       .arg(QString::fromUtf8(transferEncoding)),
-                                   index);
+        } else if (!transferEncoding.isEmpty() && transferEncoding != "8bit" && transferEncoding != "7bit" &&
+                   transferEncoding != "binary") {
+            out.error = fieldError(
+                QStringLiteral("desteklenmeyen aktarım kodlaması: %1").arg(QString::fromUtf8(transferEncoding)), index);
             return out;
         }
 
@@ -311,14 +311,15 @@ FormData parseMultipart(const QByteArray &body, const QByteArray &boundary, int 
         } else {
             QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
             if (!decoder.isValid()) {
-                out.error = fieldError(QStringLiteral("desteklenmeyen karakter kümesi: %1").arg(QString::fromUtf8(charset)), index);
+                out.error = fieldError(QStringLiteral("desteklenmeyen karakter kümesi: %1").arg(QString::fromUtf8(charset)),
+                                       index);
                 return out;
             }
             field.value = decoder(content);
             if (decoder.hasError()) {
-                out.error = fieldError(QStringLiteral("'%1' alanının değeri %2 olarak çözülemedi.")
-                                           .arg(field.name, QString::fromUtf8(charset)),
-                                       index);
+                out.error = fieldError(
+                    QStringLiteral("'%1' alanının değeri %2 olarak çözülemedi.").arg(field.name, QString::fromUtf8(charset)),
+                    index);
                 return out;
             }
         }

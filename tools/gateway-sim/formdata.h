@@ -22,7 +22,7 @@ struct FormData {
 
 // A header value with parameters: `form-data; name="x"`, `multipart/form-data; boundary=...`.
 struct HeaderValue {
-    QByteArray value; // lower case
+    QByteArray value;                            // lower case
     QList<QPair<QByteArray, QByteArray>> params; // names in lower case, values unquoted
 
     std::optional<QByteArray> param(const QByteArray &name) const;

@@ -131,8 +131,9 @@ Exchange Gateway::handle(const HttpRequest &request)
     if (allowed.contains("GET"))
         allowed << QByteArrayLiteral("HEAD");
     if (!allowed.contains(request.method)) {
-        ex.response = plain(405, QStringLiteral("Bu adres %1 isteği kabul etmiyor; %2 ile gönderiniz.")
-                                     .arg(ex.method, QString::fromLatin1(route->methods.join(" ya da "))));
+        ex.response = plain(405,
+                            QStringLiteral("Bu adres %1 isteği kabul etmiyor; %2 ile gönderiniz.")
+                                .arg(ex.method, QString::fromLatin1(route->methods.join(" ya da "))));
         ex.response.headers.append({QByteArrayLiteral("Allow"), allowed.join(", ")});
         return ex;
     }
@@ -150,8 +151,9 @@ Exchange Gateway::handle(const HttpRequest &request)
         } else if (ct.value == "application/x-www-form-urlencoded") {
             form = parseUrlEncoded(request.body, m_options.maxFields);
         } else if (!request.body.isEmpty()) {
-            ex.response = plain(415, QStringLiteral("Desteklenmeyen içerik türü: %1 (multipart/form-data bekleniyor).")
-                                         .arg(QString::fromLatin1(ex.contentType)));
+            ex.response = plain(415,
+                                QStringLiteral("Desteklenmeyen içerik türü: %1 (multipart/form-data bekleniyor).")
+                                    .arg(QString::fromLatin1(ex.contentType)));
             return ex;
         }
         ex.fields = form.fields;
@@ -177,10 +179,11 @@ std::optional<Response> Gateway::checkFields(const Params &p, const QStringList 
             return refuse(3412, QStringLiteral("'%1' alanı birden çok kez gönderilmiş.").arg(name));
     for (const FormField &f : p.fields())
         if (f.value.size() > m_options.maxFieldChars)
-            return refuse(3413, QStringLiteral("'%1' alanı çok uzun (%2 karakter; en çok %3).")
-                                    .arg(f.name)
-                                    .arg(f.value.size())
-                                    .arg(m_options.maxFieldChars));
+            return refuse(3413,
+                          QStringLiteral("'%1' alanı çok uzun (%2 karakter; en çok %3).")
+                              .arg(f.name)
+                              .arg(f.value.size())
+                              .arg(m_options.maxFieldChars));
     return std::nullopt;
 }
 
@@ -245,8 +248,9 @@ std::optional<Response> checkChoice(const Gateway::Params &p, const QString &nam
     QStringList quoted;
     for (const QString &a : allowed)
         quoted << u'"' + a + u'"';
-    return refuse(3412, QStringLiteral("'%1' alanının değeri geçersiz (%2 olmalı): \"%3\"")
-                            .arg(name, quoted.join(QStringLiteral(" ya da ")), *v));
+    return refuse(3412,
+                  QStringLiteral("'%1' alanının değeri geçersiz (%2 olmalı): \"%3\"")
+                      .arg(name, quoted.join(QStringLiteral(" ya da ")), *v));
 }
 
 } // namespace
@@ -289,8 +293,8 @@ Response Gateway::personalSend(const Params &p)
     QStringList optional{QStringLiteral("ack"), QStringLiteral("ilktarih"), QStringLiteral("dil"), QStringLiteral("a")};
     optional += slotNames();
     if (auto r = checkFields(p,
-                             {QStringLiteral("kadi"), QStringLiteral("sf"), QStringLiteral("gonderen"), QStringLiteral("msjj"),
-                              QStringLiteral("to"), QStringLiteral("tur")},
+                             {QStringLiteral("kadi"), QStringLiteral("sf"), QStringLiteral("gonderen"),
+                              QStringLiteral("msjj"), QStringLiteral("to"), QStringLiteral("tur")},
                              optional))
         return *r;
     Account *account = authenticate(p.get(QStringLiteral("kadi")), p.get(QStringLiteral("sf")));
@@ -315,7 +319,8 @@ Response Gateway::personalSend(const Params &p)
         s.kind = QStringLiteral("kisisel");
         const qsizetype nameCount = names->split(u'#').size();
         if (nameCount != 16)
-            return refuse(3412, QStringLiteral("'a' alanı '#' ile ayrılmış 16 alan adı içermeli; %1 ad bulundu.").arg(nameCount));
+            return refuse(3412,
+                          QStringLiteral("'a' alanı '#' ile ayrılmış 16 alan adı içermeli; %1 ad bulundu.").arg(nameCount));
         if (auto r = readRecipients(splitEntries(p.get(QStringLiteral("to")), QStringLiteral(";")), recipients))
             return *r;
         QList<QStringList> slotValues(16);
@@ -327,11 +332,12 @@ Response Gateway::personalSend(const Params &p)
             present[n - 1] = true;
             slotValues[n - 1] = v->split(u'#');
             if (slotValues[n - 1].size() != recipients.size())
-                return refuse(3406, QStringLiteral("Kişisel değer sayısı alıcı sayısıyla uyuşmuyor: a%1 alanında %2 değer var, "
-                                                   "alıcı sayısı %3.")
-                                        .arg(n)
-                                        .arg(slotValues[n - 1].size())
-                                        .arg(recipients.size()));
+                return refuse(3406,
+                              QStringLiteral("Kişisel değer sayısı alıcı sayısıyla uyuşmuyor: a%1 alanında %2 değer var, "
+                                             "alıcı sayısı %3.")
+                                  .arg(n)
+                                  .arg(slotValues[n - 1].size())
+                                  .arg(recipients.size()));
         }
         for (int slot : placeholderSlots(msjj))
             if (!present[slot - 1])
@@ -350,9 +356,10 @@ Response Gateway::personalSend(const Params &p)
         if (auto r = readRecipients(splitEntries(p.get(QStringLiteral("to")), QStringLiteral("#;")), recipients))
             return *r;
         if (messages.size() != recipients.size())
-            return refuse(3407, QStringLiteral("Mesaj sayısı (%1) ile numara sayısı (%2) uyuşmuyor.")
-                                    .arg(messages.size())
-                                    .arg(recipients.size()));
+            return refuse(3407,
+                          QStringLiteral("Mesaj sayısı (%1) ile numara sayısı (%2) uyuşmuyor.")
+                              .arg(messages.size())
+                              .arg(recipients.size()));
         for (qsizetype i = 0; i < recipients.size(); ++i)
             s.messages.append({recipients[i], messages[i], smsUnits(messages[i])});
     }
@@ -365,18 +372,19 @@ Response Gateway::accept(Account &account, Sending s)
     for (const SentMessage &m : s.messages)
         units += m.units;
     if (account.credit < units)
-        return refuse(3404, QStringLiteral("Yetersiz kontör: bu gönderim %1 kontör tutuyor, hesabınızda %2 kontör var.")
-                                .arg(units)
-                                .arg(account.credit));
+        return refuse(3404,
+                      QStringLiteral("Yetersiz kontör: bu gönderim %1 kontör tutuyor, hesabınızda %2 kontör var.")
+                          .arg(units)
+                          .arg(account.credit));
     account.credit -= units;
     s.id = m_nextId++;
     s.user = account.user;
     s.units = units;
     s.creditAfter = account.credit;
     const QString credit = QString::number(account.credit);
-    const QString answer = QStringLiteral("3409 ") + QString::number(s.id) + u'\r'
-        + QStringLiteral("Mesajınız kabul edildi, %1 adet kontörünüz kaldı. kalan sms adedi: %2")
-              .arg(credit, credit.leftJustified(12, u' '));
+    const QString answer = QStringLiteral("3409 ") + QString::number(s.id) + u'\r' +
+        QStringLiteral("Mesajınız kabul edildi, %1 adet kontörünüz kaldı. kalan sms adedi: %2")
+            .arg(credit, credit.leftJustified(12, u' '));
     m_byId.insert(s.id, m_sendings.size());
     m_sendings.append(std::move(s));
     return plain(200, answer);

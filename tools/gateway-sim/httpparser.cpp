@@ -9,8 +9,21 @@ bool isTokenChar(char c)
     if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
         return true;
     switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
-    case '-': case '.': case '^': case '_': case '`': case '|': case '~':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+    case '\'':
+    case '*':
+    case '+':
+    case '-':
+    case '.':
+    case '^':
+    case '_':
+    case '`':
+    case '|':
+    case '~':
         return true;
     default:
         return false;
@@ -191,8 +204,8 @@ bool RequestParser::parseRequestLine(const QByteArray &line)
         }
     }
     const QByteArray &target = parts[1];
-    if (!target.startsWith('/') && !target.startsWith("http://") && !target.startsWith("https://")
-        && !(target == "*" && parts[0] == "OPTIONS")) {
+    if (!target.startsWith('/') && !target.startsWith("http://") && !target.startsWith("https://") &&
+        !(target == "*" && parts[0] == "OPTIONS")) {
         fail(400, QStringLiteral("Geçersiz istek adresi."));
         return false;
     }
@@ -259,8 +272,7 @@ bool RequestParser::decideBody()
                 if (!c.trimmed().isEmpty())
                     codings << c.trimmed().toLower();
         if (codings != QList<QByteArray>{QByteArrayLiteral("chunked")}) {
-            fail(501, QStringLiteral("Desteklenmeyen aktarım kodlaması: %1")
-                          .arg(QString::fromLatin1(te.join(", "))));
+            fail(501, QStringLiteral("Desteklenmeyen aktarım kodlaması: %1").arg(QString::fromLatin1(te.join(", "))));
             return false;
         }
         m_mode = BodyMode::Chunked;
@@ -295,8 +307,8 @@ bool RequestParser::decideBody()
     } else {
         m_state = State::Complete;
     }
-    m_expectContinue = m_state == State::Body
-        && m_request.header("Expect").trimmed().compare("100-continue", Qt::CaseInsensitive) == 0;
+    m_expectContinue = m_state == State::Body &&
+        m_request.header("Expect").trimmed().compare("100-continue", Qt::CaseInsensitive) == 0;
     return true;
 }
 

@@ -165,27 +165,32 @@ int main(int argc, char **argv)
         "GET|POST /_sim/answer-delay?ms=N, GET|POST /_sim/fault?mode=none|bad-gzip|cut|endless."));
     parser.addHelpOption();
     const QList<QCommandLineOption> options{
-        {QStringLiteral("port"), QStringLiteral("TCP port; 0 picks a free one (default)."), QStringLiteral("N"), QStringLiteral("0")},
+        {QStringLiteral("port"), QStringLiteral("TCP port; 0 picks a free one (default)."), QStringLiteral("N"),
+         QStringLiteral("0")},
         {QStringLiteral("user"), QStringLiteral("User name of a quick account."), QStringLiteral("U")},
         {QStringLiteral("password"), QStringLiteral("Password of the quick account."), QStringLiteral("P")},
         {QStringLiteral("credit"), QStringLiteral("Credit of the quick account (default 1000)."), QStringLiteral("N"),
          QStringLiteral("1000")},
-        {QStringLiteral("originators"), QStringLiteral("Originator names of the quick account, comma-separated "
-                                                       "(default LUMOOKUL,OKULSMS)."),
+        {QStringLiteral("originators"),
+         QStringLiteral("Originator names of the quick account, comma-separated "
+                        "(default LUMOOKUL,OKULSMS)."),
          QStringLiteral("A,B"), DefaultOriginators.join(u',')},
-        {QStringLiteral("accounts"), QStringLiteral("JSON file: [{\"user\":..,\"password\":..,\"credit\":N,"
-                                                    "\"originators\":[..]}, ...]."),
+        {QStringLiteral("accounts"),
+         QStringLiteral("JSON file: [{\"user\":..,\"password\":..,\"credit\":N,"
+                        "\"originators\":[..]}, ...]."),
          QStringLiteral("FILE")},
         {QStringLiteral("journal"), QStringLiteral("Append every request as one JSON line to FILE."), QStringLiteral("FILE")},
         {QStringLiteral("delivery-delay"), QStringLiteral("Seconds until a waiting number is delivered (default 0)."),
          QStringLiteral("SECONDS"), QStringLiteral("0")},
-        {QStringLiteral("answer-delay"), QStringLiteral("Seconds a send's answer is held back after the sending was "
-                                                        "accepted and charged (default 0): a slow or lost answer."),
+        {QStringLiteral("answer-delay"),
+         QStringLiteral("Seconds a send's answer is held back after the sending was "
+                        "accepted and charged (default 0): a slow or lost answer."),
          QStringLiteral("SECONDS"), QStringLiteral("0")},
-        {QStringLiteral("fault"), QStringLiteral("Spoil every answer but the debug pages after the request was taken: "
-                                                 "none (default), bad-gzip (gzip-marked bytes that do not inflate), "
-                                                 "cut (part of the answer, then a reset), endless (an answer that "
-                                                 "never ends)."),
+        {QStringLiteral("fault"),
+         QStringLiteral("Spoil every answer but the debug pages after the request was taken: "
+                        "none (default), bad-gzip (gzip-marked bytes that do not inflate), "
+                        "cut (part of the answer, then a reset), endless (an answer that "
+                        "never ends)."),
          QStringLiteral("MODE"), QStringLiteral("none")},
         {QStringLiteral("status-path"), QStringLiteral("Path of the delivery-state query (default /durum.php)."),
          QStringLiteral("PATH"), QStringLiteral("/durum.php")},
@@ -197,15 +202,18 @@ int main(int argc, char **argv)
          QStringLiteral("67108864")},
         {QStringLiteral("client-timeout"), QStringLiteral("Seconds of silence before a client is dropped (default 10)."),
          QStringLiteral("SECONDS"), QStringLiteral("10")},
-        {QStringLiteral("request-deadline"), QStringLiteral("Seconds a client has to send its whole request, "
-                                                            "however it trickles (default 30)."),
+        {QStringLiteral("request-deadline"),
+         QStringLiteral("Seconds a client has to send its whole request, "
+                        "however it trickles (default 30)."),
          QStringLiteral("SECONDS"), QStringLiteral("30")},
-        {QStringLiteral("kk-factor"), QStringLiteral("Factor of the report pages' k_k check; with --kk-offset the "
-                                                     "pages verify k_k."),
+        {QStringLiteral("kk-factor"),
+         QStringLiteral("Factor of the report pages' k_k check; with --kk-offset the "
+                        "pages verify k_k."),
          QStringLiteral("N")},
         {QStringLiteral("kk-offset"), QStringLiteral("Offset of the k_k check."), QStringLiteral("N")},
-        {QStringLiteral("clock"), QStringLiteral("Start the simulator's clock at this local time (ISO 8601, "
-                                                 "e.g. 2026-12-15T10:00:00); it runs on from there."),
+        {QStringLiteral("clock"),
+         QStringLiteral("Start the simulator's clock at this local time (ISO 8601, "
+                        "e.g. 2026-12-15T10:00:00); it runs on from there."),
          QStringLiteral("DATETIME")},
         {QStringLiteral("verbose"), QStringLiteral("Log one line per request on stderr.")},
     };
@@ -236,8 +244,8 @@ int main(int argc, char **argv)
             if (!name.trimmed().isEmpty())
                 a.originators << name.trimmed();
         accounts << a;
-    } else if (parser.isSet(QStringLiteral("password")) || parser.isSet(QStringLiteral("credit"))
-               || parser.isSet(QStringLiteral("originators"))) {
+    } else if (parser.isSet(QStringLiteral("password")) || parser.isSet(QStringLiteral("credit")) ||
+               parser.isSet(QStringLiteral("originators"))) {
         usageError(QStringLiteral("--password, --credit and --originators belong to --user"));
     }
     QSet<QString> users;
@@ -277,8 +285,7 @@ int main(int argc, char **argv)
     serverOptions.idleTimeoutMs = int(qMin<qint64>(secondsAsMs(parser, QStringLiteral("client-timeout")), 86'400'000));
     if (serverOptions.idleTimeoutMs <= 0)
         usageError(QStringLiteral("--client-timeout must be above 0"));
-    serverOptions.requestDeadlineMs =
-        int(qMin<qint64>(secondsAsMs(parser, QStringLiteral("request-deadline")), 86'400'000));
+    serverOptions.requestDeadlineMs = int(qMin<qint64>(secondsAsMs(parser, QStringLiteral("request-deadline")), 86'400'000));
     if (serverOptions.requestDeadlineMs <= 0)
         usageError(QStringLiteral("--request-deadline must be above 0"));
     serverOptions.limits.maxBody = wholeNumber(parser, QStringLiteral("max-body"), 0, 1LL << 40);

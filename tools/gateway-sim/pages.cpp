@@ -81,8 +81,7 @@ std::optional<Response> Gateway::checkReportKey(const Params &p, Account **accou
         return htmlPage(QStringLiteral("Hata"), QStringLiteral("<p>Doğrulama kodu (k_k) belirtilmemiş.</p>"), 400);
     *account = findAccount(user);
     if (!*account)
-        return htmlPage(QStringLiteral("Hata"),
-                        QStringLiteral("<p>Kullanıcı bulunamadı: %1</p>").arg(htmlEscape(user)), 404);
+        return htmlPage(QStringLiteral("Hata"), QStringLiteral("<p>Kullanıcı bulunamadı: %1</p>").arg(htmlEscape(user)), 404);
     if (m_options.kkFactor && m_options.kkOffset) {
         const QString expected = QString::number(kkValue(user, *m_options.kkFactor, *m_options.kkOffset));
         if (p.get(QStringLiteral("k_k")) != expected)
@@ -97,7 +96,8 @@ Response Gateway::reportSendings(const Params &p)
     if (auto r = checkReportKey(p, &account))
         return *r;
     const QDateTime at = now();
-    const QString key = QStringLiteral("&k=") + enc(account->user) + QStringLiteral("&k_k=") + enc(p.get(QStringLiteral("k_k")));
+    const QString key = QStringLiteral("&k=") + enc(account->user) + QStringLiteral("&k_k=") +
+        enc(p.get(QStringLiteral("k_k")));
     QString body = QStringLiteral("<p>Kullanıcı: <b>%1</b> &mdash; kalan kontör: <b>%2</b></p>\n")
                        .arg(htmlEscape(account->user))
                        .arg(account->credit);
@@ -113,21 +113,21 @@ Response Gateway::reportSendings(const Params &p)
             ++tally[int(stateOf(s, m, at)) - 3490];
         const QString id = QString::number(s.id);
         rows += QStringLiteral("<tr><td><a href=\"/durumsms.php?kn=%1%2\">%1</a></td>").arg(id, htmlEscape(key));
-        rows += cell(formatTime(s.time)) + cell(s.scheduled ? formatTime(s.release) : QString()) + cell(s.kind)
-            + cell(s.originator) + cell(s.description) + cell(QString::number(s.messages.size()))
-            + cell(QString::number(s.units)) + cell(QString::number(tally[1])) + cell(QString::number(tally[0]))
-            + cell(QString::number(tally[2])) + cell(QString::number(tally[3]))
-            + messageCell(s.messages.isEmpty() ? QString() : s.messages.first().text) + QStringLiteral("</tr>\n");
+        rows += cell(formatTime(s.time)) + cell(s.scheduled ? formatTime(s.release) : QString()) + cell(s.kind) +
+            cell(s.originator) + cell(s.description) + cell(QString::number(s.messages.size())) +
+            cell(QString::number(s.units)) + cell(QString::number(tally[1])) + cell(QString::number(tally[0])) +
+            cell(QString::number(tally[2])) + cell(QString::number(tally[3])) +
+            messageCell(s.messages.isEmpty() ? QString() : s.messages.first().text) + QStringLiteral("</tr>\n");
     }
     if (count == 0) {
         body += QStringLiteral("<p>Henüz gönderim yok.</p>");
     } else {
-        body += QStringLiteral("<table>\n")
-            + headerRow({QStringLiteral("Kimlik"), QStringLiteral("Tarih"), QStringLiteral("İleri tarih"), QStringLiteral("Tür"),
-                         QStringLiteral("Başlık"), QStringLiteral("Açıklama"), QStringLiteral("Alıcı"), QStringLiteral("Kontör"),
-                         QStringLiteral("İletilen"), QStringLiteral("Bekleyen"), QStringLiteral("Kapalı"),
-                         QStringLiteral("Hatalı"), QStringLiteral("İlk mesaj")})
-            + rows + QStringLiteral("</table>");
+        body += QStringLiteral("<table>\n") +
+            headerRow({QStringLiteral("Kimlik"), QStringLiteral("Tarih"), QStringLiteral("İleri tarih"),
+                       QStringLiteral("Tür"), QStringLiteral("Başlık"), QStringLiteral("Açıklama"), QStringLiteral("Alıcı"),
+                       QStringLiteral("Kontör"), QStringLiteral("İletilen"), QStringLiteral("Bekleyen"),
+                       QStringLiteral("Kapalı"), QStringLiteral("Hatalı"), QStringLiteral("İlk mesaj")}) +
+            rows + QStringLiteral("</table>");
     }
     return htmlPage(QStringLiteral("Gönderilen SMS'ler"), body);
 }
@@ -155,8 +155,9 @@ Response Gateway::reportNumbers(const Params &p)
         for (const SentMessage &m : s.messages) {
             if (!wanted.contains(lineKey(m.recipient.number)))
                 continue;
-            rows += QStringLiteral("<tr>") + cell(QString::number(s.id)) + cell(formatTime(s.time)) + cell(m.recipient.number)
-                + cell(m.recipient.tag) + messageCell(m.text) + cell(stateName(stateOf(s, m, at))) + QStringLiteral("</tr>\n");
+            rows += QStringLiteral("<tr>") + cell(QString::number(s.id)) + cell(formatTime(s.time)) +
+                cell(m.recipient.number) + cell(m.recipient.tag) + messageCell(m.text) + cell(stateName(stateOf(s, m, at))) +
+                QStringLiteral("</tr>\n");
         }
     }
     QString body = QStringLiteral("<p>Numaralar: %1</p>\n")
@@ -164,10 +165,10 @@ Response Gateway::reportNumbers(const Params &p)
     if (rows.isEmpty())
         body += QStringLiteral("<p>Bu numaralara gönderim bulunamadı.</p>");
     else
-        body += QStringLiteral("<table>\n")
-            + headerRow({QStringLiteral("Kimlik"), QStringLiteral("Tarih"), QStringLiteral("Numara"), QStringLiteral("Etiket"),
-                         QStringLiteral("Mesaj"), QStringLiteral("Durum")})
-            + rows + QStringLiteral("</table>");
+        body += QStringLiteral("<table>\n") +
+            headerRow({QStringLiteral("Kimlik"), QStringLiteral("Tarih"), QStringLiteral("Numara"), QStringLiteral("Etiket"),
+                       QStringLiteral("Mesaj"), QStringLiteral("Durum")}) +
+            rows + QStringLiteral("</table>");
     return htmlPage(QStringLiteral("Öğrenciye Gönderilen SMS'ler"), body);
 }
 
@@ -187,14 +188,14 @@ Response Gateway::reportMessage(const Params &p)
                        .arg(QString::number(s->id), formatTime(s->time),
                             s->scheduled ? QStringLiteral(", ileri tarih: ") + formatTime(s->release) : QString(),
                             htmlEscape(s->originator), htmlEscape(s->description), QString::number(s->units));
-    body += QStringLiteral("<table>\n")
-        + headerRow({QStringLiteral("Sıra"), QStringLiteral("Numara"), QStringLiteral("Etiket"), QStringLiteral("Mesaj"),
-                     QStringLiteral("Kontör"), QStringLiteral("Durum")});
+    body += QStringLiteral("<table>\n") +
+        headerRow({QStringLiteral("Sıra"), QStringLiteral("Numara"), QStringLiteral("Etiket"), QStringLiteral("Mesaj"),
+                   QStringLiteral("Kontör"), QStringLiteral("Durum")});
     int n = 0;
     for (const SentMessage &m : s->messages)
-        body += QStringLiteral("<tr>") + cell(QString::number(++n)) + cell(m.recipient.number) + cell(m.recipient.tag)
-            + messageCell(m.text) + cell(QString::number(m.units)) + cell(stateName(stateOf(*s, m, at)))
-            + QStringLiteral("</tr>\n");
+        body += QStringLiteral("<tr>") + cell(QString::number(++n)) + cell(m.recipient.number) + cell(m.recipient.tag) +
+            messageCell(m.text) + cell(QString::number(m.units)) + cell(stateName(stateOf(*s, m, at))) +
+            QStringLiteral("</tr>\n");
     body += QStringLiteral("</table>");
     return htmlPage(QStringLiteral("Mesaj Durumu"), body);
 }
@@ -242,17 +243,19 @@ Response Gateway::pageSupport(const Params &p)
 Response Gateway::pagePanel(const Params &p)
 {
     return htmlPage(QStringLiteral("SMS Web Paneli"),
-                    QStringLiteral("<p>Sayfa: <b>%1</b></p>\n<form><p><label>Kullanıcı adı <input name=\"kullanici\"></label></p>"
-                                   "<p><label>Şifre <input name=\"sifre\" type=\"password\"></label></p>"
-                                   "<p><button type=\"button\" disabled>Giriş</button></p></form>\n"
-                                   "<p>Bu bir benzetim sunucusudur; giriş yapılamaz.</p>")
+                    QStringLiteral(
+                        "<p>Sayfa: <b>%1</b></p>\n<form><p><label>Kullanıcı adı <input name=\"kullanici\"></label></p>"
+                        "<p><label>Şifre <input name=\"sifre\" type=\"password\"></label></p>"
+                        "<p><button type=\"button\" disabled>Giriş</button></p></form>\n"
+                        "<p>Bu bir benzetim sunucusudur; giriş yapılamaz.</p>")
                         .arg(htmlEscape(p.get(QStringLiteral("sayfa")))));
 }
 
 Response Gateway::pageRegister(const Params &)
 {
     return htmlPage(QStringLiteral("Yeni Kullanıcı Kaydı"),
-                    QStringLiteral("<p>Bu bir benzetim sunucusudur; kayıt alınmaz. Hesaplar sunucu başlatılırken verilir.</p>"));
+                    QStringLiteral(
+                        "<p>Bu bir benzetim sunucusudur; kayıt alınmaz. Hesaplar sunucu başlatılırken verilir.</p>"));
 }
 
 Response Gateway::pageHome(const Params &)

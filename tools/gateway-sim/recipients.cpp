@@ -58,7 +58,8 @@ std::optional<Recipient> parseRecipient(const QString &entry, QString *error)
             continue;
         if (c < u'0' || c > u'9') {
             if (error)
-                *error = QStringLiteral("Alıcı çözümlenemedi, numara yalnız rakamlardan oluşmalı: \"%1\"").arg(entry.trimmed());
+                *error =
+                    QStringLiteral("Alıcı çözümlenemedi, numara yalnız rakamlardan oluşmalı: \"%1\"").arg(entry.trimmed());
             return std::nullopt;
         }
         r.digits += c;

@@ -19,21 +19,36 @@ namespace {
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return QByteArrayLiteral("OK");
-    case 400: return QByteArrayLiteral("Bad Request");
-    case 403: return QByteArrayLiteral("Forbidden");
-    case 404: return QByteArrayLiteral("Not Found");
-    case 405: return QByteArrayLiteral("Method Not Allowed");
-    case 408: return QByteArrayLiteral("Request Timeout");
-    case 411: return QByteArrayLiteral("Length Required");
-    case 413: return QByteArrayLiteral("Content Too Large");
-    case 414: return QByteArrayLiteral("URI Too Long");
-    case 415: return QByteArrayLiteral("Unsupported Media Type");
-    case 431: return QByteArrayLiteral("Request Header Fields Too Large");
-    case 501: return QByteArrayLiteral("Not Implemented");
-    case 503: return QByteArrayLiteral("Service Unavailable");
-    case 505: return QByteArrayLiteral("HTTP Version Not Supported");
-    default: return QByteArrayLiteral("Status");
+    case 200:
+        return QByteArrayLiteral("OK");
+    case 400:
+        return QByteArrayLiteral("Bad Request");
+    case 403:
+        return QByteArrayLiteral("Forbidden");
+    case 404:
+        return QByteArrayLiteral("Not Found");
+    case 405:
+        return QByteArrayLiteral("Method Not Allowed");
+    case 408:
+        return QByteArrayLiteral("Request Timeout");
+    case 411:
+        return QByteArrayLiteral("Length Required");
+    case 413:
+        return QByteArrayLiteral("Content Too Large");
+    case 414:
+        return QByteArrayLiteral("URI Too Long");
+    case 415:
+        return QByteArrayLiteral("Unsupported Media Type");
+    case 431:
+        return QByteArrayLiteral("Request Header Fields Too Large");
+    case 501:
+        return QByteArrayLiteral("Not Implemented");
+    case 503:
+        return QByteArrayLiteral("Service Unavailable");
+    case 505:
+        return QByteArrayLiteral("HTTP Version Not Supported");
+    default:
+        return QByteArrayLiteral("Status");
     }
 }
 
@@ -70,7 +85,7 @@ namespace {
 QString journalled(const QString &name, const QString &value)
 {
     const bool secret = name.compare(QLatin1String("sf"), Qt::CaseInsensitive) == 0 ||
-                        name.compare(QLatin1String("parola"), Qt::CaseInsensitive) == 0;
+        name.compare(QLatin1String("parola"), Qt::CaseInsensitive) == 0;
     return secret ? QStringLiteral("***") : value;
 }
 } // namespace
@@ -130,7 +145,8 @@ bool Server::listen(quint16 port, QString *error)
 void Server::record(const Exchange &exchange)
 {
     if (m_options.verbose)
-        std::fprintf(stderr, "%s %s -> %d\n", qPrintable(exchange.method), qPrintable(exchange.path), exchange.response.status);
+        std::fprintf(stderr, "%s %s -> %d\n", qPrintable(exchange.method), qPrintable(exchange.path),
+                     exchange.response.status);
     if (m_journal)
         m_journal->write(exchange);
 }
@@ -148,7 +164,8 @@ void Server::onNewConnection()
         }
         if (m_connections.size() >= m_options.maxConnections) {
             connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-            socket->write(renderResponse(Gateway::plain(503, QStringLiteral("Sunucu meşgul, lütfen biraz sonra yeniden deneyiniz."))));
+            socket->write(
+                renderResponse(Gateway::plain(503, QStringLiteral("Sunucu meşgul, lütfen biraz sonra yeniden deneyiniz."))));
             socket->disconnectFromHost();
             continue;
         }

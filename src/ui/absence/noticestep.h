@@ -54,7 +54,7 @@ public:
         QString saveCaption;        // empty: the unlabelled save button
         QString sendCaption;
         QString templateName = QStringLiteral("Memo1"); // the pasted-report window's is "Memo2"
-        bool testSend = true;       // "Önce bana gönder" (the letter window sends no notices)
+        bool testSend = true;                           // "Önce bana gönder" (the letter window sends no notices)
     };
     NoticeStep(AppContext &ctx, const Features &features, QWidget *parent = nullptr);
 

@@ -31,9 +31,9 @@ public:
     void showFromStart();
 
     // Handlers (the window's own names).
-    void SpeedButton1Click(); // browse
-    void SpeedButton3Click(); // "Devam >> >"
-    void SpeedButton2Click(); // "Tarihi Onaylıyorum >> >>"
+    void SpeedButton1Click();                  // browse
+    void SpeedButton3Click();                  // "Devam >> >"
+    void SpeedButton2Click();                  // "Tarihi Onaylıyorum >> >>"
     void SpeedButton4Click(bool test = false); // test: "Önce bana gönder" // "Bildirim SMSlerini GÖNDER "
     void helpClicked();
 

@@ -30,8 +30,7 @@
 
 namespace lumo {
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 TfDevamIlk::TfDevamIlk(AppContext &ctx, SendRun &sendRun, TForm1 *main, QWidget *parent)
     : QDialog(parent), m_ctx(ctx), m_main(main),

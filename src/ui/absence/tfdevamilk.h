@@ -43,9 +43,9 @@ public:
     void SpeedButton10Click(); // one day forward
     void SpeedButton2Click();  // "2/4 Tarihi Onaylıyorum >> >>"
     void DBGrid1CellClick(const QModelIndex &index);
-    void SpeedButton11Click(); // class filter
-    void SpeedButton12Click(); // "Sınıfı Tespit edilemeyenleri çıkart"
-    void SpeedButton8Click();  // "3/4 Öğrenciler Seçildi, DEVAM >> >"
+    void SpeedButton11Click();                 // class filter
+    void SpeedButton12Click();                 // "Sınıfı Tespit edilemeyenleri çıkart"
+    void SpeedButton8Click();                  // "3/4 Öğrenciler Seçildi, DEVAM >> >"
     void SpeedButton4Click(bool test = false); // test: "Önce bana gönder"  // "4/4 Bildirimleri GÖNDER "
 
     NoticeStep *noticeStep() const { return m_step; }

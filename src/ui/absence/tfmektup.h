@@ -31,12 +31,12 @@ public:
     void showModal();
 
     // Handlers (the window's own names).
-    void updateLinkClicked();  // "Devamsızlıkları şimdi güncellemek için tıklayınız"
-    void SpeedButton1Click();  // "1/4: Tarihi Onaylıyorum >>"
+    void updateLinkClicked(); // "Devamsızlıkları şimdi güncellemek için tıklayınız"
+    void SpeedButton1Click(); // "1/4: Tarihi Onaylıyorum >>"
     void ComboBox1Change(int index);
-    void SpeedButton2Click();  // "2/4: Öğrencileri Listele"
-    void SpeedButton3Click();  // "3/4 Devam >>"
-    void SpeedButton4Click();  // "4/4: GÖNDER "
+    void SpeedButton2Click(); // "2/4: Öğrencileri Listele"
+    void SpeedButton3Click(); // "3/4 Devam >>"
+    void SpeedButton4Click(); // "4/4: GÖNDER "
 
     NoticeStep *noticeStep() const { return m_step; }
 

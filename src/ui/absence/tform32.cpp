@@ -154,7 +154,8 @@ QWidget *TForm32::buildTopArea()
     connect(pasteItem, &QAction::triggered, this, &TForm32::SpeedButton21Click);
     lay->addWidget(m_memo1, 1);
 
-    auto *lists = makeButton(QStringLiteral("Sınıf listelerini(Tüm okul) yapıtırdım, Ogrencileri Aktar"), QStringLiteral("SpeedButton30"), m_topArea);
+    auto *lists = makeButton(QStringLiteral("Sınıf listelerini(Tüm okul) yapıtırdım, Ogrencileri Aktar"),
+                             QStringLiteral("SpeedButton30"), m_topArea);
     lay->addWidget(lists);
 
     connect(paste, &QPushButton::clicked, this, &TForm32::SpeedButton21Click);
@@ -180,9 +181,12 @@ QWidget *TForm32::buildInstructions()
     };
     for (const QString &s : steps)
         lay->addWidget(text(s, m_panel4));
-    auto *printer = makeLinkLabel(QStringLiteral("PDF yazıcısı (Paperless Printer) programını indirmek için tıklayınız"), QStringLiteral("Label_PdfYazici"), m_panel4, true);
-    auto *reader = makeLinkLabel(QStringLiteral("Foxit Reader PDF okuyucusunu indirmek için tıklayınız"), QStringLiteral("Label_Foxit"), m_panel4, true);
-    auto *video = makeLinkLabel(QStringLiteral("Nasıl yapılır? Görüntülü anlatım için tıklayınız"), QStringLiteral("Label_Video"), m_panel4, true);
+    auto *printer = makeLinkLabel(QStringLiteral("PDF yazıcısı (Paperless Printer) programını indirmek için tıklayınız"),
+                                  QStringLiteral("Label_PdfYazici"), m_panel4, true);
+    auto *reader = makeLinkLabel(QStringLiteral("Foxit Reader PDF okuyucusunu indirmek için tıklayınız"),
+                                 QStringLiteral("Label_Foxit"), m_panel4, true);
+    auto *video = makeLinkLabel(QStringLiteral("Nasıl yapılır? Görüntülü anlatım için tıklayınız"),
+                                QStringLiteral("Label_Video"), m_panel4, true);
     lay->addWidget(printer);
     lay->addWidget(reader);
     lay->addWidget(video);
@@ -358,13 +362,13 @@ QWidget *TForm32::buildTotalsPanel()
 {
     m_panel10 = panel(QStringLiteral("Panel10"), this);
     auto *lay = new QVBoxLayout(m_panel10);
-    lay->addWidget(
-        text(QStringLiteral("Eokul->Kurum işlemleri->raporlar ->Toplam devamsızlık raporu"), m_panel10, true));
+    lay->addWidget(text(QStringLiteral("Eokul->Kurum işlemleri->raporlar ->Toplam devamsızlık raporu"), m_panel10, true));
     lay->addWidget(text(QStringLiteral("Lütfen yan tarafa bilgileri yapıştırarak, devamsızlıklarını bildireceğiniz "
                                        "günü seçip devam deyiniz."),
                         m_panel10));
     auto *row = new QHBoxLayout;
-    auto *full = makeButton(QStringLiteral("Toplam Devamsızlıkları Güncelle >> >"), QStringLiteral("SpeedButton16"), m_panel10);
+    auto *full = makeButton(QStringLiteral("Toplam Devamsızlıkları Güncelle >> >"), QStringLiteral("SpeedButton16"),
+                            m_panel10);
     auto *two = makeButton(QStringLiteral("2014 >>"), QStringLiteral("SpeedButton24"), m_panel10);
     row->addWidget(full);
     row->addWidget(two);

@@ -64,12 +64,12 @@ public:
     void DBGrid1CellClick(const QModelIndex &index);
     void SpeedButton11Click(); // "Daha az kişi(sınıfa göre)"
     void CheckListBox2ClickCheck();
-    void SpeedButton8Click();  // "3/4 Öğrenciler Seçildi, DEVAM >> >"
+    void SpeedButton8Click();                  // "3/4 Öğrenciler Seçildi, DEVAM >> >"
     void SpeedButton4Click(bool test = false); // test: "Önce bana gönder"  // "4/4 Bildirimleri GÖNDER "
-    void SpeedButton30Click(); // class lists
-    void EditChange(int box);  // a line-picker box
-    void SpeedButton27Click(); // "Devam >>"
-    void SpeedButton14Click(); // the methods' help
+    void SpeedButton30Click();                 // class lists
+    void EditChange(int box);                  // a line-picker box
+    void SpeedButton27Click();                 // "Devam >>"
+    void SpeedButton14Click();                 // the methods' help
     void ParentMethodClick(pasted::ParentMethod method);
     void Button7Click();       // "Sınıf Listesi Aktar(Manuel liste)"
     void SpeedButton16Click(); // "Toplam Devamsızlıkları Güncelle >> >"

@@ -23,8 +23,7 @@
 
 namespace lumo {
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 TfBiriktir::TfBiriktir(AppContext &ctx, TForm1 *main, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_ctx(ctx), m_main(main)
@@ -142,11 +141,10 @@ void TfBiriktir::EkleClick()
 void TfBiriktir::TumuneSmsGonderClick()
 {
     try {
-        const CollectorSend s = tumuneGonder(lines(), m_ctx.store.teldefteri(), m_ctx.prompter,
-                                             [this](const QString &list) {
-                                                 if (m_main)
-                                                     m_main->openCompose(list);
-                                             });
+        const CollectorSend s = tumuneGonder(lines(), m_ctx.store.teldefteri(), m_ctx.prompter, [this](const QString &list) {
+            if (m_main)
+                m_main->openCompose(list);
+        });
         if (s.box != lines())
             setLines(s.box);
     } catch (const DataError &e) {

@@ -129,24 +129,24 @@ TForm64::TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *paren
     connect(add(QStringLiteral("Sil"), QStringLiteral("Button1")), &QPushButton::clicked, this, &TForm64::Button1Click);
     connect(add(QStringLiteral("Seçilen kişilere Tekrar Gönder"), QStringLiteral("Button2")), &QPushButton::clicked, this,
             &TForm64::Button2Click);
-    connect(add(sentlog::ResendUndeliveredCaption, QStringLiteral("Button_Iletilmeyenler")), &QPushButton::clicked,
-            this, &TForm64::resendUndelivered);
+    connect(add(sentlog::ResendUndeliveredCaption, QStringLiteral("Button_Iletilmeyenler")), &QPushButton::clicked, this,
+            &TForm64::resendUndelivered);
     connect(add(QStringLiteral("Durumu Yenile"), QStringLiteral("SpeedButton4")), &QPushButton::clicked, this,
             &TForm64::durumuYenile);
-    connect(add(QStringLiteral("Webde görmek için tıklayınız"), QStringLiteral("SpeedButton5")), &QPushButton::clicked,
-            this, [this] { m_main->openSentReport(); });
-    connect(add(QStringLiteral("Smlerin İletim durumunu izle"), QStringLiteral("SpeedButton6")), &QPushButton::clicked,
-            this, [this, &log] {
+    connect(add(QStringLiteral("Webde görmek için tıklayınız"), QStringLiteral("SpeedButton5")), &QPushButton::clicked, this,
+            [this] { m_main->openSentReport(); });
+    connect(add(QStringLiteral("Smlerin İletim durumunu izle"), QStringLiteral("SpeedButton6")), &QPushButton::clicked, this,
+            [this, &log] {
                 m_main->openSentReport();
                 m_ctx.shell.openUrl(gateway::messageStatePage(m_ctx.settings->setting(setting::MakerSite),
                                                               log.text(u"pus_id"), m_ctx.account.kullaniciAdi,
                                                               gateway::kk(m_ctx.account.kullaniciAdi, *m_ctx.settings)));
             });
-    const std::pair<QString, DeliveryCheck> checkButtons[] = {
-        {QStringLiteral("İletilmişmi?"), DeliveryCheck::Delivered},
-        {QStringLiteral("Bekliyormu?"), DeliveryCheck::Waiting},
-        {QStringLiteral("Numara Kapalımı?"), DeliveryCheck::Closed},
-        {QStringLiteral("Numara geçersiz yada hatalı mı?"), DeliveryCheck::Failed}};
+    const std::pair<QString, DeliveryCheck> checkButtons[] = {{QStringLiteral("İletilmişmi?"), DeliveryCheck::Delivered},
+                                                              {QStringLiteral("Bekliyormu?"), DeliveryCheck::Waiting},
+                                                              {QStringLiteral("Numara Kapalımı?"), DeliveryCheck::Closed},
+                                                              {QStringLiteral("Numara geçersiz yada hatalı mı?"),
+                                                               DeliveryCheck::Failed}};
     const QString names[] = {QStringLiteral("Button3"), QStringLiteral("SpeedButton1"), QStringLiteral("SpeedButton2"),
                              QStringLiteral("SpeedButton3")};
     for (int i = 0; i < 4; ++i) {
@@ -304,8 +304,7 @@ void TForm64::resendUndelivered()
     const auto taken = sentlog::undelivered(
         log.text(u"kime"), log.text(u"mesaj"), log.text(u"durumu"), pusId,
         [&] {
-            return m_gateway.deliveryState(m_ctx.account.kullaniciAdi, m_ctx.account.sifre, pusId,
-                                           gateway::StateDelivered);
+            return m_gateway.deliveryState(m_ctx.account.kullaniciAdi, m_ctx.account.sifre, pusId, gateway::StateDelivered);
         },
         m_ctx.prompter);
     if (!taken)

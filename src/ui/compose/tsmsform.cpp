@@ -391,9 +391,8 @@ void TsmsForm::buildMenus()
     m_messageMenu = new QMenu(this);
     m_messageMenu->addAction(QStringLiteral("Kes"))->setEnabled(false);
     m_messageMenu->addAction(QStringLiteral("Kopyala"))->setEnabled(false);
-    connect(m_messageMenu->addAction(QStringLiteral("Yapıştır")), &QAction::triggered, this, [this] {
-        m_memo1->appendPlainText(m_ctx.clipboard.text());
-    });
+    connect(m_messageMenu->addAction(QStringLiteral("Yapıştır")), &QAction::triggered, this,
+            [this] { m_memo1->appendPlainText(m_ctx.clipboard.text()); });
     connect(m_memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { m_messageMenu->popup(m_memo1->viewport()->mapToGlobal(p)); });
 }
@@ -729,8 +728,8 @@ void TsmsForm::BitBtn1Click()
     }
     if (!keepLastMessageAndCheckPassword())
         return;
-    const QString text =
-        withSenderDefinition(message(), m_edit3->text(), m_checkBox1->isChecked(), !m_radioButton1->isChecked());
+    const QString text = withSenderDefinition(message(), m_edit3->text(), m_checkBox1->isChecked(),
+                                              !m_radioButton1->isChecked());
 
     const NumbersCheck v = m_checks->beforeSend(numbers(), secilenAdet());
     if (!v.label.isEmpty())
@@ -857,8 +856,8 @@ gateway::PlainSend TsmsForm::plainRequest(const QString &text, const QString &to
     return r;
 }
 
-gateway::PersonalisedSend TsmsForm::personalisedRequest(const QString &text, const QString &to,
-                                                        const QString &ilktarih, const CodedMessage &coded) const
+gateway::PersonalisedSend TsmsForm::personalisedRequest(const QString &text, const QString &to, const QString &ilktarih,
+                                                        const CodedMessage &coded) const
 {
     gateway::PersonalisedSend r;
     r.kadi = m_ctx.account.kullaniciAdi;
@@ -892,7 +891,8 @@ void TsmsForm::showResult(const SendResult &result)
 
 void TsmsForm::saveAsNewGroup()
 {
-    const auto name = m_ctx.prompter.input(QStringLiteral("Yeni Grup"), QStringLiteral("Oluşturulacak yeni grubun adını giriniz?"));
+    const auto name = m_ctx.prompter.input(QStringLiteral("Yeni Grup"),
+                                           QStringLiteral("Oluşturulacak yeni grubun adını giriniz?"));
     if (!name)
         return;
     if (name->isEmpty()) {
@@ -933,8 +933,9 @@ void TsmsForm::addToGroup()
         g.setValue(u"Telefonlar", list);
         g.setValue(u"telAdedi", telAdedi(list));
         g.post();
-        m_ctx.prompter.info(QStringLiteral("Numaralar ") + g.text(u"Grupadi") + QStringLiteral(" grubuna eklendi, grupta toplam ") +
-                            g.text(u"telAdedi") + QStringLiteral(" adet numara oldu"));
+        m_ctx.prompter.info(QStringLiteral("Numaralar ") + g.text(u"Grupadi") +
+                            QStringLiteral(" grubuna eklendi, grupta toplam ") + g.text(u"telAdedi") +
+                            QStringLiteral(" adet numara oldu"));
     } catch (const DataError &e) {
         g.cancel();
         m_ctx.prompter.info(e.message());

@@ -56,10 +56,10 @@ public:
     void enableFieldMenus(bool students, bool staff);
 
     // Handlers (the window's own names).
-    void BitBtn1Click();          // send
-    void numbersCheck();          // leaving the numbers box
-    void SpeedButton12Click();    // refresh originators
-    void SpeedButton4Click();     // last message
+    void BitBtn1Click();       // send
+    void numbersCheck();       // leaving the numbers box
+    void SpeedButton12Click(); // refresh originators
+    void SpeedButton4Click();  // last message
     void Memo1Change();
     void pasteNumbers(bool second);
     void saveAsNewGroup();

@@ -61,8 +61,7 @@ void TsmsForm::birthdaySend()
         for (const BirthdaySending &s : std::as_const(plan.sendings))
             all += s.rows;
         try {
-            const PersonalisedWalk check =
-                walkStudents(students, column, coded.text, coded.alanAdlari, m_ctx.prompter, &all);
+            const PersonalisedWalk check = walkStudents(students, column, coded.text, coded.alanAdlari, m_ctx.prompter, &all);
             if (check.stopped)
                 return;
             coded.text = check.text; // cut once, told once
@@ -88,8 +87,8 @@ void TsmsForm::birthdaySend()
         const QString at = gateway::ilktarih(s.at, m_ctx.clock).value_or(QString());
         SendResult r;
         if (personal) {
-            const PersonalisedWalk walk =
-                walkStudents(students, column, coded.text, coded.alanAdlari, m_ctx.prompter, &s.rows);
+            const PersonalisedWalk walk = walkStudents(students, column, coded.text, coded.alanAdlari, m_ctx.prompter,
+                                                       &s.rows);
             r = m_sendRun->personalised(personalisedRequest(walk.text, walk.to, at, coded), walk.values, message());
         } else {
             r = m_sendRun->plain(plainRequest(text, s.to, at), message());

@@ -55,8 +55,8 @@ Tfceptel::Tfceptel(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ct
 
 void Tfceptel::AcClick()
 {
-    const QString path = m_ctx.prompter.openFile(
-        QStringLiteral("Telefon rehberi (*.vcf *.VCF);;Tüm dosyalar (*)"), m_ctx.shell.documentsDir());
+    const QString path = m_ctx.prompter.openFile(QStringLiteral("Telefon rehberi (*.vcf *.VCF);;Tüm dosyalar (*)"),
+                                                 m_ctx.shell.documentsDir());
     if (path.isEmpty())
         return;
     setFolder(QFileInfo(path).absolutePath());

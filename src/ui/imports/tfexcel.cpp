@@ -163,12 +163,13 @@ QWidget *TFexcel::buildChoicePage()
     m_rb9->setObjectName(QStringLiteral("RadioButton9"));
     term->addWidget(m_rb8);
     term->addWidget(m_rb9);
-    term->addWidget(wrapped(
-        QStringLiteral("DİKKAT: Bu bölümde birinci dönem doyası seçilirse, toplamlar direk aktarılır(eskiler yok sayılarak "
-                       "üzerine yazılır). İkinci dönem seçilirse, I. Dönem devamsızlığının üzerine eklenir(önceki "
-                       "devamsızlıkla toplanır). II. dönem seçerseniz birinci dönem devamsızlık toplamlarını aktarmış "
-                       "olmaya dikkat ediniz"),
-        m_termPanel));
+    term->addWidget(
+        wrapped(QStringLiteral(
+                    "DİKKAT: Bu bölümde birinci dönem doyası seçilirse, toplamlar direk aktarılır(eskiler yok sayılarak "
+                    "üzerine yazılır). İkinci dönem seçilirse, I. Dönem devamsızlığının üzerine eklenir(önceki "
+                    "devamsızlıkla toplanır). II. dönem seçerseniz birinci dönem devamsızlık toplamlarını aktarmış "
+                    "olmaya dikkat ediniz"),
+                m_termPanel));
     term->addWidget(wrapped(QStringLiteral("Eğer İKİNCİ dönemdeyseniz? her seferinde toplam devamsızlıklar için birinci ve "
                                            "ikinci dönemi AYRI AYRI yükleyiniz."),
                             m_termPanel));
@@ -207,7 +208,8 @@ QWidget *TFexcel::buildChoicePage()
     for (QRadioButton *r : {m_rb4, m_rb7, m_classListOption})
         connect(r, &QRadioButton::clicked, m_termPanel, &QWidget::hide);
     connect(m_classListOption, &QRadioButton::clicked, this, [this] {
-        m_helpLine->setText(QStringLiteral("E-OKUL: Kurum İşlemleri->Raporlar->Sınıf Listesi (Excel olarak kaydedilmiş hali)"));
+        m_helpLine->setText(
+            QStringLiteral("E-OKUL: Kurum İşlemleri->Raporlar->Sınıf Listesi (Excel olarak kaydedilmiş hali)"));
     });
     connect(next, &QPushButton::clicked, this, &TFexcel::Button2Click);
     return page;
@@ -235,14 +237,14 @@ QWidget *TFexcel::buildFilePage()
     m_kindText = wrapped(QStringLiteral("Eklemek istediğiniz dosyanın bilgisini seçerek, dosyayı gösteriniz."), page,
                          QStringLiteral("Label3"));
     lay->addWidget(m_kindText);
-    m_sheetHint = wrapped(
-        QStringLiteral("Excel sayfasının adı Sayfa1 olmalıdır. Adı farklı ise bağlantı sağlanamadıgından Sayfa adı "
-                       "istenecektir. Sayfa Adı excel belgesinde alt tarafta yazmaktadır. Sayfa1, Sayfa2, Sheet1, "
-                       "Sheet2.... vb. Excel 97-2003 (.xls), Excel (.xlsx) ve LibreOffice Calc (.ods) çalışma "
-                       "kitapları okunabilir. Dosyanız başka bir biçimdeyse dosyanızı açarak farklı kaydete tıklayın, "
-                       "kayıt türü bölümünden bunlardan birini seçerek tekrar kaydedin ve o kaydettiğiniz dosyayı "
-                       "seçin."),
-        page, QStringLiteral("Label27"));
+    m_sheetHint = wrapped(QStringLiteral(
+                              "Excel sayfasının adı Sayfa1 olmalıdır. Adı farklı ise bağlantı sağlanamadıgından Sayfa adı "
+                              "istenecektir. Sayfa Adı excel belgesinde alt tarafta yazmaktadır. Sayfa1, Sayfa2, Sheet1, "
+                              "Sheet2.... vb. Excel 97-2003 (.xls), Excel (.xlsx) ve LibreOffice Calc (.ods) çalışma "
+                              "kitapları okunabilir. Dosyanız başka bir biçimdeyse dosyanızı açarak farklı kaydete tıklayın, "
+                              "kayıt türü bölümünden bunlardan birini seçerek tekrar kaydedin ve o kaydettiğiniz dosyayı "
+                              "seçin."),
+                          page, QStringLiteral("Label27"));
     m_sheetHint->setStyleSheet(QStringLiteral("font-weight: bold;"));
     lay->addWidget(m_sheetHint);
     auto *help = new QLabel(QStringLiteral("Dosya Aktarımı konusunda yardım almak için tıklayınız..."), page);
@@ -400,8 +402,8 @@ QWidget *TFexcel::buildFreeTab()
 
     const QString heading = QStringLiteral("Lütfen hangi alanlara, excel belgesideki hangi sütunların "
                                            "aktarılacağını(yanındaki açılır kutulardan) seçiniz.");
-    const QString buttonText =
-        QStringLiteral("Exceldeki Satırları Belittiğim sütunlar, belirttiğim alanlara geçecek şekilde AKTAR >> >");
+    const QString buttonText = QStringLiteral(
+        "Exceldeki Satırları Belittiğim sütunlar, belirttiğim alanlara geçecek şekilde AKTAR >> >");
 
     // Student page.
     auto *students = new QGroupBox(QStringLiteral("Kişi/Öğrenci Bilgilerine Aktarma"), leftSide);
@@ -410,10 +412,10 @@ QWidget *TFexcel::buildFreeTab()
     auto *sl = new QVBoxLayout(students);
     sl->addWidget(wrapped(heading, students));
     auto *form = new QFormLayout;
-    const QStringList studentLabels{QStringLiteral("Öğrenci Numarası : "), QStringLiteral("Adı Soyadı : "),
-                                    QStringLiteral("Sınıfı :"),            QStringLiteral("Açıklama : "),
-                                    QStringLiteral("Telefon1 : "),         QStringLiteral("Telefon2 : "),
-                                    QStringLiteral("Telefon3 : ")};
+    const QStringList studentLabels{
+        QStringLiteral("Öğrenci Numarası : "), QStringLiteral("Adı Soyadı : "), QStringLiteral("Sınıfı :"),
+        QStringLiteral("Açıklama : "),         QStringLiteral("Telefon1 : "),   QStringLiteral("Telefon2 : "),
+        QStringLiteral("Telefon3 : ")};
     int n = 1;
     for (const QString &l : studentLabels) {
         QComboBox *c = selector(students, QStringLiteral("ComboBox%1").arg(n++));
@@ -427,9 +429,9 @@ QWidget *TFexcel::buildFreeTab()
     m_moreSelectors = new QWidget(students);
     auto *moreForm = new QFormLayout(m_moreSelectors);
     moreForm->setContentsMargins(0, 0, 0, 0);
-    for (const QString &l : {QStringLiteral("Toplam Devamsızlık : "), QStringLiteral("Özürlü Devamsızlık : "),
-                             QStringLiteral("ÖzürsüDevamsızlık : "), QStringLiteral("Doğum günü : "),
-                             QStringLiteral("Cinsiyet : ")}) {
+    for (const QString &l :
+         {QStringLiteral("Toplam Devamsızlık : "), QStringLiteral("Özürlü Devamsızlık : "),
+          QStringLiteral("ÖzürsüDevamsızlık : "), QStringLiteral("Doğum günü : "), QStringLiteral("Cinsiyet : ")}) {
         QComboBox *c = selector(m_moreSelectors, QStringLiteral("ComboBox%1").arg(n++));
         moreForm->addRow(l, c);
         m_studentSelectors << c;
@@ -713,24 +715,25 @@ void TFexcel::runImport(const std::function<ImportResult(PhoneBookImport &)> &jo
         // The dialog is drawn a few times a second, not for every row.
         if (done == total || shownAt.elapsed() >= 50) {
             progress.setLabelText(QStringLiteral("%1 / %2 satır işlendi...").arg(done).arg(total));
-            progress.setValue(done);
-            shownAt.restart();
-        }
-        return !progress.wasCanceled();
-    });
-    guarded([&] {
-        const ImportResult r = job(import);
-        progress.close();
-        if (!r.mapping.isEmpty())
-            setMappingList(r.mapping);
-        m_status->setText(QStringLiteral("Kaydedilen: %1, eklenen: %2, aktarılamayan: %3%4")
-                              .arg(r.saved)
-                              .arg(r.added)
-                              .arg(r.failed)
-                              .arg(r.cancelled ? QStringLiteral(" (aktarım durduruldu)") : QString()));
-    });
+    progress.setValue(done);
+    shownAt.restart();
+}
+return !progress.wasCanceled();
+} // namespace lumo
+);
+guarded([&] {
+    const ImportResult r = job(import);
     progress.close();
-    afterImport();
+    if (!r.mapping.isEmpty())
+        setMappingList(r.mapping);
+    m_status->setText(QStringLiteral("Kaydedilen: %1, eklenen: %2, aktarılamayan: %3%4")
+                          .arg(r.saved)
+                          .arg(r.added)
+                          .arg(r.failed)
+                          .arg(r.cancelled ? QStringLiteral(" (aktarım durduruldu)") : QString()));
+});
+progress.close();
+afterImport();
 }
 
 void TFexcel::afterImport()
@@ -746,8 +749,8 @@ void TFexcel::BitBtn2Click()
     if (!requireSheet())
         return;
     const AbsenceVariant variant = m_rb10->isChecked() ? AbsenceVariant::HighSchool
-                                   : m_rb8->isChecked() ? AbsenceVariant::FirstTerm
-                                                        : AbsenceVariant::SecondTerm;
+        : m_rb8->isChecked()                           ? AbsenceVariant::FirstTerm
+                                                       : AbsenceVariant::SecondTerm;
     runImport([&](PhoneBookImport &i) { return i.absenceTotals(*m_sheet, variant, m_replaceNames->isChecked()); });
 }
 

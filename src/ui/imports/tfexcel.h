@@ -43,12 +43,12 @@ public:
     void prepareChoicePage(bool primaryTotals);
 
     // Handlers.
-    void Button2Click();  // "Devam >> >": the kind
-    void Button1Click();  // opens a workbook
-    void BitBtn2Click();  // absence totals
+    void Button2Click();      // "Devam >> >": the kind
+    void Button1Click();      // opens a workbook
+    void BitBtn2Click();      // absence totals
     void SpeedButton4Click(); // registration form
     void ClassListClick();    // e-Okul class list
-    void Button3Click();  // free import: student or staff page
+    void Button3Click();      // free import: student or staff page
     void SpeedButton6Click(); // student transfer
     void SpeedButton7Click(); // staff transfer
     void SpeedButton3Click(); // "KAYITLARI AKTAR"
@@ -96,8 +96,8 @@ private:
     QWidget *m_choicePage = nullptr;
     QWidget *m_filePage = nullptr;
     QWidget *m_termPanel = nullptr;
-    QRadioButton *m_rb10 = nullptr, *m_rb2 = nullptr, *m_rb8 = nullptr, *m_rb9 = nullptr, *m_rb4 = nullptr,
-                 *m_rb7 = nullptr, *m_rb11 = nullptr, *m_rb12 = nullptr, *m_classListOption = nullptr;
+    QRadioButton *m_rb10 = nullptr, *m_rb2 = nullptr, *m_rb8 = nullptr, *m_rb9 = nullptr, *m_rb4 = nullptr, *m_rb7 = nullptr,
+                 *m_rb11 = nullptr, *m_rb12 = nullptr, *m_classListOption = nullptr;
     QLabel *m_helpLine = nullptr;
     QLabel *m_kindText = nullptr;
     QLabel *m_sheetHint = nullptr;

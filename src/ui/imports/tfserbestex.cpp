@@ -184,10 +184,12 @@ QWidget *TFSerbestEx::buildFilePage()
     row->addWidget(choose);
     lay->addLayout(row);
     // The sheet that is opened first, as the sample workbooks and their read-me name it.
-    lay->addWidget(text(QStringLiteral("Seçilen excel dosyasındaki verilerin olduğu sayfanın ismi ") +
-                            serbest::DefaultSheet + QStringLiteral(" olmalıdır"),
+    lay->addWidget(text(QStringLiteral("Seçilen excel dosyasındaki verilerin olduğu sayfanın ismi ") + serbest::DefaultSheet +
+                            QStringLiteral(" olmalıdır"),
                         p));
-    auto *samples = makeLinkLabel(QStringLiteral("Örnek dosyaları görmek yada  excele veri girerek bildirim yapmak için tıklayınız."), QStringLiteral("Label5"), p, true);
+    auto *samples = makeLinkLabel(QStringLiteral(
+                                      "Örnek dosyaları görmek yada  excele veri girerek bildirim yapmak için tıklayınız."),
+                                  QStringLiteral("Label5"), p, true);
     connect(samples, &QLabel::linkActivated, this, &TFSerbestEx::sampleFolderClick);
     lay->addWidget(samples);
     lay->addStretch();
@@ -205,9 +207,9 @@ QWidget *TFSerbestEx::buildSourcePage()
                                        "excel dosyasında olabilir ya da exceldeki bir sütun (örneğin öğrenci "
                                        "numarası) programdaki öğrencilerle eşleştirilerek programdan alınabilir."),
                         p));
-    m_radioButton3 = wrappedOption(
-        QStringLiteral("SMS göndereceğim telefon numaraları açtığım dosyada var, ordan kullanılsın"),
-        QStringLiteral("RadioButton3"), p, lay);
+    m_radioButton3 = wrappedOption(QStringLiteral(
+                                       "SMS göndereceğim telefon numaraları açtığım dosyada var, ordan kullanılsın"),
+                                   QStringLiteral("RadioButton3"), p, lay);
     auto *note3 = text(QStringLiteral("Bu durumda programdaki hiç bir bilgi(telefon, ad soyad, sınıf vs...) "
                                       "kullanılamayacaktır."),
                        p);
@@ -223,8 +225,8 @@ QWidget *TFSerbestEx::buildSourcePage()
     note4->setIndent(20);
     lay->addWidget(note4);
     lay->addStretch();
-    connect(addButtons(lay, p, QStringLiteral("BitBtn2"), FilePage, QStringLiteral("BitBtn3")), &QPushButton::clicked,
-            this, &TFSerbestEx::nextFromSource);
+    connect(addButtons(lay, p, QStringLiteral("BitBtn2"), FilePage, QStringLiteral("BitBtn3")), &QPushButton::clicked, this,
+            &TFSerbestEx::nextFromSource);
     return p;
 }
 
@@ -281,8 +283,8 @@ QWidget *TFSerbestEx::buildMatchingPage()
     warning->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
     lay->addWidget(warning);
     lay->addStretch();
-    connect(addButtons(lay, p, QStringLiteral("BitBtn4"), SourcePage, QStringLiteral("BitBtn5")), &QPushButton::clicked,
-            this, &TFSerbestEx::nextFromMatching);
+    connect(addButtons(lay, p, QStringLiteral("BitBtn4"), SourcePage, QStringLiteral("BitBtn5")), &QPushButton::clicked, this,
+            &TFSerbestEx::nextFromMatching);
     return p;
 }
 
@@ -308,7 +310,8 @@ QWidget *TFSerbestEx::buildNumberPage(bool matching)
     (matching ? m_numbers4 : m_numbers5) = values;
     connect(c, &QComboBox::currentTextChanged, this, &TFSerbestEx::ComboBox4Change);
     connect(addButtons(lay, p, matching ? QStringLiteral("BitBtn6") : QStringLiteral("BitBtn8"),
-                       matching ? MatchingPage : SourcePage, matching ? QStringLiteral("BitBtn7") : QStringLiteral("BitBtn9")),
+                       matching ? MatchingPage : SourcePage,
+                       matching ? QStringLiteral("BitBtn7") : QStringLiteral("BitBtn9")),
             &QPushButton::clicked, this, &TFSerbestEx::nextFromNumber);
     return p;
 }
@@ -377,7 +380,8 @@ QWidget *TFSerbestEx::buildMessagePage()
         m_readyMenu->popup(ready->mapToGlobal(QPoint(0, ready->height())));
     });
 
-    lay->addWidget(text(QStringLiteral("Excelden yada programdan bir bilgi kullanmak için, mesaj metnine sağ tıklayınız."), p));
+    lay->addWidget(
+        text(QStringLiteral("Excelden yada programdan bir bilgi kullanmak için, mesaj metnine sağ tıklayınız."), p));
     lay->addWidget(text(QStringLiteral("<# #> karakterleri arasındaki veriler, belitilen excel dosyası sütunundan yada "
                                        "programdan alınarak değiştirilecektir."),
                         p));
@@ -393,7 +397,8 @@ QWidget *TFSerbestEx::buildMessagePage()
     // Wide enough for a sheet's row numbers however many rows it has.
     m_row->setMinimumWidth(m_row->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 30);
     m_row->setAccessibleName(QStringLiteral("Önizlenecek satır"));
-    auto *previewLink = makeLinkLabel(QStringLiteral(". satır önizlemesini görmek için tıklayınız"), QStringLiteral("Label12"), p, true);
+    auto *previewLink = makeLinkLabel(QStringLiteral(". satır önizlemesini görmek için tıklayınız"),
+                                      QStringLiteral("Label12"), p, true);
     previewLink->setToolTip(QStringLiteral("Değişikliklerden sonraki, numaraya ulaşacak metni görmek için tıklayınız."));
     connect(previewLink, &QLabel::linkActivated, this, &TFSerbestEx::previewClick);
     previewRow->addWidget(m_row);
@@ -686,8 +691,8 @@ void TFSerbestEx::sendClick(bool test)
     m_progress->setRange(0, 0);
     m_sending->show();
     const ListSending sending = serbestSending(run, m_ctx.account, m_originator->currentText(), logMessage);
-    const SendResult result =
-        test ? testsend::firstOfList(*m_sendRun, sending, *testNumber, m_ctx.prompter) : m_sendRun->list(sending);
+    const SendResult result = test ? testsend::firstOfList(*m_sendRun, sending, *testNumber, m_ctx.prompter)
+                                   : m_sendRun->list(sending);
     m_sending->hide();
     if (result.credit && m_main)
         m_main->setCreditText(*result.credit);

@@ -46,17 +46,17 @@ public:
     void setPage(int page);
 
     // Handlers.
-    void Button1Click();                    // "Dosya SEÇ": the file dialog, then the sheet
-    void openSheet(const QString &path);    // step A after the dialog
-    void sampleFolderClick();               // "Örnek dosyaları görmek ..."
+    void Button1Click();                 // "Dosya SEÇ": the file dialog, then the sheet
+    void openSheet(const QString &path); // step A after the dialog
+    void sampleFolderClick();            // "Örnek dosyaları görmek ..."
     void nextFromFile();
-    void nextFromSource();                  // originators, then page 5 or page 3
+    void nextFromSource(); // originators, then page 5 or page 3
     void nextFromMatching();
-    void nextFromNumber();                  // pages 4 and 5: the placeholder menu, page 6
-    void ComboBox4Change();                 // the number preview
+    void nextFromNumber();  // pages 4 and 5: the placeholder menu, page 6
+    void ComboBox4Change(); // the number preview
     void refreshOriginators();
-    void previewClick();                    // ". satır önizlemesini görmek için tıklayınız"
-    void sendClick(bool test = false);      // "Bildirimleri GÖNDER ", test: "Önce bana gönder"
+    void previewClick();               // ". satır önizlemesini görmek için tıklayınız"
+    void sendClick(bool test = false); // "Bildirimleri GÖNDER ", test: "Önce bana gönder"
     void insertPlaceholder(const QString &item);
 
     // What the pages chose, as the run takes it.
@@ -75,8 +75,8 @@ private:
     QPushButton *pageButton(QWidget *page, const QString &caption, const QString &objectName);
     // The page's foot: "< << GERİ" to page `backTo` (none when `backName` is empty) and the
     // forward button, which is returned.
-    QPushButton *addButtons(QVBoxLayout *lay, QWidget *page, const QString &backName, int backTo,
-                            const QString &nextName, const QString &nextCaption = QStringLiteral("İLERİ >> >"));
+    QPushButton *addButtons(QVBoxLayout *lay, QWidget *page, const QString &backName, int backTo, const QString &nextName,
+                            const QString &nextCaption = QStringLiteral("İLERİ >> >"));
     void fillSelectors();
     void buildPlaceholderMenu(const QComboBox *from);
     void fillReadyMenu();

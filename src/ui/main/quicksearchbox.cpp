@@ -11,8 +11,7 @@ namespace {
 const QColor Grey(170, 170, 170);
 }
 
-QuickSearchBox::QuickSearchBox(quicksearch::Kind kind, bool blackWhileTyping, const QString &initialHint,
-                               QWidget *parent)
+QuickSearchBox::QuickSearchBox(quicksearch::Kind kind, bool blackWhileTyping, const QString &initialHint, QWidget *parent)
     : QLineEdit(parent), m_kind(kind), m_black(blackWhileTyping)
 {
     setAccessibleName(quicksearch::label(kind));

@@ -23,7 +23,7 @@ void say(const char *line)
 bool takesInput(const QWidget *w)
 {
     return w->isVisible() && !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
-           QThread::currentThread()->loopLevel() == 1;
+        QThread::currentThread()->loopLevel() == 1;
 }
 
 void whenIdle(QWidget *w, const std::function<void()> &then)

@@ -5,8 +5,7 @@
 
 namespace lumo {
 
-SideGroup::SideGroup(const QString &title, int openHeight, QWidget *parent)
-    : QFrame(parent), m_openHeight(openHeight)
+SideGroup::SideGroup(const QString &title, int openHeight, QWidget *parent) : QFrame(parent), m_openHeight(openHeight)
 {
     setFrameShape(QFrame::StyledPanel);
     auto *outer = new QVBoxLayout(this);

@@ -92,8 +92,7 @@ void TrayWindow::hideAll()
 
 // ---------------------------------------------------------------------------------------------
 
-TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent)
-    : QWidget(parent), m_ctx(ctx), m_gateway(gateway)
+TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent) : QWidget(parent), m_ctx(ctx), m_gateway(gateway)
 {
     setObjectName(QStringLiteral("FAnaMenu"));
     setWindowTitle(program::LongName);
@@ -151,8 +150,8 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent)
                 [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::ProductSite)); });
     }
 
-    for (QWidget *w : std::initializer_list<QWidget *>{c1, c2, c3, c4, b12, b13, m_settingsButton, s3, s7, s2, s16, s26,
-                                                        c5, s15})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{c1, c2, c3, c4, b12, b13, m_settingsButton, s3, s7, s2, s16, s26, c5, s15})
         lay->addWidget(w);
     lay->addStretch();
     lay->addWidget(creditTitle);
@@ -208,8 +207,7 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent)
         m_ctx.prompter.info(QStringLiteral("Başlıklı SMS'lerinizi cep telefonunuzdan da gönderebilirsiniz: üreticimizin "
                                            "cep telefonu uygulamasını kullanınız."));
     });
-    connect(s15, &QPushButton::clicked, this,
-            [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::ProductSite)); });
+    connect(s15, &QPushButton::clicked, this, [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::ProductSite)); });
     connect(refresh, &QPushButton::clicked, this, [this] { creditQuery(true); });
     connect(update, &QPushButton::clicked, this, [this] {
         if (!m_ctx.prompter.ask(QStringLiteral("Güncelleme programının doğru çalışması için program kapatılacak, devam "
@@ -275,8 +273,8 @@ void TFAnaMenu::buildFlyOuts()
                 if (m_sms)
                     m_sms->showWithCurrentContent();
             });
-    connect(add(m_fly1, QStringLiteral("Öğrenci No ile SMS Gönder >> >"), QStringLiteral("Button2")),
-            &QPushButton::clicked, this, [this] {
+    connect(add(m_fly1, QStringLiteral("Öğrenci No ile SMS Gönder >> >"), QStringLiteral("Button2")), &QPushButton::clicked,
+            this, [this] {
                 hideTray();
                 m_main->openCollectorByNumber();
             });
@@ -286,14 +284,13 @@ void TFAnaMenu::buildFlyOuts()
         m_main->openCheckList(CheckListKind::StudentClass, nullptr);
         m_tray->popupForm(m_main->checkListPanel(), toClass, 0, 1, 0);
     });
-    connect(add(m_fly1, QStringLiteral("Tüm Okula SMS gönder"), QStringLiteral("SpeedButton5")), &QPushButton::clicked,
-            this, [this] {
+    connect(add(m_fly1, QStringLiteral("Tüm Okula SMS gönder"), QStringLiteral("SpeedButton5")), &QPushButton::clicked, this,
+            [this] {
                 hideTray();
                 m_main->showTab(0);
                 m_ctx.store.teldefteri().setFiltered(false);
                 m_main->setStudentSelectAll(true, true);
-                m_main->secim().dizeyiHazirla(QStringLiteral("telefon1"),
-                                              [this](const QString &l) { m_sms->smsHazirla(l); });
+                m_main->secim().dizeyiHazirla(QStringLiteral("telefon1"), [this](const QString &l) { m_sms->smsHazirla(l); });
             });
     auto *searchTitle = new QLabel(QStringLiteral("..: Ara-Bul - Sms gönder"), m_fly1);
     m_fly1->layout()->addWidget(searchTitle);
@@ -301,8 +298,8 @@ void TFAnaMenu::buildFlyOuts()
                                               "Edit_MenuAraTel"};
     for (int k = 0; k < quicksearch::KindCount; ++k)
         QuickSearchBox::addRow(qobject_cast<QBoxLayout *>(m_fly1->layout()), quicksearch::Kind(k), true,
-                               quicksearch::initialHint(quicksearch::Kind(k)), m_fly1,
-                               QString::fromLatin1(searchNames[k]), [this](QuickSearchBox *box) {
+                               quicksearch::initialHint(quicksearch::Kind(k)), m_fly1, QString::fromLatin1(searchNames[k]),
+                               [this](QuickSearchBox *box) {
                                    if (!m_main)
                                        return;
                                    // Read first: hiding the fly-out takes the focus from the
@@ -317,15 +314,15 @@ void TFAnaMenu::buildFlyOuts()
         "seçiniz(karalayınız)\rSms göndermek istediğiniz numaraları seçtikten sonra, üzerine sağ tıklayarak KOPYALA "
         "deyiniz.\rBu mesaa TAMAM dedikten sonra açılan SMS formunda, numara(lar) kutusuna sağ tıklayarak YAPIŞTIR "
         "deyiniz.\rMesajınızı yazarak gönderebilirsiniz.");
-    connect(add(m_fly1, QStringLiteral("EXCELden SMS Gönder"), QStringLiteral("SpeedButton18")), &QPushButton::clicked,
-            this, [this, copyHelp] {
+    connect(add(m_fly1, QStringLiteral("EXCELden SMS Gönder"), QStringLiteral("SpeedButton18")), &QPushButton::clicked, this,
+            [this, copyHelp] {
                 hideTray();
                 m_ctx.prompter.info(copyHelp.arg(QStringLiteral("EXcel")));
                 if (m_sms)
                     m_sms->showWithCurrentContent();
             });
-    connect(add(m_fly1, QStringLiteral("WORDden SMS Gönder"), QStringLiteral("SpeedButton21")), &QPushButton::clicked,
-            this, [this, copyHelp] {
+    connect(add(m_fly1, QStringLiteral("WORDden SMS Gönder"), QStringLiteral("SpeedButton21")), &QPushButton::clicked, this,
+            [this, copyHelp] {
                 hideTray();
                 m_ctx.prompter.info(copyHelp.arg(QStringLiteral("WORD")));
                 if (m_sms)
@@ -360,8 +357,8 @@ void TFAnaMenu::buildFlyOuts()
             &QPushButton::clicked, this, [this] { openPastedReport(TForm32::Flow::Totals); });
     connect(add(m_fly2, QStringLiteral("Yazılı,NOT,Sınav vs.. Excel dosyasından bildirim"), QStringLiteral("Button5")),
             &QPushButton::clicked, this, &TFAnaMenu::openSerbestEx);
-    connect(add(m_fly2, QStringLiteral("Devamsızlık Mektubu(BETA)"), QStringLiteral("Button_Mektup")),
-            &QPushButton::clicked, this, [this] {
+    connect(add(m_fly2, QStringLiteral("Devamsızlık Mektubu(BETA)"), QStringLiteral("Button_Mektup")), &QPushButton::clicked,
+            this, [this] {
                 hideTray();
                 if (m_letters)
                     m_letters->showModal();
@@ -405,44 +402,47 @@ void TFAnaMenu::buildFlyOuts()
                                            "giriş yaparak, SMS PANELinden, ");
     connect(add(m_fly4, QStringLiteral("ABONE BİLGİLERİM\nFatura Bilgilerini düzenle/Değiştir\nEmail/kayıtlı telefon..."),
                 QStringLiteral("SpeedButton20")),
-            &QPushButton::clicked, this,
-            [this, toPanel, webPanel] { openAccountPage(toPanel + QStringLiteral("ABONE BİLGİLERİMe giriniz."), webPanel()); });
+            &QPushButton::clicked, this, [this, toPanel, webPanel] {
+                openAccountPage(toPanel + QStringLiteral("ABONE BİLGİLERİMe giriniz."), webPanel());
+            });
     connect(add(m_fly4, QStringLiteral("SMS SATIN AL (Kredi Kartı, online)"), QStringLiteral("Button17")),
             &QPushButton::clicked, this, [this, toPanel, webPanel] {
-                openAccountPage(toPanel + QStringLiteral(
-                                              "YENİ SİPARİŞe giriniz.\r1. Siparişi verdikten sonra, Kredi kartı ile ödeme "
-                                              "adımıyla devam ediniz.\r2. Kredi Kartı ile ödemeniz yapıldığı anda sms "
-                                              "yüklenmiş ve kullanılabilir olacaktır(7gün/24saat).\r3. Kart sistemimiz 3 "
-                                              "boyutlu olup bankanız tarafından cep telefonunuza gönderilen tek "
-                                              "kullanımlık bir şifre ile yapılmaktadır."),
+                openAccountPage(toPanel +
+                                    QStringLiteral(
+                                        "YENİ SİPARİŞe giriniz.\r1. Siparişi verdikten sonra, Kredi kartı ile ödeme "
+                                        "adımıyla devam ediniz.\r2. Kredi Kartı ile ödemeniz yapıldığı anda sms "
+                                        "yüklenmiş ve kullanılabilir olacaktır(7gün/24saat).\r3. Kart sistemimiz 3 "
+                                        "boyutlu olup bankanız tarafından cep telefonunuza gönderilen tek "
+                                        "kullanımlık bir şifre ile yapılmaktadır."),
                                 webPanel());
             });
     connect(add(m_fly4, QStringLiteral("SMS SİPARİŞİ( havale / EFT)"), QStringLiteral("Button4")), &QPushButton::clicked,
             this, [this, toPanel, webPanel] {
-                openAccountPage(
-                    toPanel + QStringLiteral(
-                                  "YENİ SİPARİŞe giriniz.\r1. Siparişi verdikten sonra, Havale/EFT ile ödeme adımıyla "
-                                  "devam ediniz.\r2. Siparişiniz ödemenizin hesaplamızdan kontrolünden sonra "
-                                  "yüklenecektir. Ödemelerinizde kullanıcı adınızı belirtmeniz işimizi "
-                                  "kolaylaştırır.\r3. Havale/Eft nizin onaylanması bazen 12 saati bulabilir ve sadece "
-                                  "mesai saatleri içinde onaylanabilir.\r4. İşlemi hızlandırmak için havale/eft "
-                                  "yapıldıktan sonra ÖDEME BİLDİRİMİ yapabilirsiniz."),
-                    webPanel());
+                openAccountPage(toPanel +
+                                    QStringLiteral(
+                                        "YENİ SİPARİŞe giriniz.\r1. Siparişi verdikten sonra, Havale/EFT ile ödeme adımıyla "
+                                        "devam ediniz.\r2. Siparişiniz ödemenizin hesaplamızdan kontrolünden sonra "
+                                        "yüklenecektir. Ödemelerinizde kullanıcı adınızı belirtmeniz işimizi "
+                                        "kolaylaştırır.\r3. Havale/Eft nizin onaylanması bazen 12 saati bulabilir ve sadece "
+                                        "mesai saatleri içinde onaylanabilir.\r4. İşlemi hızlandırmak için havale/eft "
+                                        "yapıldıktan sonra ÖDEME BİLDİRİMİ yapabilirsiniz."),
+                                webPanel());
             });
-    connect(add(m_fly4, QStringLiteral("Hesap Numaralarımız"), QStringLiteral("SpeedButton23")), &QPushButton::clicked,
-            this, [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::BankAccountsPage)); });
-    connect(add(m_fly4, QStringLiteral("Ödemenizi Bildirin"), QStringLiteral("SpeedButton24")), &QPushButton::clicked,
-            this, [this] {
-                m_ctx.shell.openUrl(gateway::join(m_gateway.baseUrl(), QStringLiteral("/destek.php?ackk=Od_Bldr__") +
-                                                                           QString::fromUtf8(QUrl::toPercentEncoding(
-                                                                               m_ctx.account.kullaniciAdi)) +
-                                                                           QStringLiteral("%20----SmsboxEokul_v") +
-                                                                           QString::number(program::Version)));
+    connect(add(m_fly4, QStringLiteral("Hesap Numaralarımız"), QStringLiteral("SpeedButton23")), &QPushButton::clicked, this,
+            [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::BankAccountsPage)); });
+    connect(add(m_fly4, QStringLiteral("Ödemenizi Bildirin"), QStringLiteral("SpeedButton24")), &QPushButton::clicked, this,
+            [this] {
+                m_ctx.shell.openUrl(gateway::join(m_gateway.baseUrl(),
+                                                  QStringLiteral("/destek.php?ackk=Od_Bldr__") +
+                                                      QString::fromUtf8(QUrl::toPercentEncoding(m_ctx.account.kullaniciAdi)) +
+                                                      QStringLiteral("%20----SmsboxEokul_v") +
+                                                      QString::number(program::Version)));
             });
-    connect(add(m_fly4, QStringLiteral("Originatör/Başlık Talepleriniz"), QStringLiteral("Button10")),
-            &QPushButton::clicked, this, [this, toPanel, webPanel] {
-                openAccountPage(toPanel + QStringLiteral("ORİGİNATÖR bölümüne giriniz.\rKullanmak istediğiniz başlıklar "
-                                                         "için ek belge istenebilir."),
+    connect(add(m_fly4, QStringLiteral("Originatör/Başlık Talepleriniz"), QStringLiteral("Button10")), &QPushButton::clicked,
+            this, [this, toPanel, webPanel] {
+                openAccountPage(toPanel +
+                                    QStringLiteral("ORİGİNATÖR bölümüne giriniz.\rKullanmak istediğiniz başlıklar "
+                                                   "için ek belge istenebilir."),
                                 webPanel());
             });
     connect(add(m_fly4, QStringLiteral("Kesilmiş Faturalarınız/Fatura geçmişi"), QStringLiteral("Button18")),

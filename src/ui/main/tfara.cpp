@@ -254,8 +254,8 @@ void TFAra::keyPressEvent(QKeyEvent *event)
     case Qt::Key_F2:
     case Qt::Key_F3: {
         // No'ya göre, SoyadıAd'ına göre.
-        const bool found =
-            m_search.chooseFieldNamed(event->key() == Qt::Key_F2 ? QStringLiteral("ogrencino") : QStringLiteral("AdiSoyadi"));
+        const bool found = m_search.chooseFieldNamed(event->key() == Qt::Key_F2 ? QStringLiteral("ogrencino")
+                                                                                : QStringLiteral("AdiSoyadi"));
         m_fields->setCurrentIndex(found ? m_search.fieldIndex() : -1);
         if (found)
             showField();
@@ -271,8 +271,7 @@ bool TFAra::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_F2 ||
-        key->key() == Qt::Key_F3) {
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_F2 || key->key() == Qt::Key_F3) {
         keyPressEvent(key);
         return true;
     }

@@ -86,8 +86,7 @@ std::tuple<QPushButton *, QPushButton *, QPushButton *> recordButtons(TForm1 *w,
 
 } // namespace
 
-TForm1::TForm1(AppContext &ctx, TFAnaMenu *anaMenu, QWidget *parent)
-    : QMainWindow(parent), m_ctx(ctx), m_anaMenu(anaMenu)
+TForm1::TForm1(AppContext &ctx, TFAnaMenu *anaMenu, QWidget *parent) : QMainWindow(parent), m_ctx(ctx), m_anaMenu(anaMenu)
 {
     setObjectName(QStringLiteral("Form1"));
     m_secim = new Secim(ctx.store, ctx.prompter, ctx.clock, this);
@@ -182,9 +181,9 @@ void TForm1::creationSteps()
         if (m_checkListReadOnly)
             return;
         guarded([&] {
-        if (m_checkKind == CheckListKind::StudentClass || m_checkKind == CheckListKind::StudentAbsence)
-            setStudentSelectAll(m_studentSelectAll, false);
-        m_secim->checkListChanged(m_checkKind, m_checkList->items(), m_checkList->ticks());
+            if (m_checkKind == CheckListKind::StudentClass || m_checkKind == CheckListKind::StudentAbsence)
+                setStudentSelectAll(m_studentSelectAll, false);
+            m_secim->checkListChanged(m_checkKind, m_checkList->items(), m_checkList->ticks());
         });
     });
     connect(m_checkList, &CheckListPanel::sendClicked, this, &TForm1::sendFromCheckList);
@@ -193,12 +192,12 @@ void TForm1::creationSteps()
         if (m_anaMenu)
             m_anaMenu->hideTray();
     });
-    m_classPanel = new CheckListPanel(QStringLiteral("SMS gönderilecek sınıf(lar)ı seçiniz."), QStringLiteral("Vazgeç"), this);
+    m_classPanel = new CheckListPanel(QStringLiteral("SMS gönderilecek sınıf(lar)ı seçiniz."), QStringLiteral("Vazgeç"),
+                                      this);
     m_classPanel->setObjectName(QStringLiteral("Panel_Siniflar"));
     connect(m_classPanel, &CheckListPanel::ticksChanged, this, [this] {
-        guarded([&] {
-        m_secim->checkListChanged(CheckListKind::StudentClass, m_classPanel->items(), m_classPanel->ticks());
-        });
+        guarded(
+            [&] { m_secim->checkListChanged(CheckListKind::StudentClass, m_classPanel->items(), m_classPanel->ticks()); });
     });
     connect(m_classPanel, &CheckListPanel::sendClicked, this, &TForm1::sendFromClassPanel);
     connect(m_classPanel, &CheckListPanel::cancelClicked, m_classPanel, &QWidget::hide);
@@ -224,9 +223,7 @@ void TForm1::creationSteps()
     m_secim->detayliRapor = true;
     setStudentSelectAll(false, false);
     if (m_ctx.store.teldefteri().isOpen()) {
-        guarded([&] {
-        m_secim->hicbiriClick();
-        });
+        guarded([&] { m_secim->hicbiriClick(); });
     }
     showLastAbsenceDate();
 
@@ -242,16 +239,14 @@ void TForm1::creationSteps()
     // settings window follows on the tab to fill (openFirstSetup).
     m_setupGap = startup::setupGap(m_ctx.account.kullaniciAdi, m_ctx.settings->setting(setting::GatewayUrl));
     if (m_setupGap != startup::SetupGap::None) {
-        m_ctx.prompter.info(m_setupGap == startup::SetupGap::Account ? startup::MsgNoAccount
-                                                                    : startup::MsgNoGatewayAddress);
+        m_ctx.prompter.info(m_setupGap == startup::SetupGap::Account ? startup::MsgNoAccount : startup::MsgNoGatewayAddress);
         if (m_anaMenu)
             m_anaMenu->startSettingsBlink();
     }
 
     // Step 14.
     if (!QFileInfo::exists(startup::desktopShortcutPath(m_ctx.shell.desktopDir())))
-        startup::createDesktopShortcut(m_ctx.shell.desktopDir(), QCoreApplication::applicationFilePath(),
-                                       m_ctx.anadizin());
+        startup::createDesktopShortcut(m_ctx.shell.desktopDir(), QCoreApplication::applicationFilePath(), m_ctx.anadizin());
 
     m_tabs->setCurrentIndex(0);
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),
@@ -275,8 +270,8 @@ void TForm1::fillClassMenu()
     m_classMenu->clear();
     if (m_ctx.store.contacts().isOpen()) {
         try {
-            for (const QString &c : statements::distinctValues(m_ctx.store.contacts(), schema::teldefteri,
-                                                               QStringLiteral("sinifi")))
+            for (const QString &c :
+                 statements::distinctValues(m_ctx.store.contacts(), schema::teldefteri, QStringLiteral("sinifi")))
                 m_classMenu->addAction(c);
         } catch (const DataError &e) {
             m_ctx.prompter.info(e.message());
@@ -315,9 +310,7 @@ void TForm1::gridClicked(QTableView *grid, ContactTab tab, const QModelIndex &in
     auto *model = static_cast<GridModel *>(grid->model());
     if (!index.isValid() || model->tableColumn(index.column()) != model->view().columnIndex(u"sec"))
         return;
-    guarded([&] {
-    m_secim->toggleMark(tab, index.row());
-    });
+    guarded([&] { m_secim->toggleMark(tab, index.row()); });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -359,21 +352,15 @@ QWidget *TForm1::buildStudentPage()
             [this] { openSearch(QStringLiteral("AdiSoyadi")); });
     connect(searchMenu->addAction(QStringLiteral("Öğrenci Numarası ile Ara")), &QAction::triggered, this,
             [this] { openSearch(QStringLiteral("OgrenciNo")); });
-    connect(searchMenu->addAction(QStringLiteral("Telefon Numarası Ara")), &QAction::triggered, this,
-            &TForm1::phoneSearch);
+    connect(searchMenu->addAction(QStringLiteral("Telefon Numarası Ara")), &QAction::triggered, this, &TForm1::phoneSearch);
     connect(searchMenu->addAction(QStringLiteral("Gelişmiş Arama(Süzgeç)")), &QAction::triggered, this,
             &TForm1::toggleFilterBuilder);
     connect(search, &QPushButton::clicked, this,
             [search, searchMenu] { searchMenu->popup(search->mapToGlobal(QPoint(0, search->height()))); });
     auto *noAbsence = makeButton(QStringLiteral("D.Olmynları seçme"), QStringLiteral("SpeedButton_DOlmayan"), main);
-    connect(noAbsence, &QPushButton::clicked, this, [this] {
-        guarded([&] {
-        m_secim->unmarkWithoutAbsence();
-        });
-    });
+    connect(noAbsence, &QPushButton::clicked, this, [this] { guarded([&] { m_secim->unmarkWithoutAbsence(); }); });
     auto *absence = makeButton(QStringLiteral("DEVAMsızlık Seçin"), QStringLiteral("SpeedButton_Devam"), main);
-    connect(absence, &QPushButton::clicked, this,
-            [this, absence] { openCheckList(CheckListKind::StudentAbsence, absence); });
+    connect(absence, &QPushButton::clicked, this, [this, absence] { openCheckList(CheckListKind::StudentAbsence, absence); });
     auto *classes = makeButton(QStringLiteral("SINIF Seçin"), QStringLiteral("SpeedButton_Sinif"), main);
     connect(classes, &QPushButton::clicked, this, [this, classes] {
         setStudentSelectAll(false, m_studentSelectAll);
@@ -382,8 +369,8 @@ QWidget *TForm1::buildStudentPage()
     auto *all = makeButton(QStringLiteral("Tüm Kayıtlar"), QStringLiteral("SpeedButton_TumKayitlar"), main);
     connect(all, &QPushButton::clicked, this, [this] {
         guarded([&] {
-        m_ctx.store.teldefteri().setFiltered(false);
-        m_secim->label1iYenile();
+            m_ctx.store.teldefteri().setFiltered(false);
+            m_secim->label1iYenile();
         });
     });
     m_selectAllPicture = makeButton(QString(), QStringLiteral("Panel29"), main);
@@ -407,22 +394,21 @@ QWidget *TForm1::buildStudentPage()
     connect(m_filterBuilder, &FilterBuilderPanel::distinctClicked, this, &TForm1::listeyihazirlaGoster);
     lay->addWidget(m_filterBuilder);
 
-    m_studentModel = new GridModel(
-        m_ctx.store.teldefteri(),
-        {{QStringLiteral("sec"), {}},
-         {QStringLiteral("ogrencino"), QStringLiteral("OgrNo")},
-         {QStringLiteral("AdiSoyadi"), {}},
-         {QStringLiteral("Sinifi"), {}},
-         {QStringLiteral("Aciklama"), {}},
-         {QStringLiteral("Telefon1"), {}},
-         {QStringLiteral("Telefon2"), {}},
-         {QStringLiteral("Telefon3"), {}},
-         {QStringLiteral("toplamDevamsizlik"), QStringLiteral("toplamDev.")},
-         {QStringLiteral("ozurluDevamsizlik"), QStringLiteral("ozurluDev.")},
-         {QStringLiteral("ozursuzDevamsizlik"), QStringLiteral("ozursuzDev.")},
-         {QStringLiteral("dogumgunu"), {}},
-         {QStringLiteral("Cinsiyeti"), {}}},
-        this);
+    m_studentModel = new GridModel(m_ctx.store.teldefteri(),
+                                   {{QStringLiteral("sec"), {}},
+                                    {QStringLiteral("ogrencino"), QStringLiteral("OgrNo")},
+                                    {QStringLiteral("AdiSoyadi"), {}},
+                                    {QStringLiteral("Sinifi"), {}},
+                                    {QStringLiteral("Aciklama"), {}},
+                                    {QStringLiteral("Telefon1"), {}},
+                                    {QStringLiteral("Telefon2"), {}},
+                                    {QStringLiteral("Telefon3"), {}},
+                                    {QStringLiteral("toplamDevamsizlik"), QStringLiteral("toplamDev.")},
+                                    {QStringLiteral("ozurluDevamsizlik"), QStringLiteral("ozurluDev.")},
+                                    {QStringLiteral("ozursuzDevamsizlik"), QStringLiteral("ozursuzDev.")},
+                                    {QStringLiteral("dogumgunu"), {}},
+                                    {QStringLiteral("Cinsiyeti"), {}}},
+                                   this);
     m_studentGrid = makeGrid(m_studentModel, QStringLiteral("DBGrid1"));
     // Several rows at once go to the number collector.
     m_studentGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -444,11 +430,8 @@ QWidget *TForm1::buildStudentPage()
     auto *bottom = new QHBoxLayout;
     m_showSelected = makeButton(QStringLiteral("Seçili kayıtları göster"), QStringLiteral("SpeedButton23"), main);
     m_showSelected->setCheckable(true);
-    connect(m_showSelected, &QPushButton::toggled, this, [this](bool pressed) {
-        guarded([&] {
-        m_secim->showSelected(pressed);
-        });
-    });
+    connect(m_showSelected, &QPushButton::toggled, this,
+            [this](bool pressed) { guarded([&] { m_secim->showSelected(pressed); }); });
     m_studentCount = new QLabel(main);
     m_studentCount->setObjectName(QStringLiteral("Label1"));
     auto *hint = new QLabel(QStringLiteral("Sıralamak için sütun başlıklarına tıklayınız..."), main);
@@ -498,20 +481,21 @@ QWidget *TForm1::buildSideBar()
     fallback->setChecked(m_secim->ilkGecerliTelefon);
     connect(fallback, &QAction::toggled, this, [this](bool on) {
         m_secim->ilkGecerliTelefon = on;
-        guarded([&] { m_ctx.settings->setSetting(setting::FirstValidPhone, on ? QStringLiteral("-1") : QStringLiteral("0")); });
+        guarded(
+            [&] { m_ctx.settings->setSetting(setting::FirstValidPhone, on ? QStringLiteral("-1") : QStringLiteral("0")); });
     });
     sendMenu->addSeparator();
     for (int i = 0; i < 3; ++i)
         connect(sendMenu->addAction(
                     QStringLiteral("Seçilenlere Doğum Tarihlerinde iletilmek üzere SMS Gönder(%1. Telefona)").arg(i + 1)),
                 &QAction::triggered, this, [this, phones, i] { sendOnBirthdays(phones[i]); });
-    connect(sendMenu->addAction(QStringLiteral("Bu gün Doğum Günü Olanlara SMS Gönder(1. Telefona)")),
-            &QAction::triggered, this, [this] {
+    connect(sendMenu->addAction(QStringLiteral("Bu gün Doğum Günü Olanlara SMS Gönder(1. Telefona)")), &QAction::triggered,
+            this, [this] {
                 guarded([&] {
-                if (m_secim->markTodaysBirthdays() > 0)
-                    showSideBar();
-                else
-                    m_ctx.prompter.info(secim::MsgNoBirthdayToday);
+                    if (m_secim->markTodaysBirthdays() > 0)
+                        showSideBar();
+                    else
+                        m_ctx.prompter.info(secim::MsgNoBirthdayToday);
                 });
             });
     connect(sendMenu->addAction(QStringLiteral("Seçilenlere İLERİ BİR TARİHte SMS Gönder")), &QAction::triggered, this,
@@ -530,7 +514,8 @@ QWidget *TForm1::buildSideBar()
     selected->content()->addWidget(toClasses);
     auto *byNumber = makeButton(QStringLiteral("Öğrenci No ile SMS Gönder"), QStringLiteral("SpeedButton_OgrNo"), selected);
     auto *collect = makeButton(QStringLiteral("Biriktirme Listesine Ekle"), QStringLiteral("SpeedButton_Biriktir"), selected);
-    auto *collector = makeButton(QStringLiteral("Telefon Numarası Biriktir..."), QStringLiteral("SpeedButton_TelBiriktir"), selected);
+    auto *collector = makeButton(QStringLiteral("Telefon Numarası Biriktir..."), QStringLiteral("SpeedButton_TelBiriktir"),
+                                 selected);
     connect(byNumber, &QPushButton::clicked, this, &TForm1::openCollectorByNumber);
     connect(collect, &QPushButton::clicked, this, &TForm1::addToCollector);
     connect(collector, &QPushButton::clicked, this, &TForm1::openCollector);
@@ -543,9 +528,11 @@ QWidget *TForm1::buildSideBar()
     m_lastAbsence = new QLabel(devam);
     m_lastAbsence->setObjectName(QStringLiteral("Label_SonDevam"));
     m_lastAbsence->setToolTip(QStringLiteral("Son Devamsızlık Güncelleme Tarihiniz"));
-    auto *inDay = makeButton(QStringLiteral("Günlük dev. bildir(Gün içi dev. rap.)"), QStringLiteral("SpeedButton_GunIci"), devam);
+    auto *inDay = makeButton(QStringLiteral("Günlük dev. bildir(Gün içi dev. rap.)"), QStringLiteral("SpeedButton_GunIci"),
+                             devam);
     connect(inDay, &QPushButton::clicked, this, &TForm1::openInDayAbsence);
-    auto *detailed = makeButton(QStringLiteral("Günlük devamsızlıkları bildir(Ayrntlı)"), QStringLiteral("SpeedButton_Ayrintili"), devam);
+    auto *detailed = makeButton(QStringLiteral("Günlük devamsızlıkları bildir(Ayrntlı)"),
+                                QStringLiteral("SpeedButton_Ayrintili"), devam);
     connect(detailed, &QPushButton::clicked, this, &TForm1::openDetailedAbsence);
     devam->content()->addWidget(inDay);
     devam->content()->addWidget(detailed);
@@ -555,8 +542,7 @@ QWidget *TForm1::buildSideBar()
     auto *totals = makeButton(QStringLiteral("Toplam devamsızlıkları güncelle"), QStringLiteral("SpeedButton_Toplam"), eokul);
     connect(totals, &QPushButton::clicked, this, &TForm1::toplamDevamsizliklariGuncelle);
     auto *howTo = makeButton(QStringLiteral("Nasıl Aktarılır(YARDIM)"), QStringLiteral("SpeedButton_EokulYardim"), eokul);
-    connect(howTo, &QPushButton::clicked, this,
-            [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::HelpSite)); });
+    connect(howTo, &QPushButton::clicked, this, [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::HelpSite)); });
     for (QPushButton *b : {fromEokul, totals, howTo})
         eokul->content()->addWidget(b);
     for (SideGroup *g : {eokul, devam})
@@ -593,13 +579,13 @@ QWidget *TForm1::buildSideBar()
     connect(sentLink, &QLabel::linkActivated, this, &TForm1::openSentReport);
     auto *receiveLink = makeLinkLabel(QStringLiteral("SMS almak için tıklayınız"), {}, user);
     connect(receiveLink, &QLabel::linkActivated, this, [this] {
-        m_ctx.shell.openUrl(pageUrl(setting::SmsServiceSite, QStringLiteral("/onsaal.php?k=") + m_ctx.account.kullaniciAdi +
-                                                                 QStringLiteral("&k_k=") + kkValue()));
+        m_ctx.shell.openUrl(
+            pageUrl(setting::SmsServiceSite,
+                    QStringLiteral("/onsaal.php?k=") + m_ctx.account.kullaniciAdi + QStringLiteral("&k_k=") + kkValue()));
     });
     auto *writeLink = makeLinkLabel(QStringLiteral("Bize Yazın..."), {}, user);
     connect(writeLink, &QLabel::linkActivated, this, [this] {
-        m_ctx.shell.openUrl(
-            pageUrl(setting::SmsServiceSite, QStringLiteral("/osmekle.php?k=") + m_ctx.account.kullaniciAdi));
+        m_ctx.shell.openUrl(pageUrl(setting::SmsServiceSite, QStringLiteral("/osmekle.php?k=") + m_ctx.account.kullaniciAdi));
     });
     for (QLabel *l : {settingsLink, sentLink, receiveLink, writeLink})
         form->addWidget(l);
@@ -635,25 +621,19 @@ QWidget *TForm1::buildStaffPage()
     auto [del, add, change] = recordButtons(this, page, ContactTab::Staff);
     auto *send = makeButton(QStringLiteral("SMS Gönder"), QStringLiteral("SpeedButton_PersonelSms"), page);
     connect(send, &QPushButton::clicked, this, [this] {
-        guarded([&] {
-        m_secim->dizeyiHazirla2(QStringLiteral("telefonlar"), [this](const QString &l) { openCompose(l); });
-        });
+        guarded([&] { m_secim->dizeyiHazirla2(QStringLiteral("telefonlar"), [this](const QString &l) { openCompose(l); }); });
     });
     m_staffCount = new QLabel(page);
     m_staffCount->setObjectName(QStringLiteral("Label8"));
     m_staffSelectAll = new QCheckBox(QStringLiteral("Tümünü Seç / Temizle"), page);
     m_staffSelectAll->setObjectName(QStringLiteral("CheckBox4"));
-    connect(m_staffSelectAll, &QCheckBox::toggled, this, [this](bool on) {
-        guarded([&] {
-        m_secim->staffSelectAll(on);
-        });
-    });
+    connect(m_staffSelectAll, &QCheckBox::toggled, this, [this](bool on) { guarded([&] { m_secim->staffSelectAll(on); }); });
     auto *all = makeButton(QStringLiteral("Tüm Kayıtlar"), {}, page);
     connect(all, &QPushButton::clicked, this, [this] {
         guarded([&] {
-        m_ctx.store.personel().setFiltered(false);
-        m_secim->tumunuTemizle(QStringLiteral("personel"), true);
-        m_secim->label8iYenile();
+            m_ctx.store.personel().setFiltered(false);
+            m_secim->tumunuTemizle(QStringLiteral("personel"), true);
+            m_secim->label8iYenile();
         });
     });
     auto *fix = makeButton(QStringLiteral("Numaraları düzenle"), {}, page);
@@ -723,19 +703,14 @@ QWidget *TForm1::buildOthersPage()
     auto [del, add, change] = recordButtons(this, page, ContactTab::Others);
     auto *send = makeButton(QStringLiteral("SMS Gönder"), QStringLiteral("SpeedButton_OzelSms"), page);
     connect(send, &QPushButton::clicked, this, [this] {
-        guarded([&] {
-        m_secim->dizeyiHazirla3(QStringLiteral("telefonlar"), [this](const QString &l) { openCompose(l); });
-        });
+        guarded([&] { m_secim->dizeyiHazirla3(QStringLiteral("telefonlar"), [this](const QString &l) { openCompose(l); }); });
     });
     m_othersCount = new QLabel(page);
     m_othersCount->setObjectName(QStringLiteral("Label9"));
     m_othersSelectAll = new QCheckBox(QStringLiteral("Tümünü Seç / Temizle"), page);
     m_othersSelectAll->setObjectName(QStringLiteral("CheckBox5"));
-    connect(m_othersSelectAll, &QCheckBox::toggled, this, [this](bool on) {
-        guarded([&] {
-        m_secim->othersSelectAll(on);
-        });
-    });
+    connect(m_othersSelectAll, &QCheckBox::toggled, this,
+            [this](bool on) { guarded([&] { m_secim->othersSelectAll(on); }); });
     auto *groups = makeButton(QStringLiteral("Gruplar"), {}, page);
     connect(groups, &QPushButton::clicked, this, [this, groups] { openCheckList(CheckListKind::OthersGroup, groups); });
     for (QWidget *w : std::initializer_list<QWidget *>{del, add, change, send, m_othersCount, m_othersSelectAll, groups})
@@ -800,19 +775,15 @@ void TForm1::buildMenus()
     QAction *form = add(special, QStringLiteral("Öğrenci/Kişi Kayıtlarını Excel dosyasına girerek içeri aktarmak istiyorum"));
     form->setObjectName(QStringLiteral("KayitFormuAc"));
     connect(form, &QAction::triggered, this, &TForm1::openRegistrationForm);
-    connect(add(special, QStringLiteral("Gelişmiş kayıt süzme")), &QAction::triggered, this,
-            &TForm1::toggleFilterBuilder);
+    connect(add(special, QStringLiteral("Gelişmiş kayıt süzme")), &QAction::triggered, this, &TForm1::toggleFilterBuilder);
     QAction *check = add(special, QStringLiteral("Numara geçerliliklerini kontrol et(telefon1 cep numarası mı?)"));
     check->setObjectName(QStringLiteral("Numarageerliliklerinikontrolet1"));
-    connect(check, &QAction::triggered, this, [this] {
-        guarded([&] {
-        checkStudentNumbers(m_ctx.store.teldefteri(), m_ctx.prompter);
-        });
-    });
+    connect(check, &QAction::triggered, this,
+            [this] { guarded([&] { checkStudentNumbers(m_ctx.store.teldefteri(), m_ctx.prompter); }); });
     connect(add(special, QStringLiteral("Telefon numaralarının tekrarlarını kontrol et")), &QAction::triggered, this,
             &TForm1::showRepeatedNumbers);
-    connect(add(special, QStringLiteral("SERBEST EXCEL: herhangi bir excel dosyasından SMS gönder")),
-            &QAction::triggered, this, [this] {
+    connect(add(special, QStringLiteral("SERBEST EXCEL: herhangi bir excel dosyasından SMS gönder")), &QAction::triggered,
+            this, [this] {
                 if (m_serbestEx)
                     m_serbestEx->showFirstPage();
             });
@@ -824,13 +795,13 @@ void TForm1::buildMenus()
             m_secim->label1iYenile();
         });
     });
-    connect(add(special, QStringLiteral("Cep Telefonundan telefon numaralarını al( vcf formatında)")),
-            &QAction::triggered, this, [this] {
+    connect(add(special, QStringLiteral("Cep Telefonundan telefon numaralarını al( vcf formatında)")), &QAction::triggered,
+            this, [this] {
                 if (m_phoneFiles)
                     m_phoneFiles->exec();
             });
-    connect(add(special, QStringLiteral("Seçilenlere doğum günlerinde iletilmek üzere SMS gönder")),
-            &QAction::triggered, this, [this] { sendOnBirthdays(QStringLiteral("telefon1")); });
+    connect(add(special, QStringLiteral("Seçilenlere doğum günlerinde iletilmek üzere SMS gönder")), &QAction::triggered,
+            this, [this] { sendOnBirthdays(QStringLiteral("telefon1")); });
 
     // Not shown, but its shortcut works.
     QMenu *sms = mb->addMenu(QStringLiteral("S M S"));
@@ -849,21 +820,12 @@ void TForm1::buildMenus()
     connect(add(reports, QStringLiteral("Aktif(ekrandaki) öğrenciye gönderilen SMSler")), &QAction::triggered, this,
             &TForm1::openStudentReport);
     reports->addSeparator();
-    connect(add(reports, QStringLiteral("Telefon Numarası girilmemiş öğrenciler")), &QAction::triggered, this, [this] {
-        guarded([&] {
-        m_secim->showMissingNumbers();
-        });
-    });
-    connect(add(reports, QStringLiteral("Doğum Günü Gelecekler(yıl içi)")), &QAction::triggered, this, [this] {
-        guarded([&] {
-        m_secim->showComingBirthdays();
-        });
-    });
-    connect(add(reports, QStringLiteral("Bu gün Doğum günü olanlar")), &QAction::triggered, this, [this] {
-        guarded([&] {
-        m_secim->markTodaysBirthdays();
-        });
-    });
+    connect(add(reports, QStringLiteral("Telefon Numarası girilmemiş öğrenciler")), &QAction::triggered, this,
+            [this] { guarded([&] { m_secim->showMissingNumbers(); }); });
+    connect(add(reports, QStringLiteral("Doğum Günü Gelecekler(yıl içi)")), &QAction::triggered, this,
+            [this] { guarded([&] { m_secim->showComingBirthdays(); }); });
+    connect(add(reports, QStringLiteral("Bu gün Doğum günü olanlar")), &QAction::triggered, this,
+            [this] { guarded([&] { m_secim->markTodaysBirthdays(); }); });
 
     QMenu *settings = mb->addMenu(QStringLiteral("Ayarlar"));
     connect(add(settings, QStringLiteral("SMS Gönderim Ayarları")), &QAction::triggered, this, [this] {
@@ -990,9 +952,9 @@ void TForm1::openSentReport()
 void TForm1::openStudentReport()
 {
     TableView &v = m_ctx.store.teldefteri();
-    m_ctx.shell.openUrl(gateway::studentMessagesPage(m_ctx.settings->setting(setting::MakerSite),
-                                                     m_ctx.account.kullaniciAdi, kkValue(), v.text(u"Telefon1"),
-                                                     v.text(u"Telefon2"), v.text(u"Telefon3")));
+    m_ctx.shell.openUrl(gateway::studentMessagesPage(m_ctx.settings->setting(setting::MakerSite), m_ctx.account.kullaniciAdi,
+                                                     kkValue(), v.text(u"Telefon1"), v.text(u"Telefon2"),
+                                                     v.text(u"Telefon3")));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1014,18 +976,18 @@ void TForm1::showTab(int page)
 void TForm1::TabControl1Change(int page)
 {
     guarded([&] {
-    static const TableDef *tables[] = {nullptr, &schema::personel, &schema::gruplar, &schema::diger};
-    if (m_openedTab >= 1 && m_openedTab <= 3)
-        m_ctx.store.view(*tables[m_openedTab]).close();
-    m_openedTab = -1;
-    if (page >= 1 && page <= 3) {
-        m_ctx.store.view(*tables[page]).open();
-        m_openedTab = page;
-        if (page == 1)
-            m_secim->label8iYenile();
-        else if (page == 3)
-            m_secim->label9uYenile();
-    }
+        static const TableDef *tables[] = {nullptr, &schema::personel, &schema::gruplar, &schema::diger};
+        if (m_openedTab >= 1 && m_openedTab <= 3)
+            m_ctx.store.view(*tables[m_openedTab]).close();
+        m_openedTab = -1;
+        if (page >= 1 && page <= 3) {
+            m_ctx.store.view(*tables[page]).open();
+            m_openedTab = page;
+            if (page == 1)
+                m_secim->label8iYenile();
+            else if (page == 3)
+                m_secim->label9uYenile();
+        }
     });
     if (m_sms)
         m_sms->enableFieldMenus(page == 0, page == 1);
@@ -1112,11 +1074,11 @@ void TForm1::setStudentSelectAll(bool ticked, bool runAction)
     if (!runAction)
         return;
     guarded([&] {
-    if (ticked)
-        m_secim->tumunuSec(m_ctx.store.teldefteri());
-    else
-        m_secim->tumunuTemizle(QStringLiteral("teldefteri"), true);
-    m_secim->label1iYenile();
+        if (ticked)
+            m_secim->tumunuSec(m_ctx.store.teldefteri());
+        else
+            m_secim->tumunuTemizle(QStringLiteral("teldefteri"), true);
+        m_secim->label1iYenile();
     });
 }
 
@@ -1154,21 +1116,21 @@ void TForm1::sendFromCheckList()
 {
     const int tab = currentTab();
     guarded([&] {
-    if (tab == 0) {
-        m_secim->tumunuSec(m_ctx.store.teldefteri());
-        m_checkList->hide();
-        if (m_anaMenu)
-            m_anaMenu->hideTray();
-        sendToStudents(QStringLiteral("telefon1"));
-    } else if (tab == 1) {
-        m_secim->tumunuSec(m_ctx.store.personel());
-        m_checkList->hide();
-        if (m_anaMenu)
-            m_anaMenu->hideTray();
-        m_secim->dizeyiHazirla2(QStringLiteral("telefonlar"), [this](const QString &l) { openCompose(l); });
-    } else {
-        m_ctx.prompter.info(secim::MsgInternal456673);
-    }
+        if (tab == 0) {
+            m_secim->tumunuSec(m_ctx.store.teldefteri());
+            m_checkList->hide();
+            if (m_anaMenu)
+                m_anaMenu->hideTray();
+            sendToStudents(QStringLiteral("telefon1"));
+        } else if (tab == 1) {
+            m_secim->tumunuSec(m_ctx.store.personel());
+            m_checkList->hide();
+            if (m_anaMenu)
+                m_anaMenu->hideTray();
+            m_secim->dizeyiHazirla2(QStringLiteral("telefonlar"), [this](const QString &l) { openCompose(l); });
+        } else {
+            m_ctx.prompter.info(secim::MsgInternal456673);
+        }
     });
 }
 
@@ -1233,18 +1195,16 @@ void TForm1::totalAbsenceNotice()
 
 void TForm1::sendToStudents(const QString &column)
 {
-    guarded([&] {
-    m_secim->dizeyiHazirla(column, [this](const QString &l) { openCompose(l); });
-    });
+    guarded([&] { m_secim->dizeyiHazirla(column, [this](const QString &l) { openCompose(l); }); });
 }
 
 void TForm1::sendOnBirthdays(const QString &column)
 {
     guarded([&] {
-    m_secim->dizeyiHazirla(column, [this](const QString &l) {
-        if (m_sms)
-            m_sms->smsHazirla(l, true);
-    });
+        m_secim->dizeyiHazirla(column, [this](const QString &l) {
+            if (m_sms)
+                m_sms->smsHazirla(l, true);
+        });
     });
 }
 

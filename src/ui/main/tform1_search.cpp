@@ -51,8 +51,8 @@ void TForm1::addQuickSearches(SideGroup *group)
     group->content()->setSpacing(1);
     for (int k = 0; k < quicksearch::KindCount; ++k) {
         const K kind = K(k);
-        m_quickBoxes[k] = QuickSearchBox::addRow(group->content(), kind, kind == K::Number,
-                                                 quicksearch::initialHint(kind), group, QString::fromLatin1(names[k]),
+        m_quickBoxes[k] = QuickSearchBox::addRow(group->content(), kind, kind == K::Number, quicksearch::initialHint(kind),
+                                                 group, QString::fromLatin1(names[k]),
                                                  [this](QuickSearchBox *box) { quickSearch(box->kind(), box->typedText()); });
     }
 }
@@ -87,9 +87,7 @@ void TForm1::listeyihazirlaGoster(QWidget *button, int n)
     m_checkList->raise();
     // The values are for reading: ticking them does nothing.
     m_checkListReadOnly = true;
-    guarded([&] {
-        m_checkList->setItems(statements::distinctValues(m_ctx.store.contacts(), schema::teldefteri, field));
-    });
+    guarded([&] { m_checkList->setItems(statements::distinctValues(m_ctx.store.contacts(), schema::teldefteri, field)); });
 }
 
 void TForm1::phoneSearch()

@@ -153,9 +153,7 @@ void TForm1::changeClassOfMarked()
 
 void TForm1::fixStudentNumbers()
 {
-    guarded([&] {
-        m_ctx.prompter.info(MsgNumbersFixed.arg(kayit::ogrenciNumaralariniDuzenle(m_ctx.store.teldefteri())));
-    });
+    guarded([&] { m_ctx.prompter.info(MsgNumbersFixed.arg(kayit::ogrenciNumaralariniDuzenle(m_ctx.store.teldefteri()))); });
 }
 
 void TForm1::fixStaffNumbers()

@@ -61,8 +61,7 @@ void TFTekrar::tekrarlariGoster()
     for (const kayit::RepeatedNumber &r : std::as_const(m_repeats)) {
         auto *top = new QTreeWidgetItem(m_list, {r.number + QStringLiteral(" (%1 kayıt)").arg(r.holders.size())});
         for (const kayit::NumberHolder &h : r.holders)
-            new QTreeWidgetItem(top, {QString(), QString::number(h.ogrencino), h.adiSoyadi, h.sinifi, h.column,
-                                      h.written});
+            new QTreeWidgetItem(top, {QString(), QString::number(h.ogrencino), h.adiSoyadi, h.sinifi, h.column, h.written});
         records += int(r.holders.size());
     }
     m_list->expandAll();

@@ -22,10 +22,10 @@
 namespace lumo {
 
 namespace {
-inline const QString MsgRemove = QStringLiteral("Seçilen %1 numara listeden çıkarılsın mı? Bu numaralara yeniden mesaj gidebilecek.");
+inline const QString MsgRemove = QStringLiteral(
+    "Seçilen %1 numara listeden çıkarılsın mı? Bu numaralara yeniden mesaj gidebilecek.");
 inline const QString MsgNothingSelected = QStringLiteral("Listeden çıkarılacak numarayı seçiniz...");
-inline const QString MsgChooseColumn =
-    QStringLiteral("Numaraların bulunduğu sütunun adını yazınız (sütunlar: %1)");
+inline const QString MsgChooseColumn = QStringLiteral("Numaraların bulunduğu sütunun adını yazınız (sütunlar: %1)");
 inline const QString MsgExported = QStringLiteral("%1 numara %2 dosyasına kaydedildi.");
 
 } // namespace
@@ -56,7 +56,8 @@ TFKaraListe::TFKaraListe(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
 
     m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(QStringLiteral("DBGrid1"));
-    m_grid->setHorizontalHeaderLabels({QStringLiteral("Numara"), QStringLiteral("Eklendiği Tarih"), QStringLiteral("Açıklama")});
+    m_grid->setHorizontalHeaderLabels(
+        {QStringLiteral("Numara"), QStringLiteral("Eklendiği Tarih"), QStringLiteral("Açıklama")});
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->horizontalHeader()->setStretchLastSection(true);
@@ -139,15 +140,17 @@ void TFKaraListe::removeSelected()
 
 void TFKaraListe::importFile()
 {
-    const QString path = m_ctx.prompter.openFile(
-        QStringLiteral("Metin ve Excel dosyaları|*.txt;*.csv;*.xls;*.xlsx|Tüm dosyalar|*.*"), m_ctx.anadizin());
+    const QString path = m_ctx.prompter.openFile(QStringLiteral(
+                                                     "Metin ve Excel dosyaları|*.txt;*.csv;*.xls;*.xlsx|Tüm dosyalar|*.*"),
+                                                 m_ctx.anadizin());
     if (path.isEmpty())
         return;
     tellErrors(m_ctx.prompter, [&] {
         QString column;
         if (isWorkbookPath(path)) {
             const QStringList columns = stopListColumns(path);
-            const auto chosen = m_ctx.prompter.input(stoplist::Caption, MsgChooseColumn.arg(columns.join(QStringLiteral(", "))),
+            const auto chosen = m_ctx.prompter.input(stoplist::Caption,
+                                                     MsgChooseColumn.arg(columns.join(QStringLiteral(", "))),
                                                      columns.value(0));
             if (!chosen)
                 return;
@@ -163,7 +166,8 @@ void TFKaraListe::importFile()
 
 void TFKaraListe::exportFile()
 {
-    const QString path = m_ctx.prompter.saveFile(QStringLiteral("Metin dosyası|*.txt"), m_ctx.anadizin(), QStringLiteral("txt"));
+    const QString path = m_ctx.prompter.saveFile(QStringLiteral("Metin dosyası|*.txt"), m_ctx.anadizin(),
+                                                 QStringLiteral("txt"));
     if (path.isEmpty())
         return;
     tellErrors(m_ctx.prompter, [&] {

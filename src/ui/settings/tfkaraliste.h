@@ -19,10 +19,10 @@ public:
     static void edit(AppContext &ctx, QWidget *parent);
 
     // The buttons.
-    void addNumber();        // "Ekle": the number box and the note box
-    void removeSelected();   // "Listeden Çıkar": the selected rows, after a question
-    void importFile();       // "Dosyadan Al...": a text file, or a column of a spreadsheet
-    void exportFile();       // "Dışa Aktar..."
+    void addNumber();      // "Ekle": the number box and the note box
+    void removeSelected(); // "Listeden Çıkar": the selected rows, after a question
+    void importFile();     // "Dosyadan Al...": a text file, or a column of a spreadsheet
+    void exportFile();     // "Dışa Aktar..."
     void reload();
 
 private:

@@ -120,12 +120,9 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
         const char *caption;
         const char *objectName;
     } addressRows[] = {
-        {setting::GatewayUrl, "SMS sunucusu:", "Edit8"},
-        {setting::StatusUrl, "İletim durumu adresi:", "Edit9"},
-        {setting::WebPanel, "Web paneli:", "Edit10"},
-        {setting::SmsServiceSite, "SMS hizmetinin sitesi:", "Edit11"},
-        {setting::MakerSite, "Rapor sayfaları:", "Edit12"},
-        {setting::ProductSite, "Ürün sitesi:", "Edit13"},
+        {setting::GatewayUrl, "SMS sunucusu:", "Edit8"},    {setting::StatusUrl, "İletim durumu adresi:", "Edit9"},
+        {setting::WebPanel, "Web paneli:", "Edit10"},       {setting::SmsServiceSite, "SMS hizmetinin sitesi:", "Edit11"},
+        {setting::MakerSite, "Rapor sayfaları:", "Edit12"}, {setting::ProductSite, "Ürün sitesi:", "Edit13"},
         {setting::HelpSite, "Yardım sitesi:", "Edit14"},
     };
     for (const auto &r : addressRows) {
@@ -209,7 +206,7 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
                                              "kullanacaksa sunucuyu seçiniz. Başka bir bilgisayardaki sunucu için TLS "
                                              "en az \"require\" olmalıdır. Değişiklik program yeniden açıldığında "
                                              "geçerli olur."),
-                                 dbTab);
+                              dbTab);
     dbHelp->setWordWrap(true);
     dbLay->addWidget(dbHelp);
     auto *dbTry = new QPushButton(QStringLiteral("Bağlantıyı Dene"), dbTab);

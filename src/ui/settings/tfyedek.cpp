@@ -27,8 +27,8 @@ TFYedek::TFYedek(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
     m_list->setObjectName(QStringLiteral("Yedekler"));
     m_list->setAccessibleName(QStringLiteral("Yedekler: tarih, neden ve kayıt sayıları"));
     m_list->setHorizontalHeaderLabels({QStringLiteral("Tarih"), QStringLiteral("Neden"), QStringLiteral("Öğrenci"),
-                                       QStringLiteral("Personel"), QStringLiteral("Grup"),
-                                       QStringLiteral("Gönderim kaydı"), QStringLiteral("Yer")});
+                                       QStringLiteral("Personel"), QStringLiteral("Grup"), QStringLiteral("Gönderim kaydı"),
+                                       QStringLiteral("Yer")});
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -78,9 +78,12 @@ void TFYedek::fill()
     auto count = [](qint64 n) { return n < 0 ? QStringLiteral("?") : QString::number(n); };
     for (int r = 0; r < m_backups.size(); ++r) {
         const backup::Info &b = m_backups[r];
-        const QStringList cells{backup::whenText(b.made),   b.why(),
-                                count(b.counts.students),   count(b.counts.staff),
-                                count(b.counts.groups),     count(b.counts.sentLog),
+        const QStringList cells{backup::whenText(b.made),
+                                b.why(),
+                                count(b.counts.students),
+                                count(b.counts.staff),
+                                count(b.counts.groups),
+                                count(b.counts.sentLog),
                                 b.secondPlace ? QStringLiteral("İkinci yer") : QStringLiteral("Bu bilgisayar")};
         for (int c = 0; c < cells.size(); ++c) {
             auto *item = new QTableWidgetItem(cells[c]);
@@ -136,8 +139,7 @@ void TFYedek::GeriYukleClick()
                             backup::TitleRestore))
         return;
     try {
-        const auto present =
-            backup::Backups(m_ctx.store, *m_ctx.settings, m_ctx.clock, m_ctx.prompter).restore(chosen.path);
+        const auto present = backup::Backups(m_ctx.store, *m_ctx.settings, m_ctx.clock, m_ctx.prompter).restore(chosen.path);
         QString told = backup::MsgRestored.arg(present ? backup::whenText(present->made) + u' ' + present->why()
                                                        : QStringLiteral("(bozuk dosyalar ayrıca saklandı)"));
         // The database did not open at start (it was damaged): the windows open it at the next start.

@@ -223,11 +223,10 @@ void TForm5::makeBrowser()
     connect(m_steps, &eokul::PhoneSteps::securityCodeHidden, m_panel2, &QWidget::hide);
     connect(m_steps, &eokul::PhoneSteps::progressed, m_runPanel, &PhoneRunPanel::progressed);
     connect(m_steps, &eokul::PhoneSteps::studentSkipped, m_runPanel, &PhoneRunPanel::skipped);
-    connect(m_steps, &eokul::PhoneSteps::runEnded, this,
-            [this](eokul::PhoneSteps::Ending, const QString &message) {
-                m_runPanel->ended(message);
-                m_speedButton4->setEnabled(true);
-            });
+    connect(m_steps, &eokul::PhoneSteps::runEnded, this, [this](eokul::PhoneSteps::Ending, const QString &message) {
+        m_runPanel->ended(message);
+        m_speedButton4->setEnabled(true);
+    });
     connect(m_runPanel, &PhoneRunPanel::stopClicked, m_steps, &eokul::PhoneSteps::stop);
 }
 

@@ -68,8 +68,7 @@ bool QuietWebPage::javaScriptConfirm(const QUrl &origin, const QString &msg)
     return false;
 }
 
-bool QuietWebPage::javaScriptPrompt(const QUrl &origin, const QString &msg, const QString &defaultValue,
-                                    QString *result)
+bool QuietWebPage::javaScriptPrompt(const QUrl &origin, const QString &msg, const QString &defaultValue, QString *result)
 {
     if (!m_quiet)
         return QWebEnginePage::javaScriptPrompt(origin, msg, defaultValue, result);

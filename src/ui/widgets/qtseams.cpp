@@ -78,14 +78,13 @@ QRect screenRoom()
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 700);
 }
 
-std::unique_ptr<QDialog> message(Kind kind, const QString &text, const QString &title, const QRect &room,
-                                 QWidget *parent, bool defaultNo)
+std::unique_ptr<QDialog> message(Kind kind, const QString &text, const QString &title, const QRect &room, QWidget *parent,
+                                 bool defaultNo)
 {
     const QString body = shownLineBreaks(text);
     const bool question = kind == Kind::Question;
-    auto box = std::make_unique<QMessageBox>(question ? QMessageBox::Question : QMessageBox::Information,
-                                             titleOr(title), body,
-                                             question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
+    auto box = std::make_unique<QMessageBox>(question ? QMessageBox::Question : QMessageBox::Information, titleOr(title),
+                                             body, question ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok, parent);
     if (question) {
         box->setButtonText(QMessageBox::Yes, QStringLiteral("Evet"));
         box->setButtonText(QMessageBox::No, QStringLiteral("Hayır"));
@@ -122,7 +121,7 @@ std::unique_ptr<QDialog> message(Kind kind, const QString &text, const QString &
     QObject::connect(buttons, &QDialogButtonBox::clicked, d.get(), [dialog = d.get(), buttons](QAbstractButton *b) {
         const auto role = buttons->buttonRole(b);
         dialog->done(role == QDialogButtonBox::YesRole || role == QDialogButtonBox::AcceptRole ? QDialog::Accepted
-                                                                                                 : QDialog::Rejected);
+                                                                                               : QDialog::Rejected);
     });
     layout->addWidget(buttons);
     bound(*d, room);
@@ -133,13 +132,12 @@ bool accepted(QDialog &dialog, int execResult)
 {
     if (auto *box = qobject_cast<QMessageBox *>(&dialog))
         return box->clickedButton() != nullptr &&
-               (box->clickedButton() == box->button(QMessageBox::Yes) ||
-                box->clickedButton() == box->button(QMessageBox::Ok));
+            (box->clickedButton() == box->button(QMessageBox::Yes) || box->clickedButton() == box->button(QMessageBox::Ok));
     return execResult == QDialog::Accepted;
 }
 
-std::unique_ptr<QDialog> report(const QString &title, const QString &heading, const QStringList &lines,
-                                const QRect &room, QWidget *parent)
+std::unique_ptr<QDialog> report(const QString &title, const QString &heading, const QStringList &lines, const QRect &room,
+                                QWidget *parent)
 {
     QStringList items;
     items.reserve(lines.size());
@@ -191,8 +189,7 @@ std::unique_ptr<QDialog> report(const QString &title, const QString &heading, co
 
 void QtPrompter::info(const QString &text, const QString &title)
 {
-    auto box =
-        promptbox::message(promptbox::Kind::Info, text, title, promptbox::screenRoom(), QApplication::activeWindow());
+    auto box = promptbox::message(promptbox::Kind::Info, text, title, promptbox::screenRoom(), QApplication::activeWindow());
     box->exec();
 }
 
@@ -270,11 +267,9 @@ QString QtPrompter::openFile(const QString &filter, const QString &dir, const QS
                                         qtFilter(filter));
 }
 
-QString QtPrompter::saveFile(const QString &filter, const QString &dir, const QString &defaultSuffix,
-                             const QString &title)
+QString QtPrompter::saveFile(const QString &filter, const QString &dir, const QString &defaultSuffix, const QString &title)
 {
-    QFileDialog dlg(QApplication::activeWindow(), title.isEmpty() ? QStringLiteral("Kaydet") : title, dir,
-                    qtFilter(filter));
+    QFileDialog dlg(QApplication::activeWindow(), title.isEmpty() ? QStringLiteral("Kaydet") : title, dir, qtFilter(filter));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(defaultSuffix);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())

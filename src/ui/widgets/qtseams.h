@@ -20,8 +20,8 @@ std::unique_ptr<QDialog> message(Kind kind, const QString &text, const QString &
 // True when the dialog `message` made was closed with "Evet" (or "Tamam").
 bool accepted(QDialog &dialog, int execResult);
 // A list of messages with "Kopyala", "Yazdır" and "Kapat".
-std::unique_ptr<QDialog> report(const QString &title, const QString &heading, const QStringList &lines,
-                                const QRect &room, QWidget *parent = nullptr);
+std::unique_ptr<QDialog> report(const QString &title, const QString &heading, const QStringList &lines, const QRect &room,
+                                QWidget *parent = nullptr);
 // The available area of the screen the active window is on.
 QRect screenRoom();
 } // namespace promptbox

@@ -155,8 +155,7 @@ void growTo(QWidget *window, const QSize &wanted)
 {
     const QSize grown = window->size().expandedTo(wanted);
     const QRect room = freeArea(window);
-    window->resize(room.isValid() ? grown.boundedTo(room.size() - (window->frameGeometry().size() - window->size()))
-                                  : grown);
+    window->resize(room.isValid() ? grown.boundedTo(room.size() - (window->frameGeometry().size() - window->size())) : grown);
     keepOnScreen(window);
 }
 

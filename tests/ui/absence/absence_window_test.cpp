@@ -173,9 +173,9 @@ TEST_F(AbsenceWindowTest, DetailedReportImportTickAndSendInBothFormats)
 
         // One personalised request in list form, fields in order.
         const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
-        EXPECT_EQ(names(r.fields), (QStringList{QStringLiteral("kadi"), QStringLiteral("sf"), QStringLiteral("gonderen"),
-                                                QStringLiteral("ack"), QStringLiteral("msjj"), QStringLiteral("to"),
-                                                QStringLiteral("tur")}));
+        EXPECT_EQ(names(r.fields),
+                  (QStringList{QStringLiteral("kadi"), QStringLiteral("sf"), QStringLiteral("gonderen"),
+                               QStringLiteral("ack"), QStringLiteral("msjj"), QStringLiteral("to"), QStringLiteral("tur")}));
         EXPECT_EQ(field(r.fields, QStringLiteral("gonderen")), QString());
         EXPECT_EQ(field(r.fields, QStringLiteral("ack")), QStringLiteral("devam bildirim2"));
         EXPECT_EQ(field(r.fields, QStringLiteral("tur")), QStringLiteral("nn"));
@@ -186,8 +186,9 @@ TEST_F(AbsenceWindowTest, DetailedReportImportTickAndSendInBothFormats)
         // The unticked row (105) and the unknown class (999) were not walked; the one without phone is told.
         const QStringList infos = ui.prompter().infos();
         ASSERT_EQ(infos.size(), 3);
-        EXPECT_EQ(infos[0], QStringLiteral("Mehmet Öz adlı öğrencinin telefonu(telefon1:) geçerli bir numara değil, o "
-                                           "nedenle ona gönderim yapılamayacak..."));
+        EXPECT_EQ(infos[0],
+                  QStringLiteral("Mehmet Öz adlı öğrencinin telefonu(telefon1:) geçerli bir numara değil, o "
+                                 "nedenle ona gönderim yapılamayacak..."));
         EXPECT_EQ(infos[1], QStringLiteral("Listedeki 4 öğrencinin 2 kişisine bildirim gönderiliyor."));
         EXPECT_TRUE(infos[2].startsWith(sentlog::MsgSent));
 
@@ -209,8 +210,8 @@ TEST_F(AbsenceWindowTest, DetailedReportImportTickAndSendInBothFormats)
         const QStringList lst = textfile::readLines(ui.ctx->folder().dataFile(QStringLiteral("lst3.lst")));
         ASSERT_EQ(lst.size(), 17);
         EXPECT_EQ(lst[0], fixture(QString::fromLatin1(file)));
-        EXPECT_EQ(lst.mid(1, 4), (QStringList{QStringLiteral("-1"), QStringLiteral("-1"), QStringLiteral("-1"),
-                                              QStringLiteral("0")}));
+        EXPECT_EQ(lst.mid(1, 4),
+                  (QStringList{QStringLiteral("-1"), QStringLiteral("-1"), QStringLiteral("-1"), QStringLiteral("0")}));
         ui.store().devamBuffer().setFiltered(false);
     }
 }
@@ -222,11 +223,11 @@ TEST_F(AbsenceWindowTest, CommandLineStoresWhatTheWindowStores)
         importDetailed(QString::fromLatin1(file));
         const QStringList window = listRows();
         ASSERT_FALSE(window.isEmpty());
-        const ProcessResult cli = runIsolated(
-            QStringLiteral(LUMO_CLI_PATH),
-            {QStringLiteral("--home"), ui.fx.root(), QStringLiteral("absence"), QStringLiteral("import"),
-             fixture(QString::fromLatin1(file)), QStringLiteral("--day"), QStringLiteral("2026-12-15")},
-            ui.fx.path(QStringLiteral("clihome")));
+        const ProcessResult cli = runIsolated(QStringLiteral(LUMO_CLI_PATH),
+                                              {QStringLiteral("--home"), ui.fx.root(), QStringLiteral("absence"),
+                                               QStringLiteral("import"), fixture(QString::fromLatin1(file)),
+                                               QStringLiteral("--day"), QStringLiteral("2026-12-15")},
+                                              ui.fx.path(QStringLiteral("clihome")));
         EXPECT_EQ(cli.outLines(), window);
     }
 }
@@ -336,9 +337,10 @@ TEST_F(AbsenceWindowTest, RepeatQuestionCountsTheSameAbsenceOnlyAndCanSendTheNew
 {
     // A letter reached 101's parent this morning.
     const QString to101 = QStringLiteral("#05321112233 \"101,Ali Yılmaz\"");
-    const qint64 letter = raporekle(ui.store().mesajlar(), ui.fx.clock, QStringLiteral("Sayın Velimiz; <# AdiSoyadi #> ..."), to101, 1,
-                                    ui.prompter());
-    ASSERT_TRUE(markRow(ui.store().mesajlar(), letter, true, QStringLiteral("77"), ui.prompter(), answerStates(AnswerStyle::Window)));
+    const qint64 letter = raporekle(ui.store().mesajlar(), ui.fx.clock, QStringLiteral("Sayın Velimiz; <# AdiSoyadi #> ..."),
+                                    to101, 1, ui.prompter());
+    ASSERT_TRUE(
+        markRow(ui.store().mesajlar(), letter, true, QStringLiteral("77"), ui.prompter(), answerStates(AnswerStyle::Window)));
 
     importDetailed(QStringLiteral("gunluk_ayrintili.xls"));
     TfDevamIlk *w = ui.devamIlk.get();
@@ -355,8 +357,8 @@ TEST_F(AbsenceWindowTest, RepeatQuestionCountsTheSameAbsenceOnlyAndCanSendTheNew
     ASSERT_TRUE(list.connect(ui.prompter()));
     {
         AbsenceList::Batch b(list);
-        ASSERT_TRUE(b.add({true, 103, QStringLiteral("Zeynep Şahin"), QStringLiteral("10B"),
-                           QStringLiteral("15.12.2026"), QStringLiteral("D"), QStringLiteral("1")}));
+        ASSERT_TRUE(b.add({true, 103, QStringLiteral("Zeynep Şahin"), QStringLiteral("10B"), QStringLiteral("15.12.2026"),
+                           QStringLiteral("D"), QStringLiteral("1")}));
         b.finish();
     }
     const auto requests = ui.sim->journal().size();
@@ -397,8 +399,9 @@ TEST_F(AbsenceWindowTest, OptedOutParentIsLeftOutAndItsAbsenceStaysUntold)
     ui.prompter().clear();
     ui.prompter().queueAsk(true);
     in<QPushButton>(w, "SpeedButton4")->click();
-    EXPECT_EQ(question().text, sendchecks::MsgOptedOut.arg(1).arg(QStringLiteral("101,Ali Yılmaz")) +
-                                   QStringLiteral("\r1 alıcı, 1 SMS (1 birim), kalan kontör 4953. Gönderilsin mi?"));
+    EXPECT_EQ(question().text,
+              sendchecks::MsgOptedOut.arg(1).arg(QStringLiteral("101,Ali Yılmaz")) +
+                  QStringLiteral("\r1 alıcı, 1 SMS (1 birim), kalan kontör 4953. Gönderilsin mi?"));
     const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
     EXPECT_EQ(field(r.fields, QStringLiteral("to")), QStringLiteral("#5441112233 \"102,Ayşe Kaya\""));
     EXPECT_EQ(field(r.fields, QStringLiteral("msjj")), Notice102 + u'|');
@@ -497,8 +500,8 @@ TEST_F(AbsenceWindowTest, WrongReportsAndMissingFilesAreTold)
         bool step2;      // step 2 shows
     } cases[] = {
         {fixture(QStringLiteral("yok.xls")), absence::MsgFileMissing, false},
-        {fixture(QStringLiteral("devamsizlik_toplam.xlsx")), QStringLiteral("\"devamsizlik_toplam.xlsx\" dosyasında \"Sheet1\""),
-         false},
+        {fixture(QStringLiteral("devamsizlik_toplam.xlsx")),
+         QStringLiteral("\"devamsizlik_toplam.xlsx\" dosyasında \"Sheet1\""), false},
         {fixture(QStringLiteral("belge.xls")), QStringLiteral("\"belge.xls\""), false},
         {fixture(QStringLiteral("bos_rapor.xls")), absence::MsgNoDateColumn, true},
     };
@@ -535,7 +538,8 @@ TEST_F(AbsenceWindowTest, EveryCommandOpensItsWindow)
 {
     auto opens = [&](QDialog *dialog, const std::function<void()> &command) {
         bool shown = false;
-        whileModal(dialog, [&] { shown = dialog->isVisible() && dialog->isModal(); }, command);
+        whileModal(
+            dialog, [&] { shown = dialog->isVisible() && dialog->isModal(); }, command);
         return shown;
     };
     TFdevam *inDay = ui.devam.get();
@@ -666,8 +670,7 @@ TEST_F(AbsenceWindowTest, DayButtonsCrossMonthAndYearEnds)
 TEST_F(AbsenceWindowTest, PastedReportRunOverTheSameList)
 {
     importDetailed(QStringLiteral("gunluk_ayrintili.xls"));
-    NoticeSender sender(ui.store(), *ui.ctx->settings, ui.prompter(), ui.ctx->clock, ui.ctx->account,
-                        ui.sms->sendRun());
+    NoticeSender sender(ui.store(), *ui.ctx->settings, ui.prompter(), ui.ctx->clock, ui.ctx->account, ui.sms->sendRun());
     ListNoticeSource source(ui.store().devamBuffer());
     NoticeSender::Request r;
     r.options.window = NoticeWindow::Pasted;
@@ -687,8 +690,7 @@ TEST_F(AbsenceWindowTest, PastedReportRunOverTheSameList)
     const GatewaySim::Request q = ui.sim->last(QStringLiteral("/zzz_get62.php"));
     EXPECT_EQ(field(q.fields, QStringLiteral("ack")), QStringLiteral("devam bildirim33"));
     EXPECT_EQ(field(q.fields, QStringLiteral("msjj")), QStringLiteral("Ayşe Kaya Öğleden Sonra Yarım Gün|"));
-    EXPECT_EQ(ui.prompter().infos().first(),
-              QStringLiteral("Kayıtsız Öğrenci adlı öğrenci kayıtlarda bulunamadı..."));
+    EXPECT_EQ(ui.prompter().infos().first(), QStringLiteral("Kayıtsız Öğrenci adlı öğrenci kayıtlarda bulunamadı..."));
     const QStringList lst = textfile::readLines(ui.ctx->folder().dataFile(QStringLiteral("lst35.lst")));
     ASSERT_EQ(lst.size(), 16);
     EXPECT_EQ(lst[0], QStringLiteral("-1"));
@@ -703,10 +705,8 @@ TEST(QtPrompterTest, ThreeChoiceQuestionDefaultsToNo)
         const char *press; // a button's caption, or "enter" / "escape"
         Choice answer;
     } cases[] = {
-        {"Evet", Choice::Yes},
-        {"Yalnız bildirilmemişlere gönder", Choice::Third},
-        {"Hayır", Choice::No},
-        {"enter", Choice::No},
+        {"Evet", Choice::Yes},  {"Yalnız bildirilmemişlere gönder", Choice::Third},
+        {"Hayır", Choice::No},  {"enter", Choice::No},
         {"escape", Choice::No},
     };
     for (const auto &c : cases) {
@@ -732,8 +732,9 @@ TEST(QtPrompterTest, ThreeChoiceQuestionDefaultsToNo)
         EXPECT_EQ(prompter.choose(QStringLiteral("Gönderilsin mi?"), QStringLiteral("Yalnız bildirilmemişlere gönder")),
                   c.answer);
         captions.sort();
-        EXPECT_EQ(captions, (QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır"),
-                                         QStringLiteral("Yalnız bildirilmemişlere gönder")}));
+        EXPECT_EQ(captions,
+                  (QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır"),
+                               QStringLiteral("Yalnız bildirilmemişlere gönder")}));
         EXPECT_EQ(defaultCaption, QStringLiteral("Hayır"));
     }
 }
@@ -747,8 +748,9 @@ TEST(AbsenceSendingPanel, DurdurStopsTheSharedSendingRun)
     run.setTellUser(false);
     run.setFieldLimit(30);
     ui.sim->setAnswerDelay(200);
-    const std::pair<const char *, QWidget *> windows[] = {
-        {"TfDevamIlk", ui.devamIlk.get()}, {"TFdevam", ui.devam.get()}, {"TFMektup", ui.mektup.get()}};
+    const std::pair<const char *, QWidget *> windows[] = {{"TfDevamIlk", ui.devamIlk.get()},
+                                                          {"TFdevam", ui.devam.get()},
+                                                          {"TFMektup", ui.mektup.get()}};
     for (const auto &[name, window] : windows) {
         auto *panel = child<QWidget>(window, QStringLiteral("Panel_Gonderiliyor"));
         ASSERT_NE(panel, nullptr) << name;
@@ -805,6 +807,7 @@ TEST_F(AbsenceWindowTest, TestMessageGoesToTheSchoolsPhoneAndCountsForNothing)
     ASSERT_EQ(ui.sim->journal().size(), before + 2);
     const GatewaySim::Request real = ui.sim->last(QStringLiteral("/zzz_get62.php"));
     EXPECT_EQ(field(real.fields, QStringLiteral("to")), To101And102);
-    EXPECT_EQ(field(test.fields, QStringLiteral("msjj")), field(real.fields, QStringLiteral("msjj")).section(u'|', 0, 0) + u'|');
+    EXPECT_EQ(field(test.fields, QStringLiteral("msjj")),
+              field(real.fields, QStringLiteral("msjj")).section(u'|', 0, 0) + u'|');
     EXPECT_FALSE(ui.lastLog().text(u"mesaj").startsWith(testsend::LogMark));
 }

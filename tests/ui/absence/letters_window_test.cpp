@@ -26,8 +26,8 @@ namespace {
 void seedTotals(Database &db)
 {
     seedSchool(db);
-    const std::pair<int, QVariant> totals[] = {{101, 5.0}, {102, 9.5}, {103, 10.0}, {104, 12.0}, {105, 15.0},
-                                               {106, QVariant()}};
+    const std::pair<int, QVariant> totals[] = {{101, 5.0},  {102, 9.5},  {103, 10.0},
+                                               {104, 12.0}, {105, 15.0}, {106, QVariant()}};
     for (const auto &[no, total] : totals)
         db.exec(QStringLiteral("UPDATE teldefteri SET ozursuzDevamsizlik=? WHERE ogrencino=?"), {total, no});
 }
@@ -58,7 +58,11 @@ protected:
     }
     int marked()
     {
-        return ui.store().contacts().scalar(QStringLiteral("SELECT COUNT(*) FROM teldefteri WHERE ") + test::markedHere(ui.store().contacts(), QStringLiteral("teldefteri"))).toInt();
+        return ui.store()
+            .contacts()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM teldefteri WHERE ") +
+                    test::markedHere(ui.store().contacts(), QStringLiteral("teldefteri")))
+            .toInt();
     }
 
     UiHarness ui;
@@ -119,8 +123,8 @@ TEST_F(LettersWindowTest, WrongChoicesAreToldAndListNothing)
         in<QSpinBox>("Edit1")->setValue(lower);
         in<QSpinBox>("Edit2")->setValue(upper);
         in<QPushButton>("SpeedButton2")->click();
-        EXPECT_EQ(ui.prompter().texts(), QStringList{QStringLiteral(
-                                             "Gün aralığının birinci değeri ikinci değerinden küçük olmalıdır, lütfen "
+        EXPECT_EQ(ui.prompter().texts(),
+                  QStringList{QStringLiteral("Gün aralığının birinci değeri ikinci değerinden küçük olmalıdır, lütfen "
                                              "aralığı düzeltip tekrar listeleyiniz.")});
         EXPECT_EQ(listed().size(), 6);
         EXPECT_EQ(marked(), 0);

@@ -68,15 +68,15 @@ protected:
     QString student(int no, const char *columns)
     {
         QString out;
-        ui.store().contacts().query(QStringLiteral("SELECT %1 FROM teldefteri WHERE ogrencino=?")
-                                        .arg(QString::fromLatin1(columns)),
-                                    {no}, [&](const SqlRow &r) {
-                                        QStringList f;
-                                        for (int i = 0; i < r.count(); ++i)
-                                            f << r.value(i).toString();
-                                        out = f.join(u'|');
-                                        return false;
-                                    });
+        ui.store().contacts().query(
+            QStringLiteral("SELECT %1 FROM teldefteri WHERE ogrencino=?").arg(QString::fromLatin1(columns)), {no},
+            [&](const SqlRow &r) {
+                QStringList f;
+                for (int i = 0; i < r.count(); ++i)
+                    f << r.value(i).toString();
+                out = f.join(u'|');
+                return false;
+            });
         return out;
     }
 
@@ -115,16 +115,18 @@ TEST_F(PastedWindowTest, DayReportPastedImportedTickedAndSent)
 
     ui.prompter().clear();
     click(w.get(), "SpeedButton28");
-    EXPECT_EQ(ui.prompter().infos(), QStringList{QStringLiteral("1O5 HATALI SATIR D 1işlenemedi lütfen elle yapmayı "
-                                                                "deneyiniz.!")});
-    EXPECT_EQ(listRows(), (QStringList{
-                              QStringLiteral("101|ALİ YILMAZ| A Şubesi|15/12/2026|D|1"),
-                              QStringLiteral("102|AYŞE KAYA| A Şubesi|15/12/2026|ÖY|0,5"),
-                              QStringLiteral("106|ÖMER IŞIK| A Şubesi|15/12/2026|G|1"),
-                              QStringLiteral("103|ZEYNEP ŞAHİN| B Şubesi|15/12/2026|S|1"),
-                              QStringLiteral("104|MEHMET ÖZ| B Şubesi|15/12/2026|D|1"),
-                              QStringLiteral("999|KAYITSIZ ÖĞRENCİ| B Şubesi|15/12/2026|SY|0,5"),
-                          }));
+    EXPECT_EQ(ui.prompter().infos(),
+              QStringList{QStringLiteral("1O5 HATALI SATIR D 1işlenemedi lütfen elle yapmayı "
+                                         "deneyiniz.!")});
+    EXPECT_EQ(listRows(),
+              (QStringList{
+                  QStringLiteral("101|ALİ YILMAZ| A Şubesi|15/12/2026|D|1"),
+                  QStringLiteral("102|AYŞE KAYA| A Şubesi|15/12/2026|ÖY|0,5"),
+                  QStringLiteral("106|ÖMER IŞIK| A Şubesi|15/12/2026|G|1"),
+                  QStringLiteral("103|ZEYNEP ŞAHİN| B Şubesi|15/12/2026|S|1"),
+                  QStringLiteral("104|MEHMET ÖZ| B Şubesi|15/12/2026|D|1"),
+                  QStringLiteral("999|KAYITSIZ ÖĞRENCİ| B Şubesi|15/12/2026|SY|0,5"),
+              }));
     auto *tabs = in<QTabWidget>(w.get(), "PageControl1");
     EXPECT_TRUE(tabs->isVisibleTo(w.get()));
     EXPECT_EQ(tabs->currentIndex(), 0);
@@ -159,10 +161,12 @@ TEST_F(PastedWindowTest, DayReportPastedImportedTickedAndSent)
 
     const QStringList infos = ui.prompter().infos();
     ASSERT_GE(infos.size(), 3);
-    EXPECT_EQ(infos[0], QStringLiteral("ÖMER IŞIK adlı öğrencinin telefonu(telefon1:0312 444 55 66) geçerli bir numara "
-                                       "değil, o nedenle ona gönderim yapılamayacak..."));
-    EXPECT_EQ(infos[1], QStringLiteral("MEHMET ÖZ adlı öğrencinin telefonu(telefon1:) geçerli bir numara değil, o "
-                                       "nedenle ona gönderim yapılamayacak..."));
+    EXPECT_EQ(infos[0],
+              QStringLiteral("ÖMER IŞIK adlı öğrencinin telefonu(telefon1:0312 444 55 66) geçerli bir numara "
+                             "değil, o nedenle ona gönderim yapılamayacak..."));
+    EXPECT_EQ(infos[1],
+              QStringLiteral("MEHMET ÖZ adlı öğrencinin telefonu(telefon1:) geçerli bir numara değil, o "
+                             "nedenle ona gönderim yapılamayacak..."));
     EXPECT_EQ(infos[2], QStringLiteral("Listedeki 6 öğrencinin 3 kişisine bildirim gönderiliyor."));
     const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
     EXPECT_EQ(field(r.fields, QStringLiteral("ack")), QStringLiteral("devam bildirim33"));
@@ -178,8 +182,7 @@ TEST_F(PastedWindowTest, DayReportPastedImportedTickedAndSent)
     // Afterwards: the template box is emptied, the credit asked for, the ticks kept for next time.
     EXPECT_TRUE(in<QPlainTextEdit>(w.get(), "Memo2")->toPlainText().isEmpty());
     EXPECT_EQ(creditQueries, 1);
-    EXPECT_EQ(textfile::readLines(ui.ctx->folder().dataFile(QStringLiteral("lst35.lst"))).value(2),
-              QStringLiteral("-1"));
+    EXPECT_EQ(textfile::readLines(ui.ctx->folder().dataFile(QStringLiteral("lst35.lst"))).value(2), QStringLiteral("-1"));
     TableView &log = ui.lastLog();
     EXPECT_EQ(log.text(u"durumu"), QStringLiteral("Beklemede"));
 
@@ -330,7 +333,7 @@ TEST_F(PastedWindowTest, TheThreeCommandsOpenTheWindowInTheirFlows)
             auto *w = qobject_cast<TForm32 *>(QApplication::activeModalWidget());
             ASSERT_NE(w, nullptr);
             seen = w->isModal() && w->flow() == c.flow &&
-                   w->activePanel() == w->findChild<QWidget *>(QString::fromLatin1(c.active));
+                w->activePanel() == w->findChild<QWidget *>(QString::fromLatin1(c.active));
             w->reject();
         });
         b->click();

@@ -138,8 +138,8 @@ TEST_F(BirthdaySendTest, NothingIsSentWhenTheUserSaysNoOrNobodyHasABirthDate)
     test::setMarks(ui.store().contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("ogrencino=105"));
     test::setMarks(ui.store().contacts(), QStringLiteral("teldefteri"), false, QStringLiteral("ogrencino<>105"));
     sendThrough(command, QStringLiteral("Kutlu olsun"), true);
-    EXPECT_EQ(ui.prompter().infos(), (QStringList{birthdays::withoutDateText({QStringLiteral("Elif Çelik")}),
-                                                  birthdays::MsgNoBirthDates}));
+    EXPECT_EQ(ui.prompter().infos(),
+              (QStringList{birthdays::withoutDateText({QStringLiteral("Elif Çelik")}), birthdays::MsgNoBirthDates}));
     EXPECT_TRUE(sends().isEmpty());
 
     // Numbers typed into the box cannot be greeted on a birthday.

@@ -32,15 +32,17 @@ protected:
     }
     QVariantList marked()
     {
-        return ui.store().contacts().firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE ") + test::markedHere(ui.store().contacts(), QStringLiteral("teldefteri")) + QStringLiteral(" ORDER BY 1"));
+        return ui.store().contacts().firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE ") +
+                                                 test::markedHere(ui.store().contacts(), QStringLiteral("teldefteri")) +
+                                                 QStringLiteral(" ORDER BY 1"));
     }
     // The compose window's numbers box while it is open after `open`.
     QString composeNumbersAfter(const std::function<void()> &open)
     {
         QString numbers = QStringLiteral("<not opened>");
         whileModal(
-            ui.sms.get(),
-            [&] { numbers = child<QPlainTextEdit>(ui.sms.get(), QStringLiteral("Memo3"))->toPlainText(); }, open);
+            ui.sms.get(), [&] { numbers = child<QPlainTextEdit>(ui.sms.get(), QStringLiteral("Memo3"))->toPlainText(); },
+            open);
         return numbers;
     }
     UiHarness ui;
@@ -128,9 +130,10 @@ TEST_F(CollectorWindowTest, SchoolNumbersThatMatchNobodySelectNobody)
         QString told;
     } cases[] = {
         {QStringLiteral("Ali\nVeli\n"), collector::MsgNothingMatched},
-        {QStringLiteral("888\n999"), QStringLiteral("\r888\r999 numaralı öğrenciler bulunamadı(2 öge), lütfen öğrenci "
-                                                   "listesinde var olduğundan emin olunuz.\r0 numara, eşleştirildi ve "
-                                                   "seçildi.")},
+        {QStringLiteral("888\n999"),
+         QStringLiteral("\r888\r999 numaralı öğrenciler bulunamadı(2 öge), lütfen öğrenci "
+                        "listesinde var olduğundan emin olunuz.\r0 numara, eşleştirildi ve "
+                        "seçildi.")},
     };
     for (const auto &c : cases) {
         ui.prompter().clear();

@@ -98,8 +98,7 @@ TEST_F(ComposeTest, PlainSendingGoesOutInFieldOrderAndIsLogged)
     EXPECT_TRUE(ui.form1->TimerYenile()->isActive());
     EXPECT_TRUE(ui.prompter().infos().last().startsWith(sentlog::MsgSent));
     // Remembered for the next run.
-    EXPECT_EQ(ayir(*readHistory(ui.ctx->folder())).first(),
-              QStringLiteral("Yarin veli toplantisi var & saat=14:00 #1"));
+    EXPECT_EQ(ayir(*readHistory(ui.ctx->folder())).first(), QStringLiteral("Yarin veli toplantisi var & saat=14:00 #1"));
 }
 
 TEST_F(ComposeTest, SecondClickAsksBeforeTheSameTextGoesAgain)
@@ -134,9 +133,8 @@ TEST_F(ComposeTest, SecondClickAsksBeforeTheSameTextGoesAgain)
                 ui.prompter().queueAsk(*c.answer);
             press();
             const auto &records = ui.prompter().records();
-            const auto asked = std::find_if(records.begin(), records.end(), [](const TestPrompter::Record &r) {
-                return r.kind == TestPrompter::Kind::Ask;
-            });
+            const auto asked = std::find_if(records.begin(), records.end(),
+                                            [](const TestPrompter::Record &r) { return r.kind == TestPrompter::Kind::Ask; });
             ASSERT_EQ(asked != records.end(), c.answer.has_value());
             if (c.answer) {
                 EXPECT_EQ(asked->text, sentlog::repeatText(2, 2));
@@ -326,8 +324,9 @@ TEST_F(ComposeTest, PersonalisedRefusalsSendNothing)
     } cases[] = {
         {QStringLiteral("<# Yok #> merhaba"), QStringLiteral("teldefteri tablosunda Yok alanı yok.")},
         {QStringLiteral("Bozuk <# AdiSoyadi"), textrules::MsgBadPlaceholder},
-        {QStringLiteral("<# EkNot #>"), QStringLiteral("#x#y değeri geçersiz karakter içeriyor, lütfen ;(noktalı virgül) "
-                                                      "karakterini siliniz.(Ali Yılmaz)")},
+        {QStringLiteral("<# EkNot #>"),
+         QStringLiteral("#x#y değeri geçersiz karakter içeriyor, lütfen ;(noktalı virgül) "
+                        "karakterini siliniz.(Ali Yılmaz)")},
     };
     ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET EkNot='x#y' WHERE ogrencino=101"));
     for (const auto &c : cases) {
@@ -445,8 +444,10 @@ TEST_F(ComposeTest, NumberWithALetterIsDroppedNotSentToTheGateway)
         messageBox()->setPlainText(QStringLiteral("Deneme"));
         press();
     });
-    EXPECT_EQ(ui.prompter().infos().first(), QStringLiteral("0532111223O numarası geçersiz, gönderim listesinden çıkartıldı..."));
-    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("to")), QStringLiteral("05321112233;"));
+    EXPECT_EQ(ui.prompter().infos().first(),
+              QStringLiteral("0532111223O numarası geçersiz, gönderim listesinden çıkartıldı..."));
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("to")),
+              QStringLiteral("05321112233;"));
     EXPECT_EQ(log().text(u"durumu"), durum::Accepted);
 }
 
@@ -474,7 +475,8 @@ TEST_F(ComposeTest, GroupItems)
     ui.fx.prompter.queueInput(QStringLiteral("Yeni Veliler"));
     withWindow(QStringLiteral("05321112233;5441112233;"), [&] { ui.sms->saveAsNewGroup(); });
     EXPECT_EQ(ui.prompter().infos().last(), QStringLiteral("2/0 numara telefon numarası, Yeni grup olarak kaydedildi, "));
-    EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT telAdedi FROM gruplar WHERE Grupadi='Yeni Veliler'")).toInt(), 2);
+    EXPECT_EQ(
+        ui.store().contacts().scalar(QStringLiteral("SELECT telAdedi FROM gruplar WHERE Grupadi='Yeni Veliler'")).toInt(), 2);
 
     ui.fx.prompter.queueInput(QString());
     withWindow(QStringLiteral("05321112233;"), [&] { ui.sms->saveAsNewGroup(); });
@@ -488,9 +490,11 @@ TEST_F(ComposeTest, GroupItems)
         });
         ui.sms->addToGroup();
     });
-    EXPECT_EQ(ui.prompter().infos().last(), QStringLiteral("Numaralar Servis grubuna eklendi, grupta toplam 2 adet numara oldu"));
-    EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT Telefonlar FROM gruplar WHERE Grupadi='Servis'")).toString(),
-              QStringLiteral("05321119999;05051112200;"));
+    EXPECT_EQ(ui.prompter().infos().last(),
+              QStringLiteral("Numaralar Servis grubuna eklendi, grupta toplam 2 adet numara oldu"));
+    EXPECT_EQ(
+        ui.store().contacts().scalar(QStringLiteral("SELECT Telefonlar FROM gruplar WHERE Grupadi='Servis'")).toString(),
+        QStringLiteral("05321119999;05051112200;"));
 
     withWindow(QString(), [&] {
         QTimer::singleShot(0, ui.sms->groupChooser(), [&] {
@@ -533,7 +537,8 @@ TEST_F(ComposeTest, ReadyMessagesAndHistoryMenus)
     for (QAction *a : second.readyMenu()->actions())
         if (a->text() == u"Toplantı")
             a->trigger();
-    EXPECT_EQ(child<QPlainTextEdit>(&second, QStringLiteral("Memo1"))->toPlainText(), QStringLiteral("Veli toplantısı yarın"));
+    EXPECT_EQ(child<QPlainTextEdit>(&second, QStringLiteral("Memo1"))->toPlainText(),
+              QStringLiteral("Veli toplantısı yarın"));
 }
 
 TEST_F(ComposeTest, NoAccountStopsBeforeAnything)
@@ -696,4 +701,3 @@ TEST_F(ComposeTest, DurdurStopsASendingInPartsBeforeItsNextPart)
     EXPECT_EQ(log().text(u"kime"), QStringLiteral("05051112200;905551112299;"));
     EXPECT_FALSE(stop->isEnabled());
 }
-

@@ -74,7 +74,8 @@ TEST_F(SendChecksWindow, ComposeAsksWhatItCostsAndNoSendsNothing)
         messageBox()->setPlainText(QString(160, u'a')); // two units each
         child<QCheckBox>(ui.sms.get(), QStringLiteral("CheckBox2"))->setChecked(true);
         press(); // "Hayır"
-        EXPECT_EQ(lastQuestion(sendchecks::Title), QStringLiteral("3 alıcı, 6 SMS (2 birim), kalan kontör 4953. Gönderilsin mi?"));
+        EXPECT_EQ(lastQuestion(sendchecks::Title),
+                  QStringLiteral("3 alıcı, 6 SMS (2 birim), kalan kontör 4953. Gönderilsin mi?"));
         EXPECT_EQ(sendings(QStringLiteral("/zzz_get60.php")), 0);
         ui.prompter().queueAsk(true);
         press();
@@ -103,7 +104,10 @@ TEST_F(SendChecksWindow, ComposeLeavesOptedOutStudentsOutOfAPersonalisedSending)
     const QVariantList states = ui.store().contacts().firstColumn(QStringLiteral("SELECT durumu FROM mesajlar ORDER BY id"));
     ASSERT_EQ(states.size(), 2);
     EXPECT_EQ(states[0].toString(), durum::OptedOut);
-    EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT kime FROM mesajlar WHERE durumu=?"), {durum::OptedOut}).toString(),
+    EXPECT_EQ(ui.store()
+                  .contacts()
+                  .scalar(QStringLiteral("SELECT kime FROM mesajlar WHERE durumu=?"), {durum::OptedOut})
+                  .toString(),
               QStringLiteral("5441112233\"102_Ayşe Kaya\";"));
 }
 
@@ -137,8 +141,9 @@ TEST_F(SendChecksWindow, OptOutWindowAddsRemovesImportsAndExports)
     w.addNumber();
     child<QLineEdit>(&w, QStringLiteral("Edit1"))->setText(QStringLiteral("0312 444"));
     w.addNumber();
-    EXPECT_EQ(ui.prompter().infos(), (QStringList{stoplist::MsgExists.arg(QStringLiteral("5321112233")),
-                                                 stoplist::MsgInvalid.arg(QStringLiteral("0312 444"))}));
+    EXPECT_EQ(ui.prompter().infos(),
+              (QStringList{stoplist::MsgExists.arg(QStringLiteral("5321112233")),
+                           stoplist::MsgInvalid.arg(QStringLiteral("0312 444"))}));
 
     const QString text = ui.fx.path(QStringLiteral("istemeyenler.txt"));
     textfile::writeLines(text, {QStringLiteral("05441112233"), QStringLiteral("5321112233"), QStringLiteral("yok")});
@@ -187,18 +192,25 @@ TEST_F(SendChecksWindow, SkippedStudentsAreListedAndTheRememberedFallbackReaches
     ui.store().contacts().exec(QStringLiteral("UPDATE teldefteri SET Telefon2='05551234567' WHERE ogrencino=106"));
     test::setMarks(ui.store().contacts(), QStringLiteral("teldefteri"), true, QStringLiteral("Sinifi='9A'"));
     auto sendClass = [&] {
-        whileModal(ui.sms.get(), [&] {
-            child<QCheckBox>(ui.sms.get(), QStringLiteral("CheckBox1"))->setChecked(false);
-            messageBox()->setPlainText(QStringLiteral("Veli toplantisi cuma"));
-            ui.prompter().queueAsk(true); // the cost
-            press();
-        }, [&] { QTest::mouseClick(child<QPushButton>(ui.form1.get(), QStringLiteral("SpeedButton_SmsGonder")), Qt::LeftButton); });
+        whileModal(
+            ui.sms.get(),
+            [&] {
+                child<QCheckBox>(ui.sms.get(), QStringLiteral("CheckBox1"))->setChecked(false);
+                messageBox()->setPlainText(QStringLiteral("Veli toplantisi cuma"));
+                ui.prompter().queueAsk(true); // the cost
+                press();
+            },
+            [&] {
+                QTest::mouseClick(child<QPushButton>(ui.form1.get(), QStringLiteral("SpeedButton_SmsGonder")),
+                                  Qt::LeftButton);
+            });
     };
     sendClass();
     auto reports = ui.prompter().reports();
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].lines, QStringList{QStringLiteral(
-                                    "106 Ömer Işık (9A): Telefon1: 0312 444 55 66, Telefon2: 05551234567, Telefon3: (boş)")});
+    EXPECT_EQ(reports[0].lines,
+              QStringList{
+                  QStringLiteral("106 Ömer Işık (9A): Telefon1: 0312 444 55 66, Telefon2: 05551234567, Telefon3: (boş)")});
     EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("to")),
               QStringLiteral("05321112233\"101_Ali Yılmaz\";5441112233\"102_Ayşe Kaya\";"));
 
@@ -226,7 +238,8 @@ TEST_F(SendChecksWindow, ComposeTestMessageGoesToTheTestNumberOnly)
         messageBox()->setPlainText(QStringLiteral("Sayin velimiz <# AdiSoyadi #>"));
         ui.prompter().queueAsk(true); // the cost of the test
         QTest::mouseClick(child<QPushButton>(ui.sms.get(), QStringLiteral("Button_OnceBana")), Qt::LeftButton);
-        EXPECT_EQ(lastQuestion(sendchecks::Title), QStringLiteral("1 alıcı, 1 SMS (1 birim), kalan kontör 4953. Gönderilsin mi?"));
+        EXPECT_EQ(lastQuestion(sendchecks::Title),
+                  QStringLiteral("1 alıcı, 1 SMS (1 birim), kalan kontör 4953. Gönderilsin mi?"));
         ASSERT_EQ(sendings(QStringLiteral("/zzz_get60.php")), 1);
         EXPECT_EQ(sendings(QStringLiteral("/zzz_get62.php")), 0);
         const auto test = ui.sim->last(QStringLiteral("/zzz_get60.php"));

@@ -94,8 +94,7 @@ TEST_F(SentLogWindowTest, ResendPutsTheSelectedListsAndTheMessageIntoTheComposeW
     log.open();
     QTableView *grid = ui.form64->grid();
     grid->selectRow(1);
-    grid->selectionModel()->select(grid->model()->index(0, 0),
-                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    grid->selectionModel()->select(grid->model()->index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QString numbers, message;
     whileModal(
         ui.sms.get(),
@@ -168,12 +167,18 @@ TEST_F(SentLogWindowTest, RowsWithoutAnAnswerStandOutAndAskBeforeTheyAreSentAgai
 
 TEST_F(SentLogWindowTest, ListSendingRowsNameTheirRecipientsCountEachStateAndCanBeSearched)
 {
-    gateway::ListSend l{QStringLiteral("okul"), QStringLiteral("gizli"), QString(), QStringLiteral("devam bildirim"),
+    gateway::ListSend l{QStringLiteral("okul"),
+                        QStringLiteral("gizli"),
+                        QString(),
+                        QStringLiteral("devam bildirim"),
                         QStringLiteral("Ali bugün gelmedi|Ayşe geç kaldı|"),
-                        QStringLiteral("#05321112233 \"101,Ali Yılmaz\"#05441112233 \"102,Ayşe Kaya\""), QStringLiteral("nn"), {}};
+                        QStringLiteral("#05321112233 \"101,Ali Yılmaz\"#05441112233 \"102,Ayşe Kaya\""),
+                        QStringLiteral("nn"),
+                        {}};
     const QString id = answer::gatewayId(ui.gateway->sendList(l));
     Database &db = ui.store().contacts();
-    db.exec(QStringLiteral("INSERT INTO mesajlar (tarihsaat, mesaj, mesajadedi, durumu, pus_id, kime) VALUES (?, ?, 1, ?, ?, ?)"),
+    db.exec(QStringLiteral(
+                "INSERT INTO mesajlar (tarihsaat, mesaj, mesajadedi, durumu, pus_id, kime) VALUES (?, ?, 1, ?, ?, ?)"),
             {QStringLiteral("2026-12-15 09:00:00"), QStringLiteral("devam bildirim"), durum::Waiting, id, l.to});
     // Eight notices of which the check found one delivered: the Part's "Kapandı" with its counts beside.
     QStringList eight;

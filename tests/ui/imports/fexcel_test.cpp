@@ -139,9 +139,9 @@ TEST_P(FexcelTest, OpenersShowTheChoicePageAndEveryCommandIsEnabled)
         &w(),
         [&] {
             checked = c<QRadioButton>(QStringLiteral("RadioButton2"))->isChecked() &&
-                      c<QRadioButton>(QStringLiteral("RadioButton8"))->isChecked() &&
-                      c<QWidget>(QStringLiteral("Panel10"))->isVisible() && c<QWidget>(QStringLiteral("Panel9"))->isVisible() &&
-                      !c<QWidget>(QStringLiteral("PageControl1"))->isVisible();
+                c<QRadioButton>(QStringLiteral("RadioButton8"))->isChecked() &&
+                c<QWidget>(QStringLiteral("Panel10"))->isVisible() && c<QWidget>(QStringLiteral("Panel9"))->isVisible() &&
+                !c<QWidget>(QStringLiteral("PageControl1"))->isVisible();
             lookAt(&w(), QStringLiteral("fexcel_choice"));
         },
         [&] { totals->click(); });
@@ -153,11 +153,13 @@ TEST_P(FexcelTest, OpenersShowTheChoicePageAndEveryCommandIsEnabled)
     ASSERT_NE(fromMenu, nullptr);
     EXPECT_TRUE(fromMenu->isEnabled());
     bool shown = false;
-    whileModal(&w(), [&] { shown = c<QWidget>(QStringLiteral("Panel9"))->isVisible(); }, [&] { fromMenu->click(); });
+    whileModal(
+        &w(), [&] { shown = c<QWidget>(QStringLiteral("Panel9"))->isVisible(); }, [&] { fromMenu->click(); });
     EXPECT_TRUE(shown);
 
-    for (const QString &caption : {QStringLiteral("DEvamsızlığı olmayanları SIFIR yap"),
-                                   QStringLiteral("Öğrenci/Kişi Kayıtlarını Excel dosyasına girerek içeri aktarmak istiyorum")}) {
+    for (const QString &caption :
+         {QStringLiteral("DEvamsızlığı olmayanları SIFIR yap"),
+          QStringLiteral("Öğrenci/Kişi Kayıtlarını Excel dosyasına girerek içeri aktarmak istiyorum")}) {
         QAction *found = nullptr;
         for (QAction *a : ui.form1->menuBar()->findChildren<QAction *>())
             if (a->text() == caption)
@@ -173,7 +175,8 @@ TEST_P(FexcelTest, ChoicePageRefusesNoOptionAndKeepsTheTermOutOfOtherKinds)
 {
     w().prepareChoicePage(false);
     w().Button2Click();
-    EXPECT_EQ(ui.prompter().infos(), QStringList{QStringLiteral("Lütfen devam etmek için size uygun bir seçeneği seçiniz...")});
+    EXPECT_EQ(ui.prompter().infos(),
+              QStringList{QStringLiteral("Lütfen devam etmek için size uygun bir seçeneği seçiniz...")});
     EXPECT_EQ(w().kind(), TFexcel::Kind::None);
 
     // The first-term option stays checked after the primary-school command, yet the
@@ -239,8 +242,9 @@ TEST_P(FexcelTest, RegistrationFormFromTheWindow)
     EXPECT_EQ(w().mappingList(), esl::read(ui.ctx->folder().dataFile(QStringLiteral("exkayit.esl"))).lines);
     ui.prompter().clear();
     child<QPushButton>(ui.excel.get(), QStringLiteral("SpeedButton4"))->click();
-    EXPECT_EQ(ui.prompter().infos(), (QStringList{QStringLiteral("Numarası 331 olan kayıt aktarılamadı..."),
-                                                 QStringLiteral("Aktarım Tamamlandı...")}));
+    EXPECT_EQ(ui.prompter().infos(),
+              (QStringList{QStringLiteral("Numarası 331 olan kayıt aktarılamadı..."),
+                           QStringLiteral("Aktarım Tamamlandı...")}));
     EXPECT_EQ(row(101), QStringLiteral("AYŞE YILMAZ|5321234567|1|1|2"));
     EXPECT_EQ(row(330), QStringLiteral("ŞÜKRÜ IŞIK|0532 123 45 67|||"));
     lookAt(&w(), QStringLiteral("fexcel_registration"));
@@ -263,8 +267,8 @@ TEST_P(FexcelTest, RegistrationIntoAReadOnlyDatabaseSaysOnceWhy)
     child<QPushButton>(ui.excel.get(), QStringLiteral("SpeedButton4"))->click();
     const QStringList infos = ui.prompter().infos();
     ASSERT_EQ(infos.size(), 1) << infos.join(u'\n').toStdString();
-    EXPECT_TRUE(infos.front().startsWith(QStringLiteral("Veri tabanına yazılamıyor (salt okunur): ") +
-                                         QDir::toNativeSeparators(db)))
+    EXPECT_TRUE(
+        infos.front().startsWith(QStringLiteral("Veri tabanına yazılamıyor (salt okunur): ") + QDir::toNativeSeparators(db)))
         << infos.front().toStdString();
     EXPECT_TRUE(ui.prompter().reports().empty());
     EXPECT_EQ(row(330), QStringLiteral("<none>"));
@@ -284,8 +288,9 @@ TEST_P(FexcelTest, FreeImportWithSelectorsPreviewAndMappingEditor)
     EXPECT_EQ(number->itemText(number->count() - 1), QStringLiteral("Otomatik Sayı"));
     ui.prompter().clear();
     c<QPushButton>(QStringLiteral("SpeedButton6"))->click();
-    EXPECT_EQ(ui.prompter().infos(), QStringList{QStringLiteral("Öğrenci No boş bırakılamaz, excel belgesinde yok ise bu "
-                                                                "alan otomatik sayıyı seçiniz")});
+    EXPECT_EQ(ui.prompter().infos(),
+              QStringList{QStringLiteral("Öğrenci No boş bırakılamaz, excel belgesinde yok ise bu "
+                                         "alan otomatik sayıyı seçiniz")});
 
     number->setCurrentIndex(number->count() - 1);
     auto *name = c<QComboBox>(QStringLiteral("ComboBox2"));
@@ -375,7 +380,8 @@ CliImport cliImport(const QStringList &args)
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
     cli.setProcessEnvironment(env);
-    cli.start(QStringLiteral(LUMO_CLI_PATH), QStringList{QStringLiteral("--home"), other.root(), QStringLiteral("import")} + args);
+    cli.start(QStringLiteral(LUMO_CLI_PATH),
+              QStringList{QStringLiteral("--home"), other.root(), QStringLiteral("import")} + args);
     CliImport r;
     EXPECT_TRUE(cli.waitForFinished(60000));
     r.out = QString::fromUtf8(cli.readAllStandardOutput());
@@ -398,7 +404,9 @@ TEST_P(FexcelCliTest, CommandLineGivesTheSamePhoneBookAsTheWindow)
         const char *file;
         QStringList cli;
     } cases[] = {
-        {"RadioButton10", "devamsizlik_toplam_lise", {QStringLiteral("totals"), QStringLiteral("--term"), QStringLiteral("high-school")}},
+        {"RadioButton10",
+         "devamsizlik_toplam_lise",
+         {QStringLiteral("totals"), QStringLiteral("--term"), QStringLiteral("high-school")}},
         {"RadioButton4", "kayit_formu_dolu", {QStringLiteral("registration")}},
     };
     UiHarness::Options o;
@@ -430,8 +438,9 @@ TEST_P(FexcelCliTest, CommandLineGivesTheSamePhoneBookAsTheWindow)
         EXPECT_EQ(c.phoneBook, fromWindow);
         if (k.cli.front() == u"totals") {
             EXPECT_EQ(out, QStringLiteral("8 adet kayıt aktarılACAK...\n"));
-            EXPECT_EQ(err, QStringLiteral("\"on iki\" değeri tam sayıya çevrilemedi (\"Sayfa1\" sayfası, 8. satır, "
-                                          "\"numarasI\" sütunu).\n"));
+            EXPECT_EQ(err,
+                      QStringLiteral("\"on iki\" değeri tam sayıya çevrilemedi (\"Sayfa1\" sayfası, 8. satır, "
+                                     "\"numarasI\" sütunu).\n"));
             EXPECT_EQ(c.exitCode, 4);
         } else {
             EXPECT_EQ(out, QStringLiteral("4 adet kayıt aktarılACAK...\nkaydedilen: 2, eklenen: 1, aktarılamayan: 1\n"));
@@ -447,15 +456,17 @@ TEST(FexcelClassList, WindowAndCommandLineGiveTheSamePhoneBook)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("sinif_listesi.xlsx"));
-    const QStringList headings{QStringLiteral("S.No"), QStringLiteral("Öğrenci No"), QStringLiteral("Adı"),
-                               QStringLiteral("Soyadı"), QStringLiteral("Cinsiyeti"), QStringLiteral("Pansiyon Durum")};
-    lumo::test::writeTableSheet(
-        path,
-        {{QStringLiteral("Örnek Lisesi 9. Sınıf / A Şubesi Sınıf Listesi")}, headings,
-         {QStringLiteral("1"), QStringLiteral("101"), QStringLiteral("Ayşe"), QStringLiteral("YILMAZ"), QStringLiteral("Kız")},
-         {QStringLiteral("2"), QStringLiteral("130"), QStringLiteral("Yeni"), QStringLiteral("ÖĞRENCİ"), QStringLiteral("Erkek")},
-         {QStringLiteral("Kız Öğrenci Sayısı :"), QStringLiteral("1")}},
-        QStringLiteral("Sheet1"));
+    const QStringList headings{QStringLiteral("S.No"),   QStringLiteral("Öğrenci No"), QStringLiteral("Adı"),
+                               QStringLiteral("Soyadı"), QStringLiteral("Cinsiyeti"),  QStringLiteral("Pansiyon Durum")};
+    lumo::test::writeTableSheet(path,
+                                {{QStringLiteral("Örnek Lisesi 9. Sınıf / A Şubesi Sınıf Listesi")},
+                                 headings,
+                                 {QStringLiteral("1"), QStringLiteral("101"), QStringLiteral("Ayşe"),
+                                  QStringLiteral("YILMAZ"), QStringLiteral("Kız")},
+                                 {QStringLiteral("2"), QStringLiteral("130"), QStringLiteral("Yeni"),
+                                  QStringLiteral("ÖĞRENCİ"), QStringLiteral("Erkek")},
+                                 {QStringLiteral("Kız Öğrenci Sayısı :"), QStringLiteral("1")}},
+                                QStringLiteral("Sheet1"));
     UiHarness::Options o;
     o.withSimulator = false;
     o.seed = seedStudents;
@@ -470,8 +481,9 @@ TEST(FexcelClassList, WindowAndCommandLineGiveTheSamePhoneBook)
         window.prompter().queueFile(path);
         window.excel->Button1Click();
         child<QPushButton>(window.excel.get(), QStringLiteral("SinifListesiAktar"))->click();
-        EXPECT_EQ(window.prompter().infos().mid(window.prompter().infos().size() - 2), (QStringList{QStringLiteral("5 adet kayıt aktarılACAK..."),
-                                                          QStringLiteral("Aktarım Tamamlandı, 2 öğrenci aktarıldı (1 yeni kayıt).")}));
+        EXPECT_EQ(window.prompter().infos().mid(window.prompter().infos().size() - 2),
+                  (QStringList{QStringLiteral("5 adet kayıt aktarılACAK..."),
+                               QStringLiteral("Aktarım Tamamlandı, 2 öğrenci aktarıldı (1 yeni kayıt).")}));
         fromWindow = phoneBook(window.store().contacts());
     }
     ASSERT_EQ(fromWindow.size(), 4);

@@ -74,17 +74,18 @@ TEST_F(PhoneFileWindowTest, ListsTheFoldersContactFilesAndExtractsTheirMobileNum
 
         ui.prompter().clear();
         click("Button2");
-        EXPECT_EQ(result(), QStringLiteral("Memo1\n"
-                                           "05321112233 \"Ayşe Yılmaz\"\n"
-                                           "+905321112244 \"Ali Kaya\"\n"
-                                           "05441112255 \"Şule Gülşen İpekçi Öztürk\"\n"
-                                           "05051112277 \"Servis\"\n"
-                                           "+905321112288 \"Elif Çelik\"\n"
-                                           "05551112299 \"Elif Çelik\"\n"
-                                           "+905321112345 \"Ömer Işık\"\n"
-                                           "05321112200 \"Hatice Nur Doğan\"\n"
-                                           "+905321112300 \"Zeynep Şahin\"\n"
-                                           "9"));
+        EXPECT_EQ(result(),
+                  QStringLiteral("Memo1\n"
+                                 "05321112233 \"Ayşe Yılmaz\"\n"
+                                 "+905321112244 \"Ali Kaya\"\n"
+                                 "05441112255 \"Şule Gülşen İpekçi Öztürk\"\n"
+                                 "05051112277 \"Servis\"\n"
+                                 "+905321112288 \"Elif Çelik\"\n"
+                                 "05551112299 \"Elif Çelik\"\n"
+                                 "+905321112345 \"Ömer Işık\"\n"
+                                 "05321112200 \"Hatice Nur Doğan\"\n"
+                                 "+905321112300 \"Zeynep Şahin\"\n"
+                                 "9"));
         EXPECT_EQ(ui.prompter().infos(), QStringList{vcard::notVCardText(QStringLiteral("notlar.vcf"))});
     });
 }

@@ -100,8 +100,7 @@ protected:
             return;
         w().show();
         QCoreApplication::processEvents();
-        w().grab().save(qEnvironmentVariable("LUMO_GRAB") + QStringLiteral("/serbestex_") + name +
-                        QStringLiteral(".png"));
+        w().grab().save(qEnvironmentVariable("LUMO_GRAB") + QStringLiteral("/serbestex_") + name + QStringLiteral(".png"));
         w().hide();
     }
     void preview(int row)
@@ -135,8 +134,7 @@ TEST_F(SerbestExTest, EveryCommandOpensTheWindowOnItsFirstPage)
         w().setPage(TFSerbestEx::MessagePage);
         bool shownOnFirst = false;
         whileModal(
-            &w(), [&] { shownOnFirst = w().isVisible() && w().isModal() && w().page() == TFSerbestEx::FilePage; },
-            openIt);
+            &w(), [&] { shownOnFirst = w().isVisible() && w().isModal() && w().page() == TFSerbestEx::FilePage; }, openIt);
         EXPECT_TRUE(shownOnFirst);
     }
     EXPECT_TRUE(menuCommand->isEnabled() && written->isEnabled() && absence->isEnabled());
@@ -231,8 +229,7 @@ TEST_F(SerbestExTest, FilePathOffersSheetColumnsOnly)
     open(marks);
     click("BitBtn1");
     // The option's long caption wraps beside it and chooses it when clicked.
-    const QString caption =
-        QStringLiteral("SMS göndereceğim telefon numaraları açtığım dosyada var, ordan kullanılsın");
+    const QString caption = QStringLiteral("SMS göndereceğim telefon numaraları açtığım dosyada var, ordan kullanılsın");
     EXPECT_EQ(get<QRadioButton>("RadioButton3")->accessibleName(), caption);
     QLabel *captionLabel = nullptr;
     for (QLabel *l : w().findChildren<QLabel *>())
@@ -250,8 +247,9 @@ TEST_F(SerbestExTest, FilePathOffersSheetColumnsOnly)
     QStringList menu;
     for (QAction *a : w().placeholderMenu()->actions())
         menu << a->text();
-    EXPECT_EQ(menu, (QStringList{QStringLiteral("Excel.ogrencino"), QStringLiteral("Excel.yazili1"),
-                                 QStringLiteral("Excel.Veli Tel")}));
+    EXPECT_EQ(menu,
+              (QStringList{QStringLiteral("Excel.ogrencino"), QStringLiteral("Excel.yazili1"),
+                           QStringLiteral("Excel.Veli Tel")}));
 }
 
 TEST_F(SerbestExTest, PlaceholderGoesInAtTheCaretAsTyped)
@@ -309,11 +307,13 @@ TEST_F(SerbestExTest, SampleWorkbooksReadMeAndThePageNameTheSameSheet)
 {
     const QString folder = ui.ctx->folder().dataFile(QStringLiteral("ornekexcel"));
     for (const char *name : {"Sinav_notlari_9A.xls", "Veli_gorusme_listesi.xls"})
-        EXPECT_EQ(Workbook::open(folder + u'/' + QString::fromLatin1(name))->sheetNames(), QStringList{QStringLiteral("Sayfa1")})
+        EXPECT_EQ(Workbook::open(folder + u'/' + QString::fromLatin1(name))->sheetNames(),
+                  QStringList{QStringLiteral("Sayfa1")})
             << name;
     bool named = false;
     for (const QLabel *l : w().findChildren<QLabel *>())
-        named = named || l->text() == QStringLiteral("Seçilen excel dosyasındaki verilerin olduğu sayfanın ismi Sayfa1 olmalıdır");
+        named = named ||
+            l->text() == QStringLiteral("Seçilen excel dosyasındaki verilerin olduğu sayfanın ismi Sayfa1 olmalıdır");
     EXPECT_TRUE(named);
     // The read-me opens in a Pardus text editor (UTF-8) and in Notepad (its byte-order mark).
     QFile readMe(folder + QStringLiteral("/OKUBENI.txt"));
@@ -439,7 +439,8 @@ TEST_F(SerbestExTest, FilePathSendsTheSheetsNumbersWithLineBreaksKept)
     const GatewaySim::Request r = ui.sim->last(QStringLiteral("/zzz_get62.php"));
     QString expected;
     for (const char *mark : {"85", "70", "40", "100"})
-        expected += QStringLiteral("|OKUL MÜDÜRLÜĞÜ\rSayın velimiz,\r\nnotu: ") + QString::fromLatin1(mark) + QStringLiteral("\r\n");
+        expected += QStringLiteral("|OKUL MÜDÜRLÜĞÜ\rSayın velimiz,\r\nnotu: ") + QString::fromLatin1(mark) +
+            QStringLiteral("\r\n");
     EXPECT_EQ(field(r.fields, QStringLiteral("msjj")), expected);
     EXPECT_EQ(field(r.fields, QStringLiteral("to")), QStringLiteral("#05051234567#5051234568#05051234569#05051234570"));
     ASSERT_EQ(ui.prompter().infos().size(), 1);
@@ -602,8 +603,8 @@ TEST_F(DemoSchoolTest, SampleWorkbookSendsEachParentTheirChildsMark)
                 return true;
             }
             messages << QStringLiteral("Sayın Veli; öğrenciniz ") + r.value(1).toString() +
-                            QStringLiteral(", matematik dersi sınavından ") + marksByNumber.value(r.value(0).toString()) +
-                            QStringLiteral(" almıştır, bilgilerinize");
+                    QStringLiteral(", matematik dersi sınavından ") + marksByNumber.value(r.value(0).toString()) +
+                    QStringLiteral(" almıştır, bilgilerinize");
             numbers << phone;
             return true;
         });

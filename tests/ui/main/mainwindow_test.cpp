@@ -57,7 +57,9 @@ protected:
     QString label(const char *name) { return child<QLabel>(ui.form1.get(), QString::fromLatin1(name))->text(); }
     QVariantList marked()
     {
-        return ui.store().contacts().firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE ") + test::markedHere(ui.store().contacts(), QStringLiteral("teldefteri")) + QStringLiteral(" ORDER BY 1"));
+        return ui.store().contacts().firstColumn(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE ") +
+                                                 test::markedHere(ui.store().contacts(), QStringLiteral("teldefteri")) +
+                                                 QStringLiteral(" ORDER BY 1"));
     }
     UiHarness ui;
     std::unique_ptr<ModelCheck> modelCheck;
@@ -196,8 +198,11 @@ TEST_F(MainWindowTest, StaffSelectAllBoxAndStaffSending)
     QString handed;
     whileModal(
         ui.sms.get(), [&] { handed = child<QPlainTextEdit>(ui.sms.get(), QStringLiteral("Memo3"))->toPlainText(); },
-        [&] { QTest::mouseClick(child<QPushButton>(ui.form1.get(), QStringLiteral("SpeedButton_PersonelSms")), Qt::LeftButton); });
-    EXPECT_EQ(handed, QStringLiteral("05321110000\"Per:Veli Hoca\";05441110000\"Per:Veli Hoca\";05051110000\"Per:Nur Hoca\";"));
+        [&] {
+            QTest::mouseClick(child<QPushButton>(ui.form1.get(), QStringLiteral("SpeedButton_PersonelSms")), Qt::LeftButton);
+        });
+    EXPECT_EQ(handed,
+              QStringLiteral("05321110000\"Per:Veli Hoca\";05441110000\"Per:Veli Hoca\";05051110000\"Per:Nur Hoca\";"));
 }
 
 TEST_F(MainWindowTest, GroupTabSendsTheGroupsNumbers)
@@ -207,7 +212,9 @@ TEST_F(MainWindowTest, GroupTabSendsTheGroupsNumbers)
     QString handed;
     whileModal(
         ui.sms.get(), [&] { handed = ui.sms->orjinalgonderim(); },
-        [&] { QTest::mouseClick(child<QPushButton>(ui.form1.get(), QStringLiteral("SpeedButton_GrupSms")), Qt::LeftButton); });
+        [&] {
+            QTest::mouseClick(child<QPushButton>(ui.form1.get(), QStringLiteral("SpeedButton_GrupSms")), Qt::LeftButton);
+        });
     EXPECT_EQ(handed, QStringLiteral("05321119999;"));
 }
 
@@ -234,8 +241,8 @@ TEST_F(MainWindowTest, WheelStepMovesOneRow)
     QApplication::sendEvent(g->viewport(), &down);
     EXPECT_EQ(g->currentIndex().row(), 3);
     EXPECT_EQ(ui.store().teldefteri().currentIndex(), 3);
-    QWheelEvent up(QPointF(10, 10), g->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
-                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent up(QPointF(10, 10), g->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
     QApplication::sendEvent(g->viewport(), &up);
     EXPECT_EQ(g->currentIndex().row(), 2);
     qApp->removeEventFilter(&wheel);
@@ -270,7 +277,8 @@ TEST(ListEditor, SavesWithoutEmptyLines)
     EXPECT_TRUE(editor.listBox()->toPlainText().startsWith(QStringLiteral("9A\n9B")));
     editor.listBox()->setPlainText(QStringLiteral("Hazırlık\n\n12Ş"));
     editor.KAYDETClick();
-    EXPECT_EQ(textfile::readLines(ui.ctx->folder().dataFile(QStringLiteral("siniflar.mts"))), (QStringList{"Hazırlık", "12Ş"}));
+    EXPECT_EQ(textfile::readLines(ui.ctx->folder().dataFile(QStringLiteral("siniflar.mts"))),
+              (QStringList{"Hazırlık", "12Ş"}));
 }
 
 TEST(StartUp, NoAccountShowsTheMessage)
@@ -320,16 +328,20 @@ TEST(SettingsWindow, AnAccountPasswordIsNotWrittenThroughATemplateOthersMayChang
     EXPECT_EQ(ui.prompter().infos().first(), startup::accountWriteRefusal(*ui.ctx->settings));
     EXPECT_TRUE(ui.prompter().infos().first().contains(QStringLiteral("\rchmod go-w '") + bag0 + u'\''));
     EXPECT_TRUE(ui.ctx->account.sifre.isEmpty());
-    EXPECT_EQ(ui.store().contacts().scalar(QStringLiteral("SELECT coalesce(nilosms_sifresi, '') FROM kullanicilar")).toString(),
-              QString());
+    EXPECT_EQ(
+        ui.store().contacts().scalar(QStringLiteral("SELECT coalesce(nilosms_sifresi, '') FROM kullanicilar")).toString(),
+        QString());
 }
 #endif
 
 TEST(SettingsWindow, SavesIntoTheLoggedInUsersOwnRowAfterARename)
 {
-    UiHarness ui(UiHarness::Options{false, {}, [](Database &db) {
-                                        db.exec(QStringLiteral("INSERT INTO kullanicilar (\"KAdi\", \"nilosms_kullaniciAdi\") "
-                                                               "VALUES ('ogretmen', 'okul2')"));
+    UiHarness ui(UiHarness::Options{false,
+                                    {},
+                                    [](Database &db) {
+                                        db.exec(
+                                            QStringLiteral("INSERT INTO kullanicilar (\"KAdi\", \"nilosms_kullaniciAdi\") "
+                                                           "VALUES ('ogretmen', 'okul2')"));
                                     },
                                     true});
     // The second user logs in, then renames themselves on the password page.
@@ -348,7 +360,7 @@ TEST(SettingsWindow, SavesIntoTheLoggedInUsersOwnRowAfterARename)
         },
         [&] { ui.form2->showSmsTab(); });
     EXPECT_EQ(ui.store().contacts().firstColumn(QStringLiteral("SELECT \"KAdi\" || '/' || \"nilosms_kullaniciAdi\" FROM "
-                                                                "kullanicilar ORDER BY rowid")),
+                                                               "kullanicilar ORDER BY rowid")),
               (QVariantList{QStringLiteral("mudur/okul"), QStringLiteral("müdür yardımcısı/okul7")}));
 }
 
@@ -385,10 +397,7 @@ TEST(ModelCheck, WhatQtsCheckerFindsIsCollected)
     public:
         int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : 2; }
         QVariant data(const QModelIndex &, int) const override { return {}; }
-        QModelIndex sibling(int row, int column, const QModelIndex &) const override
-        {
-            return createIndex(row + 1, column);
-        }
+        QModelIndex sibling(int row, int column, const QModelIndex &) const override { return createIndex(row + 1, column); }
     } broken;
     ModelCheck check(&broken);
     EXPECT_FALSE(check.findings().isEmpty());

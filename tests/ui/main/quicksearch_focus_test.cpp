@@ -65,7 +65,7 @@ protected:
         xcb_get_property_reply_t *state = xcb_get_property_reply(
             c, xcb_get_property(c, 0, xcb_window_t(window->winId()), atom->atom, atom->atom, 0, 1), nullptr);
         const bool gone = !state || xcb_get_property_value_length(state) < 4 ||
-                          *static_cast<const quint32 *>(xcb_get_property_value(state)) == 0;
+            *static_cast<const quint32 *>(xcb_get_property_value(state)) == 0;
         std::free(state);
         std::free(atom);
         return gone;
@@ -76,8 +76,8 @@ protected:
     {
         xcb_connection_t *c = x11();
         ASSERT_TRUE(c);
-        xcb_change_property(c, XCB_PROP_MODE_APPEND, xcb_window_t(window->winId()), XCB_ATOM_WM_NAME,
-                            XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, xcb_window_t(window->winId()), XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                            nullptr);
         xcb_flush(c);
         QTest::qWait(50); // for the notification to come back
     }
@@ -152,8 +152,7 @@ TEST_F(QuickSearchFocusTest, MainMenuSearchesTakeWhatWasTypedWhereverTheFocusWen
                 EXPECT_EQ(box->text(), c.typed) << what << ": another window's focus is no leaving";
                 activate(tray); // as the click on "»" does
             }
-            QTest::mouseClick(in<QToolButton>(tray, QString::fromLatin1(c.box) + QStringLiteral("_Bul")),
-                              Qt::LeftButton);
+            QTest::mouseClick(in<QToolButton>(tray, QString::fromLatin1(c.box) + QStringLiteral("_Bul")), Qt::LeftButton);
             EXPECT_FALSE(tray->isVisible()) << what;
             EXPECT_EQ(shownNumbers(), c.found) << what;
             EXPECT_EQ(ui.form1->quickSearchBox(c.kind)->text(), c.mainBox) << what;

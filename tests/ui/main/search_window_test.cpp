@@ -216,7 +216,7 @@ TEST_F(SearchWindowTest, OnlyTheMainMenusQuickSearchShowsTheMainWindowModally)
     auto modalAfterSearch = [&] {
         ui.form1->close();
         return search() && ui.form1->windowModality() == Qt::ApplicationModal &&
-               QApplication::activeModalWidget() == ui.form1.get();
+            QApplication::activeModalWidget() == ui.form1.get();
     };
     // Open beside the main menu: searched from it, it stays so.
     EXPECT_TRUE(search());
@@ -231,7 +231,8 @@ TEST_F(SearchWindowTest, OnlyTheMainMenusQuickSearchShowsTheMainWindowModally)
         {"Button13", [&] { QTest::mouseClick(in<QPushButton>(ui.menu.get(), "Button13"), Qt::LeftButton); }},
         {"SpeedButton2", [&] { QTest::mouseClick(in<QPushButton>(ui.menu.get(), "SpeedButton2"), Qt::LeftButton); }},
         // The collector shows a hidden main window itself.
-        {"collector", [&] {
+        {"collector",
+         [&] {
              ui.biriktir->setLines({QStringLiteral("101")});
              ui.form1->openCollectorByNumber();
              QTest::mouseClick(in<QPushButton>(ui.biriktir.get(), "SpeedButton_Bul"), Qt::LeftButton);
@@ -409,4 +410,3 @@ TEST_F(SearchWindowTest, PhoneSearchFromTheSearchMenu)
     action(QStringLiteral("Telefon Numarası Ara"))->trigger();
     EXPECT_EQ(ui.prompter().infos().size(), 1);
 }
-

@@ -459,7 +459,9 @@ TEST_F(RecordsWindowTest, RepeatedNumbersAreListedAndMarked)
         [&] { action(QStringLiteral("Telefon numaralarının tekrarlarını kontrol et"))->trigger(); });
     EXPECT_EQ(numbers, 1);
     EXPECT_EQ(holders, 2);
-    EXPECT_EQ(column(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE ") + test::markedHere(ui.store().contacts(), QStringLiteral("teldefteri")) + QStringLiteral(" ORDER BY 1")), (QVariantList{101, 103}));
+    EXPECT_EQ(column(QStringLiteral("SELECT ogrencino FROM teldefteri WHERE ") +
+                     test::markedHere(ui.store().contacts(), QStringLiteral("teldefteri")) + QStringLiteral(" ORDER BY 1")),
+              (QVariantList{101, 103}));
     EXPECT_EQ(label("Label1"), QStringLiteral("2 adet kayıt seçildi(6)..."));
 }
 
@@ -490,8 +492,8 @@ TEST_F(RecordsWindowTest, AStudentChangedOnAnotherPcWhileTheFormIsOpenAsksBefore
     whileModal(
         f,
         [&] {
-            otherPc.exec(QStringLiteral("UPDATE teldefteri SET \"Sinifi\"='12Z'") + otherPc.rowVersionBump(schema::teldefteri) +
-                         QStringLiteral(" WHERE ogrencino=102"));
+            otherPc.exec(QStringLiteral("UPDATE teldefteri SET \"Sinifi\"='12Z'") +
+                         otherPc.rowVersionBump(schema::teldefteri) + QStringLiteral(" WHERE ogrencino=102"));
             in<QComboBox>(f, "DBComboBox1")->setCurrentText(QStringLiteral("9C"));
             ui.prompter().queueAsk(false); // keep the other PC's work
             in<QPushButton>(f, "Button2")->click();

@@ -99,10 +99,10 @@ TEST(RestoreWindow, ListsTheBackupsAndBringsBackAWronglyDeletedClass)
 
     const QStringList texts = ui.prompter().texts();
     ASSERT_EQ(texts.size(), 2) << texts.join(u'|').toStdString();
-    EXPECT_EQ(texts[0], backup::AskRestore.arg(QStringLiteral("15 Aralık 2026 Salı 11:01"),
-                                               QStringLiteral("İşlem öncesi: Seçilen %1 öğrenciyi silme").arg(deleted),
-                                               QStringLiteral("öğrenci %1, personel 2, grup 2, gönderim kaydı 0")
-                                                   .arg(school)));
+    EXPECT_EQ(texts[0],
+              backup::AskRestore.arg(QStringLiteral("15 Aralık 2026 Salı 11:01"),
+                                     QStringLiteral("İşlem öncesi: Seçilen %1 öğrenciyi silme").arg(deleted),
+                                     QStringLiteral("öğrenci %1, personel 2, grup 2, gönderim kaydı 0").arg(school)));
     EXPECT_EQ(texts[1], backup::MsgRestored.arg(QStringLiteral("15 Aralık 2026 Salı 11:11 Geri yükleme öncesi")));
     // The shared student view, and with it the main window's grid, shows the class again.
     ASSERT_TRUE(store.teldefteri().isOpen());

@@ -82,7 +82,8 @@ TEST(FirstStart, TellsOnceWhatIsMissingAndOpensTheTabToFill)
         // The one message, and no word about the internet from the windows that list originators.
         EXPECT_EQ(ui.prompter().infos(), QStringList{c.message}) << c.name;
         QString tab;
-        whileModal(ui.form2.get(), [&] { tab = currentTab(ui.form2.get()); }, [&] { ui.form1->openFirstSetup(); });
+        whileModal(
+            ui.form2.get(), [&] { tab = currentTab(ui.form2.get()); }, [&] { ui.form1->openFirstSetup(); });
         EXPECT_EQ(tab, c.tab) << c.name;
         // Once: a second call does not open it again.
         ui.form1->openFirstSetup();
@@ -173,7 +174,8 @@ TEST(SettingsWindow, NewInstallationSendsAfterTheSettingsWindowAloneIsFilled)
             QTest::mouseClick(child<QPushButton>(ui.sms.get(), QStringLiteral("BitBtn1")), Qt::LeftButton);
         },
         [&] { ui.sms->smsHazirla(QStringLiteral("05321112233;")); });
-    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("msjj")), QStringLiteral("Ilk mesajimiz"));
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get60.php")).fields, QStringLiteral("msjj")),
+              QStringLiteral("Ilk mesajimiz"));
     EXPECT_EQ(ui.sim->credit(), 999);
     ASSERT_FALSE(ui.prompter().infos().isEmpty());
     EXPECT_TRUE(ui.prompter().infos().last().startsWith(sentlog::MsgSent)) << ui.prompter().infos().join(u'|').toStdString();
@@ -230,9 +232,10 @@ TEST(SettingsWindow, APcIsPointedAtTheSchoolServerAndBack)
     EXPECT_EQ(tlsAtFirst, QStringLiteral("require"));
     EXPECT_TRUE(wrongPassword.startsWith(QStringLiteral("Sunucu okul kullanıcısının şifresini kabul etmedi.")))
         << wrongPassword.toStdString();
-    EXPECT_EQ(connected, QStringLiteral("Bağlantı başarılı: 127.0.0.1 sunucusundaki %1 veri tabanına okul "
-                                        "kullanıcısıyla bağlanıldı (TLS ile şifreli); programın tabloları tamam.")
-                             .arg(school.database));
+    EXPECT_EQ(connected,
+              QStringLiteral("Bağlantı başarılı: 127.0.0.1 sunucusundaki %1 veri tabanına okul "
+                             "kullanıcısıyla bağlanıldı (TLS ile şifreli); programın tabloları tamam.")
+                  .arg(school.database));
     EXPECT_EQ(ui.prompter().infos(), QStringList{serverdb::MsgSavedNextStart});
 
     // The next start opens the server through the saved template.
@@ -264,8 +267,8 @@ TEST(SettingsWindow, TheTestNumberIsKeptOnlyWhenItIsAMobileNumber)
 {
     const struct {
         const char *typed;
-        QString kept;     // the setting afterwards
-        bool saved;       // the account saved with it
+        QString kept; // the setting afterwards
+        bool saved;   // the account saved with it
     } cases[] = {
         {"0532 111 22 33", QStringLiteral("05321112233"), true},
         {"(0532) 111-22-33", QStringLiteral("05321112233"), true},

@@ -77,10 +77,7 @@ protected:
             .value(0)
             .toString();
     }
-    void script(const QString &js)
-    {
-        form5->browser()->page()->runJavaScript(js);
-    }
+    void script(const QString &js) { form5->browser()->page()->runJavaScript(js); }
     // The user opens e-Okul, reads the security code, logs in and opens a parents' page.
     void logInAndOpenPhonePage()
     {
@@ -114,7 +111,8 @@ protected:
         // Any student's parents' page; from now on the address box follows the browser.
         script(QStringLiteral("document.getElementById('OGRMenu1_txtTC').value='105';"
                               "document.getElementById('OGRMenu1_btnAra').click();"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return edit3->text() == site.studentPage(); }, 10000)) << edit3->text().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return edit3->text() == site.studentPage(); }, 10000))
+            << edit3->text().toStdString();
         form5->browser()->setUrl(QUrl(site.phonePage()));
         ASSERT_TRUE(QTest::qWaitFor([&] { return edit3->text() == site.phonePage(); }, 10000)) << edit3->text().toStdString();
         grab("eokul_phone_page");
@@ -211,8 +209,9 @@ TEST_F(EokulWindowTest, AnAddressOtherThanEokulIsAskedAboutAndOnlyWhatThePageSho
     // Not https and not the e-Okul host: asked first; "Hayır" leaves everything as it was.
     ui->prompter().clear();
     control<QPushButton>("SpeedButton4")->click();
-    const QString question = eokul::MsgAddressAsk.arg(
-        site.phonePage(), eokul::MsgAddressNotHttps + u'\r' + eokul::MsgAddressOtherHost.arg(u"e-okul.meb.gov.tr"));
+    const QString question = eokul::MsgAddressAsk.arg(site.phonePage(),
+                                                      eokul::MsgAddressNotHttps + u'\r' +
+                                                          eokul::MsgAddressOtherHost.arg(u"e-okul.meb.gov.tr"));
     ASSERT_EQ(ui->prompter().records().size(), 1u);
     EXPECT_EQ(ui->prompter().records()[0].kind, TestPrompter::Kind::Ask);
     EXPECT_EQ(ui->prompter().records()[0].text, question);
@@ -266,8 +265,8 @@ TEST_F(EokulWindowTest, APageThatNeverLoadsEndsInATimeOutAndClosingStopsARun)
         EXPECT_TRUE(form5->isVisible());
         const auto [ending, message] = waitForEnd(ended);
         EXPECT_EQ(ending, PhoneSteps::Ending::Failed);
-        const QString expected =
-            eokul::MsgRunTimeout.arg(2) + u'\r' + eokul::MsgRunStoppedAt.arg(104).arg(QStringLiteral("Öğrenci 4"));
+        const QString expected = eokul::MsgRunTimeout.arg(2) + u'\r' +
+            eokul::MsgRunStoppedAt.arg(104).arg(QStringLiteral("Öğrenci 4"));
         EXPECT_EQ(message, expected);
         EXPECT_EQ(ui->prompter().infos(), QStringList{expected});
         EXPECT_EQ(text(103, "Telefon2"), site.students[103].mobile);

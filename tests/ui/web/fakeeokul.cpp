@@ -35,12 +35,10 @@ QByteArray codeImage(const QString &text)
     return png;
 }
 
-QByteArray response(const QByteArray &status, const QByteArray &type, const QByteArray &body,
-                    const QByteArray &extra = {})
+QByteArray response(const QByteArray &status, const QByteArray &type, const QByteArray &body, const QByteArray &extra = {})
 {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\nCache-Control: no-store\r\nConnection: close\r\n" + extra + "\r\n" +
-           body;
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + type + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+        "\r\nCache-Control: no-store\r\nConnection: close\r\n" + extra + "\r\n" + body;
 }
 } // namespace
 
@@ -131,13 +129,14 @@ void FakeEokul::answer(QTcpSocket *socket, const Request &r)
                                                  : QString();
         send(response("200 OK", "text/html; charset=utf-8",
                       page(QStringLiteral("e-Okul Giriş"),
-                           wrong + QStringLiteral("<form method=\"post\" action=\"giris.aspx\">"
-                                                  "<input id=\"txtKullaniciAd\" name=\"kadi\">"
-                                                  "<input id=\"txtSifre\" name=\"sifre\" type=\"password\">"
-                                                  "<img id=\"imgGuvenlik\" src=\"guvenlikkod.aspx?id=%1\" alt=\"\">"
-                                                  "<input id=\"txtGuvenlikKod\" name=\"kod\">"
-                                                  "<input type=\"submit\" id=\"btnGiris\" value=\"Giriş\"></form>")
-                                       .arg(m_nextSession * 7919))));
+                           wrong +
+                               QStringLiteral("<form method=\"post\" action=\"giris.aspx\">"
+                                              "<input id=\"txtKullaniciAd\" name=\"kadi\">"
+                                              "<input id=\"txtSifre\" name=\"sifre\" type=\"password\">"
+                                              "<img id=\"imgGuvenlik\" src=\"guvenlikkod.aspx?id=%1\" alt=\"\">"
+                                              "<input id=\"txtGuvenlikKod\" name=\"kod\">"
+                                              "<input type=\"submit\" id=\"btnGiris\" value=\"Giriş\"></form>")
+                                   .arg(m_nextSession * 7919))));
         return;
     }
     if (!r.path.startsWith("/OOK/")) {

@@ -74,9 +74,9 @@ TEST(PrompterBoxes, EveryBoxFitsTheScreenALongOneScrolls)
                 const QRect inDialog(b->mapTo(d.get(), QPoint(0, 0)), b->size());
                 EXPECT_TRUE(d->rect().contains(inDialog)) << b->text().toStdString();
             }
-            EXPECT_EQ(buttonTexts(*d), kind == promptbox::Kind::Info
-                                           ? QStringList{QStringLiteral("Tamam")}
-                                           : (QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır")}));
+            EXPECT_EQ(buttonTexts(*d),
+                      kind == promptbox::Kind::Info ? QStringList{QStringLiteral("Tamam")}
+                                                    : (QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır")}));
             auto *view = d->findChild<QPlainTextEdit *>(QStringLiteral("MesajMetni"));
             EXPECT_EQ(view != nullptr, c.scrolls);
             if (view) {
