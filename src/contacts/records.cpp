@@ -343,10 +343,9 @@ void bekleyenDegisiklik(TableView &view, Prompter &prompter)
 {
     if (view.state() == TableView::State::Browse)
         return;
-    if (!prompter.ask(AskPending, TitleWarning))
+    // Not saved, or the other PC's version kept: the grid shows the row as it is stored.
+    if (!prompter.ask(AskPending, TitleWarning) || kaydet(view, prompter) == SaveOutcome::TheirsKept)
         view.cancel();
-    else if (kaydet(view, prompter) == SaveOutcome::TheirsKept)
-        view.cancel(); // the grid shows the row as the other PC saved it
 }
 
 QList<RepeatedNumber> telefonTekrarlari(Database &contacts)
