@@ -619,14 +619,20 @@ bool TableView::refreshCurrent()
         Q_EMIT rowChanged(m_index);
         return true;
     }
-    const int gone = m_index;
+    leaveRow(m_index);
+    return false;
+}
+
+// The row at `gone` is no longer in the view (deleted, or out of its filter): the next one
+// becomes current.
+void TableView::leaveRow(int gone)
+{
     m_keys.erase(m_keys.begin() + gone);
     invalidateCache();
     m_eof = m_keys.empty() || gone >= int(m_keys.size());
     m_index = m_keys.empty() ? -1 : std::min<int>(gone, int(m_keys.size()) - 1);
     Q_EMIT rowRemoved(gone);
     Q_EMIT currentChanged(m_index);
-    return false;
 }
 
 RowConflict TableView::conflictAt(qint64 key) const
@@ -711,13 +717,7 @@ void TableView::postRow(bool checkVersion)
             dropPageOf(m_index);
         m_buffer.clear();
         if (!keyMatchesFilter(key)) {
-            const int gone = m_index;
-            m_keys.erase(m_keys.begin() + gone);
-            invalidateCache();
-            m_eof = m_keys.empty() || gone >= int(m_keys.size());
-            m_index = m_keys.empty() ? -1 : std::min<int>(gone, int(m_keys.size()) - 1);
-            Q_EMIT rowRemoved(gone);
-            Q_EMIT currentChanged(m_index);
+            leaveRow(m_index);
         } else {
             Q_EMIT rowChanged(m_index);
         }
@@ -776,12 +776,7 @@ void TableView::remove()
     if (Marks::hasMarks(m_table))
         Marks(m_db).forget(m_table, m_keys[size_t(gone)]);
     tx.commit();
-    m_keys.erase(m_keys.begin() + gone);
-    invalidateCache();
-    m_eof = m_keys.empty() || gone >= int(m_keys.size());
-    m_index = m_keys.empty() ? -1 : std::min<int>(gone, int(m_keys.size()) - 1);
-    Q_EMIT rowRemoved(gone);
-    Q_EMIT currentChanged(m_index);
+    leaveRow(gone);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -154,6 +154,7 @@ private:
     void reload(qint64 keepKey);
     void invalidateCache();
     void dropPageOf(int row);
+    void leaveRow(int gone);
     // A value the view wrote itself, put into its cached row instead of reading the page anew.
     void keepCachedValue(int row, int column, const QVariant &value);
     const Page &page(int pageIndex) const;
