@@ -360,11 +360,12 @@ void WholeMorning_baseline(benchmark::State &state)
         sqlite3_reset(directory);
         // Each request's log row, the request, its answer in the row; the told absences kept.
         std::vector<sqlite3_int64> ids;
+        const std::string waiting = durum::Waiting.toStdString(); // bound without a copy: outlives the steps
         for (const LogRow &r : logRows) {
             bindText(logInsert, 1, r.tarihsaat);
             bindText(logInsert, 2, r.mesaj);
             sqlite3_bind_int64(logInsert, 3, r.mesajadedi);
-            bindText(logInsert, 4, durum::Waiting.toStdString());
+            bindText(logInsert, 4, waiting);
             bindText(logInsert, 5, r.kime);
             sqlite3_step(logInsert);
             sqlite3_reset(logInsert);
@@ -375,7 +376,7 @@ void WholeMorning_baseline(benchmark::State &state)
         lastSend = sends.postAll();
         curlNs += posting.nsecsElapsed();
         for (size_t i = 0; i < logRows.size(); ++i) {
-            bindText(logSent, 1, durum::Waiting.toStdString());
+            bindText(logSent, 1, waiting);
             bindText(logSent, 2, logRows[i].pus_id);
             sqlite3_bind_int64(logSent, 3, ids[i]);
             sqlite3_step(logSent);
