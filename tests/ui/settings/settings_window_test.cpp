@@ -239,7 +239,7 @@ TEST(SettingsWindow, APcIsPointedAtTheSchoolServerAndBack)
     EXPECT_EQ(ui.prompter().infos(), QStringList{serverdb::MsgSavedNextStart});
 
     // The next start opens the server through the saved template.
-    Store next;
+    Store next{QStringLiteral("lumo_next_start")}; // beside the running program's own connections
     next.contacts().open(ConnectionSettings::parse(startup::connectionText(*ui.ctx->settings, ui.prompter())));
     EXPECT_EQ(next.contacts().dialect(), Dialect::Postgres);
     EXPECT_TRUE(next.contacts().scalar(QStringLiteral("SELECT ssl FROM pg_stat_ssl WHERE pid = pg_backend_pid()")).toBool());
