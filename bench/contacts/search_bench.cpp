@@ -23,7 +23,10 @@ struct School {
     ProgramFolder folder;
     Store store;
     RawDb raw;
-    explicit School(int students) : folder(schoolFolder(students)), raw(folder.contactDatabase())
+    // One school a size, each on connections of its own name: a second one under the same name
+    // would make Qt drop the first without closing it.
+    explicit School(int students)
+        : folder(schoolFolder(students)), store(QStringLiteral("lumo_%1").arg(students)), raw(folder.contactDatabase())
     {
         ConnectionSettings s;
         s.driver = QStringLiteral("QSQLITE");
