@@ -18,6 +18,11 @@ if ! read -r -t 60 _ <>"$work/ready"; then
   cat "$work/openbox.log" >&2
   exit 1
 fi
+# Under the sanitizers, the X libraries' blocks are known by the whole stack: the GL driver that
+# made them is unloaded before the leak check, so the short stack names no library to suppress.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+fi
 set +e
 QT_QPA_PLATFORM=xcb "$@"
 rc=$?
