@@ -509,86 +509,86 @@ QWidget *TForm1::buildSideBar()
     sendRow->addWidget(send, 1);
     sendRow->addWidget(sendMore);
     selected->content()->addLayout(sendRow);
-    auto *toClasses = makeButton(QStringLiteral("Sınıf(lar)a SMS Gönder"), QStringLiteral("SpeedButton_Siniflara"), selected);
-    connect(toClasses, &QPushButton::clicked, this, &TForm1::toggleClassPanel);
-    selected->content()->addWidget(toClasses);
-    auto *byNumber = makeButton(QStringLiteral("Öğrenci No ile SMS Gönder"), QStringLiteral("SpeedButton_OgrNo"), selected);
-    auto *collect = makeButton(QStringLiteral("Biriktirme Listesine Ekle"), QStringLiteral("SpeedButton_Biriktir"), selected);
-    auto *collector = makeButton(QStringLiteral("Telefon Numarası Biriktir..."), QStringLiteral("SpeedButton_TelBiriktir"),
-                                 selected);
-    connect(byNumber, &QPushButton::clicked, this, &TForm1::openCollectorByNumber);
-    connect(collect, &QPushButton::clicked, this, &TForm1::addToCollector);
-    connect(collector, &QPushButton::clicked, this, &TForm1::openCollector);
-    selected->content()->addWidget(byNumber);
-    selected->content()->addWidget(collect);
-    selected->content()->addWidget(collector);
+    addButtons(selected, selected->content(), this,
+               {
+                   {QStringLiteral("Sınıf(lar)a SMS Gönder"), QStringLiteral("SpeedButton_Siniflara"),
+                    [this] { toggleClassPanel(); }},
+                   {QStringLiteral("Öğrenci No ile SMS Gönder"), QStringLiteral("SpeedButton_OgrNo"),
+                    [this] { openCollectorByNumber(); }},
+                   {QStringLiteral("Biriktirme Listesine Ekle"), QStringLiteral("SpeedButton_Biriktir"),
+                    [this] { addToCollector(); }},
+                   {QStringLiteral("Telefon Numarası Biriktir..."), QStringLiteral("SpeedButton_TelBiriktir"),
+                    [this] { openCollector(); }},
+               });
 
     auto *eokul = new SideGroup(QStringLiteral("..: E-OKUL'dan Bilgi Alma"), 0, m_sideBar);
     auto *devam = new SideGroup(QStringLiteral("..: DEVAMSIZLIK İşlemleri"), 0, m_sideBar);
     m_lastAbsence = new QLabel(devam);
     m_lastAbsence->setObjectName(QStringLiteral("Label_SonDevam"));
     m_lastAbsence->setToolTip(QStringLiteral("Son Devamsızlık Güncelleme Tarihiniz"));
-    auto *inDay = makeButton(QStringLiteral("Günlük dev. bildir(Gün içi dev. rap.)"), QStringLiteral("SpeedButton_GunIci"),
-                             devam);
-    connect(inDay, &QPushButton::clicked, this, &TForm1::openInDayAbsence);
-    auto *detailed = makeButton(QStringLiteral("Günlük devamsızlıkları bildir(Ayrntlı)"),
-                                QStringLiteral("SpeedButton_Ayrintili"), devam);
-    connect(detailed, &QPushButton::clicked, this, &TForm1::openDetailedAbsence);
-    devam->content()->addWidget(inDay);
-    devam->content()->addWidget(detailed);
+    addButtons(devam, devam->content(), this,
+               {
+                   {QStringLiteral("Günlük dev. bildir(Gün içi dev. rap.)"), QStringLiteral("SpeedButton_GunIci"),
+                    [this] { openInDayAbsence(); }},
+                   {QStringLiteral("Günlük devamsızlıkları bildir(Ayrntlı)"), QStringLiteral("SpeedButton_Ayrintili"),
+                    [this] { openDetailedAbsence(); }},
+               });
     devam->content()->addWidget(m_lastAbsence);
-    auto *fromEokul = makeButton(QStringLiteral("E-okuldan Bilgi Aktar"), QStringLiteral("SpeedButton_EokulAktar"), eokul);
-    connect(fromEokul, &QPushButton::clicked, this, &TForm1::eokuldanBilgiAktar);
-    auto *totals = makeButton(QStringLiteral("Toplam devamsızlıkları güncelle"), QStringLiteral("SpeedButton_Toplam"), eokul);
-    connect(totals, &QPushButton::clicked, this, &TForm1::toplamDevamsizliklariGuncelle);
-    auto *howTo = makeButton(QStringLiteral("Nasıl Aktarılır(YARDIM)"), QStringLiteral("SpeedButton_EokulYardim"), eokul);
-    connect(howTo, &QPushButton::clicked, this, [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::HelpSite)); });
-    for (QPushButton *b : {fromEokul, totals, howTo})
-        eokul->content()->addWidget(b);
+    addButtons(eokul, eokul->content(), this,
+               {
+                   {QStringLiteral("E-okuldan Bilgi Aktar"), QStringLiteral("SpeedButton_EokulAktar"),
+                    [this] { eokuldanBilgiAktar(); }},
+                   {QStringLiteral("Toplam devamsızlıkları güncelle"), QStringLiteral("SpeedButton_Toplam"),
+                    [this] { toplamDevamsizliklariGuncelle(); }},
+                   {QStringLiteral("Nasıl Aktarılır(YARDIM)"), QStringLiteral("SpeedButton_EokulYardim"),
+                    [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::HelpSite)); }},
+               });
     for (SideGroup *g : {eokul, devam})
         connect(g, &SideGroup::refusedToOpen, this,
                 [this] { m_ctx.prompter.info(QStringLiteral("İlk penceredeki düğmeleri kullanınız")); });
 
     auto *find = new SideGroup(QStringLiteral("..: Ara-Bul"), 180, m_sideBar);
     addQuickSearches(find);
-    auto *advanced = makeButton(QStringLiteral("Gelişmiş Arama (Süzgeç)"), QStringLiteral("SpeedButton_Suzgec"), find);
-    connect(advanced, &QPushButton::clicked, this, &TForm1::toggleFilterBuilder);
-    find->content()->addWidget(advanced);
+    addButtons(find, find->content(), this,
+               {{QStringLiteral("Gelişmiş Arama (Süzgeç)"), QStringLiteral("SpeedButton_Suzgec"),
+                 [this] { toggleFilterBuilder(); }}});
 
     auto *user = new SideGroup(QStringLiteral("Kullanıcı Paneli"), 170, m_sideBar);
-    m_senderLabel = new QLabel(user);
-    m_senderLabel->setObjectName(QStringLiteral("Label_Gonderen"));
-    m_userLabel = new QLabel(user);
-    m_userLabel->setObjectName(QStringLiteral("Label_Kullanici"));
-    m_creditLabel = new QLabel(user);
-    m_creditLabel->setObjectName(QStringLiteral("Label_Kalan"));
-    m_creditLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     auto *form = user->content();
-    form->addWidget(new QLabel(QStringLiteral("Gönderen tanımı"), user));
-    form->addWidget(m_senderLabel);
-    form->addWidget(new QLabel(QStringLiteral("Kullanıcı Adınız:"), user));
-    form->addWidget(m_userLabel);
-    form->addWidget(new QLabel(QStringLiteral("Kalan Mesajınız"), user));
-    form->addWidget(m_creditLabel);
-    auto *settingsLink = makeLinkLabel(QStringLiteral("sms Gönderim ayarları için tıkl."), {}, user);
-    connect(settingsLink, &QLabel::linkActivated, this, [this] {
-        if (m_settingsWindow)
-            m_settingsWindow->showSmsTab();
-    });
-    auto *sentLink = makeLinkLabel(QStringLiteral("Giden mesajları görmek için tıkl."), {}, user);
-    connect(sentLink, &QLabel::linkActivated, this, &TForm1::openSentReport);
-    auto *receiveLink = makeLinkLabel(QStringLiteral("SMS almak için tıklayınız"), {}, user);
-    connect(receiveLink, &QLabel::linkActivated, this, [this] {
-        m_ctx.shell.openUrl(
-            pageUrl(setting::SmsServiceSite,
-                    QStringLiteral("/onsaal.php?k=") + m_ctx.account.kullaniciAdi + QStringLiteral("&k_k=") + kkValue()));
-    });
-    auto *writeLink = makeLinkLabel(QStringLiteral("Bize Yazın..."), {}, user);
-    connect(writeLink, &QLabel::linkActivated, this, [this] {
-        m_ctx.shell.openUrl(pageUrl(setting::SmsServiceSite, QStringLiteral("/osmekle.php?k=") + m_ctx.account.kullaniciAdi));
-    });
-    for (QLabel *l : {settingsLink, sentLink, receiveLink, writeLink})
-        form->addWidget(l);
+    auto shown = [user, form](const QString &caption, const QString &objectName) {
+        form->addWidget(new QLabel(caption, user));
+        auto *value = new QLabel(user);
+        value->setObjectName(objectName);
+        form->addWidget(value);
+        return value;
+    };
+    m_senderLabel = shown(QStringLiteral("Gönderen tanımı"), QStringLiteral("Label_Gonderen"));
+    m_userLabel = shown(QStringLiteral("Kullanıcı Adınız:"), QStringLiteral("Label_Kullanici"));
+    m_creditLabel = shown(QStringLiteral("Kalan Mesajınız"), QStringLiteral("Label_Kalan"));
+    m_creditLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    addLinks(user, form, this,
+             {
+                 {QStringLiteral("sms Gönderim ayarları için tıkl."),
+                  {},
+                  [this] {
+                      if (m_settingsWindow)
+                          m_settingsWindow->showSmsTab();
+                  }},
+                 {QStringLiteral("Giden mesajları görmek için tıkl."), {}, [this] { openSentReport(); }},
+                 {QStringLiteral("SMS almak için tıklayınız"),
+                  {},
+                  [this] {
+                      m_ctx.shell.openUrl(pageUrl(setting::SmsServiceSite,
+                                                  QStringLiteral("/onsaal.php?k=") + m_ctx.account.kullaniciAdi +
+                                                      QStringLiteral("&k_k=") + kkValue()));
+                  }},
+                 {QStringLiteral("Bize Yazın..."),
+                  {},
+                  [this] {
+                      m_ctx.shell.openUrl(
+                          pageUrl(setting::SmsServiceSite, QStringLiteral("/osmekle.php?k=") + m_ctx.account.kullaniciAdi));
+                  }},
+             });
 
     m_groups = {selected, eokul, devam, find, user};
     for (SideGroup *g : std::as_const(m_groups))
@@ -736,133 +736,152 @@ QWidget *TForm1::buildOthersPage()
 void TForm1::buildMenus()
 {
     QMenuBar *mb = menuBar();
-    auto add = [](QMenu *m, const QString &caption, const QKeySequence &key = {}) {
-        QAction *a = m->addAction(caption);
-        if (!key.isEmpty())
-            a->setShortcut(key);
-        return a;
-    };
+    auto ask = [this](const QString &orderBy) { return [this, orderBy] { openSearch(orderBy); }; };
+    auto tell = [this](auto job) { return [this, job] { guarded(job); }; };
 
     QMenu *student = mb->addMenu(QStringLiteral("Öğrenci"));
-    connect(add(student, QStringLiteral("Öğrenci Ekle")), &QAction::triggered, this, &TForm1::newStudent);
-    connect(add(student, QStringLiteral("Adına göre Ara..."), QKeySequence(Qt::Key_F3)), &QAction::triggered, this,
-            [this] { openSearch(QStringLiteral("AdiSoyadi")); });
-    connect(add(student, QStringLiteral("Numarasına Göre Ara"), QKeySequence(Qt::Key_F4)), &QAction::triggered, this,
-            [this] { openSearch(QStringLiteral("OgrenciNo")); });
+    addCommands(student, this,
+                {
+                    {QStringLiteral("Öğrenci Ekle"), {}, [this] { newStudent(); }},
+                    {QStringLiteral("Adına göre Ara..."), {}, ask(QStringLiteral("AdiSoyadi")), Qt::Key_F3},
+                    {QStringLiteral("Numarasına Göre Ara"), {}, ask(QStringLiteral("OgrenciNo")), Qt::Key_F4},
+                });
     m_classMenu = student->addMenu(QStringLiteral("Sınıf - grup seç"));
     m_classMenu->setObjectName(QStringLiteral("SinifGrupSec"));
-    connect(add(student, QStringLiteral("Günlük Devamsızlık Bildir")), &QAction::triggered, this, [this] {
-        if (m_inDayAbsence)
-            m_inDayAbsence->showFromStart();
-    });
-    student->addSeparator();
-    connect(add(student, QStringLiteral("Kişi Verilerini Excel Dosyası olarak Kaydet")), &QAction::triggered, this,
-            [this] { tabloyuKaydetExcel(m_ctx.store.teldefteri()); });
-    connect(add(student, QStringLiteral("Personel Verilerini Excele Dosyası olarak kaydet")), &QAction::triggered, this,
-            [this] { tabloyuKaydetExcel(m_ctx.store.personel()); });
-    connect(add(student, QStringLiteral("Kaydedilmiş Kişi Verilerini Al")), &QAction::triggered, this,
-            [this] { tabloyuAlCSV(m_ctx.store.teldefteri()); });
-    connect(add(student, QStringLiteral("Kaydedilmiş Personel verilerini al")), &QAction::triggered, this,
-            [this] { tabloyuAlCSV(m_ctx.store.personel()); });
-
-    QMenu *special = mb->addMenu(QStringLiteral("Özel Servisler"));
-    connect(add(special, QStringLiteral("Numara Düzenle(Her ogrencinin telefon1 alanına cep telefonu numarasını aktarır )")),
-            &QAction::triggered, this, &TForm1::fixStudentNumbers);
-    connect(add(special, QStringLiteral("Seçilen Öğrencilerden yeni Grup oluştur")), &QAction::triggered, this,
-            &TForm1::newGroupFromMarked);
-    connect(add(special, QStringLiteral("Seçilen öğrencilerin sınıfını değiştir")), &QAction::triggered, this,
-            &TForm1::changeClassOfMarked);
-    QAction *form = add(special, QStringLiteral("Öğrenci/Kişi Kayıtlarını Excel dosyasına girerek içeri aktarmak istiyorum"));
-    form->setObjectName(QStringLiteral("KayitFormuAc"));
-    connect(form, &QAction::triggered, this, &TForm1::openRegistrationForm);
-    connect(add(special, QStringLiteral("Gelişmiş kayıt süzme")), &QAction::triggered, this, &TForm1::toggleFilterBuilder);
-    QAction *check = add(special, QStringLiteral("Numara geçerliliklerini kontrol et(telefon1 cep numarası mı?)"));
-    check->setObjectName(QStringLiteral("Numarageerliliklerinikontrolet1"));
-    connect(check, &QAction::triggered, this,
-            [this] { guarded([&] { checkStudentNumbers(m_ctx.store.teldefteri(), m_ctx.prompter); }); });
-    connect(add(special, QStringLiteral("Telefon numaralarının tekrarlarını kontrol et")), &QAction::triggered, this,
-            &TForm1::showRepeatedNumbers);
-    connect(add(special, QStringLiteral("SERBEST EXCEL: herhangi bir excel dosyasından SMS gönder")), &QAction::triggered,
-            this, [this] {
-                if (m_serbestEx)
-                    m_serbestEx->showFirstPage();
-            });
-    QAction *zero = add(special, QStringLiteral("DEvamsızlığı olmayanları SIFIR yap"));
-    zero->setObjectName(QStringLiteral("DEvamszlolmayanlarSIFIRyap1"));
-    connect(zero, &QAction::triggered, this, [this] {
-        guarded([&] {
-            zeroFillAbsences(m_ctx.store);
-            m_secim->label1iYenile();
+    addCommands(
+        student, this,
+        {
+            {QStringLiteral("Günlük Devamsızlık Bildir"),
+             {},
+             [this] {
+                 if (m_inDayAbsence)
+                     m_inDayAbsence->showFromStart();
+             }},
+            {},
+            {QStringLiteral("Kişi Verilerini Excel Dosyası olarak Kaydet"),
+             {},
+             [this] { tabloyuKaydetExcel(m_ctx.store.teldefteri()); }},
+            {QStringLiteral("Personel Verilerini Excele Dosyası olarak kaydet"),
+             {},
+             [this] { tabloyuKaydetExcel(m_ctx.store.personel()); }},
+            {QStringLiteral("Kaydedilmiş Kişi Verilerini Al"), {}, [this] { tabloyuAlCSV(m_ctx.store.teldefteri()); }},
+            {QStringLiteral("Kaydedilmiş Personel verilerini al"), {}, [this] { tabloyuAlCSV(m_ctx.store.personel()); }},
         });
-    });
-    connect(add(special, QStringLiteral("Cep Telefonundan telefon numaralarını al( vcf formatında)")), &QAction::triggered,
-            this, [this] {
-                if (m_phoneFiles)
-                    m_phoneFiles->exec();
-            });
-    connect(add(special, QStringLiteral("Seçilenlere doğum günlerinde iletilmek üzere SMS gönder")), &QAction::triggered,
-            this, [this] { sendOnBirthdays(QStringLiteral("telefon1")); });
 
-    // Not shown, but its shortcut works.
+    addCommands(mb->addMenu(QStringLiteral("Özel Servisler")), this,
+                {
+                    {QStringLiteral("Numara Düzenle(Her ogrencinin telefon1 alanına cep telefonu numarasını aktarır )"),
+                     {},
+                     [this] { fixStudentNumbers(); }},
+                    {QStringLiteral("Seçilen Öğrencilerden yeni Grup oluştur"), {}, [this] { newGroupFromMarked(); }},
+                    {QStringLiteral("Seçilen öğrencilerin sınıfını değiştir"), {}, [this] { changeClassOfMarked(); }},
+                    {QStringLiteral("Öğrenci/Kişi Kayıtlarını Excel dosyasına girerek içeri aktarmak istiyorum"),
+                     QStringLiteral("KayitFormuAc"), [this] { openRegistrationForm(); }},
+                    {QStringLiteral("Gelişmiş kayıt süzme"), {}, [this] { toggleFilterBuilder(); }},
+                    {QStringLiteral("Numara geçerliliklerini kontrol et(telefon1 cep numarası mı?)"),
+                     QStringLiteral("Numarageerliliklerinikontrolet1"),
+                     tell([this] { checkStudentNumbers(m_ctx.store.teldefteri(), m_ctx.prompter); })},
+                    {QStringLiteral("Telefon numaralarının tekrarlarını kontrol et"), {}, [this] { showRepeatedNumbers(); }},
+                    {QStringLiteral("SERBEST EXCEL: herhangi bir excel dosyasından SMS gönder"),
+                     {},
+                     [this] {
+                         if (m_serbestEx)
+                             m_serbestEx->showFirstPage();
+                     }},
+                    {QStringLiteral("DEvamsızlığı olmayanları SIFIR yap"), QStringLiteral("DEvamszlolmayanlarSIFIRyap1"),
+                     tell([this] {
+                         zeroFillAbsences(m_ctx.store);
+                         m_secim->label1iYenile();
+                     })},
+                    {QStringLiteral("Cep Telefonundan telefon numaralarını al( vcf formatında)"),
+                     {},
+                     [this] {
+                         if (m_phoneFiles)
+                             m_phoneFiles->exec();
+                     }},
+                    {QStringLiteral("Seçilenlere doğum günlerinde iletilmek üzere SMS gönder"),
+                     {},
+                     [this] { sendOnBirthdays(QStringLiteral("telefon1")); }},
+                });
+
+    // Not shown, but its shortcut works; the help panel sends the user to its collector, which the
+    // side bar has too.
     QMenu *sms = mb->addMenu(QStringLiteral("S M S"));
-    QAction *f12 = add(sms, QStringLiteral("S M S Gönder . . ."), QKeySequence(Qt::Key_F12));
-    f12->setObjectName(QStringLiteral("SMSGnder1"));
-    f12->setShortcutContext(Qt::WindowShortcut);
-    addAction(f12);
-    connect(f12, &QAction::triggered, this, &TForm1::showSideBar);
-    // Where the help panel sends the user; the side bar has the same command.
-    connect(add(sms, QStringLiteral("Telefon Numarası Biriktir...")), &QAction::triggered, this, &TForm1::openCollector);
+    const QList<QAction *> smsActions = addCommands(
+        sms, this,
+        {
+            {QStringLiteral("S M S Gönder . . ."), QStringLiteral("SMSGnder1"), [this] { showSideBar(); }, Qt::Key_F12},
+            {QStringLiteral("Telefon Numarası Biriktir..."), {}, [this] { openCollector(); }},
+        });
+    smsActions.first()->setShortcutContext(Qt::WindowShortcut);
+    addAction(smsActions.first());
     sms->menuAction()->setVisible(false);
 
-    QMenu *reports = mb->addMenu(QStringLiteral("Raporlar"));
-    connect(add(reports, QStringLiteral("Gönderilen SMSler")), &QAction::triggered, this, &TForm1::openSentReport);
-    connect(add(reports, QStringLiteral("Kalan SMS/kontör sorgulama")), &QAction::triggered, this, &TForm1::openSentReport);
-    connect(add(reports, QStringLiteral("Aktif(ekrandaki) öğrenciye gönderilen SMSler")), &QAction::triggered, this,
-            &TForm1::openStudentReport);
-    reports->addSeparator();
-    connect(add(reports, QStringLiteral("Telefon Numarası girilmemiş öğrenciler")), &QAction::triggered, this,
-            [this] { guarded([&] { m_secim->showMissingNumbers(); }); });
-    connect(add(reports, QStringLiteral("Doğum Günü Gelecekler(yıl içi)")), &QAction::triggered, this,
-            [this] { guarded([&] { m_secim->showComingBirthdays(); }); });
-    connect(add(reports, QStringLiteral("Bu gün Doğum günü olanlar")), &QAction::triggered, this,
-            [this] { guarded([&] { m_secim->markTodaysBirthdays(); }); });
+    addCommands(mb->addMenu(QStringLiteral("Raporlar")), this,
+                {
+                    {QStringLiteral("Gönderilen SMSler"), {}, [this] { openSentReport(); }},
+                    {QStringLiteral("Kalan SMS/kontör sorgulama"), {}, [this] { openSentReport(); }},
+                    {QStringLiteral("Aktif(ekrandaki) öğrenciye gönderilen SMSler"), {}, [this] { openStudentReport(); }},
+                    {},
+                    {QStringLiteral("Telefon Numarası girilmemiş öğrenciler"), {}, tell([this] {
+                         m_secim->showMissingNumbers();
+                     })},
+                    {QStringLiteral("Doğum Günü Gelecekler(yıl içi)"), {}, tell([this] { m_secim->showComingBirthdays(); })},
+                    {QStringLiteral("Bu gün Doğum günü olanlar"), {}, tell([this] { m_secim->markTodaysBirthdays(); })},
+                });
 
-    QMenu *settings = mb->addMenu(QStringLiteral("Ayarlar"));
-    connect(add(settings, QStringLiteral("SMS Gönderim Ayarları")), &QAction::triggered, this, [this] {
-        if (m_settingsWindow)
-            m_settingsWindow->showSmsTab();
-    });
-    // Beside the account: who must not be messaged is the school's setting for every sending.
-    connect(add(settings, stoplist::Caption + QStringLiteral("...")), &QAction::triggered, this,
-            [this] { TFKaraListe::edit(m_ctx, this); });
-    connect(add(settings, QStringLiteral("SMS kontör yükle...")), &QAction::triggered, this, [this] {
-        m_ctx.shell.openUrl(
-            pageUrl(setting::SmsServiceSite, QStringLiteral("/sip.php?kullanici=") + m_ctx.account.kullaniciAdi));
-    });
-    QAction *lists = add(settings, QStringLiteral("Sınıfları/Grupları Düzenle..."));
-    connect(lists, &QAction::triggered, this, [this] {
-        TFSabit::edit(m_ctx, QStringLiteral("siniflar.mts"),
-                      QStringLiteral("KAyıt esnasında açılan sınıf listesinde görülmesini istediğiniz ögeleri yazınız. "
-                                     "Her satır bir ögedir."),
-                      this);
-        if (m_forms.ogrenci)
-            m_forms.ogrenci->reloadClasses();
-    });
-    connect(add(settings, QStringLiteral("Program açılırken şifre ile açılsın")), &QAction::triggered, this, [this] {
-        if (m_settingsWindow)
-            m_settingsWindow->showPasswordTab();
-    });
+    addCommands(mb->addMenu(QStringLiteral("Ayarlar")), this,
+                {
+                    {QStringLiteral("SMS Gönderim Ayarları"),
+                     {},
+                     [this] {
+                         if (m_settingsWindow)
+                             m_settingsWindow->showSmsTab();
+                     }},
+                    // Beside the account: who must not be messaged is the school's setting for every sending.
+                    {stoplist::Caption + QStringLiteral("..."), {}, [this] { TFKaraListe::edit(m_ctx, this); }},
+                    {QStringLiteral("SMS kontör yükle..."),
+                     {},
+                     [this] {
+                         m_ctx.shell.openUrl(pageUrl(setting::SmsServiceSite,
+                                                     QStringLiteral("/sip.php?kullanici=") + m_ctx.account.kullaniciAdi));
+                     }},
+                    {QStringLiteral("Sınıfları/Grupları Düzenle..."), {}, [this] { editClassList(); }},
+                    {QStringLiteral("Program açılırken şifre ile açılsın"),
+                     {},
+                     [this] {
+                         if (m_settingsWindow)
+                             m_settingsWindow->showPasswordTab();
+                     }},
+                });
 
-    QMenu *help = mb->addMenu(QStringLiteral("Yardım"));
-    connect(add(help, QStringLiteral("Yardım Bölümünü Göster/Gizle")), &QAction::triggered, this,
-            [this] { m_helpPanel->setVisible(!m_helpPanel->isVisible()); });
-    connect(add(help, QStringLiteral("Masaüstü kısayolu oluştur")), &QAction::triggered, this, [this] {
-        startup::createDesktopShortcut(m_ctx.shell.desktopDir(), QCoreApplication::applicationFilePath(), m_ctx.anadizin());
-    });
-    connect(add(help, QStringLiteral("Online videolu yardım")), &QAction::triggered, this,
-            [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::SmsServiceSite)); });
-    connect(add(help, QStringLiteral("Programı Güncelle")), &QAction::triggered, this, &TForm1::startUpdate);
-    connect(add(help, QStringLiteral("Hakkında")), &QAction::triggered, this, &TForm1::about);
+    addCommands(mb->addMenu(QStringLiteral("Yardım")), this,
+                {
+                    {QStringLiteral("Yardım Bölümünü Göster/Gizle"),
+                     {},
+                     [this] { m_helpPanel->setVisible(!m_helpPanel->isVisible()); }},
+                    {QStringLiteral("Masaüstü kısayolu oluştur"),
+                     {},
+                     [this] {
+                         startup::createDesktopShortcut(m_ctx.shell.desktopDir(), QCoreApplication::applicationFilePath(),
+                                                        m_ctx.anadizin());
+                     }},
+                    {QStringLiteral("Online videolu yardım"),
+                     {},
+                     [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::SmsServiceSite)); }},
+                    {QStringLiteral("Programı Güncelle"), {}, [this] { startUpdate(); }},
+                    {QStringLiteral("Hakkında"), {}, [this] { about(); }},
+                });
+}
+
+void TForm1::editClassList()
+{
+    TFSabit::edit(m_ctx, QStringLiteral("siniflar.mts"),
+                  QStringLiteral("KAyıt esnasında açılan sınıf listesinde görülmesini istediğiniz ögeleri yazınız. "
+                                 "Her satır bir ögedir."),
+                  this);
+    if (m_forms.ogrenci)
+        m_forms.ogrenci->reloadClasses();
 }
 
 void TForm1::about()

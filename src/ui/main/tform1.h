@@ -192,6 +192,8 @@ protected:
 private:
     void creationSteps();
     void buildMenus();
+    // "Sınıfları/Grupları Düzenle...": the class list the student form offers.
+    void editClassList();
     QWidget *buildStudentPage();
     QWidget *buildStaffPage();
     QWidget *buildGroupsPage();

@@ -11,9 +11,12 @@
 #include "messaging/sendrun.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QBoxLayout>
 #include <QEvent>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <type_traits>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
@@ -38,6 +41,67 @@ QLabel *makeLinkLabel(const QString &caption, const QString &objectName, QWidget
     l->setAccessibleName(caption);
     l->setWordWrap(wrap);
     return l;
+}
+
+namespace {
+
+// Connects `signal` of `control` to the command's job, handing it the control where it asks.
+template <typename Control, typename Signal>
+void connectCommand(Control *control, Signal signal, QObject *context, const Command &c)
+{
+    if constexpr (std::is_base_of_v<QWidget, Control>) {
+        if (c.runFrom) {
+            QObject::connect(control, signal, context, [control, runFrom = c.runFrom] { runFrom(control); });
+            return;
+        }
+    }
+    if (c.run)
+        QObject::connect(control, signal, context, [run = c.run] { run(); });
+}
+
+} // namespace
+
+QList<QAction *> addCommands(QMenu *menu, QObject *context, const QList<Command> &commands)
+{
+    QList<QAction *> made;
+    for (const Command &c : commands) {
+        if (c.caption.isEmpty()) {
+            made << menu->addSeparator();
+            continue;
+        }
+        QAction *a = menu->addAction(c.caption);
+        if (!c.objectName.isEmpty())
+            a->setObjectName(c.objectName);
+        if (!c.key.isEmpty())
+            a->setShortcut(c.key);
+        connectCommand(a, &QAction::triggered, context, c);
+        made << a;
+    }
+    return made;
+}
+
+QList<QPushButton *> addButtons(QWidget *parent, QBoxLayout *column, QObject *context, const QList<Command> &commands)
+{
+    QList<QPushButton *> made;
+    for (const Command &c : commands) {
+        QPushButton *b = makeButton(c.caption, c.objectName, parent);
+        connectCommand(b, &QPushButton::clicked, context, c);
+        column->addWidget(b);
+        made << b;
+    }
+    return made;
+}
+
+QList<QLabel *> addLinks(QWidget *parent, QBoxLayout *column, QObject *context, const QList<Command> &commands)
+{
+    QList<QLabel *> made;
+    for (const Command &c : commands) {
+        QLabel *l = makeLinkLabel(c.caption, c.objectName, parent);
+        connectCommand(l, &QLabel::linkActivated, context, c);
+        column->addWidget(l);
+        made << l;
+    }
+    return made;
 }
 
 QString shownLineBreaks(QString text)

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QAbstractItemView;
+class QAction;
+class QBoxLayout;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -25,6 +30,31 @@ QPushButton *makeButton(const QString &caption, const QString &objectName, QWidg
 // A label that reads as a link (the caption as its text), reached by mouse and keyboard, named
 // for screen readers by its caption; `wrap`: long captions take more lines.
 QLabel *makeLinkLabel(const QString &caption, const QString &objectName, QWidget *parent, bool wrap = false);
+
+// One command of a menu, a button column or a link list, so that a window's commands can be
+// listed in the order it shows them. A command made with no caption is a menu's separator.
+struct Command {
+    Command() = default;
+    Command(QString caption, QString objectName, std::function<void()> run, QKeySequence key = {})
+        : caption(std::move(caption)), objectName(std::move(objectName)), run(std::move(run)), key(std::move(key))
+    {}
+    // For a button or link that opens something beside itself (a chooser under the button).
+    Command(QString caption, QString objectName, std::function<void(QWidget *self)> runFrom)
+        : caption(std::move(caption)), objectName(std::move(objectName)), runFrom(std::move(runFrom))
+    {}
+    QString caption;
+    QString objectName; // empty where the window has no name for it
+    std::function<void()> run;
+    QKeySequence key; // menus only
+    std::function<void(QWidget *self)> runFrom;
+};
+// Adds `commands` to `menu` top to bottom; each runs in `context`. The actions made, in order
+// (a separator's too).
+QList<QAction *> addCommands(QMenu *menu, QObject *context, const QList<Command> &commands);
+// Push buttons of `parent`, one per command, added to `column` top to bottom.
+QList<QPushButton *> addButtons(QWidget *parent, QBoxLayout *column, QObject *context, const QList<Command> &commands);
+// Link labels (`makeLinkLabel`) of `parent`, one per command, added to `column` top to bottom.
+QList<QLabel *> addLinks(QWidget *parent, QBoxLayout *column, QObject *context, const QList<Command> &commands);
 // A program text as a label or text box shows it: "\r" (and "\r\n") as a line break.
 QString shownLineBreaks(QString text);
 
