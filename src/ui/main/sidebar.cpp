@@ -28,7 +28,7 @@ SideGroup::SideGroup(const QString &title, int openHeight, QWidget *parent) : QF
 
 void SideGroup::setOpen(bool open)
 {
-    const int h = open ? m_openHeight : 30;
+    const int h = open ? neededHeight() : 30;
     setFixedHeight(h);
     m_body->setVisible(open);
 }
@@ -39,13 +39,36 @@ int SideGroup::neededWidth() const
     return std::max(m_title->sizeHint().width(), m_content->totalMinimumSize().width()) + 2 * frameWidth();
 }
 
+int SideGroup::neededHeight() const
+{
+    // The heights were set for another font; captions must not be cut off in this one.
+    if (m_openHeight == 0)
+        return 30;
+    return std::max(m_openHeight, m_title->height() + m_content->sizeHint().height() + 2 * frameWidth());
+}
+
 void SideGroup::toggle()
 {
     if (m_openHeight == 0) {
         Q_EMIT refusedToOpen();
         return;
     }
-    setOpen(height() <= 50);
+    const bool open = !isOpen();
+    setOpen(open);
+    if (open)
+        Q_EMIT opened();
+}
+
+void makeRoomFor(const SideGroup *opened, const QList<SideGroup *> &groups, const QWidget *bar)
+{
+    if (!bar->isVisible() || !bar->layout())
+        return;
+    for (SideGroup *g : groups) {
+        if (bar->layout()->minimumSize().height() <= bar->height())
+            return;
+        if (g != opened && g->isOpen())
+            g->setOpen(false);
+    }
 }
 
 } // namespace lumo

@@ -591,8 +591,10 @@ QWidget *TForm1::buildSideBar()
              });
 
     m_groups = {selected, eokul, devam, find, user};
-    for (SideGroup *g : std::as_const(m_groups))
+    for (SideGroup *g : std::as_const(m_groups)) {
         lay->addWidget(g);
+        connect(g, &SideGroup::opened, this, [this, g] { makeRoomFor(g, m_groups, m_sideBar); });
+    }
     lay->addStretch();
 
     auto *register_ = new QLabel(QStringLiteral("<a href=\"#\">Kullanıcı adınız yoksa SMS hizmetinin web sitesinden "

@@ -5,6 +5,7 @@
 #include "core/textfile.h"
 #include "ui/widgets/checklistpanel.h"
 #include "ui/widgets/gridmodel.h"
+#include "ui/main/sidebar.h"
 #include "ui/main/tflogin.h"
 #include "ui/records/tfsabit.h"
 #include "support/marking.h"
@@ -417,4 +418,39 @@ TEST(ControlLookup, AMissingControlFailsTheTestWithItsName)
         EXPECT_STREQ(e.what(), "no QPushButton named \"SpeedButton2\" in QWidget \"TFOrnek\"");
     }
     EXPECT_THROW(child<QLabel>(&form, QStringLiteral("SpeedButton1")), std::runtime_error); // a button, not a label
+}
+
+// The side bar's groups open to what their captions need in this font, and opening one that does
+// not fit closes others first, so no caption is cut off (the dots of İ, Ö, Ü above all).
+TEST_F(MainWindowTest, SideBarGroupsOpenUncutAndFitTheBar)
+{
+    ui.form1->resize(1366, 650);
+    QTest::keyClick(ui.form1.get(), Qt::Key_F12);
+    auto *bar = child<QWidget>(ui.form1.get(), QStringLiteral("Panel_Yan"));
+    auto group = [bar](const QString &title) -> SideGroup * {
+        for (SideGroup *g : bar->findChildren<SideGroup *>())
+            if (g->titleButton()->text() == title)
+                return g;
+        ADD_FAILURE() << "no side-bar group " << title.toStdString();
+        return nullptr;
+    };
+    for (const QString &title : {QStringLiteral("..: Ara-Bul"), QStringLiteral("Kullanıcı Paneli")}) {
+        SideGroup *g = group(title);
+        ASSERT_NE(g, nullptr);
+        QTest::mouseClick(g->titleButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(g->isOpen()) << title.toStdString();
+        for (SideGroup *open : bar->findChildren<SideGroup *>()) {
+            if (!open->isOpen())
+                continue;
+            EXPECT_LE(open->geometry().bottom(), bar->height()) << open->titleButton()->text().toStdString();
+            for (QWidget *w : open->findChildren<QWidget *>()) {
+                if (w->isVisible() && !qobject_cast<QLineEdit *>(w) && w->parentWidget() != open) {
+                    EXPECT_GE(w->height(), w->sizeHint().height())
+                        << open->titleButton()->text().toStdString() << ": " << w->objectName().toStdString() << " "
+                        << w->metaObject()->className();
+                }
+            }
+        }
+    }
 }
