@@ -338,62 +338,88 @@ QWidget *TForm1::buildStudentPage()
     auto *lay = new QVBoxLayout(main);
     lay->setContentsMargins(2, 2, 2, 2);
 
-    // Command bar.
-    auto *bar = new QHBoxLayout;
-    auto *del = makeButton(QStringLiteral("Seçilenleri Sil"), QStringLiteral("SpeedButton_Sil"), main);
-    auto *add = makeButton(QStringLiteral("Yeni Öğrenci Kişi Ekle"), QStringLiteral("SpeedButton_Ekle"), main);
-    auto *change = makeButton(QStringLiteral("Bilgi Değiştir/Düzelt"), QStringLiteral("SpeedButton_Degistir"), main);
-    connect(del, &QPushButton::clicked, this, [this] { deleteRecords(ContactTab::Students); });
-    connect(add, &QPushButton::clicked, this, &TForm1::newStudent);
-    connect(change, &QPushButton::clicked, this, &TForm1::changeStudent);
-    auto *search = makeButton(QStringLiteral("ARA"), QStringLiteral("SpeedButton_Ara"), main);
-    auto *searchMenu = new QMenu(search);
-    connect(searchMenu->addAction(QStringLiteral("Ada Göre Ara")), &QAction::triggered, this,
-            [this] { openSearch(QStringLiteral("AdiSoyadi")); });
-    connect(searchMenu->addAction(QStringLiteral("Öğrenci Numarası ile Ara")), &QAction::triggered, this,
-            [this] { openSearch(QStringLiteral("OgrenciNo")); });
-    connect(searchMenu->addAction(QStringLiteral("Telefon Numarası Ara")), &QAction::triggered, this, &TForm1::phoneSearch);
-    connect(searchMenu->addAction(QStringLiteral("Gelişmiş Arama(Süzgeç)")), &QAction::triggered, this,
-            &TForm1::toggleFilterBuilder);
-    connect(search, &QPushButton::clicked, this,
-            [search, searchMenu] { searchMenu->popup(search->mapToGlobal(QPoint(0, search->height()))); });
-    auto *noAbsence = makeButton(QStringLiteral("D.Olmynları seçme"), QStringLiteral("SpeedButton_DOlmayan"), main);
-    connect(noAbsence, &QPushButton::clicked, this, [this] { guarded([&] { m_secim->unmarkWithoutAbsence(); }); });
-    auto *absence = makeButton(QStringLiteral("DEVAMsızlık Seçin"), QStringLiteral("SpeedButton_Devam"), main);
-    connect(absence, &QPushButton::clicked, this, [this, absence] { openCheckList(CheckListKind::StudentAbsence, absence); });
-    auto *classes = makeButton(QStringLiteral("SINIF Seçin"), QStringLiteral("SpeedButton_Sinif"), main);
-    connect(classes, &QPushButton::clicked, this, [this, classes] {
-        setStudentSelectAll(false, m_studentSelectAll);
-        openCheckList(CheckListKind::StudentClass, classes);
-    });
-    auto *all = makeButton(QStringLiteral("Tüm Kayıtlar"), QStringLiteral("SpeedButton_TumKayitlar"), main);
-    connect(all, &QPushButton::clicked, this, [this] {
-        guarded([&] {
-            m_ctx.store.teldefteri().setFiltered(false);
-            m_secim->label1iYenile();
-        });
-    });
-    m_selectAllPicture = makeButton(QString(), QStringLiteral("Panel29"), main);
-    m_selectAllPicture->setAccessibleName(QStringLiteral("Tümünü Seç / Temizle"));
-    m_selectAllPicture->setFlat(true);
-    connect(m_selectAllPicture, &QPushButton::clicked, this, [this] { setStudentSelectAll(!m_studentSelectAll, true); });
-    auto *eokul = makeButton(QStringLiteral("eokuldan Telefonları Al"), QStringLiteral("SpeedButton_Eokul"), main);
-    eokul->setStyleSheet(QStringLiteral("color: red;"));
-    connect(eokul, &QPushButton::clicked, this, [this] { guarded([&] { openEokulWindow(); }); });
-    for (QWidget *w : std::initializer_list<QWidget *>{del, add, change, search, eokul})
-        bar->addWidget(w);
-    bar->addStretch();
-    lay->addLayout(bar);
-    auto *marks = new QHBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{noAbsence, absence, classes, all, m_selectAllPicture})
-        marks->addWidget(w);
-    marks->addStretch();
-    lay->addLayout(marks);
+    lay->addLayout(buildStudentCommands(main));
     m_filterBuilder = new FilterBuilderPanel(schema::teldefteri.columnNames(), main);
     connect(m_filterBuilder, &FilterBuilderPanel::applyClicked, this, &TForm1::applyFilterBuilder);
     connect(m_filterBuilder, &FilterBuilderPanel::distinctClicked, this, &TForm1::listeyihazirlaGoster);
     lay->addWidget(m_filterBuilder);
 
+    buildStudentGrid(main, lay);
+    lay->addLayout(buildStudentCount(main));
+
+    m_splitter->addWidget(main);
+    m_splitter->setSizes({sideBarWidth(), 780});
+    m_splitter->setStretchFactor(1, 1);
+    connect(m_splitter, &QSplitter::splitterMoved, this, &TForm1::updateSideBarButton);
+    m_showSideBar->hide();
+    return page;
+}
+
+QLayout *TForm1::buildStudentCommands(QWidget *main)
+{
+    auto *rows = new QVBoxLayout;
+    auto *bar = new QHBoxLayout;
+    addButtons(main, bar, this,
+               {
+                   {QStringLiteral("Seçilenleri Sil"), QStringLiteral("SpeedButton_Sil"),
+                    [this] { deleteRecords(ContactTab::Students); }},
+                   {QStringLiteral("Yeni Öğrenci Kişi Ekle"), QStringLiteral("SpeedButton_Ekle"), [this] { newStudent(); }},
+                   {QStringLiteral("Bilgi Değiştir/Düzelt"), QStringLiteral("SpeedButton_Degistir"),
+                    [this] { changeStudent(); }},
+               });
+    auto *search = makeButton(QStringLiteral("ARA"), QStringLiteral("SpeedButton_Ara"), main);
+    auto *searchMenu = new QMenu(search);
+    addCommands(searchMenu, this,
+                {
+                    {QStringLiteral("Ada Göre Ara"), {}, [this] { openSearch(QStringLiteral("AdiSoyadi")); }},
+                    {QStringLiteral("Öğrenci Numarası ile Ara"), {}, [this] { openSearch(QStringLiteral("OgrenciNo")); }},
+                    {QStringLiteral("Telefon Numarası Ara"), {}, [this] { phoneSearch(); }},
+                    {QStringLiteral("Gelişmiş Arama(Süzgeç)"), {}, [this] { toggleFilterBuilder(); }},
+                });
+    connect(search, &QPushButton::clicked, this,
+            [search, searchMenu] { searchMenu->popup(search->mapToGlobal(QPoint(0, search->height()))); });
+    bar->addWidget(search);
+    rows->addLayout(bar);
+
+    auto *marks = new QHBoxLayout;
+    addButtons(main, marks, this,
+               {
+                   {QStringLiteral("D.Olmynları seçme"), QStringLiteral("SpeedButton_DOlmayan"),
+                    [this] { guarded([&] { m_secim->unmarkWithoutAbsence(); }); }},
+                   {QStringLiteral("DEVAMsızlık Seçin"), QStringLiteral("SpeedButton_Devam"),
+                    [this](QWidget *self) { openCheckList(CheckListKind::StudentAbsence, self); }},
+                   {QStringLiteral("SINIF Seçin"), QStringLiteral("SpeedButton_Sinif"),
+                    [this](QWidget *self) {
+                        setStudentSelectAll(false, m_studentSelectAll);
+                        openCheckList(CheckListKind::StudentClass, self);
+                    }},
+                   {QStringLiteral("Tüm Kayıtlar"), QStringLiteral("SpeedButton_TumKayitlar"),
+                    [this] {
+                        guarded([&] {
+                            m_ctx.store.teldefteri().setFiltered(false);
+                            m_secim->label1iYenile();
+                        });
+                    }},
+               });
+    m_selectAllPicture = makeButton(QString(), QStringLiteral("Panel29"), main);
+    m_selectAllPicture->setAccessibleName(QStringLiteral("Tümünü Seç / Temizle"));
+    m_selectAllPicture->setFlat(true);
+    connect(m_selectAllPicture, &QPushButton::clicked, this, [this] { setStudentSelectAll(!m_studentSelectAll, true); });
+    marks->addWidget(m_selectAllPicture);
+    marks->addStretch();
+
+    // Made after the marks row, so that it comes last in the tab order as it always has.
+    auto *eokul = makeButton(QStringLiteral("eokuldan Telefonları Al"), QStringLiteral("SpeedButton_Eokul"), main);
+    eokul->setStyleSheet(QStringLiteral("color: red;"));
+    connect(eokul, &QPushButton::clicked, this, [this] { guarded([&] { openEokulWindow(); }); });
+    bar->addWidget(eokul);
+    bar->addStretch();
+    rows->addLayout(marks);
+    return rows;
+}
+
+void TForm1::buildStudentGrid(QWidget *main, QVBoxLayout *lay)
+{
     m_studentModel = new GridModel(m_ctx.store.teldefteri(),
                                    {{QStringLiteral("sec"), {}},
                                     {QStringLiteral("ogrencino"), QStringLiteral("OgrNo")},
@@ -417,16 +443,21 @@ QWidget *TForm1::buildStudentPage()
     bindTitleSort(m_studentGrid, m_studentModel);
     m_studentGrid->setContextMenuPolicy(Qt::CustomContextMenu);
     auto *gridMenu = new QMenu(m_studentGrid);
-    connect(gridMenu->addAction(QStringLiteral("Değiştir/Güncelle")), &QAction::triggered, this, &TForm1::changeStudent);
-    connect(gridMenu->addAction(QStringLiteral("Seçilenlere S M S  Gönder")), &QAction::triggered, this,
-            &TForm1::showSideBar);
-    connect(gridMenu->addAction(QStringLiteral("Yeni Öğrenci Ekle")), &QAction::triggered, this, &TForm1::newStudent);
+    addCommands(gridMenu, this,
+                {
+                    {QStringLiteral("Değiştir/Güncelle"), {}, [this] { changeStudent(); }},
+                    {QStringLiteral("Seçilenlere S M S  Gönder"), {}, [this] { showSideBar(); }},
+                    {QStringLiteral("Yeni Öğrenci Ekle"), {}, [this] { newStudent(); }},
+                });
     m_studentGrid->installEventFilter(this);
     connect(m_studentGrid, &QWidget::customContextMenuRequested, this,
             [this, gridMenu](const QPoint &p) { gridMenu->popup(m_studentGrid->viewport()->mapToGlobal(p)); });
     lay->addWidget(m_studentGrid, 1);
     m_studentGridHome = lay;
+}
 
+QLayout *TForm1::buildStudentCount(QWidget *main)
+{
     auto *bottom = new QHBoxLayout;
     m_showSelected = makeButton(QStringLiteral("Seçili kayıtları göster"), QStringLiteral("SpeedButton23"), main);
     m_showSelected->setCheckable(true);
@@ -439,14 +470,7 @@ QWidget *TForm1::buildStudentPage()
     bottom->addWidget(m_studentCount);
     bottom->addStretch();
     bottom->addWidget(hint);
-    lay->addLayout(bottom);
-
-    m_splitter->addWidget(main);
-    m_splitter->setSizes({sideBarWidth(), 780});
-    m_splitter->setStretchFactor(1, 1);
-    connect(m_splitter, &QSplitter::splitterMoved, this, &TForm1::updateSideBarButton);
-    m_showSideBar->hide();
-    return page;
+    return bottom;
 }
 
 QWidget *TForm1::buildSideBar()
@@ -458,6 +482,69 @@ QWidget *TForm1::buildSideBar()
     lay->setContentsMargins(2, 2, 2, 2);
     lay->setSpacing(2);
 
+    SideGroup *selected = buildSendGroup();
+
+    auto *eokul = new SideGroup(QStringLiteral("..: E-OKUL'dan Bilgi Alma"), 0, m_sideBar);
+    auto *devam = new SideGroup(QStringLiteral("..: DEVAMSIZLIK İşlemleri"), 0, m_sideBar);
+    m_lastAbsence = new QLabel(devam);
+    m_lastAbsence->setObjectName(QStringLiteral("Label_SonDevam"));
+    m_lastAbsence->setToolTip(QStringLiteral("Son Devamsızlık Güncelleme Tarihiniz"));
+    addButtons(devam, devam->content(), this,
+               {
+                   {QStringLiteral("Günlük dev. bildir(Gün içi dev. rap.)"), QStringLiteral("SpeedButton_GunIci"),
+                    [this] { openInDayAbsence(); }},
+                   {QStringLiteral("Günlük devamsızlıkları bildir(Ayrntlı)"), QStringLiteral("SpeedButton_Ayrintili"),
+                    [this] { openDetailedAbsence(); }},
+               });
+    devam->content()->addWidget(m_lastAbsence);
+    addButtons(eokul, eokul->content(), this,
+               {
+                   {QStringLiteral("E-okuldan Bilgi Aktar"), QStringLiteral("SpeedButton_EokulAktar"),
+                    [this] { eokuldanBilgiAktar(); }},
+                   {QStringLiteral("Toplam devamsızlıkları güncelle"), QStringLiteral("SpeedButton_Toplam"),
+                    [this] { toplamDevamsizliklariGuncelle(); }},
+                   {QStringLiteral("Nasıl Aktarılır(YARDIM)"), QStringLiteral("SpeedButton_EokulYardim"),
+                    [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::HelpSite)); }},
+               });
+    for (SideGroup *g : {eokul, devam})
+        connect(g, &SideGroup::refusedToOpen, this,
+                [this] { m_ctx.prompter.info(QStringLiteral("İlk penceredeki düğmeleri kullanınız")); });
+
+    auto *find = new SideGroup(QStringLiteral("..: Ara-Bul"), 180, m_sideBar);
+    addQuickSearches(find);
+    addButtons(find, find->content(), this,
+               {{QStringLiteral("Gelişmiş Arama (Süzgeç)"), QStringLiteral("SpeedButton_Suzgec"),
+                 [this] { toggleFilterBuilder(); }}});
+
+    SideGroup *user = buildUserGroup();
+
+    m_groups = {selected, eokul, devam, find, user};
+    for (SideGroup *g : std::as_const(m_groups)) {
+        lay->addWidget(g);
+        connect(g, &SideGroup::opened, this, [this, g] { makeRoomFor(g, m_groups, m_sideBar); });
+    }
+    lay->addStretch();
+
+    auto *register_ = new QLabel(QStringLiteral("<a href=\"#\">Kullanıcı adınız yoksa SMS hizmetinin web sitesinden "
+                                                "kaydolunuz.</a>"),
+                                 m_sideBar);
+    register_->setWordWrap(true);
+    register_->setStyleSheet(QStringLiteral("color: grey;"));
+    connect(register_, &QLabel::linkActivated, this,
+            [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::SmsServiceSite)); });
+    lay->addWidget(register_);
+    m_pendingLabel = new QLabel(m_sideBar);
+    m_pendingLabel->setObjectName(QStringLiteral("Label_Bekleyen"));
+    m_pendingLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    m_pendingLabel->setCursor(Qt::PointingHandCursor);
+    m_pendingLabel->installEventFilter(this);
+    m_pendingLabel->hide();
+    lay->addWidget(m_pendingLabel);
+    return m_sideBar;
+}
+
+SideGroup *TForm1::buildSendGroup()
+{
     auto *selected = new SideGroup(QStringLiteral("..: SEÇİLENLERE"), 200, m_sideBar);
     auto *send = makeButton(QStringLiteral("SMS Gönder(F12)"), QStringLiteral("SpeedButton_SmsGonder"), selected);
     connect(send, &QPushButton::clicked, this, [this] { sendToStudents(QStringLiteral("telefon1")); });
@@ -520,39 +607,11 @@ QWidget *TForm1::buildSideBar()
                    {QStringLiteral("Telefon Numarası Biriktir..."), QStringLiteral("SpeedButton_TelBiriktir"),
                     [this] { openCollector(); }},
                });
+    return selected;
+}
 
-    auto *eokul = new SideGroup(QStringLiteral("..: E-OKUL'dan Bilgi Alma"), 0, m_sideBar);
-    auto *devam = new SideGroup(QStringLiteral("..: DEVAMSIZLIK İşlemleri"), 0, m_sideBar);
-    m_lastAbsence = new QLabel(devam);
-    m_lastAbsence->setObjectName(QStringLiteral("Label_SonDevam"));
-    m_lastAbsence->setToolTip(QStringLiteral("Son Devamsızlık Güncelleme Tarihiniz"));
-    addButtons(devam, devam->content(), this,
-               {
-                   {QStringLiteral("Günlük dev. bildir(Gün içi dev. rap.)"), QStringLiteral("SpeedButton_GunIci"),
-                    [this] { openInDayAbsence(); }},
-                   {QStringLiteral("Günlük devamsızlıkları bildir(Ayrntlı)"), QStringLiteral("SpeedButton_Ayrintili"),
-                    [this] { openDetailedAbsence(); }},
-               });
-    devam->content()->addWidget(m_lastAbsence);
-    addButtons(eokul, eokul->content(), this,
-               {
-                   {QStringLiteral("E-okuldan Bilgi Aktar"), QStringLiteral("SpeedButton_EokulAktar"),
-                    [this] { eokuldanBilgiAktar(); }},
-                   {QStringLiteral("Toplam devamsızlıkları güncelle"), QStringLiteral("SpeedButton_Toplam"),
-                    [this] { toplamDevamsizliklariGuncelle(); }},
-                   {QStringLiteral("Nasıl Aktarılır(YARDIM)"), QStringLiteral("SpeedButton_EokulYardim"),
-                    [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::HelpSite)); }},
-               });
-    for (SideGroup *g : {eokul, devam})
-        connect(g, &SideGroup::refusedToOpen, this,
-                [this] { m_ctx.prompter.info(QStringLiteral("İlk penceredeki düğmeleri kullanınız")); });
-
-    auto *find = new SideGroup(QStringLiteral("..: Ara-Bul"), 180, m_sideBar);
-    addQuickSearches(find);
-    addButtons(find, find->content(), this,
-               {{QStringLiteral("Gelişmiş Arama (Süzgeç)"), QStringLiteral("SpeedButton_Suzgec"),
-                 [this] { toggleFilterBuilder(); }}});
-
+SideGroup *TForm1::buildUserGroup()
+{
     auto *user = new SideGroup(QStringLiteral("Kullanıcı Paneli"), 170, m_sideBar);
     auto *form = user->content();
     auto shown = [user, form](const QString &caption, const QString &objectName) {
@@ -589,30 +648,7 @@ QWidget *TForm1::buildSideBar()
                           pageUrl(setting::SmsServiceSite, QStringLiteral("/osmekle.php?k=") + m_ctx.account.kullaniciAdi));
                   }},
              });
-
-    m_groups = {selected, eokul, devam, find, user};
-    for (SideGroup *g : std::as_const(m_groups)) {
-        lay->addWidget(g);
-        connect(g, &SideGroup::opened, this, [this, g] { makeRoomFor(g, m_groups, m_sideBar); });
-    }
-    lay->addStretch();
-
-    auto *register_ = new QLabel(QStringLiteral("<a href=\"#\">Kullanıcı adınız yoksa SMS hizmetinin web sitesinden "
-                                                "kaydolunuz.</a>"),
-                                 m_sideBar);
-    register_->setWordWrap(true);
-    register_->setStyleSheet(QStringLiteral("color: grey;"));
-    connect(register_, &QLabel::linkActivated, this,
-            [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::SmsServiceSite)); });
-    lay->addWidget(register_);
-    m_pendingLabel = new QLabel(m_sideBar);
-    m_pendingLabel->setObjectName(QStringLiteral("Label_Bekleyen"));
-    m_pendingLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    m_pendingLabel->setCursor(Qt::PointingHandCursor);
-    m_pendingLabel->installEventFilter(this);
-    m_pendingLabel->hide();
-    lay->addWidget(m_pendingLabel);
-    return m_sideBar;
+    return user;
 }
 
 QWidget *TForm1::buildStaffPage()

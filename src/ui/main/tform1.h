@@ -14,6 +14,7 @@ class QBoxLayout;
 class QCheckBox;
 class QDialog;
 class QLabel;
+class QLayout;
 class QMenu;
 class QPushButton;
 class QSplitter;
@@ -21,6 +22,7 @@ class QTabWidget;
 class QTableView;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace lumo {
@@ -195,10 +197,17 @@ private:
     // "Sınıfları/Grupları Düzenle...": the class list the student form offers.
     void editClassList();
     QWidget *buildStudentPage();
+    // The student page's two rows of commands, its grid, and the count under it.
+    QLayout *buildStudentCommands(QWidget *main);
+    void buildStudentGrid(QWidget *main, QVBoxLayout *lay);
+    QLayout *buildStudentCount(QWidget *main);
     QWidget *buildStaffPage();
     QWidget *buildGroupsPage();
     QWidget *buildOthersPage();
     QWidget *buildSideBar();
+    // "..: SEÇİLENLERE" and "Kullanıcı Paneli", the side bar's first and last groups.
+    SideGroup *buildSendGroup();
+    SideGroup *buildUserGroup();
     QTableView *makeGrid(GridModel *model, const QString &objectName);
     void bindGrid(QTableView *grid, GridModel *model, ContactTab tab);
     void gridClicked(QTableView *grid, ContactTab tab, const QModelIndex &index);
