@@ -39,6 +39,54 @@ namespace lumo {
 
 namespace {
 const QString FlyStyle = QStringLiteral("QPushButton { text-align: left; padding: 6px; }");
+const QString SettingsButtonName = QStringLiteral("SpeedButton4");
+const QString SupportButtonName = QStringLiteral("SpeedButton15");
+
+const QString CreditTip = QStringLiteral("Kalan sms adedinizde yanlışlık oldugunu düşünüyorsanız, herhangi bir sms "
+                                         "gönderip tekrar bakın. Gönderilen smslerinizi İnteraktif bölümünden, "
+                                         "raporlar kısmındanda görebilirsiniz.");
+const QString PhoneAppHint = QStringLiteral("Başlıklı SMS'lerinizi cep telefonunuzdan da gönderebilirsiniz: üreticimizin "
+                                            "cep telefonu uygulamasını kullanınız.");
+// %1: the program the numbers are copied from.
+const QString CopyPasteHelp = QStringLiteral(
+    "Sms gönderim formu açılacak.\rLütfen %1 dosyanızı açarak, sms göndermek istediğiniz numaraları "
+    "seçiniz(karalayınız)\rSms göndermek istediğiniz numaraları seçtikten sonra, üzerine sağ tıklayarak KOPYALA "
+    "deyiniz.\rBu mesaa TAMAM dedikten sonra açılan SMS formunda, numara(lar) kutusuna sağ tıklayarak YAPIŞTIR "
+    "deyiniz.\rMesajınızı yazarak gönderebilirsiniz.");
+const QString TodaysAbsenceHelp = QStringLiteral(
+    "Eokuldan bugunkü devamsızlık raporunu excel formatında alın.\rNumaralar sütununu seçerek kopyala "
+    "deyiniz, ve ardından burda açılacak pencereye sağ tıklayıp YAPIŞTIR deyin, sms gönderin");
+
+// The account fly-out's note, and the lead-in of the help before each web panel page.
+const QString AccountPagesNote = QStringLiteral("Bu bölümde resmi internet sayfamıza yönlendirileceksiniz. Giriş yaptıktan "
+                                                "sonra, işlemlerinizi yapabilirsiniz. Kullanıcı adı ve şifreniz SMS GÖNDERİM "
+                                                "AYARLARI(solda) yazmaktadır.");
+const QString ToWebPanel = QStringLiteral("Web panele yönlendiriliyorsunuz, açılan sayfada kullanıcı adı ve şifrenizle "
+                                          "giriş yaparak, SMS PANELinden, ");
+const QString CardOrderSteps = QStringLiteral(
+    "YENİ SİPARİŞe giriniz.\r1. Siparişi verdikten sonra, Kredi kartı ile ödeme adımıyla devam ediniz.\r2. Kredi Kartı "
+    "ile ödemeniz yapıldığı anda sms yüklenmiş ve kullanılabilir olacaktır(7gün/24saat).\r3. Kart sistemimiz 3 "
+    "boyutlu olup bankanız tarafından cep telefonunuza gönderilen tek kullanımlık bir şifre ile yapılmaktadır.");
+const QString TransferOrderSteps = QStringLiteral(
+    "YENİ SİPARİŞe giriniz.\r1. Siparişi verdikten sonra, Havale/EFT ile ödeme adımıyla devam ediniz.\r2. Siparişiniz "
+    "ödemenizin hesaplamızdan kontrolünden sonra yüklenecektir. Ödemelerinizde kullanıcı adınızı belirtmeniz işimizi "
+    "kolaylaştırır.\r3. Havale/Eft nizin onaylanması bazen 12 saati bulabilir ve sadece mesai saatleri içinde "
+    "onaylanabilir.\r4. İşlemi hızlandırmak için havale/eft yapıldıktan sonra ÖDEME BİLDİRİMİ yapabilirsiniz.");
+const QString OriginatorSteps = QStringLiteral(
+    "ORİGİNATÖR bölümüne giriniz.\rKullanmak istediğiniz başlıklar için ek belge istenebilir.");
+
+// The look of the main menu's column of buttons.
+void styleMenuButton(QPushButton *b)
+{
+    b->setMinimumHeight(32);
+    b->setStyleSheet(FlyStyle);
+}
+
+// The column a fly-out's controls stand in (`flyOut` gives each a QVBoxLayout).
+QBoxLayout *columnOf(QWidget *fly)
+{
+    return qobject_cast<QBoxLayout *>(fly->layout());
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -97,6 +145,20 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent) : QWidg
     setObjectName(QStringLiteral("FAnaMenu"));
     setWindowTitle(program::LongName);
     m_tray = new TrayWindow(this);
+    makeSettingsBlink();
+
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(4);
+    buildMenuButtons(column);
+    column->addStretch();
+    buildCreditRows(column);
+    buildFlyOuts();
+    addBackupButton(column);
+    placeOnScreen();
+}
+
+void TFAnaMenu::makeSettingsBlink()
+{
     m_blink = new QTimer(this);
     m_blink->setObjectName(QStringLiteral("Timer2"));
     m_blink->setInterval(250);
@@ -106,128 +168,116 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent) : QWidg
             m_settingsButton->setStyleSheet(m_blinkWhite ? QStringLiteral("color: white; background: #b03030;")
                                                          : QStringLiteral("color: black; background: #b03030;"));
     });
+}
 
-    auto *lay = new QVBoxLayout(this);
-    lay->setSpacing(4);
-    auto *c1 = menuButton(QStringLiteral("SMS Gönder >>  "), QStringLiteral("ColorButton1"));
-    auto *c2 = menuButton(QStringLiteral("Devamsızlık İşlemleri >> "), QStringLiteral("ColorButton2"));
-    auto *c3 = menuButton(QStringLiteral("Personele SMS Gönder >> "), QStringLiteral("ColorButton3"));
-    auto *c4 = menuButton(QStringLiteral("Gönderilen SMSler / Kalan sms"), QStringLiteral("ColorButton4"));
-    auto *b12 = menuButton(QStringLiteral("Öğrenci Listesi gör/düzenle"), QStringLiteral("Button12"));
-    auto *b13 = menuButton(QStringLiteral("Personel Listesi gör/düzenle"), QStringLiteral("Button13"));
-    m_settingsButton = menuButton(QStringLiteral("SMS Gönderim Ayarları"), QStringLiteral("SpeedButton4"));
-    auto *s3 = menuButton(QStringLiteral("Öğrenci Bilgilerini Al (e-okuldan)"), QStringLiteral("SpeedButton3"));
-    auto *s7 = menuButton(QStringLiteral("Dışardan Veri AL (excel)"), QStringLiteral("SpeedButton7"));
-    auto *s2 = menuButton(QStringLiteral("Gelişmiş arayüze geç"), QStringLiteral("SpeedButton2"));
-    auto *s16 = menuButton(QStringLiteral("Açılış Şifresi"), QStringLiteral("SpeedButton16"));
-    auto *s26 = menuButton(QStringLiteral("CEPten başlıklı sms gönderin?"), QStringLiteral("SpeedButton26"));
-    auto *c5 = menuButton(QStringLiteral("ABONE/SMS/FATURA/satın alma>>"), QStringLiteral("ColorButton5"));
-    auto *s15 = menuButton(QStringLiteral("Bize Ulaşın( DESTEK )"), QStringLiteral("SpeedButton15"));
+std::function<void()> TFAnaMenu::afterHidingTray(std::function<void()> job)
+{
+    return [this, job = std::move(job)] {
+        hideTray();
+        job();
+    };
+}
 
+void TFAnaMenu::buildMenuButtons(QBoxLayout *column)
+{
+    // Read when clicked: the fly-outs are made after these buttons.
+    const auto opens = [this](QWidget *const &fly) {
+        return std::function<void(QWidget *)>([this, &fly](QWidget *self) { m_tray->popupForm(fly, self, 0, 1, 0); });
+    };
+    const QList<QPushButton *> buttons = addButtons(
+        this, column, this,
+        {
+            {QStringLiteral("SMS Gönder >>  "), QStringLiteral("ColorButton1"), opens(m_fly1)},
+            {QStringLiteral("Devamsızlık İşlemleri >> "), QStringLiteral("ColorButton2"), opens(m_fly2)},
+            {QStringLiteral("Personele SMS Gönder >> "), QStringLiteral("ColorButton3"), opens(m_fly3)},
+            {QStringLiteral("Gönderilen SMSler / Kalan sms"), QStringLiteral("ColorButton4"), afterHidingTray([this] {
+                 if (m_sentLog)
+                     m_sentLog->showModalFromMenu();
+             })},
+            {QStringLiteral("Öğrenci Listesi gör/düzenle"), QStringLiteral("Button12"),
+             afterHidingTray([this] { showMainWindow(0); })},
+            {QStringLiteral("Personel Listesi gör/düzenle"), QStringLiteral("Button13"), afterHidingTray([this] {
+                 showMainWindow(1);
+                 m_ctx.store.personel().setFiltered(false);
+             })},
+            {QStringLiteral("SMS Gönderim Ayarları"), SettingsButtonName, afterHidingTray([this] {
+                 if (m_settings)
+                     m_settings->showSmsTab();
+             })},
+            {QStringLiteral("Öğrenci Bilgilerini Al (e-okuldan)"), QStringLiteral("SpeedButton3"),
+             afterHidingTray([this] { openPastedReport(TForm32::Flow::Students); })},
+            {QStringLiteral("Dışardan Veri AL (excel)"), QStringLiteral("SpeedButton7"), afterHidingTray([this] {
+                 if (m_main)
+                     m_main->eokuldanBilgiAktar();
+             })},
+            {QStringLiteral("Gelişmiş arayüze geç"), QStringLiteral("SpeedButton2"), afterHidingTray([this] {
+                 showMainWindow(0);
+                 m_main->showSideBar();
+             })},
+            {QStringLiteral("Açılış Şifresi"), QStringLiteral("SpeedButton16"), afterHidingTray([this] {
+                 if (m_settings)
+                     m_settings->showPasswordTab();
+             })},
+            {QStringLiteral("CEPten başlıklı sms gönderin?"), QStringLiteral("SpeedButton26"),
+             [this] { m_ctx.prompter.info(PhoneAppHint); }},
+            {QStringLiteral("ABONE/SMS/FATURA/satın alma>>"), QStringLiteral("ColorButton5"), opens(m_fly4)},
+            {QStringLiteral("Bize Ulaşın( DESTEK )"), SupportButtonName, [this] { openProductSite(); }},
+        });
+    for (QPushButton *b : buttons)
+        styleMenuButton(b);
+    m_settingsButton = findChild<QPushButton *>(SettingsButtonName, Qt::FindDirectChildrenOnly);
+}
+
+void TFAnaMenu::buildCreditRows(QBoxLayout *column)
+{
     auto *creditTitle = new QLabel(QStringLiteral("Kalan SMS"), this);
-    creditTitle->setToolTip(QStringLiteral("Kalan sms adedinizde yanlışlık oldugunu düşünüyorsanız, herhangi bir sms "
-                                           "gönderip tekrar bakın. Gönderilen smslerinizi İnteraktif bölümünden, "
-                                           "raporlar kısmındanda görebilirsiniz."));
+    creditTitle->setToolTip(CreditTip);
+    column->addWidget(creditTitle);
+
+    auto *creditRow = new QHBoxLayout;
     m_credit = new QLabel(this);
     m_credit->setObjectName(QStringLiteral("Label_Kalan"));
     m_credit->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 16px;"));
+    creditRow->addWidget(m_credit, 1);
     auto *refresh = new QPushButton(QStringLiteral("↻"), this);
     refresh->setObjectName(QStringLiteral("SpeedButton10"));
     refresh->setToolTip(QStringLiteral("Kalan SMS Kontörleriniz; Son kontör bakiyenizi yenilemek için tıklayınız..."));
     refresh->setAccessibleName(QStringLiteral("Kalan SMS bilgisini yenile"));
+    connect(refresh, &QPushButton::clicked, this, [this] { creditQuery(true); });
+    creditRow->addWidget(refresh);
     auto *update = new QPushButton(QStringLiteral("⟳"), this);
     update->setObjectName(QStringLiteral("SpeedButton19"));
     update->setToolTip(QStringLiteral("Güncel versiyon varmı kontrol et"));
     update->setAccessibleName(QStringLiteral("Güncel versiyon varmı kontrol et"));
+    connect(update, &QPushButton::clicked, this, &TFAnaMenu::offerUpdate);
+    creditRow->addWidget(update);
+    column->addLayout(creditRow);
+
     m_version = new QLabel(this);
     m_version->setObjectName(QStringLiteral("Label_Versiyon"));
-    auto *fixed = new QLabel(QStringLiteral("v:08.03.2021"), this);
-    auto *strip1 = new QPushButton(m_ctx.settings->setting(setting::ProductSite), this);
-    auto *strip2 = new QPushButton(m_ctx.settings->setting(setting::SmsServiceSite), this);
-    for (QPushButton *s : {strip1, strip2}) {
-        s->setFlat(true);
-        connect(s, &QPushButton::clicked, this,
-                [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::ProductSite)); });
+    column->addWidget(m_version);
+    column->addWidget(new QLabel(QStringLiteral("v:08.03.2021"), this));
+    // The two sites, as flat buttons.
+    for (const QString &site : {setting::ProductSite, setting::SmsServiceSite}) {
+        auto *strip = new QPushButton(m_ctx.settings->setting(site), this);
+        strip->setFlat(true);
+        connect(strip, &QPushButton::clicked, this, &TFAnaMenu::openProductSite);
+        column->addWidget(strip);
     }
+}
 
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{c1, c2, c3, c4, b12, b13, m_settingsButton, s3, s7, s2, s16, s26, c5, s15})
-        lay->addWidget(w);
-    lay->addStretch();
-    lay->addWidget(creditTitle);
-    auto *creditRow = new QHBoxLayout;
-    creditRow->addWidget(m_credit, 1);
-    creditRow->addWidget(refresh);
-    creditRow->addWidget(update);
-    lay->addLayout(creditRow);
-    lay->addWidget(m_version);
-    lay->addWidget(fixed);
-    lay->addWidget(strip1);
-    lay->addWidget(strip2);
+void TFAnaMenu::addBackupButton(QBoxLayout *column)
+{
+    // The way back after a wrong bulk delete or import: the program's own backups. Made after the
+    // fly-outs, it comes last in the tab order though it stands above "Bize Ulaşın".
+    auto *yedek = makeButton(QStringLiteral("Yedekten Geri Yükle"), QStringLiteral("ButtonYedek"), this);
+    styleMenuButton(yedek);
+    column->insertWidget(column->indexOf(findChild<QPushButton *>(SupportButtonName, Qt::FindDirectChildrenOnly)), yedek);
+    connect(yedek, &QPushButton::clicked, this, afterHidingTray([this] { TFYedek(m_ctx, this).yedekleriGoster(); }));
+}
 
-    buildFlyOuts();
-    connect(c1, &QPushButton::clicked, this, [this, c1] { m_tray->popupForm(m_fly1, c1, 0, 1, 0); });
-    connect(c2, &QPushButton::clicked, this, [this, c2] { m_tray->popupForm(m_fly2, c2, 0, 1, 0); });
-    connect(c3, &QPushButton::clicked, this, [this, c3] { m_tray->popupForm(m_fly3, c3, 0, 1, 0); });
-    connect(c5, &QPushButton::clicked, this, [this, c5] { m_tray->popupForm(m_fly4, c5, 0, 1, 0); });
-    // These buttons first close any fly-out.
-    const auto afterHidingTray = [this](QPushButton *button, std::function<void()> job) {
-        connect(button, &QPushButton::clicked, this, [this, job] {
-            hideTray();
-            job();
-        });
-    };
-    afterHidingTray(c4, [this] {
-        if (m_sentLog)
-            m_sentLog->showModalFromMenu();
-    });
-    afterHidingTray(b12, [this] { showMainWindow(0); });
-    afterHidingTray(s7, [this] {
-        if (m_main)
-            m_main->eokuldanBilgiAktar();
-    });
-    afterHidingTray(s3, [this] { openPastedReport(TForm32::Flow::Students); });
-    afterHidingTray(b13, [this] {
-        showMainWindow(1);
-        m_ctx.store.personel().setFiltered(false);
-    });
-    afterHidingTray(s2, [this] {
-        showMainWindow(0);
-        m_main->showSideBar();
-    });
-    afterHidingTray(m_settingsButton, [this] {
-        if (m_settings)
-            m_settings->showSmsTab();
-    });
-    afterHidingTray(s16, [this] {
-        if (m_settings)
-            m_settings->showPasswordTab();
-    });
-    connect(s26, &QPushButton::clicked, this, [this] {
-        m_ctx.prompter.info(QStringLiteral("Başlıklı SMS'lerinizi cep telefonunuzdan da gönderebilirsiniz: üreticimizin "
-                                           "cep telefonu uygulamasını kullanınız."));
-    });
-    connect(s15, &QPushButton::clicked, this, [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::ProductSite)); });
-    connect(refresh, &QPushButton::clicked, this, [this] { creditQuery(true); });
-    connect(update, &QPushButton::clicked, this, [this] {
-        if (!m_ctx.prompter.ask(QStringLiteral("Güncelleme programının doğru çalışması için program kapatılacak, devam "
-                                               "etmek istyormusunuz"),
-                                QStringLiteral("UYARI")))
-            return;
-        const QString page = m_ctx.settings->setting(setting::DownloadPage);
-        if (!page.isEmpty())
-            m_ctx.shell.openUrl(page);
-        m_ctx.prompter.info(page.isEmpty() ? QStringLiteral("Güncelleme sayfasının adresi ayarlanmamış.")
-                                           : QStringLiteral("Programın güncel sürümünün indirme sayfası tarayıcınızda "
-                                                            "açıldı.\rGüncel sürümü indirip kurduktan sonra programı "
-                                                            "yeniden başlatınız."));
-    });
-
-    // The way back after a wrong bulk delete or import: the program's own backups.
-    auto *yedek = menuButton(QStringLiteral("Yedekten Geri Yükle"), QStringLiteral("ButtonYedek"));
-    lay->insertWidget(lay->indexOf(s15), yedek);
-    afterHidingTray(yedek, [this] { TFYedek(m_ctx, this).yedekleriGoster(); });
-
+void TFAnaMenu::placeOnScreen()
+{
     // As narrow as the longest caption allows on this machine's font.
     const int width = std::max(230, sizeHint().width());
     setFixedWidth(width);
@@ -237,13 +287,24 @@ TFAnaMenu::TFAnaMenu(AppContext &ctx, Gateway &gateway, QWidget *parent) : QWidg
     move(screen.left() + 20, screen.top() + (screen.height() - height()) / 2);
 }
 
-QPushButton *TFAnaMenu::menuButton(const QString &caption, const QString &objectName)
+void TFAnaMenu::offerUpdate()
 {
-    auto *b = new QPushButton(caption, this);
-    b->setObjectName(objectName);
-    b->setMinimumHeight(32);
-    b->setStyleSheet(FlyStyle);
-    return b;
+    if (!m_ctx.prompter.ask(QStringLiteral("Güncelleme programının doğru çalışması için program kapatılacak, devam "
+                                           "etmek istyormusunuz"),
+                            QStringLiteral("UYARI")))
+        return;
+    const QString page = m_ctx.settings->setting(setting::DownloadPage);
+    if (!page.isEmpty())
+        m_ctx.shell.openUrl(page);
+    m_ctx.prompter.info(page.isEmpty() ? QStringLiteral("Güncelleme sayfasının adresi ayarlanmamış.")
+                                       : QStringLiteral("Programın güncel sürümünün indirme sayfası tarayıcınızda "
+                                                        "açıldı.\rGüncel sürümü indirip kurduktan sonra programı "
+                                                        "yeniden başlatınız."));
+}
+
+void TFAnaMenu::openProductSite()
+{
+    m_ctx.shell.openUrl(m_ctx.settings->setting(setting::ProductSite));
 }
 
 QWidget *TFAnaMenu::flyOut(const QString &objectName)
@@ -258,48 +319,47 @@ QWidget *TFAnaMenu::flyOut(const QString &objectName)
 
 void TFAnaMenu::buildFlyOuts()
 {
-    auto add = [](QWidget *fly, const QString &caption, const QString &objectName = {}) {
-        auto *b = new QPushButton(caption, fly);
-        if (!objectName.isEmpty())
-            b->setObjectName(objectName);
-        fly->layout()->addWidget(b);
-        return b;
-    };
-    // Fly-out 1: SMS.
+    buildSmsFlyOut();
+    buildAbsenceFlyOut();
+    buildStaffFlyOut();
+    buildAccountFlyOut();
+}
+
+void TFAnaMenu::buildSmsFlyOut()
+{
     m_fly1 = flyOut(QStringLiteral("Panel_Sms"));
-    connect(add(m_fly1, QStringLiteral("Telefon numarasına SMS gönder"), QStringLiteral("SpeedButton1")),
-            &QPushButton::clicked, this, [this] {
-                hideTray();
-                if (m_sms)
-                    m_sms->showWithCurrentContent();
-            });
-    connect(add(m_fly1, QStringLiteral("Öğrenci No ile SMS Gönder >> >"), QStringLiteral("Button2")), &QPushButton::clicked,
-            this, [this] {
-                hideTray();
-                m_main->openCollectorByNumber();
-            });
-    auto *toClass = add(m_fly1, QStringLiteral("SINIFA SMS Gönder >> >"), QStringLiteral("Button3"));
-    connect(toClass, &QPushButton::clicked, this, [this, toClass] {
-        m_main->showTab(0);
-        m_main->openCheckList(CheckListKind::StudentClass, nullptr);
-        m_tray->popupForm(m_main->checkListPanel(), toClass, 0, 1, 0);
-    });
-    connect(add(m_fly1, QStringLiteral("Tüm Okula SMS gönder"), QStringLiteral("SpeedButton5")), &QPushButton::clicked, this,
-            [this] {
-                hideTray();
-                m_main->showTab(0);
-                m_ctx.store.teldefteri().setFiltered(false);
-                m_main->setStudentSelectAll(true, true);
-                m_main->secim().dizeyiHazirla(QStringLiteral("telefon1"), [this](const QString &l) { m_sms->smsHazirla(l); });
-            });
-    auto *searchTitle = new QLabel(QStringLiteral("..: Ara-Bul - Sms gönder"), m_fly1);
-    m_fly1->layout()->addWidget(searchTitle);
+    QBoxLayout *column = columnOf(m_fly1);
+    const auto showSmsForm = [this] {
+        if (m_sms)
+            m_sms->showWithCurrentContent();
+    };
+    addButtons(m_fly1, column, this,
+               {
+                   {QStringLiteral("Telefon numarasına SMS gönder"), QStringLiteral("SpeedButton1"),
+                    afterHidingTray(showSmsForm)},
+                   {QStringLiteral("Öğrenci No ile SMS Gönder >> >"), QStringLiteral("Button2"),
+                    afterHidingTray([this] { m_main->openCollectorByNumber(); })},
+                   {QStringLiteral("SINIFA SMS Gönder >> >"), QStringLiteral("Button3"),
+                    [this](QWidget *self) {
+                        m_main->showTab(0);
+                        m_main->openCheckList(CheckListKind::StudentClass, nullptr);
+                        m_tray->popupForm(m_main->checkListPanel(), self, 0, 1, 0);
+                    }},
+                   {QStringLiteral("Tüm Okula SMS gönder"), QStringLiteral("SpeedButton5"), afterHidingTray([this] {
+                        m_main->showTab(0);
+                        m_ctx.store.teldefteri().setFiltered(false);
+                        m_main->setStudentSelectAll(true, true);
+                        m_main->secim().dizeyiHazirla(QStringLiteral("telefon1"),
+                                                      [this](const QString &l) { m_sms->smsHazirla(l); });
+                    })},
+               });
+
+    column->addWidget(new QLabel(QStringLiteral("..: Ara-Bul - Sms gönder"), m_fly1));
     static const char *const searchNames[] = {"Edit_MenuAraNo", "Edit_MenuAraAd", "Edit_MenuAraSube", "Edit_MenuAraSinif",
                                               "Edit_MenuAraTel"};
     for (int k = 0; k < quicksearch::KindCount; ++k)
-        QuickSearchBox::addRow(qobject_cast<QBoxLayout *>(m_fly1->layout()), quicksearch::Kind(k), true,
-                               quicksearch::initialHint(quicksearch::Kind(k)), m_fly1, QString::fromLatin1(searchNames[k]),
-                               [this](QuickSearchBox *box) {
+        QuickSearchBox::addRow(column, quicksearch::Kind(k), true, quicksearch::initialHint(quicksearch::Kind(k)), m_fly1,
+                               QString::fromLatin1(searchNames[k]), [this](QuickSearchBox *box) {
                                    if (!m_main)
                                        return;
                                    // Read first: hiding the fly-out takes the focus from the
@@ -309,151 +369,119 @@ void TFAnaMenu::buildFlyOuts()
                                    m_main->quickSearch(box->kind(), typed);
                                    showMainWindow(0, true);
                                });
-    const QString copyHelp = QStringLiteral(
-        "Sms gönderim formu açılacak.\rLütfen %1 dosyanızı açarak, sms göndermek istediğiniz numaraları "
-        "seçiniz(karalayınız)\rSms göndermek istediğiniz numaraları seçtikten sonra, üzerine sağ tıklayarak KOPYALA "
-        "deyiniz.\rBu mesaa TAMAM dedikten sonra açılan SMS formunda, numara(lar) kutusuna sağ tıklayarak YAPIŞTIR "
-        "deyiniz.\rMesajınızı yazarak gönderebilirsiniz.");
-    connect(add(m_fly1, QStringLiteral("EXCELden SMS Gönder"), QStringLiteral("SpeedButton18")), &QPushButton::clicked, this,
-            [this, copyHelp] {
-                hideTray();
-                m_ctx.prompter.info(copyHelp.arg(QStringLiteral("EXcel")));
-                if (m_sms)
-                    m_sms->showWithCurrentContent();
-            });
-    connect(add(m_fly1, QStringLiteral("WORDden SMS Gönder"), QStringLiteral("SpeedButton21")), &QPushButton::clicked, this,
-            [this, copyHelp] {
-                hideTray();
-                m_ctx.prompter.info(copyHelp.arg(QStringLiteral("WORD")));
-                if (m_sms)
-                    m_sms->showWithCurrentContent();
-            });
-    connect(add(m_fly1, QStringLiteral("Yazılı,Not,Sınav, sonuç hitaplı sms"), QStringLiteral("SpeedButton22")),
-            &QPushButton::clicked, this, &TFAnaMenu::openSerbestEx);
 
-    // Fly-out 2: absence.
+    // The numbers come by the clipboard: the help says how, then the SMS form opens.
+    const auto pasteFrom = [this, showSmsForm](const QString &program) {
+        return afterHidingTray([this, showSmsForm, program] {
+            m_ctx.prompter.info(CopyPasteHelp.arg(program));
+            showSmsForm();
+        });
+    };
+    addButtons(m_fly1, column, this,
+               {
+                   {QStringLiteral("EXCELden SMS Gönder"), QStringLiteral("SpeedButton18"),
+                    pasteFrom(QStringLiteral("EXcel"))},
+                   {QStringLiteral("WORDden SMS Gönder"), QStringLiteral("SpeedButton21"), pasteFrom(QStringLiteral("WORD"))},
+                   {QStringLiteral("Yazılı,Not,Sınav, sonuç hitaplı sms"), QStringLiteral("SpeedButton22"),
+                    [this] { openSerbestEx(); }},
+               });
+}
+
+void TFAnaMenu::buildAbsenceFlyOut()
+{
     m_fly2 = flyOut(QStringLiteral("Panel_Devam"));
-    connect(add(m_fly2, QStringLiteral("Günlük Devamsızlık Bildir GEÇMİŞ+BUGÜN(E-okuldan)"), QStringLiteral("Button7")),
-            &QPushButton::clicked, this, [this] { openPastedReport(TForm32::Flow::Absence); });
-    connect(add(m_fly2, QStringLiteral("Günlük devamsızlıkları bildir(Ayrntlı)"), QStringLiteral("Button_Ayrintili")),
-            &QPushButton::clicked, this, [this] {
-                hideTray();
-                m_main->openDetailedAbsence();
-            });
-    connect(add(m_fly2, QStringLiteral("Günlük dev. bildir(Gün içi dev. rap.)"), QStringLiteral("Button_GunIci")),
-            &QPushButton::clicked, this, [this] {
-                hideTray();
-                m_main->openInDayAbsence();
-            });
-    connect(add(m_fly2, QStringLiteral("Günlük Devamsızlık Bildir BUGÜN(E-okuldan)"), QStringLiteral("Button20")),
-            &QPushButton::clicked, this, [this] {
-                hideTray();
-                m_ctx.prompter.info(QStringLiteral(
-                    "Eokuldan bugunkü devamsızlık raporunu excel formatında alın.\rNumaralar sütununu seçerek kopyala "
-                    "deyiniz, ve ardından burda açılacak pencereye sağ tıklayıp YAPIŞTIR deyin, sms gönderin"));
-                m_main->openCollectorByNumber();
-            });
-    connect(add(m_fly2, QStringLiteral("Devamsızlık Toplamlarını Güncelle(e-okuldan)"), QStringLiteral("Button8")),
-            &QPushButton::clicked, this, [this] { openPastedReport(TForm32::Flow::Totals); });
-    connect(add(m_fly2, QStringLiteral("Yazılı,NOT,Sınav vs.. Excel dosyasından bildirim"), QStringLiteral("Button5")),
-            &QPushButton::clicked, this, &TFAnaMenu::openSerbestEx);
-    connect(add(m_fly2, QStringLiteral("Devamsızlık Mektubu(BETA)"), QStringLiteral("Button_Mektup")), &QPushButton::clicked,
-            this, [this] {
-                hideTray();
-                if (m_letters)
-                    m_letters->showModal();
-            });
+    addButtons(m_fly2, columnOf(m_fly2), this,
+               {
+                   {QStringLiteral("Günlük Devamsızlık Bildir GEÇMİŞ+BUGÜN(E-okuldan)"), QStringLiteral("Button7"),
+                    [this] { openPastedReport(TForm32::Flow::Absence); }},
+                   {QStringLiteral("Günlük devamsızlıkları bildir(Ayrntlı)"), QStringLiteral("Button_Ayrintili"),
+                    afterHidingTray([this] { m_main->openDetailedAbsence(); })},
+                   {QStringLiteral("Günlük dev. bildir(Gün içi dev. rap.)"), QStringLiteral("Button_GunIci"),
+                    afterHidingTray([this] { m_main->openInDayAbsence(); })},
+                   {QStringLiteral("Günlük Devamsızlık Bildir BUGÜN(E-okuldan)"), QStringLiteral("Button20"),
+                    afterHidingTray([this] {
+                        m_ctx.prompter.info(TodaysAbsenceHelp);
+                        m_main->openCollectorByNumber();
+                    })},
+                   {QStringLiteral("Devamsızlık Toplamlarını Güncelle(e-okuldan)"), QStringLiteral("Button8"),
+                    [this] { openPastedReport(TForm32::Flow::Totals); }},
+                   {QStringLiteral("Yazılı,NOT,Sınav vs.. Excel dosyasından bildirim"), QStringLiteral("Button5"),
+                    [this] { openSerbestEx(); }},
+                   {QStringLiteral("Devamsızlık Mektubu(BETA)"), QStringLiteral("Button_Mektup"), afterHidingTray([this] {
+                        if (m_letters)
+                            m_letters->showModal();
+                    })},
+               });
+}
 
-    // Fly-out 3: staff.
+void TFAnaMenu::buildStaffFlyOut()
+{
     m_fly3 = flyOut(QStringLiteral("Panel_Personel"));
-    connect(add(m_fly3, QStringLiteral("Tümüne")), &QPushButton::clicked, this, [this] {
-        hideTray();
-        m_main->showTab(1);
-        m_ctx.store.personel().setFiltered(false);
-        m_main->secim().tumunuSec(m_ctx.store.personel());
-        m_main->secim().dizeyiHazirla2(QStringLiteral("telefonlar"), [this](const QString &l) { m_sms->smsHazirla(l); });
-    });
-    const std::pair<QString, CheckListKind> staffChoosers[] = {
-        {QStringLiteral("Branşına Göre >>"), CheckListKind::StaffBranch},
-        {QStringLiteral("Sınıfına göre >>"), CheckListKind::StaffClass},
-        {QStringLiteral("Görevine göre >>"), CheckListKind::StaffDuty}};
-    for (const auto &[caption, kind] : staffChoosers) {
-        auto *b = add(m_fly3, caption);
-        connect(b, &QPushButton::clicked, this, [this, b, kind = kind] {
+    // A chooser of the staff list, shown beside its button.
+    const auto chooseBy = [this](CheckListKind kind) {
+        return std::function<void(QWidget *)>([this, kind](QWidget *self) {
             m_main->showTab(1);
             m_ctx.store.personel().setFiltered(false);
             m_main->openCheckList(kind, nullptr);
-            m_tray->popupForm(m_main->checkListPanel(), b, 0, 1, 0);
+            m_tray->popupForm(m_main->checkListPanel(), self, 0, 1, 0);
         });
-    }
+    };
+    addButtons(m_fly3, columnOf(m_fly3), this,
+               {
+                   {QStringLiteral("Tümüne"), {}, afterHidingTray([this] {
+                        m_main->showTab(1);
+                        m_ctx.store.personel().setFiltered(false);
+                        m_main->secim().tumunuSec(m_ctx.store.personel());
+                        m_main->secim().dizeyiHazirla2(QStringLiteral("telefonlar"),
+                                                       [this](const QString &l) { m_sms->smsHazirla(l); });
+                    })},
+                   {QStringLiteral("Branşına Göre >>"), {}, chooseBy(CheckListKind::StaffBranch)},
+                   {QStringLiteral("Sınıfına göre >>"), {}, chooseBy(CheckListKind::StaffClass)},
+                   {QStringLiteral("Görevine göre >>"), {}, chooseBy(CheckListKind::StaffDuty)},
+               });
+}
 
-    // Fly-out 4: account pages.
+void TFAnaMenu::buildAccountFlyOut()
+{
     m_fly4 = flyOut(QStringLiteral("Panel_Abone"));
-    auto *note = new QLabel(QStringLiteral("Bu bölümde resmi internet sayfamıza yönlendirileceksiniz. Giriş yaptıktan "
-                                           "sonra, işlemlerinizi yapabilirsiniz. Kullanıcı adı ve şifreniz SMS GÖNDERİM "
-                                           "AYARLARI(solda) yazmaktadır."),
-                            m_fly4);
+    QBoxLayout *column = columnOf(m_fly4);
+    auto *note = new QLabel(AccountPagesNote, m_fly4);
     note->setWordWrap(true);
     note->setMaximumWidth(300);
-    m_fly4->layout()->addWidget(note);
-    const QString panelLogin = QStringLiteral("/default.asp?sayfa=giris");
-    auto webPanel = [this, panelLogin] { return gateway::join(m_ctx.settings->setting(setting::WebPanel), panelLogin); };
-    const QString toPanel = QStringLiteral("Web panele yönlendiriliyorsunuz, açılan sayfada kullanıcı adı ve şifrenizle "
-                                           "giriş yaparak, SMS PANELinden, ");
-    connect(add(m_fly4, QStringLiteral("ABONE BİLGİLERİM\nFatura Bilgilerini düzenle/Değiştir\nEmail/kayıtlı telefon..."),
-                QStringLiteral("SpeedButton20")),
-            &QPushButton::clicked, this, [this, toPanel, webPanel] {
-                openAccountPage(toPanel + QStringLiteral("ABONE BİLGİLERİMe giriniz."), webPanel());
-            });
-    connect(add(m_fly4, QStringLiteral("SMS SATIN AL (Kredi Kartı, online)"), QStringLiteral("Button17")),
-            &QPushButton::clicked, this, [this, toPanel, webPanel] {
-                openAccountPage(toPanel +
-                                    QStringLiteral(
-                                        "YENİ SİPARİŞe giriniz.\r1. Siparişi verdikten sonra, Kredi kartı ile ödeme "
-                                        "adımıyla devam ediniz.\r2. Kredi Kartı ile ödemeniz yapıldığı anda sms "
-                                        "yüklenmiş ve kullanılabilir olacaktır(7gün/24saat).\r3. Kart sistemimiz 3 "
-                                        "boyutlu olup bankanız tarafından cep telefonunuza gönderilen tek "
-                                        "kullanımlık bir şifre ile yapılmaktadır."),
-                                webPanel());
-            });
-    connect(add(m_fly4, QStringLiteral("SMS SİPARİŞİ( havale / EFT)"), QStringLiteral("Button4")), &QPushButton::clicked,
-            this, [this, toPanel, webPanel] {
-                openAccountPage(toPanel +
-                                    QStringLiteral(
-                                        "YENİ SİPARİŞe giriniz.\r1. Siparişi verdikten sonra, Havale/EFT ile ödeme adımıyla "
-                                        "devam ediniz.\r2. Siparişiniz ödemenizin hesaplamızdan kontrolünden sonra "
-                                        "yüklenecektir. Ödemelerinizde kullanıcı adınızı belirtmeniz işimizi "
-                                        "kolaylaştırır.\r3. Havale/Eft nizin onaylanması bazen 12 saati bulabilir ve sadece "
-                                        "mesai saatleri içinde onaylanabilir.\r4. İşlemi hızlandırmak için havale/eft "
-                                        "yapıldıktan sonra ÖDEME BİLDİRİMİ yapabilirsiniz."),
-                                webPanel());
-            });
-    connect(add(m_fly4, QStringLiteral("Hesap Numaralarımız"), QStringLiteral("SpeedButton23")), &QPushButton::clicked, this,
-            [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::BankAccountsPage)); });
-    connect(add(m_fly4, QStringLiteral("Ödemenizi Bildirin"), QStringLiteral("SpeedButton24")), &QPushButton::clicked, this,
-            [this] {
-                m_ctx.shell.openUrl(gateway::join(m_gateway.baseUrl(),
-                                                  QStringLiteral("/destek.php?ackk=Od_Bldr__") +
-                                                      QString::fromUtf8(QUrl::toPercentEncoding(m_ctx.account.kullaniciAdi)) +
-                                                      QStringLiteral("%20----SmsboxEokul_v") +
-                                                      QString::number(program::Version)));
-            });
-    connect(add(m_fly4, QStringLiteral("Originatör/Başlık Talepleriniz"), QStringLiteral("Button10")), &QPushButton::clicked,
-            this, [this, toPanel, webPanel] {
-                openAccountPage(toPanel +
-                                    QStringLiteral("ORİGİNATÖR bölümüne giriniz.\rKullanmak istediğiniz başlıklar "
-                                                   "için ek belge istenebilir."),
-                                webPanel());
-            });
-    connect(add(m_fly4, QStringLiteral("Kesilmiş Faturalarınız/Fatura geçmişi"), QStringLiteral("Button18")),
-            &QPushButton::clicked, this, [this, toPanel, webPanel] {
-                openAccountPage(toPanel + QStringLiteral("SİPARİŞLERİM bölümüne giriniz."), webPanel());
-            });
-    connect(add(m_fly4, m_ctx.settings->setting(setting::ProductSite) + QStringLiteral(" destek"),
-                QStringLiteral("Button14")),
-            &QPushButton::clicked, this, [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::ProductSite)); });
-    connect(add(m_fly4, QStringLiteral("Yeni Abone / Kaydol"), QStringLiteral("Button19")), &QPushButton::clicked, this,
-            [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::ProductSite)); });
+    column->addWidget(note);
+    // The web panel's login page, with where to go after logging in.
+    const auto inWebPanel = [this](const QString &where) {
+        return [this, where] {
+            openAccountPage(ToWebPanel + where,
+                            gateway::join(m_ctx.settings->setting(setting::WebPanel),
+                                          QStringLiteral("/default.asp?sayfa=giris")));
+        };
+    };
+    const auto productSite = [this] { openProductSite(); };
+    addButtons(
+        m_fly4, column, this,
+        {
+            {QStringLiteral("ABONE BİLGİLERİM\nFatura Bilgilerini düzenle/Değiştir\nEmail/kayıtlı telefon..."),
+             QStringLiteral("SpeedButton20"), inWebPanel(QStringLiteral("ABONE BİLGİLERİMe giriniz."))},
+            {QStringLiteral("SMS SATIN AL (Kredi Kartı, online)"), QStringLiteral("Button17"), inWebPanel(CardOrderSteps)},
+            {QStringLiteral("SMS SİPARİŞİ( havale / EFT)"), QStringLiteral("Button4"), inWebPanel(TransferOrderSteps)},
+            {QStringLiteral("Hesap Numaralarımız"), QStringLiteral("SpeedButton23"),
+             [this] { m_ctx.shell.openUrl(m_ctx.settings->setting(setting::BankAccountsPage)); }},
+            {QStringLiteral("Ödemenizi Bildirin"), QStringLiteral("SpeedButton24"),
+             [this] {
+                 m_ctx.shell.openUrl(
+                     gateway::join(m_gateway.baseUrl(),
+                                   QStringLiteral("/destek.php?ackk=Od_Bldr__") +
+                                       QString::fromUtf8(QUrl::toPercentEncoding(m_ctx.account.kullaniciAdi)) +
+                                       QStringLiteral("%20----SmsboxEokul_v") + QString::number(program::Version)));
+             }},
+            {QStringLiteral("Originatör/Başlık Talepleriniz"), QStringLiteral("Button10"), inWebPanel(OriginatorSteps)},
+            {QStringLiteral("Kesilmiş Faturalarınız/Fatura geçmişi"), QStringLiteral("Button18"),
+             inWebPanel(QStringLiteral("SİPARİŞLERİM bölümüne giriniz."))},
+            {m_ctx.settings->setting(setting::ProductSite) + QStringLiteral(" destek"), QStringLiteral("Button14"),
+             productSite},
+            {QStringLiteral("Yeni Abone / Kaydol"), QStringLiteral("Button19"), productSite},
+        });
 }
 
 void TFAnaMenu::openSerbestEx()

@@ -4,7 +4,9 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -67,9 +69,24 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The window top to bottom: the column of buttons, the credit and the sites; the backup
+    // button comes last (it stands above "Bize Ulaşın").
+    void makeSettingsBlink();
+    void buildMenuButtons(QBoxLayout *column);
+    void buildCreditRows(QBoxLayout *column);
+    void addBackupButton(QBoxLayout *column);
+    void placeOnScreen();
+    // The fly-outs, each a column of commands in the tray.
     QWidget *flyOut(const QString &objectName);
-    QPushButton *menuButton(const QString &caption, const QString &objectName);
     void buildFlyOuts();
+    void buildSmsFlyOut();
+    void buildAbsenceFlyOut();
+    void buildStaffFlyOut();
+    void buildAccountFlyOut();
+    // `job`, run once any fly-out is put away.
+    std::function<void()> afterHidingTray(std::function<void()> job);
+    void offerUpdate();
+    void openProductSite();
     void showMainWindow(int tab, bool modal = false);
     void openAccountPage(const QString &message, const QString &url);
     void openSerbestEx();
