@@ -71,10 +71,34 @@ QPushButton *smallButton(QWidget *parent, const QString &caption, const QString 
                          const QString &accessibleName = {})
 {
     auto *b = makeButton(caption, objectName, parent);
-    b->setToolTip(hint);
+    if (!hint.isEmpty())
+        b->setToolTip(hint);
     if (!accessibleName.isEmpty())
         b->setAccessibleName(accessibleName);
     return b;
+}
+
+// A button of the bar over a box; a sign for a caption needs a name for screen readers.
+struct BarButton {
+    Command command;
+    QString hint = {};
+    QString accessibleName = {};
+};
+
+// `buttons` added to `bar` left to right, each a `smallButton` whose click runs in `parent`.
+QList<QPushButton *> addBarButtons(QWidget *parent, QBoxLayout *bar, const QList<BarButton> &buttons)
+{
+    QList<QPushButton *> made;
+    for (const BarButton &b : buttons) {
+        QPushButton *button = smallButton(parent, b.command.caption, b.command.objectName, b.hint, b.accessibleName);
+        if (b.command.runFrom)
+            QObject::connect(button, &QPushButton::clicked, parent, [button, run = b.command.runFrom] { run(button); });
+        else
+            QObject::connect(button, &QPushButton::clicked, parent, [run = b.command.run] { run(); });
+        bar->addWidget(button);
+        made << button;
+    }
+    return made;
 }
 } // namespace
 
@@ -122,13 +146,46 @@ TsmsForm::~TsmsForm() = default;
 // ---------------------------------------------------------------------------------------------
 // Layout
 
+// The window's bands top to bottom; the help text beside them when asked for.
 void TsmsForm::buildUi()
 {
     auto *outer = new QHBoxLayout(this);
     auto *left = new QVBoxLayout;
     outer->addLayout(left, 1);
+    buildHeader(left);
+    buildNumbers(left);
+    buildCountRow(left);
+    buildMessage(left);
+    buildOptions(left);
+    buildSendRow(left);
+    buildStatusRow(left);
+    buildSendingPanel(left);
+    // The note file's text: kept with the window, never shown.
+    m_memo2 = new QPlainTextEdit(this);
+    m_memo2->setObjectName(QStringLiteral("Memo2"));
+    m_memo2->hide();
+    buildHelpLabel(outer);
+    resize(560, 600);
+}
 
+void TsmsForm::buildHeader(QVBoxLayout *column)
+{
     auto *header = new QGridLayout;
+    addOriginRow(header);
+    addSenderRow(header);
+    addDeliveryRow(header);
+    column->addLayout(header);
+    // Under the delivery time, which it explains, while the window sends on birthdays.
+    m_birthdayNote = new QLabel(birthdays::Note, this);
+    m_birthdayNote->setObjectName(QStringLiteral("Label_DogumGunu"));
+    m_birthdayNote->setWordWrap(true);
+    m_birthdayNote->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    m_birthdayNote->hide();
+    column->addWidget(m_birthdayNote);
+}
+
+void TsmsForm::addOriginRow(QGridLayout *header)
+{
     auto *originLabel = new QLabel(QStringLiteral("Başlığınızı seçiniz"), this);
     m_comboBox1 = new QComboBox(this);
     m_comboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -138,6 +195,13 @@ void TsmsForm::buildUi()
                                 QStringLiteral("Kullanılabilir başlıkları yenile"),
                                 QStringLiteral("Kullanılabilir başlıkları yenile"));
     connect(refresh, &QPushButton::clicked, this, &TsmsForm::SpeedButton12Click);
+    header->addWidget(originLabel, 0, 0);
+    header->addWidget(m_comboBox1, 0, 1);
+    header->addWidget(refresh, 0, 2);
+}
+
+void TsmsForm::addSenderRow(QGridLayout *header)
+{
     m_checkBox1 = new QCheckBox(QStringLiteral("Gönderen tanımını mesaja ekle"), this);
     m_checkBox1->setObjectName(QStringLiteral("CheckBox1"));
     m_checkBox1->setChecked(true);
@@ -149,16 +213,16 @@ void TsmsForm::buildUi()
     m_radioButton1->setObjectName(QStringLiteral("RadioButton1"));
     m_radioButton2 = new QRadioButton(QStringLiteral("Önüne"), this);
     m_radioButton2->setObjectName(QStringLiteral("RadioButton2"));
-    header->addWidget(originLabel, 0, 0);
-    header->addWidget(m_comboBox1, 0, 1);
-    header->addWidget(refresh, 0, 2);
     header->addWidget(m_checkBox1, 1, 0);
     header->addWidget(m_edit3, 1, 1);
     auto *placeRow = new QHBoxLayout;
     placeRow->addWidget(m_radioButton1);
     placeRow->addWidget(m_radioButton2);
     header->addLayout(placeRow, 1, 2);
+}
 
+void TsmsForm::addDeliveryRow(QGridLayout *header)
+{
     auto *timeLabel = new QLabel(QStringLiteral("İletim Zamanı"), this);
     timeLabel->setToolTip(QStringLiteral("İleri tarihli gonderimler için"));
     m_dateTimePicker1 = new QDateTimeEdit(this);
@@ -179,82 +243,96 @@ void TsmsForm::buildUi()
     header->addWidget(timeLabel, 2, 0);
     header->addWidget(m_dateTimePicker1, 2, 1);
     header->addWidget(m_speedButton11, 2, 2);
-    left->addLayout(header);
-    m_birthdayNote = new QLabel(birthdays::Note, this);
-    m_birthdayNote->setObjectName(QStringLiteral("Label_DogumGunu"));
-    m_birthdayNote->setWordWrap(true);
-    m_birthdayNote->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    m_birthdayNote->hide();
-    left->addWidget(m_birthdayNote);
+}
 
-    auto *numbersBar = new QHBoxLayout;
-    auto *numbersTitle = new QLabel(QStringLiteral("Telefon numara(lar)ı (herhangi bir ayraç ile)"), this);
-    auto *numbersOps = new QPushButton(QStringLiteral("Telefon Numarası İşlemleri"), this);
-    numbersOps->setObjectName(QStringLiteral("SpeedButton7"));
-    auto *clearNumbers = smallButton(this, QStringLiteral("✕"), QStringLiteral("SpeedButton8"),
-                                     QStringLiteral("Mesajı Temizle"), QStringLiteral("Numaraları temizle"));
+void TsmsForm::buildNumbers(QVBoxLayout *column)
+{
+    auto *bar = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Telefon numara(lar)ı (herhangi bir ayraç ile)"), this);
+    bar->addWidget(title, 1);
+    addBarButtons(this, bar,
+                  {
+                      {{QStringLiteral("Telefon Numarası İşlemleri"), QStringLiteral("SpeedButton7"),
+                        [this](QWidget *self) { m_numbersMenu->popup(self->mapToGlobal(QPoint(0, 30))); }}},
+                      {{QStringLiteral("✕"), QStringLiteral("SpeedButton8"), [this] { m_memo3->clear(); }},
+                       QStringLiteral("Mesajı Temizle"),
+                       QStringLiteral("Numaraları temizle")},
+                  });
     auto *help = new QToolButton(this);
     help->setObjectName(QStringLiteral("Image1"));
     help->setText(QStringLiteral("?"));
     help->setAccessibleName(QStringLiteral("Yardım"));
     connect(help, &QToolButton::clicked, this, [this] { m_ctx.prompter.info(compose::MsgHelp); });
-    numbersBar->addWidget(numbersTitle, 1);
-    numbersBar->addWidget(numbersOps);
-    numbersBar->addWidget(clearNumbers);
-    numbersBar->addWidget(help);
-    left->addLayout(numbersBar);
+    bar->addWidget(help);
+    column->addLayout(bar);
     m_memo3 = new QPlainTextEdit(this);
     m_memo3->setObjectName(QStringLiteral("Memo3"));
     m_memo3->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo3->setContextMenuPolicy(Qt::CustomContextMenu);
     m_memo3->installEventFilter(this);
     m_memo3->setMaximumHeight(110);
-    numbersTitle->setBuddy(m_memo3);
-    left->addWidget(m_memo3);
-    connect(clearNumbers, &QPushButton::clicked, m_memo3, &QPlainTextEdit::clear);
-    auto *countRow = new QHBoxLayout;
-    auto *countTitle = new QLabel(QStringLiteral("Gönderilecek Adet"), this);
-    countTitle->setToolTip(QStringLiteral("Gönderilecek toplam telefon numarası adedi"));
+    title->setBuddy(m_memo3);
+    column->addWidget(m_memo3);
+}
+
+void TsmsForm::buildCountRow(QVBoxLayout *column)
+{
+    auto *row = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("Gönderilecek Adet"), this);
+    title->setToolTip(QStringLiteral("Gönderilecek toplam telefon numarası adedi"));
     m_label12 = new QLabel(this);
     m_label12->setObjectName(QStringLiteral("Label12"));
     m_label12->setToolTip(QStringLiteral("Gönderilecek toplam telefon numarası adedi"));
-    countRow->addWidget(countTitle);
-    countRow->addWidget(m_label12, 1);
-    left->addLayout(countRow);
+    row->addWidget(title);
+    row->addWidget(m_label12, 1);
+    column->addLayout(row);
+}
 
-    auto *messageBar = new QHBoxLayout;
-    auto *messageTitle = new QLabel(QStringLiteral("SMS içeriği:"), this);
-    auto *ready = new QPushButton(QStringLiteral("Hazır Mesajlar"), this);
-    ready->setObjectName(QStringLiteral("SpeedButton1"));
-    auto *save = smallButton(this, QStringLiteral("Kaydet"), QStringLiteral("SpeedButton2"),
-                             QStringLiteral("Mesajı hazır mesaj olarak kaydet"));
-    auto *clearMessage = smallButton(this, QStringLiteral("✕"), QStringLiteral("SpeedButton3"),
-                                     QStringLiteral("Mesajı Temizle"), QStringLiteral("Mesajı Temizle"));
+void TsmsForm::buildMessage(QVBoxLayout *column)
+{
+    auto *bar = new QHBoxLayout;
+    auto *title = new QLabel(QStringLiteral("SMS içeriği:"), this);
+    bar->addWidget(title, 1);
+    addBarButtons(this, bar,
+                  {
+                      {{QStringLiteral("Hazır Mesajlar"), QStringLiteral("SpeedButton1"),
+                        [this](QWidget *self) { m_readyMenu->popup(self->mapToGlobal(QPoint(0, 30))); }}},
+                      {{QStringLiteral("Kaydet"), QStringLiteral("SpeedButton2"), [this] { saveReady(); }},
+                       QStringLiteral("Mesajı hazır mesaj olarak kaydet")},
+                      {{QStringLiteral("✕"), QStringLiteral("SpeedButton3"), [this] { m_memo1->clear(); }},
+                       QStringLiteral("Mesajı Temizle"),
+                       QStringLiteral("Mesajı Temizle")},
+                  });
+    // Held down rather than clicked.
     m_previewButton = new QPushButton(QStringLiteral("Önizle"), this);
     m_previewButton->setObjectName(QStringLiteral("SpeedButton5"));
     m_previewButton->setFlat(true);
     m_previewButton->setToolTip(QStringLiteral("Basılı tutunca mesajın seçili öğrenciye göre halini gösterir"));
     connect(m_previewButton, &QPushButton::pressed, this, &TsmsForm::previewPressed);
     connect(m_previewButton, &QPushButton::released, this, &TsmsForm::previewReleased);
-    auto *history = smallButton(this, QStringLiteral("Önceki Msjlar"), QStringLiteral("SpeedButton9"),
-                                QStringLiteral("Önceki Mesaj"));
-    auto *last = smallButton(this, QStringLiteral("Önceki Mesaj"), QStringLiteral("SpeedButton4"),
-                             QStringLiteral("Önceki Mesaj"));
-    last->hide();
-    connect(last, &QPushButton::clicked, this, &TsmsForm::SpeedButton4Click);
-    messageBar->addWidget(messageTitle, 1);
-    for (QWidget *w : std::initializer_list<QWidget *>{ready, save, clearMessage, m_previewButton, history, last})
-        messageBar->addWidget(w);
-    left->addLayout(messageBar);
+    bar->addWidget(m_previewButton);
+    const QList<QPushButton *> history =
+        addBarButtons(this, bar,
+                      {
+                          {{QStringLiteral("Önceki Msjlar"), QStringLiteral("SpeedButton9"),
+                            [this](QWidget *self) { m_historyMenu->popup(self->mapToGlobal(QPoint(0, 24))); }},
+                           QStringLiteral("Önceki Mesaj")},
+                          {{QStringLiteral("Önceki Mesaj"), QStringLiteral("SpeedButton4"), [this] { SpeedButton4Click(); }},
+                           QStringLiteral("Önceki Mesaj")},
+                      });
+    history.last()->hide();
+    column->addLayout(bar);
     m_memo1 = new QPlainTextEdit(this);
     m_memo1->setObjectName(QStringLiteral("Memo1"));
     m_memo1->setContextMenuPolicy(Qt::CustomContextMenu);
-    messageTitle->setBuddy(m_memo1);
+    title->setBuddy(m_memo1);
     connect(m_memo1, &QPlainTextEdit::textChanged, this, &TsmsForm::Memo1Change);
-    left->addWidget(m_memo1, 1);
-    connect(clearMessage, &QPushButton::clicked, m_memo1, &QPlainTextEdit::clear);
+    column->addWidget(m_memo1, 1);
+}
 
-    auto *options = new QHBoxLayout;
+// Every option box; the last one leads the send row.
+void TsmsForm::buildOptions(QVBoxLayout *column)
+{
     m_label9 = new QLabel(QStringLiteral("160"), this);
     m_label9->setObjectName(QStringLiteral("Label9"));
     m_label9->setToolTip(QStringLiteral("Kalak karakter adedi"));
@@ -275,38 +353,54 @@ void TsmsForm::buildUi()
     m_radioButton3->setAutoExclusive(false);
     m_radioButton3->setEnabled(false);
     m_radioButton3->hide();
-    options->addWidget(m_label9, 1);
-    options->addWidget(m_checkBox2);
-    options->addWidget(m_checkBox3);
-    left->addLayout(options);
-    auto *sendRow = new QHBoxLayout;
-    sendRow->addWidget(m_checkBox4);
-    sendRow->addStretch();
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_label9, 1);
+    row->addWidget(m_checkBox2);
+    row->addWidget(m_checkBox3);
+    column->addLayout(row);
+}
+
+void TsmsForm::buildSendRow(QVBoxLayout *column)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(m_checkBox4);
+    row->addStretch();
     m_bitBtn1 = new QPushButton(QStringLiteral("G Ö N D E R"), this);
     m_bitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     m_bitBtn1->setMinimumHeight(36);
     m_bitBtn1->setStyleSheet(QStringLiteral("font-weight: bold;"));
     m_bitBtn1->setAutoDefault(false);
     connect(m_bitBtn1, &QPushButton::clicked, this, &TsmsForm::BitBtn1Click);
-    sendRow->addWidget(m_bitBtn1);
+    row->addWidget(m_bitBtn1);
     auto *test = new QPushButton(testsend::Caption, this);
     test->setObjectName(QStringLiteral("Button_OnceBana"));
     test->setToolTip(QStringLiteral("İlk alıcının mesajını okulun kendi telefonuna (testNumarasi) gönderir"));
     test->setAutoDefault(false);
     connect(test, &QPushButton::clicked, this, &TsmsForm::testClick);
-    sendRow->addWidget(test);
-    left->addLayout(sendRow);
-    auto *statusRow = new QHBoxLayout;
-    statusRow->addWidget(new QLabel(QStringLiteral("Bilgi:"), this));
+    row->addWidget(test);
+    column->addLayout(row);
+}
+
+void TsmsForm::buildStatusRow(QVBoxLayout *column)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Bilgi:"), this));
     m_label7 = new QLabel(this);
     m_label7->setObjectName(QStringLiteral("Label7"));
-    statusRow->addWidget(m_label7, 1);
+    row->addWidget(m_label7, 1);
     auto *widen = new QPushButton(QStringLiteral(">>"), this);
     widen->setObjectName(QStringLiteral("SpeedButton6"));
     widen->setAccessibleName(QStringLiteral("Numara yazma yardımını göster"));
-    statusRow->addWidget(widen);
-    left->addLayout(statusRow);
+    connect(widen, &QPushButton::clicked, this, [this] {
+        m_label1->setVisible(!m_label1->isVisible());
+        resize(width() + (m_label1->isVisible() ? 150 : -150), height());
+    });
+    row->addWidget(widen);
+    column->addLayout(row);
+}
 
+void TsmsForm::buildSendingPanel(QVBoxLayout *column)
+{
     m_panel1 = new QWidget(this);
     m_panel1->setObjectName(QStringLiteral("Panel1"));
     m_panel1->setAutoFillBackground(true);
@@ -327,35 +421,18 @@ void TsmsForm::buildUi()
     connect(x, &QPushButton::clicked, m_panel1, &QWidget::hide);
     panelLay->addWidget(x);
     m_panel1->hide();
-    left->addWidget(m_panel1);
+    column->addWidget(m_panel1);
+}
 
-    m_memo2 = new QPlainTextEdit(this);
-    m_memo2->setObjectName(QStringLiteral("Memo2"));
-    m_memo2->hide();
-
+// Beside the bands, shown and hidden by ">>" of the status row.
+void TsmsForm::buildHelpLabel(QBoxLayout *outer)
+{
     m_label1 = new QLabel(compose::HelpText, this);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setWordWrap(true);
     m_label1->setFixedWidth(140);
     m_label1->hide();
     outer->addWidget(m_label1);
-    connect(widen, &QPushButton::clicked, this, [this] {
-        m_label1->setVisible(!m_label1->isVisible());
-        resize(width() + (m_label1->isVisible() ? 150 : -150), height());
-    });
-
-    connect(ready, &QPushButton::clicked, this, [this, ready] { m_readyMenu->popup(ready->mapToGlobal(QPoint(0, 30))); });
-    connect(save, &QPushButton::clicked, this, [this] {
-        requireFile([this] {
-            if (!saveReadyMessage(m_ctx.folder(), message(), m_ctx.prompter).isEmpty())
-                fillReadyMenu();
-        });
-    });
-    connect(history, &QPushButton::clicked, this,
-            [this, history] { m_historyMenu->popup(history->mapToGlobal(QPoint(0, 24))); });
-    connect(numbersOps, &QPushButton::clicked, this,
-            [this, numbersOps] { m_numbersMenu->popup(numbersOps->mapToGlobal(QPoint(0, 30))); });
-    resize(560, 600);
 }
 
 void TsmsForm::buildMenus()
@@ -432,6 +509,14 @@ void TsmsForm::fillReadyMenu()
     const QString folder = m_ctx.folder().dataDir();
     lumo::fillReadyMenu(m_readyMenu, folder, this, [this, folder](const QString &caption) {
         requireFile([&] { setMessage(loadReadyMessage(folder, caption)); });
+    });
+}
+
+void TsmsForm::saveReady()
+{
+    requireFile([this] {
+        if (!saveReadyMessage(m_ctx.folder(), message(), m_ctx.prompter).isEmpty())
+            fillReadyMenu();
     });
 }
 

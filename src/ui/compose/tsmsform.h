@@ -11,7 +11,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QBoxLayout;
 class QDateTimeEdit;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -19,6 +21,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace lumo {
@@ -86,9 +89,23 @@ protected:
 
 private:
     void buildUi();
+    // The window's bands, top to bottom, each added to `column`.
+    void buildHeader(QVBoxLayout *column);
+    void addOriginRow(QGridLayout *header);
+    void addSenderRow(QGridLayout *header);
+    void addDeliveryRow(QGridLayout *header);
+    void buildNumbers(QVBoxLayout *column);
+    void buildCountRow(QVBoxLayout *column);
+    void buildMessage(QVBoxLayout *column);
+    void buildOptions(QVBoxLayout *column);
+    void buildSendRow(QVBoxLayout *column);
+    void buildStatusRow(QVBoxLayout *column);
+    void buildSendingPanel(QVBoxLayout *column);
+    void buildHelpLabel(QBoxLayout *outer);
     void buildMenus();
     void buildPlaceholderMenu();
     void fillReadyMenu();
+    void saveReady(); // "Kaydet": the message among the ready messages
     void fillHistoryMenu();
     void saveOnClose();
     void saveHistory();

@@ -316,12 +316,23 @@ QWidget *TFSerbestEx::buildNumberPage(bool matching)
     return p;
 }
 
+// The originator, the sender line and its place, the message with its ready messages, what the
+// placeholders do and a row's preview, the sending panel, the buttons.
 QWidget *TFSerbestEx::buildMessagePage()
 {
     auto *p = new QWidget(this);
     p->setObjectName(QStringLiteral("TabSheet6"));
     auto *lay = new QVBoxLayout(p);
+    buildMessageHead(p, lay);
+    buildMessageBox(p, lay);
+    buildPreviewRows(p, lay);
+    buildSendingPanel(p, lay);
+    buildSendButtons(p, lay);
+    return p;
+}
 
+void TFSerbestEx::buildMessageHead(QWidget *p, QVBoxLayout *lay)
+{
     auto *head = new QGridLayout;
     auto *originLabel = text(QStringLiteral("Başlığınızı seçiniz"), p, false);
     m_originator = selector(QStringLiteral("ComboBox6"), originLabel->text(), p);
@@ -356,7 +367,10 @@ QWidget *TFSerbestEx::buildMessagePage()
     head->addWidget(signatureLabel, 2, 0);
     head->addWidget(m_signature, 2, 1, 1, 2);
     lay->addLayout(head);
+}
 
+void TFSerbestEx::buildMessageBox(QWidget *p, QVBoxLayout *lay)
+{
     auto *messageBar = new QHBoxLayout;
     auto *messageLabel = text(QStringLiteral("Bildirim Mesajı"), p, false);
     auto *ready = pageButton(p, QStringLiteral("Hazır MEsajlar"), QStringLiteral("SpeedButton2"));
@@ -379,7 +393,11 @@ QWidget *TFSerbestEx::buildMessagePage()
         fillReadyMenu();
         m_readyMenu->popup(ready->mapToGlobal(QPoint(0, ready->height())));
     });
+}
 
+// What the placeholders do, the long-message option, a sheet row's preview and what it costs.
+void TFSerbestEx::buildPreviewRows(QWidget *p, QVBoxLayout *lay)
+{
     lay->addWidget(
         text(QStringLiteral("Excelden yada programdan bir bilgi kullanmak için, mesaj metnine sağ tıklayınız."), p));
     lay->addWidget(text(QStringLiteral("<# #> karakterleri arasındaki veriler, belitilen excel dosyası sütunundan yada "
@@ -410,7 +428,10 @@ QWidget *TFSerbestEx::buildMessagePage()
                       p);
     note->setStyleSheet(QStringLiteral("color: #c00000;"));
     lay->addWidget(note);
+}
 
+void TFSerbestEx::buildSendingPanel(QWidget *p, QVBoxLayout *lay)
+{
     m_sending = new QWidget(p);
     m_sending->setObjectName(QStringLiteral("Panel1"));
     m_sending->setStyleSheet(QStringLiteral("#Panel1 { background: #c00000; } QLabel { color: white; font-weight: bold; }"));
@@ -425,7 +446,10 @@ QWidget *TFSerbestEx::buildMessagePage()
     sendingLay->addWidget(m_progress);
     m_sending->hide();
     lay->addWidget(m_sending);
+}
 
+void TFSerbestEx::buildSendButtons(QWidget *p, QVBoxLayout *lay)
+{
     QPushButton *send = addButtons(lay, p, QStringLiteral("BitBtn10"), SourcePage, QStringLiteral("BitBtn11"),
                                    QStringLiteral("Bildirimleri GÖNDER "));
     send->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -436,7 +460,6 @@ QWidget *TFSerbestEx::buildMessagePage()
     test->setToolTip(QStringLiteral("İlk satırın mesajını okulun kendi telefonuna (testNumarasi) gönderir"));
     lay->addWidget(test, 0, Qt::AlignRight);
     connect(test, &QPushButton::clicked, this, [this] { sendClick(true); });
-    return p;
 }
 
 int TFSerbestEx::page() const

@@ -72,6 +72,12 @@ private:
     QWidget *buildMatchingPage();
     QWidget *buildNumberPage(bool matching);
     QWidget *buildMessagePage();
+    // The message page's parts, top to bottom, on page `p` in its column `lay`.
+    void buildMessageHead(QWidget *p, QVBoxLayout *lay);
+    void buildMessageBox(QWidget *p, QVBoxLayout *lay);
+    void buildPreviewRows(QWidget *p, QVBoxLayout *lay);
+    void buildSendingPanel(QWidget *p, QVBoxLayout *lay);
+    void buildSendButtons(QWidget *p, QVBoxLayout *lay);
     QPushButton *pageButton(QWidget *page, const QString &caption, const QString &objectName);
     // The page's foot: "< << GERİ" to page `backTo` (none when `backName` is empty) and the
     // forward button, which is returned.
