@@ -7,6 +7,7 @@
 #include "ui/widgets/gridmodel.h"
 #include "ui/main/tform1.h"
 #include "ui/compose/tsmsform.h"
+#include "ui/widgets/uihelpers.h"
 
 #include "core/context.h"
 #include "core/errors.h"
@@ -41,7 +42,20 @@ TForm64::TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *paren
     };
 
     auto *lay = new QVBoxLayout(this);
-    // The search over the text, the recipients and the date.
+    lay->addLayout(buildSearchRow());
+    lay->addLayout(buildGridRow(log), 1);
+    lay->addWidget(buildOutcomeNote(log));
+    lay->addLayout(buildButtonBar(log));
+    lay->addLayout(buildStatusRow());
+    resize(980, 520);
+
+    // The main window's timer asks at every tick; a tick during a check waits for it.
+    connect(m_main->TimerYenile(), &QTimer::timeout, this, [this] { m_checks->whenFree([this] { durumuYenile(); }); });
+}
+
+// The search over the text, the recipients and the date.
+QHBoxLayout *TForm64::buildSearchRow()
+{
     auto *searchRow = new QHBoxLayout;
     auto *searchLabel = new QLabel(QStringLiteral("Ara (mesaj, alıcı ya da gün, örn. 29.12.2026):"), this);
     m_search = new QLineEdit(this);
@@ -50,14 +64,30 @@ TForm64::TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *paren
     searchLabel->setBuddy(m_search);
     searchRow->addWidget(searchLabel);
     searchRow->addWidget(m_search, 1);
-    lay->addLayout(searchRow);
     connect(m_search, &QLineEdit::returnPressed, this, &TForm64::search);
     auto *searchTimer = new QTimer(this);
     searchTimer->setSingleShot(true);
     searchTimer->setInterval(300);
     connect(m_search, &QLineEdit::textEdited, searchTimer, qOverload<>(&QTimer::start));
     connect(searchTimer, &QTimer::timeout, this, &TForm64::search);
+    return searchRow;
+}
 
+// The log's grid with the note on choosing several rows beside it.
+QHBoxLayout *TForm64::buildGridRow(TableView &log)
+{
+    buildGrid(log);
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_grid, 1);
+    auto *note = new QLabel(QStringLiteral("Birden fazla kayıt seçmek için Ctrl tuşunu basılı tutarak tıklayınız"), this);
+    note->setWordWrap(true);
+    note->setFixedWidth(130);
+    top->addWidget(note);
+    return top;
+}
+
+void TForm64::buildGrid(TableView &log)
+{
     const int kimeCol = log.columnIndex(u"kime");
     const int durumuCol = log.columnIndex(u"durumu");
     const int iletilenCol = log.columnIndex(u"iletilen");
@@ -94,80 +124,69 @@ TForm64::TForm64(AppContext &ctx, Gateway &gateway, TForm1 *main, QWidget *paren
     m_grid->setColumnWidth(8, 220);
     followGridRow(m_grid, log);
     // Rows whose answer never came stand out, and say how to find out before sending again.
-    const int durumuColumn = log.columnIndex(u"durumu");
-    const int pusIdColumn = log.columnIndex(u"pus_id");
-    m_model->setRowLook([&log, durumuColumn, pusIdColumn](int row) -> std::optional<GridModel::RowLook> {
-        if (!outcomeUnknown(log.valueAt(row, durumuColumn).toString(), log.valueAt(row, pusIdColumn).toString()))
+    const int pusIdCol = log.columnIndex(u"pus_id");
+    m_model->setRowLook([&log, durumuCol, pusIdCol](int row) -> std::optional<GridModel::RowLook> {
+        if (!outcomeUnknown(log.valueAt(row, durumuCol).toString(), log.valueAt(row, pusIdCol).toString()))
             return std::nullopt;
         return GridModel::RowLook{QColor(0xFF, 0xD8, 0x80), textfile::toLf(sentlog::MsgOutcomeUnknownRow)};
     });
-    auto *top = new QHBoxLayout;
-    top->addWidget(m_grid, 1);
-    auto *note = new QLabel(QStringLiteral("Birden fazla kayıt seçmek için Ctrl tuşunu basılı tutarak tıklayınız"), this);
-    note->setWordWrap(true);
-    note->setFixedWidth(130);
-    top->addWidget(note);
-    lay->addLayout(top, 1);
+}
+
+// Under the grid while the current row's outcome is unknown.
+QLabel *TForm64::buildOutcomeNote(TableView &log)
+{
     m_unknownNote = new QLabel(textfile::toLf(sentlog::MsgOutcomeUnknownRow), this);
     m_unknownNote->setObjectName(QStringLiteral("OutcomeUnknownNote"));
     m_unknownNote->setWordWrap(true);
     m_unknownNote->setStyleSheet(QStringLiteral("QLabel { background: #FFD880; color: #5A3A00; padding: 4px; }"));
     m_unknownNote->hide();
-    lay->addWidget(m_unknownNote);
     connect(&log, &TableView::currentChanged, this, &TForm64::showCurrentRowNote);
     connect(&log, &TableView::rowsReset, this, &TForm64::showCurrentRowNote);
     connect(&log, &TableView::rowChanged, this, &TForm64::showCurrentRowNote);
+    return m_unknownNote;
+}
 
+QHBoxLayout *TForm64::buildButtonBar(TableView &log)
+{
     auto *bar = new QHBoxLayout;
-    auto add = [&](const QString &caption, const QString &name) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(name);
+    const QList<QPushButton *> made = addButtons(
+        this, bar, this,
+        {
+            {QStringLiteral("Sil"), QStringLiteral("Button1"), [this] { Button1Click(); }},
+            {QStringLiteral("Seçilen kişilere Tekrar Gönder"), QStringLiteral("Button2"), [this] { Button2Click(); }},
+            {sentlog::ResendUndeliveredCaption, QStringLiteral("Button_Iletilmeyenler"), [this] { resendUndelivered(); }},
+            {QStringLiteral("Durumu Yenile"), QStringLiteral("SpeedButton4"), [this] { durumuYenile(); }},
+            {QStringLiteral("Webde görmek için tıklayınız"), QStringLiteral("SpeedButton5"),
+             [this] { m_main->openSentReport(); }},
+            {QStringLiteral("Smlerin İletim durumunu izle"), QStringLiteral("SpeedButton6"),
+             [this, &log] {
+                 m_main->openSentReport();
+                 m_ctx.shell.openUrl(gateway::messageStatePage(m_ctx.settings->setting(setting::MakerSite),
+                                                               log.text(u"pus_id"), m_ctx.account.kullaniciAdi,
+                                                               gateway::kk(m_ctx.account.kullaniciAdi, *m_ctx.settings)));
+             }},
+            {QStringLiteral("İletilmişmi?"), QStringLiteral("Button3"), [this] { runCheck(DeliveryCheck::Delivered); }},
+            {QStringLiteral("Bekliyormu?"), QStringLiteral("SpeedButton1"), [this] { runCheck(DeliveryCheck::Waiting); }},
+            {QStringLiteral("Numara Kapalımı?"), QStringLiteral("SpeedButton2"), [this] { runCheck(DeliveryCheck::Closed); }},
+            {QStringLiteral("Numara geçersiz yada hatalı mı?"), QStringLiteral("SpeedButton3"),
+             [this] { runCheck(DeliveryCheck::Failed); }},
+        });
+    // Enter in the search box searches; it must not press "Sil", the dialog's first button.
+    for (QPushButton *b : made)
         b->setAutoDefault(false);
-        bar->addWidget(b);
-        return b;
-    };
-    connect(add(QStringLiteral("Sil"), QStringLiteral("Button1")), &QPushButton::clicked, this, &TForm64::Button1Click);
-    connect(add(QStringLiteral("Seçilen kişilere Tekrar Gönder"), QStringLiteral("Button2")), &QPushButton::clicked, this,
-            &TForm64::Button2Click);
-    connect(add(sentlog::ResendUndeliveredCaption, QStringLiteral("Button_Iletilmeyenler")), &QPushButton::clicked, this,
-            &TForm64::resendUndelivered);
-    connect(add(QStringLiteral("Durumu Yenile"), QStringLiteral("SpeedButton4")), &QPushButton::clicked, this,
-            &TForm64::durumuYenile);
-    connect(add(QStringLiteral("Webde görmek için tıklayınız"), QStringLiteral("SpeedButton5")), &QPushButton::clicked, this,
-            [this] { m_main->openSentReport(); });
-    connect(add(QStringLiteral("Smlerin İletim durumunu izle"), QStringLiteral("SpeedButton6")), &QPushButton::clicked, this,
-            [this, &log] {
-                m_main->openSentReport();
-                m_ctx.shell.openUrl(gateway::messageStatePage(m_ctx.settings->setting(setting::MakerSite),
-                                                              log.text(u"pus_id"), m_ctx.account.kullaniciAdi,
-                                                              gateway::kk(m_ctx.account.kullaniciAdi, *m_ctx.settings)));
-            });
-    const std::pair<QString, DeliveryCheck> checkButtons[] = {{QStringLiteral("İletilmişmi?"), DeliveryCheck::Delivered},
-                                                              {QStringLiteral("Bekliyormu?"), DeliveryCheck::Waiting},
-                                                              {QStringLiteral("Numara Kapalımı?"), DeliveryCheck::Closed},
-                                                              {QStringLiteral("Numara geçersiz yada hatalı mı?"),
-                                                               DeliveryCheck::Failed}};
-    const QString names[] = {QStringLiteral("Button3"), QStringLiteral("SpeedButton1"), QStringLiteral("SpeedButton2"),
-                             QStringLiteral("SpeedButton3")};
-    for (int i = 0; i < 4; ++i) {
-        auto *b = add(checkButtons[i].first, names[i]);
-        const DeliveryCheck which = checkButtons[i].second;
-        connect(b, &QPushButton::clicked, this, [this, which] { runCheck(which); });
-        if (i == 3)
-            b->hide();
-    }
+    made.last()->hide();
     bar->addStretch();
-    lay->addLayout(bar);
+    return bar;
+}
+
+QHBoxLayout *TForm64::buildStatusRow()
+{
     auto *status = new QHBoxLayout;
     status->addWidget(new QLabel(QStringLiteral("Durum"), this));
     m_label7 = new QLabel(this);
     m_label7->setObjectName(QStringLiteral("Label7"));
     status->addWidget(m_label7, 1);
-    lay->addLayout(status);
-    resize(980, 520);
-
-    // The main window's timer asks at every tick; a tick during a check waits for it.
-    connect(m_main->TimerYenile(), &QTimer::timeout, this, [this] { m_checks->whenFree([this] { durumuYenile(); }); });
+    return status;
 }
 
 TForm64::~TForm64() = default;

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -12,6 +13,7 @@ struct AppContext;
 class DeliveryChecks;
 class Gateway;
 class GridModel;
+class TableView;
 class TForm1;
 class TsmsForm;
 enum class DeliveryCheck;
@@ -43,6 +45,14 @@ public:
     QTableView *grid() const { return m_grid; }
 
 private:
+    // The window's rows, top to bottom.
+    QHBoxLayout *buildSearchRow();
+    QHBoxLayout *buildGridRow(TableView &log);
+    void buildGrid(TableView &log);
+    QLabel *buildOutcomeNote(TableView &log);
+    QHBoxLayout *buildButtonBar(TableView &log);
+    QHBoxLayout *buildStatusRow();
+
     void reopen();
     void setStatus(const QString &text);
     void showCurrentRowNote();

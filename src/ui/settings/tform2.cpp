@@ -4,6 +4,7 @@
 #include "ui/settings/tform2.h"
 
 #include "ui/main/tform1.h"
+#include "ui/widgets/uihelpers.h"
 
 #include "contacts/login.h"
 #include "core/context.h"
@@ -32,6 +33,52 @@
 
 namespace lumo {
 
+namespace {
+
+// One line-edit row of a form: its caption, the member that keeps the box, its object name and how
+// it shows what is typed.
+struct BoxRow {
+    const char *caption;
+    QLineEdit *TForm2::*box;
+    const char *objectName;
+    QLineEdit::EchoMode echo = QLineEdit::Normal;
+    const char *placeholder = nullptr;
+};
+
+// Makes the boxes of `rows` in `parent`, top to bottom, each a row of `form`.
+void addBoxRows(TForm2 &window, QWidget *parent, QFormLayout *form, std::initializer_list<BoxRow> rows)
+{
+    for (const BoxRow &r : rows) {
+        auto *box = new QLineEdit(parent);
+        box->setObjectName(QString::fromLatin1(r.objectName));
+        box->setEchoMode(r.echo);
+        if (r.placeholder)
+            box->setPlaceholderText(QString::fromUtf8(r.placeholder));
+        window.*r.box = box;
+        form->addRow(QString::fromUtf8(r.caption), box);
+    }
+}
+
+// A row with `left` at its start and `right` at its end.
+QHBoxLayout *endsRow(QWidget *left, QWidget *right)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(left);
+    row->addStretch();
+    row->addWidget(right);
+    return row;
+}
+
+// A wrapped explanation under a tab's controls.
+QLabel *helpText(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
 TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent), m_ctx(ctx), m_main(main)
 {
     setObjectName(QStringLiteral("Form2"));
@@ -39,19 +86,44 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
     auto *lay = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
     lay->addWidget(m_tabs);
+    m_tabs->addTab(buildSmsTab(), QStringLiteral("S M S  Gönderim Ayarları"));
+    m_tabs->addTab(buildServicesTab(), QStringLiteral("Sunucu Adresleri"));
+    m_tabs->addTab(buildDatabaseTab(), QStringLiteral("Veri Tabanı"));
+    m_tabs->addTab(buildPasswordTab(), QStringLiteral("Program Açılışında şifre sorulsun, şifre ile açılsın."));
+    resize(sizeHint().expandedTo(QSize(520, 380)));
+    fillSmsTab();
+    fillServicesTab();
+    fillDatabaseTab();
+}
 
-    // SMS tab.
+QWidget *TForm2::buildSmsTab()
+{
     auto *sms = new QWidget(m_tabs);
     auto *smsLay = new QVBoxLayout(sms);
-    auto *group = new QGroupBox(QStringLiteral("[ SMS Tanım ]"), sms);
+    const auto [group, showWeb] = buildAccountGroup(sms);
+    smsLay->addWidget(group);
+    auto *save = makeButton(QStringLiteral("AYARLARI KAYDET"), QStringLiteral("Button1"), sms);
+    connect(save, &QPushButton::clicked, this, &TForm2::AYARLARIKAYDETClick);
+    smsLay->addLayout(endsRow(showWeb, save));
+    smsLay->addWidget(helpText(QStringLiteral("SMS hizmetinden aldığınız kullanıcı adını ve şifreyi yazınız. Gönderen "
+                                              "tanımı, mesajın sonuna ya da önüne eklenebilecek kısa imzadır."),
+                               sms));
+    addSignUpButtons(sms, smsLay);
+    smsLay->addStretch();
+    return sms;
+}
+
+std::pair<QGroupBox *, QToolButton *> TForm2::buildAccountGroup(QWidget *tab)
+{
+    auto *group = new QGroupBox(QStringLiteral("[ SMS Tanım ]"), tab);
     auto *form = new QFormLayout(group);
-    m_user = new QLineEdit(group);
-    m_user->setObjectName(QStringLiteral("Edit1"));
-    m_password = new QLineEdit(group);
-    m_password->setObjectName(QStringLiteral("Edit2"));
-    m_password->setEchoMode(QLineEdit::Password);
-    m_sender = new QLineEdit(group);
-    m_sender->setObjectName(QStringLiteral("Edit3"));
+    addBoxRows(*this, group, form,
+               {
+                   {"Kullanıcı Adı", &TForm2::m_user, "Edit1"},
+                   {"Şifre", &TForm2::m_password, "Edit2", QLineEdit::Password},
+                   {"Gönderen Tanımı", &TForm2::m_sender, "Edit3"},
+               });
+    // The web address stays hidden until its "…" button (under the group) shows it.
     m_web = new QLineEdit(group);
     m_web->setObjectName(QStringLiteral("Edit4"));
     m_web->setEchoMode(QLineEdit::Password);
@@ -61,9 +133,6 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
     showWeb->setText(QStringLiteral("…"));
     showWeb->setAutoRaise(true);
     showWeb->setAccessibleName(QStringLiteral("Web adresi kutusunu göster"));
-    form->addRow(QStringLiteral("Kullanıcı Adı"), m_user);
-    form->addRow(QStringLiteral("Şifre"), m_password);
-    form->addRow(QStringLiteral("Gönderen Tanımı"), m_sender);
     // Where "Önce bana gönder" sends the first message before a whole list goes.
     m_testNumber = new QLineEdit(group);
     m_testNumber->setObjectName(QStringLiteral("Edit20"));
@@ -79,38 +148,34 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
         m_web->setVisible(!m_web->isVisible());
         webLabel->setVisible(m_web->isVisible());
     });
-    smsLay->addWidget(group);
-    auto *save = new QPushButton(QStringLiteral("AYARLARI KAYDET"), sms);
-    save->setObjectName(QStringLiteral("Button1"));
-    connect(save, &QPushButton::clicked, this, &TForm2::AYARLARIKAYDETClick);
-    auto *saveRow = new QHBoxLayout;
-    saveRow->addWidget(showWeb);
-    saveRow->addStretch();
-    saveRow->addWidget(save);
-    smsLay->addLayout(saveRow);
-    auto *explain = new QLabel(QStringLiteral("SMS hizmetinden aldığınız kullanıcı adını ve şifreyi yazınız. Gönderen "
-                                              "tanımı, mesajın sonuna ya da önüne eklenebilecek kısa imzadır."),
-                               sms);
-    explain->setWordWrap(true);
-    smsLay->addWidget(explain);
-    auto *strip = new QPushButton(QStringLiteral("Henüz üye adınız yoksa, WEBden almak için tıklayınız"), sms);
-    strip->setFlat(true);
-    connect(strip, &QPushButton::clicked, this, [this] {
-        m_ctx.shell.openUrl(
-            gateway::join(m_ctx.settings->setting(setting::ProductSite), QStringLiteral("/kullaniciekle.php")));
-    });
-    auto *newUser = new QPushButton(QStringLiteral("Yeni Kullanıcı"), sms);
-    connect(newUser, &QPushButton::clicked, this, [this] {
-        m_ctx.prompter.info(QStringLiteral("Web sayfamıza yönlendiriliyorsunuz, Yeni Abone yada Üye kayıt adımını takip "
-                                           "ediniz\rKayıt olmaz iseniz sms gönderemeyeceksiniz."));
-        m_ctx.shell.openUrl(m_ctx.settings->setting(setting::ProductSite));
-    });
-    smsLay->addWidget(strip);
-    smsLay->addWidget(newUser);
-    smsLay->addStretch();
-    m_tabs->addTab(sms, QStringLiteral("S M S  Gönderim Ayarları"));
+    return {group, showWeb};
+}
 
-    // Outside services' addresses: settings a school must be able to reach without a command line.
+void TForm2::addSignUpButtons(QWidget *tab, QVBoxLayout *column)
+{
+    const QList<QPushButton *> made = addButtons(
+        tab, column, this,
+        {
+            {QStringLiteral("Henüz üye adınız yoksa, WEBden almak için tıklayınız"),
+             {},
+             [this] {
+                 m_ctx.shell.openUrl(
+                     gateway::join(m_ctx.settings->setting(setting::ProductSite), QStringLiteral("/kullaniciekle.php")));
+             }},
+            {QStringLiteral("Yeni Kullanıcı"),
+             {},
+             [this] {
+                 m_ctx.prompter.info(QStringLiteral("Web sayfamıza yönlendiriliyorsunuz, Yeni Abone yada Üye kayıt "
+                                                    "adımını takip ediniz\rKayıt olmaz iseniz sms gönderemeyeceksiniz."));
+                 m_ctx.shell.openUrl(m_ctx.settings->setting(setting::ProductSite));
+             }},
+        });
+    made.first()->setFlat(true); // the first reads as a line of text
+}
+
+// Outside services' addresses: settings a school must be able to reach without a command line.
+QWidget *TForm2::buildServicesTab()
+{
     auto *services = new QWidget(m_tabs);
     auto *servicesLay = new QVBoxLayout(services);
     auto *servicesForm = new QFormLayout;
@@ -146,27 +211,22 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
         connect(box, &QLineEdit::editingFinished, this, [this, row] { checkAddress(row); });
     }
     servicesLay->addLayout(servicesForm);
-    auto *servicesHelp = new QLabel(QStringLiteral("Adresleri SMS hizmet sağlayıcınız verir. \"Bağlantıyı Dene\" SMS "
+    servicesLay->addWidget(helpText(QStringLiteral("Adresleri SMS hizmet sağlayıcınız verir. \"Bağlantıyı Dene\" SMS "
                                                    "sunucusuna kalan kontörü sorar; kullanıcı adı ve şifre \"S M S  "
                                                    "Gönderim Ayarları\" sekmesinden alınır."),
-                                    services);
-    servicesHelp->setWordWrap(true);
-    servicesLay->addWidget(servicesHelp);
-    auto *tryButton = new QPushButton(QStringLiteral("Bağlantıyı Dene"), services);
-    tryButton->setObjectName(QStringLiteral("Button3"));
+                                    services));
+    auto *tryButton = makeButton(QStringLiteral("Bağlantıyı Dene"), QStringLiteral("Button3"), services);
     connect(tryButton, &QPushButton::clicked, this, &TForm2::BaglantiyiDeneClick);
-    auto *saveAddresses = new QPushButton(QStringLiteral("ADRESLERİ KAYDET"), services);
-    saveAddresses->setObjectName(QStringLiteral("Button4"));
+    auto *saveAddresses = makeButton(QStringLiteral("ADRESLERİ KAYDET"), QStringLiteral("Button4"), services);
     connect(saveAddresses, &QPushButton::clicked, this, &TForm2::AdresleriKaydetClick);
-    auto *servicesButtons = new QHBoxLayout;
-    servicesButtons->addWidget(tryButton);
-    servicesButtons->addStretch();
-    servicesButtons->addWidget(saveAddresses);
-    servicesLay->addLayout(servicesButtons);
+    servicesLay->addLayout(endsRow(tryButton, saveAddresses));
     servicesLay->addStretch();
-    m_tabs->addTab(services, QStringLiteral("Sunucu Adresleri"));
+    return services;
+}
 
-    // Where this PC keeps its data: its own files, or the school's server shared by its PCs.
+// Where this PC keeps its data: its own files, or the school's server shared by its PCs.
+QWidget *TForm2::buildDatabaseTab()
+{
     auto *dbTab = new QWidget(m_tabs);
     auto *dbLay = new QVBoxLayout(dbTab);
     m_dbLocal = new QRadioButton(QStringLiteral("Bu bilgisayarda (SQLite)"), dbTab);
@@ -178,48 +238,30 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
     m_dbFields = new QWidget(dbTab);
     auto *dbForm = new QFormLayout(m_dbFields);
     dbForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    auto box = [this](const char *name) {
-        auto *b = new QLineEdit(m_dbFields);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    m_dbHost = box("Edit15");
-    m_dbHost->setPlaceholderText(QStringLiteral("192.168.1.10"));
-    m_dbPort = box("Edit16");
-    m_dbPort->setPlaceholderText(QStringLiteral("5432"));
-    m_dbName = box("Edit17");
-    m_dbUser = box("Edit18");
-    m_dbPassword = box("Edit19");
-    m_dbPassword->setEchoMode(QLineEdit::Password);
-    m_dbPassword->setPlaceholderText(QStringLiteral("boş bırakılırsa kayıtlı şifre kullanılır"));
+    addBoxRows(*this, m_dbFields, dbForm,
+               {
+                   {"Sunucu:", &TForm2::m_dbHost, "Edit15", QLineEdit::Normal, "192.168.1.10"},
+                   {"Port:", &TForm2::m_dbPort, "Edit16", QLineEdit::Normal, "5432"},
+                   {"Veri tabanı:", &TForm2::m_dbName, "Edit17"},
+                   {"Kullanıcı:", &TForm2::m_dbUser, "Edit18"},
+                   {"Şifre:", &TForm2::m_dbPassword, "Edit19", QLineEdit::Password,
+                    "boş bırakılırsa kayıtlı şifre kullanılır"},
+               });
     m_dbSsl = new QComboBox(m_dbFields);
     m_dbSsl->setObjectName(QStringLiteral("ComboBox1"));
     m_dbSsl->addItems(serverdb::sslModes());
-    dbForm->addRow(QStringLiteral("Sunucu:"), m_dbHost);
-    dbForm->addRow(QStringLiteral("Port:"), m_dbPort);
-    dbForm->addRow(QStringLiteral("Veri tabanı:"), m_dbName);
-    dbForm->addRow(QStringLiteral("Kullanıcı:"), m_dbUser);
-    dbForm->addRow(QStringLiteral("Şifre:"), m_dbPassword);
     dbForm->addRow(QStringLiteral("TLS (sslmode):"), m_dbSsl);
     dbLay->addWidget(m_dbFields);
-    auto *dbHelp = new QLabel(QStringLiteral("Okulun bütün bilgisayarları aynı rehberi ve gönderim kayıtlarını "
+    dbLay->addWidget(helpText(QStringLiteral("Okulun bütün bilgisayarları aynı rehberi ve gönderim kayıtlarını "
                                              "kullanacaksa sunucuyu seçiniz. Başka bir bilgisayardaki sunucu için TLS "
                                              "en az \"require\" olmalıdır. Değişiklik program yeniden açıldığında "
                                              "geçerli olur."),
-                              dbTab);
-    dbHelp->setWordWrap(true);
-    dbLay->addWidget(dbHelp);
-    auto *dbTry = new QPushButton(QStringLiteral("Bağlantıyı Dene"), dbTab);
-    dbTry->setObjectName(QStringLiteral("Button5"));
+                              dbTab));
+    auto *dbTry = makeButton(QStringLiteral("Bağlantıyı Dene"), QStringLiteral("Button5"), dbTab);
     connect(dbTry, &QPushButton::clicked, this, &TForm2::VeriTabaniDeneClick);
-    auto *dbSave = new QPushButton(QStringLiteral("VERİ TABANI AYARINI KAYDET"), dbTab);
-    dbSave->setObjectName(QStringLiteral("Button6"));
+    auto *dbSave = makeButton(QStringLiteral("VERİ TABANI AYARINI KAYDET"), QStringLiteral("Button6"), dbTab);
     connect(dbSave, &QPushButton::clicked, this, &TForm2::VeriTabaniKaydetClick);
-    auto *dbButtons = new QHBoxLayout;
-    dbButtons->addWidget(dbTry);
-    dbButtons->addStretch();
-    dbButtons->addWidget(dbSave);
-    dbLay->addLayout(dbButtons);
+    dbLay->addLayout(endsRow(dbTry, dbSave));
     dbLay->addStretch();
     connect(m_dbServer, &QRadioButton::toggled, m_dbFields, &QWidget::setEnabled);
     // The TLS mode follows the host while the user has not chosen another one.
@@ -229,42 +271,32 @@ TForm2::TForm2(AppContext &ctx, TForm1 *main, QWidget *parent) : QDialog(parent)
         if (current == u"prefer" || current == u"require")
             m_dbSsl->setCurrentText(wanted);
     });
-    m_tabs->addTab(dbTab, QStringLiteral("Veri Tabanı"));
+    return dbTab;
+}
 
-    // Opening-password tab.
+QWidget *TForm2::buildPasswordTab()
+{
     auto *pw = new QWidget(m_tabs);
     auto *pwLay = new QVBoxLayout(pw);
     m_userCaption = new QLabel(pw);
     pwLay->addWidget(m_userCaption);
     auto *pwForm = new QFormLayout;
-    m_newUser = new QLineEdit(pw);
-    m_newUser->setObjectName(QStringLiteral("Edit5"));
-    m_newPassword = new QLineEdit(pw);
-    m_newPassword->setObjectName(QStringLiteral("Edit6"));
-    m_newPassword->setEchoMode(QLineEdit::Password);
-    m_repeat = new QLineEdit(pw);
-    m_repeat->setObjectName(QStringLiteral("Edit7"));
-    m_repeat->setEchoMode(QLineEdit::Password);
-    pwForm->addRow(QStringLiteral("Kullanıcı adı"), m_newUser);
-    pwForm->addRow(QStringLiteral("Yeni Şifre:"), m_newPassword);
-    pwForm->addRow(QStringLiteral("Yeni Şifre(Tekrar):"), m_repeat);
+    addBoxRows(*this, pw, pwForm,
+               {
+                   {"Kullanıcı adı", &TForm2::m_newUser, "Edit5"},
+                   {"Yeni Şifre:", &TForm2::m_newPassword, "Edit6", QLineEdit::Password},
+                   {"Yeni Şifre(Tekrar):", &TForm2::m_repeat, "Edit7", QLineEdit::Password},
+               });
     pwLay->addLayout(pwForm);
-    auto *change = new QPushButton(QStringLiteral("Değiştir"), pw);
-    change->setObjectName(QStringLiteral("Button2"));
+    auto *change = makeButton(QStringLiteral("Değiştir"), QStringLiteral("Button2"), pw);
     connect(change, &QPushButton::clicked, this, &TForm2::DegistirClick);
     pwLay->addWidget(change, 0, Qt::AlignRight);
-    auto *help = new QLabel(QStringLiteral("Bu bölüme şifre yazarak, programı sizden başka yetkili olmayan kişilerin "
-                                           "açmasını ve SMS göndermesini engelleyebilirsiniz. Yazacağınız kullanıcı adı "
-                                           "ve şifre programın açılışında sizden istenecektir. Lütfen not alınız"),
-                            pw);
-    help->setWordWrap(true);
-    pwLay->addWidget(help);
+    pwLay->addWidget(helpText(QStringLiteral("Bu bölüme şifre yazarak, programı sizden başka yetkili olmayan kişilerin "
+                                             "açmasını ve SMS göndermesini engelleyebilirsiniz. Yazacağınız kullanıcı "
+                                             "adı ve şifre programın açılışında sizden istenecektir. Lütfen not alınız"),
+                              pw));
     pwLay->addStretch();
-    m_tabs->addTab(pw, QStringLiteral("Program Açılışında şifre sorulsun, şifre ile açılsın."));
-    resize(sizeHint().expandedTo(QSize(520, 380)));
-    fillSmsTab();
-    fillServicesTab();
-    fillDatabaseTab();
+    return pw;
 }
 
 namespace {

@@ -2,12 +2,16 @@
 
 #include <QDialog>
 #include <QList>
+#include <utility>
 
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QTabWidget;
+class QToolButton;
+class QVBoxLayout;
 
 namespace lumo {
 
@@ -53,6 +57,16 @@ public:
     QLineEdit *repeatBox() const { return m_repeat; }
 
 private:
+    // One builder per tab, each returning the tab's page.
+    QWidget *buildSmsTab();
+    // The account's box and its "…" button, which sits under it beside the save button.
+    std::pair<QGroupBox *, QToolButton *> buildAccountGroup(QWidget *tab);
+    // The way to an account for a school without one.
+    void addSignUpButtons(QWidget *tab, QVBoxLayout *column);
+    QWidget *buildServicesTab();
+    QWidget *buildDatabaseTab();
+    QWidget *buildPasswordTab();
+
     struct AddressRow {
         QString setting;
         QLineEdit *box;
