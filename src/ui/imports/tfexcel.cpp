@@ -228,13 +228,7 @@ QWidget *TFexcel::buildFilePage()
     auto *top = new QHBoxLayout;
     m_open = makeButton(QStringLiteral("1_ Bilgilerin alınacağı Excel dosyası seçiniz"), QStringLiteral("Button1"), page);
     connect(m_open, &QPushButton::clicked, this, &TFexcel::Button1Click);
-    auto *toggle = new QToolButton(page);
-    toggle->setObjectName(QStringLiteral("SpeedButton2"));
-    toggle->setAutoRaise(true);
-    toggle->setText(QStringLiteral("⇆"));
-    toggle->setAccessibleName(QStringLiteral("Eşleştirme bölümünü göster/gizle"));
-    toggle->setToolTip(QStringLiteral("Eşleştirme bölümünü göster/gizle"));
-    connect(toggle, &QToolButton::clicked, this, [this] { m_mapEditor->setVisible(!m_mapEditor->isVisible()); });
+    QToolButton *toggle = mapEditorToggle(page, QStringLiteral("SpeedButton2"));
     top->addWidget(m_open);
     top->addStretch();
     top->addWidget(toggle);
@@ -478,17 +472,22 @@ QWidget *TFexcel::buildStudentPage(QWidget *parent)
 QHBoxLayout *TFexcel::studentTransferRow(QWidget *page)
 {
     QPushButton *go = transferButton(page, QStringLiteral("SpeedButton6"), &TFexcel::SpeedButton6Click);
-    auto *editorToggle = new QToolButton(page);
-    editorToggle->setObjectName(QStringLiteral("SpeedButton8"));
-    editorToggle->setAutoRaise(true);
-    editorToggle->setText(QStringLiteral("⇆"));
-    editorToggle->setAccessibleName(QStringLiteral("Eşleştirme bölümünü göster/gizle"));
-    editorToggle->setToolTip(QStringLiteral("Eşleştirme bölümünü göster/gizle"));
-    connect(editorToggle, &QToolButton::clicked, this, [this] { m_mapEditor->setVisible(!m_mapEditor->isVisible()); });
     auto *row = new QHBoxLayout;
     row->addWidget(go, 1);
-    row->addWidget(editorToggle);
+    row->addWidget(mapEditorToggle(page, QStringLiteral("SpeedButton8")));
     return row;
+}
+
+QToolButton *TFexcel::mapEditorToggle(QWidget *parent, const QString &objectName)
+{
+    auto *toggle = new QToolButton(parent);
+    toggle->setObjectName(objectName);
+    toggle->setAutoRaise(true);
+    toggle->setText(QStringLiteral("⇆"));
+    toggle->setAccessibleName(QStringLiteral("Eşleştirme bölümünü göster/gizle"));
+    toggle->setToolTip(QStringLiteral("Eşleştirme bölümünü göster/gizle"));
+    connect(toggle, &QToolButton::clicked, this, [this] { m_mapEditor->setVisible(!m_mapEditor->isVisible()); });
+    return toggle;
 }
 
 QWidget *TFexcel::buildStaffPage(QWidget *parent)

@@ -18,6 +18,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableView;
+class QToolButton;
 class QWidget;
 
 namespace lumo {
@@ -93,6 +94,8 @@ private:
     // A page's transfer button: the long caption, also as its hint.
     QPushButton *transferButton(QWidget *page, const QString &objectName, void (TFexcel::*click)());
     QWidget *buildMappingEditor();
+    // The button beside a page's transfer that shows or hides the mapping editor.
+    QToolButton *mapEditorToggle(QWidget *parent, const QString &objectName);
     QComboBox *selector(QWidget *parent, const QString &name);
     void guarded(const std::function<void()> &job);
     bool loadMapping(const QString &file, const QString &code);
