@@ -93,8 +93,31 @@ ReportFileStep makeReportFileStep(QWidget *parent, const QString &note, const QS
 NoticeStep::NoticeStep(AppContext &ctx, const Features &f, QWidget *parent) : QWidget(parent), m_ctx(ctx)
 {
     auto *outer = new QHBoxLayout(this);
+    outer->addLayout(buildTypesColumn(f), f.typesList ? 2 : 0);
 
-    // Absence types.
+    // Template, sender and choices.
+    auto *right = new QVBoxLayout;
+    QPushButton *ready = addTemplateBox(right, f);
+    addSenderRows(right);
+    addChoices(right, f);
+    if (f.sendTime)
+        right->addWidget(buildSendTimeBox());
+    addSendButtons(right, f);
+    m_memo3 = new QPlainTextEdit(this);
+    m_memo3->setObjectName(QStringLiteral("Memo3"));
+    m_memo3->hide();
+    outer->addLayout(right, 3);
+
+    buildSendingPanel();
+
+    m_readyMenu = new QMenu(this);
+    m_readyMenu->setObjectName(QStringLiteral("PopupMenu_Hazir"));
+    fillReadyMenu(m_readyMenu, templateFolder(), this, [this](const QString &caption) { loadTemplate(caption); });
+    connect(ready, &QPushButton::clicked, this, [this, ready] { m_readyMenu->popup(ready->mapToGlobal(QPoint(0, 30))); });
+}
+
+QVBoxLayout *NoticeStep::buildTypesColumn(const Features &f)
+{
     auto *left = new QVBoxLayout;
     auto *typesLabel = new QLabel(QStringLiteral("3. Bildirilecek devamsızlık türlerini seçiniz"), this);
     typesLabel->setWordWrap(true);
@@ -123,10 +146,11 @@ NoticeStep::NoticeStep(AppContext &ctx, const Features &f, QWidget *parent) : QW
         typesLabel->hide();
         m_types->hide();
     }
-    outer->addLayout(left, f.typesList ? 2 : 0);
+    return left;
+}
 
-    // Template, sender and choices.
-    auto *right = new QVBoxLayout;
+QPushButton *NoticeStep::addTemplateBox(QVBoxLayout *column, const Features &f)
+{
     auto *memoRow = new QHBoxLayout;
     auto *memoLabel = new QLabel(QStringLiteral("Bildirim Mesajı"), this);
     memoRow->addWidget(memoLabel);
@@ -141,20 +165,25 @@ NoticeStep::NoticeStep(AppContext &ctx, const Features &f, QWidget *parent) : QW
         save->setAccessibleName(QStringLiteral("Şablonu kaydet"));
     }
     save->setToolTip(QStringLiteral("Bildirim mesajını hazır mesaj olarak kaydeder"));
+    connect(save, &QPushButton::clicked, this, &NoticeStep::saveTemplate);
     memoRow->addWidget(save);
-    right->addLayout(memoRow);
+    column->addLayout(memoRow);
     m_memo1 = new QPlainTextEdit(this);
     m_memo1->setObjectName(f.templateName);
     m_memo1->setPlainText(QString(absence::DefaultTemplate).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     memoLabel->setBuddy(m_memo1);
-    right->addWidget(m_memo1, 1);
+    column->addWidget(m_memo1, 1);
+    return ready;
+}
 
+void NoticeStep::addSenderRows(QVBoxLayout *column)
+{
     m_addSender = new QCheckBox(QStringLiteral("Aşağıdaki gönderen bilgisini mesaja ekle"), this);
     m_addSender->setObjectName(QStringLiteral("CheckBox1"));
     m_addSender->setChecked(true);
-    right->addWidget(m_addSender);
+    column->addWidget(m_addSender);
     auto *senderRow = new QHBoxLayout;
-    m_edit3 = new QLineEdit(ctx.account.gonderen, this);
+    m_edit3 = new QLineEdit(m_ctx.account.gonderen, this);
     m_edit3->setObjectName(QStringLiteral("Edit3"));
     m_edit3->setAccessibleName(QStringLiteral("Gönderen bilgisi"));
     m_atEnd = new QRadioButton(QStringLiteral("Sonuna"), this);
@@ -165,54 +194,70 @@ NoticeStep::NoticeStep(AppContext &ctx, const Features &f, QWidget *parent) : QW
     senderRow->addWidget(m_edit3, 1);
     senderRow->addWidget(m_atEnd);
     senderRow->addWidget(m_atStart);
-    right->addLayout(senderRow);
+    column->addLayout(senderRow);
+}
 
-    if (f.oneSmsChoice) {
-        m_oneSms = new QCheckBox(QStringLiteral("1 SMS uzunluğunu geçerse(153 karakter) gönderme"), this);
-        m_oneSms->setObjectName(QStringLiteral("CheckBox3"));
-        right->addWidget(m_oneSms);
+void NoticeStep::addChoices(QVBoxLayout *column, const Features &f)
+{
+    const struct {
+        bool shown;
+        const char *caption;
+        const char *objectName;
+        QCheckBox *NoticeStep::*box;
+    } choices[] = {
+        {f.oneSmsChoice, "1 SMS uzunluğunu geçerse(153 karakter) gönderme", "CheckBox3", &NoticeStep::m_oneSms},
+        {f.askEachChoice, "Gidecek öğrenciler tek tek sorulsun", "CheckBox2", &NoticeStep::m_askEach},
+    };
+    for (const auto &c : choices) {
+        if (!c.shown)
+            continue;
+        auto *box = new QCheckBox(QString::fromUtf8(c.caption), this);
+        box->setObjectName(QString::fromLatin1(c.objectName));
+        column->addWidget(box);
+        this->*c.box = box;
     }
-    if (f.askEachChoice) {
-        m_askEach = new QCheckBox(QStringLiteral("Gidecek öğrenciler tek tek sorulsun"), this);
-        m_askEach->setObjectName(QStringLiteral("CheckBox2"));
-        right->addWidget(m_askEach);
-    }
-    if (f.sendTime) {
-        auto *box = new QGroupBox(QStringLiteral("Gönderim Zamanı(İleri tarihli gonderimler için)"), this);
-        auto *g = new QGridLayout(box);
-        m_date = new QDateEdit(box);
-        m_date->setObjectName(QStringLiteral("DateTimePicker2"));
-        m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        m_date->setCalendarPopup(true);
-        m_date->setAccessibleName(QStringLiteral("Gönderim tarihi"));
-        m_time = new QTimeEdit(box);
-        m_time->setObjectName(QStringLiteral("DateTimePicker3"));
-        m_time->setDisplayFormat(QStringLiteral("HH:mm"));
-        m_time->setAccessibleName(QStringLiteral("Gönderim saati"));
-        g->addWidget(m_date, 0, 0);
-        g->addWidget(m_time, 0, 1);
-        auto *note = new QLabel(QStringLiteral("Hemen gidecek mesajlar için bu alanı değiştirmeyiniz."), box);
-        note->setWordWrap(true);
-        g->addWidget(note, 1, 0, 1, 2);
-        right->addWidget(box);
-    }
+}
+
+QGroupBox *NoticeStep::buildSendTimeBox()
+{
+    auto *box = new QGroupBox(QStringLiteral("Gönderim Zamanı(İleri tarihli gonderimler için)"), this);
+    auto *g = new QGridLayout(box);
+    m_date = new QDateEdit(box);
+    m_date->setObjectName(QStringLiteral("DateTimePicker2"));
+    m_date->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    m_date->setCalendarPopup(true);
+    m_date->setAccessibleName(QStringLiteral("Gönderim tarihi"));
+    m_time = new QTimeEdit(box);
+    m_time->setObjectName(QStringLiteral("DateTimePicker3"));
+    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
+    m_time->setAccessibleName(QStringLiteral("Gönderim saati"));
+    g->addWidget(m_date, 0, 0);
+    g->addWidget(m_time, 0, 1);
+    auto *note = new QLabel(QStringLiteral("Hemen gidecek mesajlar için bu alanı değiştirmeyiniz."), box);
+    note->setWordWrap(true);
+    g->addWidget(note, 1, 0, 1, 2);
+    return box;
+}
+
+void NoticeStep::addSendButtons(QVBoxLayout *column, const Features &f)
+{
     m_send = new QPushButton(f.sendCaption, this);
     m_send->setObjectName(QStringLiteral("SpeedButton4"));
     m_send->setMinimumHeight(36);
-    right->addWidget(m_send);
+    connect(m_send, &QPushButton::clicked, this, &NoticeStep::sendClicked);
+    column->addWidget(m_send);
     if (f.testSend) {
         auto *test = new QPushButton(testsend::Caption, this);
         test->setObjectName(QStringLiteral("Button_OnceBana"));
         test->setToolTip(QStringLiteral("İlk öğrencinin mesajını okulun kendi telefonuna (testNumarasi) gönderir"));
-        right->addWidget(test);
+        column->addWidget(test);
         connect(test, &QPushButton::clicked, this, &NoticeStep::testClicked);
     }
-    m_memo3 = new QPlainTextEdit(this);
-    m_memo3->setObjectName(QStringLiteral("Memo3"));
-    m_memo3->hide();
-    outer->addLayout(right, 3);
+}
 
-    // The sending panel, over the whole step while a run works.
+void NoticeStep::buildSendingPanel()
+{
+    // Over the whole step while a run works.
     m_sendingPanel = new QWidget(this);
     m_sendingPanel->setObjectName(QStringLiteral("Panel_Gonderiliyor"));
     m_sendingPanel->setAutoFillBackground(true);
@@ -228,13 +273,6 @@ NoticeStep::NoticeStep(AppContext &ctx, const Features &f, QWidget *parent) : QW
     sp->addStretch();
     new Cover(m_sendingPanel);
     m_sendingPanel->hide();
-
-    m_readyMenu = new QMenu(this);
-    m_readyMenu->setObjectName(QStringLiteral("PopupMenu_Hazir"));
-    fillReadyMenu(m_readyMenu, templateFolder(), this, [this](const QString &caption) { loadTemplate(caption); });
-    connect(ready, &QPushButton::clicked, this, [this, ready] { m_readyMenu->popup(ready->mapToGlobal(QPoint(0, 30))); });
-    connect(save, &QPushButton::clicked, this, &NoticeStep::saveTemplate);
-    connect(m_send, &QPushButton::clicked, this, &NoticeStep::sendClicked);
 }
 
 QString NoticeStep::templateFolder() const

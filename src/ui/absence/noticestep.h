@@ -9,6 +9,7 @@
 
 class QCheckBox;
 class QDateEdit;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -18,6 +19,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTimeEdit;
+class QVBoxLayout;
 
 namespace lumo {
 
@@ -98,6 +100,15 @@ Q_SIGNALS:
     void testClicked();
 
 private:
+    // The step's sections, left to right and top to bottom.
+    QVBoxLayout *buildTypesColumn(const Features &f);
+    // The template's caption row and box; the ready-messages button, for its menu.
+    QPushButton *addTemplateBox(QVBoxLayout *column, const Features &f);
+    void addSenderRows(QVBoxLayout *column);
+    void addChoices(QVBoxLayout *column, const Features &f);
+    QGroupBox *buildSendTimeBox();
+    void addSendButtons(QVBoxLayout *column, const Features &f);
+    void buildSendingPanel();
     void loadTemplate(const QString &caption);
     void saveTemplate();
     QString templateFolder() const;

@@ -57,7 +57,34 @@ void TfDevamIlk::buildUi()
     auto *outer = new QHBoxLayout(this);
     auto *steps = new QVBoxLayout;
     outer->addLayout(steps, 2);
+    steps->addWidget(buildReportStep());
+    steps->addWidget(buildDateStep());
+    steps->addStretch();
 
+    // The tabs: the list to tick, then the sending.
+    auto *right = new QVBoxLayout;
+    outer->addLayout(right, 5);
+    m_panel5 = new QLabel(this);
+    m_panel5->setObjectName(QStringLiteral("Panel5"));
+    m_panel5->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
+    right->addWidget(m_panel5);
+    m_pageControl1 = new QTabWidget(this);
+    m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
+    right->addWidget(m_pageControl1, 1);
+    right->addStretch(); // keeps the header at the top while the tabs are hidden
+    m_pageControl1->addTab(buildTickPage(), QStringLiteral("Öğrenci Seçimi >> >"));
+
+    NoticeStep::Features f;
+    f.typesNote = true;
+    f.sendTime = true;
+    f.sendCaption = QStringLiteral("4/4 Bildirimleri GÖNDER ");
+    m_step = new NoticeStep(m_ctx, f, m_pageControl1);
+    m_pageControl1->addTab(m_step, QStringLiteral("SMS Gönderimi >> >"));
+    m_pageControl1->hide();
+}
+
+QWidget *TfDevamIlk::buildReportStep()
+{
     const ReportFileStep step1 = makeReportFileStep(
         this,
         QStringLiteral("E-okuldaki [ Öğrenci devamsızlık Ayrıntılı -Devamsızlık raporu AYRINTILI ], dosyasının "
@@ -69,10 +96,13 @@ void TfDevamIlk::buildUi()
     step1.help->setText(QStringLiteral("Bildirimi nasıl yapacagınız konusunda yardım almak için tıklayınız"));
     step1.help->setTextFormat(Qt::PlainText);
     step1.help->setEnabled(false);
-    auto *browse = step1.browse;
-    auto *next1 = step1.next;
-    steps->addWidget(m_panel1);
+    connect(step1.browse, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton1Click);
+    connect(step1.next, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton3Click);
+    return m_panel1;
+}
 
+QWidget *TfDevamIlk::buildDateStep()
+{
     m_panel2 = new QWidget(this);
     m_panel2->setObjectName(QStringLiteral("Panel2"));
     auto *p2 = new QVBoxLayout(m_panel2);
@@ -96,30 +126,24 @@ void TfDevamIlk::buildUi()
     auto *confirm = makeButton(QStringLiteral("2/4 Tarihi Onaylıyorum >> >>"), QStringLiteral("SpeedButton2"), m_panel2);
     p2->addWidget(confirm);
     m_panel2->hide();
-    steps->addWidget(m_panel2);
-    steps->addStretch();
+    connect(back, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton9Click);
+    connect(forward, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton10Click);
+    connect(confirm, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton2Click);
+    return m_panel2;
+}
 
-    // The tabs: the list to tick, then the sending.
-    auto *right = new QVBoxLayout;
-    outer->addLayout(right, 5);
-    m_panel5 = new QLabel(this);
-    m_panel5->setObjectName(QStringLiteral("Panel5"));
-    m_panel5->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px;"));
-    right->addWidget(m_panel5);
-    m_pageControl1 = new QTabWidget(this);
-    m_pageControl1->setObjectName(QStringLiteral("PageControl1"));
-    right->addWidget(m_pageControl1, 1);
-    right->addStretch(); // keeps the header at the top while the tabs are hidden
-
-    auto *page1 = new QWidget(m_pageControl1);
-    auto *t1 = new QVBoxLayout(page1);
-    t1->addWidget(new QLabel(QStringLiteral("Bildirmek istediğiniz devamsızlıkları seçiniz"), page1));
-    const AbsenceGrid absences = makeAbsenceGrid(page1, m_ctx.store.devamBuffer(), 60);
+QWidget *TfDevamIlk::buildTickPage()
+{
+    auto *page = new QWidget(m_pageControl1);
+    auto *lay = new QVBoxLayout(page);
+    lay->addWidget(new QLabel(QStringLiteral("Bildirmek istediğiniz devamsızlıkları seçiniz"), page));
+    const AbsenceGrid absences = makeAbsenceGrid(page, m_ctx.store.devamBuffer(), 60);
     m_model = absences.model;
     m_grid = absences.grid;
-    t1->addWidget(m_grid, 1);
+    connect(m_grid, &QTableView::clicked, this, &TfDevamIlk::DBGrid1CellClick);
+    lay->addWidget(m_grid, 1);
     auto *filterRow = new QHBoxLayout;
-    m_comboBox1 = new QComboBox(page1);
+    m_comboBox1 = new QComboBox(page);
     m_comboBox1->setObjectName(QStringLiteral("ComboBox1"));
     m_comboBox1->setEditable(true);
     for (int i = 1; i <= 14; ++i)
@@ -127,35 +151,20 @@ void TfDevamIlk::buildUi()
     m_comboBox1->setEditText(QStringLiteral("Sınıf seçin"));
     m_comboBox1->setAccessibleName(QStringLiteral("Sınıf seçin"));
     m_comboBox1->setMinimumWidth(110);
-    auto *filter = makeButton(QStringLiteral("Süz"), QStringLiteral("SpeedButton11"), page1);
-    filter->setToolTip(QStringLiteral("Yalnız seçilen sınıfla başlayan sınıfların devamsızlıklarını gösterir"));
-    auto *unknown = makeButton(QStringLiteral("Sınıfı Tespit edilemeyenleri çıkart"), QStringLiteral("SpeedButton12"), page1);
     filterRow->addWidget(m_comboBox1);
+    auto *filter = makeButton(QStringLiteral("Süz"), QStringLiteral("SpeedButton11"), page);
+    filter->setToolTip(QStringLiteral("Yalnız seçilen sınıfla başlayan sınıfların devamsızlıklarını gösterir"));
+    connect(filter, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton11Click);
     filterRow->addWidget(filter);
+    auto *unknown = makeButton(QStringLiteral("Sınıfı Tespit edilemeyenleri çıkart"), QStringLiteral("SpeedButton12"), page);
+    connect(unknown, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton12Click);
     filterRow->addWidget(unknown);
     filterRow->addStretch();
-    auto *next3 = makeButton(QStringLiteral("3/4 Öğrenciler Seçildi, DEVAM >> >"), QStringLiteral("SpeedButton8"), page1);
-    filterRow->addWidget(next3);
-    t1->addLayout(filterRow);
-    m_pageControl1->addTab(page1, QStringLiteral("Öğrenci Seçimi >> >"));
-
-    NoticeStep::Features f;
-    f.typesNote = true;
-    f.sendTime = true;
-    f.sendCaption = QStringLiteral("4/4 Bildirimleri GÖNDER ");
-    m_step = new NoticeStep(m_ctx, f, m_pageControl1);
-    m_pageControl1->addTab(m_step, QStringLiteral("SMS Gönderimi >> >"));
-    m_pageControl1->hide();
-
-    connect(browse, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton1Click);
-    connect(next1, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton3Click);
-    connect(back, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton9Click);
-    connect(forward, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton10Click);
-    connect(confirm, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton2Click);
-    connect(m_grid, &QTableView::clicked, this, &TfDevamIlk::DBGrid1CellClick);
-    connect(filter, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton11Click);
-    connect(unknown, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton12Click);
+    auto *next3 = makeButton(QStringLiteral("3/4 Öğrenciler Seçildi, DEVAM >> >"), QStringLiteral("SpeedButton8"), page);
     connect(next3, &QPushButton::clicked, this, &TfDevamIlk::SpeedButton8Click);
+    filterRow->addWidget(next3);
+    lay->addLayout(filterRow);
+    return page;
 }
 
 void TfDevamIlk::showModal()

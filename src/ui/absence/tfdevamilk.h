@@ -54,6 +54,10 @@ public:
 
 private:
     void buildUi();
+    // The window's steps as it shows them: the report file, the day, the list to tick.
+    QWidget *buildReportStep();
+    QWidget *buildDateStep();
+    QWidget *buildTickPage();
     QString reportPath() const;
     void setHeader(const QString &text);
 

@@ -258,8 +258,17 @@ QWidget *TForm32::buildParentPanel()
 {
     m_panel8 = panel(QStringLiteral("Panel8"), this);
     auto *lay = new QVBoxLayout(m_panel8);
+    lay->addWidget(buildLinePicker());
+    lay->addWidget(buildParentMethods());
+    auto *helpButton = makeButton(QStringLiteral("Yöntemler hakkında yardım"), QStringLiteral("SpeedButton14"), m_panel8);
+    connect(helpButton, &QPushButton::clicked, this, &TForm32::SpeedButton14Click);
+    lay->addWidget(helpButton);
+    lay->addWidget(buildMethodsHelp());
+    return m_panel8;
+}
 
-    // The line picker.
+QWidget *TForm32::buildLinePicker()
+{
     m_panel12 = new QWidget(m_panel8);
     m_panel12->setObjectName(QStringLiteral("Panel12"));
     auto *p12 = new QVBoxLayout(m_panel12);
@@ -270,17 +279,22 @@ QWidget *TForm32::buildParentPanel()
                                        "Veli Bilgileri rap.)"),
                         m_panel12));
     auto *g = new QGridLayout;
-    const QString captions[] = {QStringLiteral("T.C. yazan satır no?"), QStringLiteral("Şubesi yazan satır no?"),
-                                QStringLiteral("Veli Adı Soyadı yazan satır no?")};
-    const char *names[] = {"Edit1", "Edit2", "Edit4"};
     const LinePick defaults;
-    const int starts[] = {defaults.tc, defaults.sube, defaults.veli};
+    const struct {
+        const char *caption;
+        const char *objectName;
+        int start;
+    } lines[] = {
+        {"T.C. yazan satır no?", "Edit1", defaults.tc},
+        {"Şubesi yazan satır no?", "Edit2", defaults.sube},
+        {"Veli Adı Soyadı yazan satır no?", "Edit4", defaults.veli},
+    };
     for (int k = 0; k < 3; ++k) {
-        auto *l = new QLabel(captions[k], m_panel12);
+        auto *l = new QLabel(QString::fromUtf8(lines[k].caption), m_panel12);
         m_pick[k] = new QSpinBox(m_panel12);
-        m_pick[k]->setObjectName(QString::fromLatin1(names[k]));
+        m_pick[k]->setObjectName(QString::fromLatin1(lines[k].objectName));
         m_pick[k]->setRange(0, 100);
-        m_pick[k]->setValue(starts[k]);
+        m_pick[k]->setValue(lines[k].start);
         l->setBuddy(m_pick[k]);
         m_preview[k] = new QLabel(PickHint, m_panel12);
         m_preview[k]->setObjectName(QStringLiteral("Label_Satir%1").arg(k + 1));
@@ -294,10 +308,13 @@ QWidget *TForm32::buildParentPanel()
     g->setColumnStretch(2, 1);
     p12->addLayout(g);
     auto *next = makeButton(QStringLiteral("Devam >>"), QStringLiteral("SpeedButton27"), m_panel12);
+    connect(next, &QPushButton::clicked, this, &TForm32::SpeedButton27Click);
     p12->addWidget(next);
-    lay->addWidget(m_panel12);
+    return m_panel12;
+}
 
-    // The methods.
+QWidget *TForm32::buildParentMethods()
+{
     m_panel11 = new QWidget(m_panel8);
     m_panel11->setObjectName(QStringLiteral("Panel11"));
     auto *p11 = new QVBoxLayout(m_panel11);
@@ -326,14 +343,16 @@ QWidget *TForm32::buildParentPanel()
         connect(b, &QPushButton::clicked, this, [this, method] { ParentMethodClick(method); });
     }
     auto *manual = makeButton(QStringLiteral("Sınıf Listesi Aktar(Manuel liste)"), QStringLiteral("Button7"), m_panel11);
+    connect(manual, &QPushButton::clicked, this, &TForm32::Button7Click);
     methods->addWidget(manual, at / 2, at % 2);
     p11->addLayout(methods);
     m_panel11->hide();
-    lay->addWidget(m_panel11);
+    return m_panel11;
+}
 
-    // The methods' help, with one sample line of each.
-    auto *helpButton = makeButton(QStringLiteral("Yöntemler hakkında yardım"), QStringLiteral("SpeedButton14"), m_panel8);
-    lay->addWidget(helpButton);
+QWidget *TForm32::buildMethodsHelp()
+{
+    // One sample line of each method.
     m_methodsHelp = panel(QStringLiteral("Panel_Yardim"), m_panel8);
     auto *h = new QVBoxLayout(m_methodsHelp);
     h->addWidget(text(QStringLiteral("Yöntemleri sırayla deneyiniz; biri mutlaka çalışacaktır. Hiçbiri bilgileri "
@@ -350,12 +369,7 @@ QWidget *TForm32::buildParentPanel()
     for (const QString &s : samples)
         h->addWidget(text(s, m_methodsHelp));
     m_methodsHelp->hide();
-    lay->addWidget(m_methodsHelp);
-
-    connect(next, &QPushButton::clicked, this, &TForm32::SpeedButton27Click);
-    connect(manual, &QPushButton::clicked, this, &TForm32::Button7Click);
-    connect(helpButton, &QPushButton::clicked, this, &TForm32::SpeedButton14Click);
-    return m_panel8;
+    return m_methodsHelp;
 }
 
 QWidget *TForm32::buildTotalsPanel()

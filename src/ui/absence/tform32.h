@@ -80,7 +80,11 @@ private:
     QWidget *buildTopArea();
     QWidget *buildInstructions();
     QWidget *buildAbsencePanel();
+    // The parents report: the line picker, the import methods, their help.
     QWidget *buildParentPanel();
+    QWidget *buildLinePicker();
+    QWidget *buildParentMethods();
+    QWidget *buildMethodsHelp();
     QWidget *buildTotalsPanel();
     QWidget *buildTabs();
     void importAbsences(pasted::Layout layout);

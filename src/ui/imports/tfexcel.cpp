@@ -43,6 +43,11 @@ const QString AbsenceKindText = QStringLiteral(
     "kayıt edilmiş hali olmalıdır\rDaha fazla bilgi için alttaki yardım yazısına tıklayınız");
 const QString ExcelFilter = QStringLiteral("Excel ve Calc Dosyaları|*.xls;*.xlsx;*.ods;*.fods|Tüm Dosyalar|*.*");
 const QString NoSheet = QStringLiteral("Lütfen önce bilgilerin alınacağı Excel dosyasını seçiniz.");
+// Above the column choosers of the free import's student and staff pages.
+const QString FieldsHeading = QStringLiteral("Lütfen hangi alanlara, excel belgesideki hangi sütunların "
+                                             "aktarılacağını(yanındaki açılır kutulardan) seçiniz.");
+const QString TransferCaption = QStringLiteral(
+    "Exceldeki Satırları Belittiğim sütunlar, belirttiğim alanlara geçecek şekilde AKTAR >> >");
 
 QLabel *wrapped(const QString &text, QWidget *parent, const QString &name = {})
 {
@@ -223,13 +228,7 @@ QWidget *TFexcel::buildFilePage()
     auto *top = new QHBoxLayout;
     m_open = makeButton(QStringLiteral("1_ Bilgilerin alınacağı Excel dosyası seçiniz"), QStringLiteral("Button1"), page);
     connect(m_open, &QPushButton::clicked, this, &TFexcel::Button1Click);
-    auto *toggle = new QToolButton(page);
-    toggle->setObjectName(QStringLiteral("SpeedButton2"));
-    toggle->setAutoRaise(true);
-    toggle->setText(QStringLiteral("⇆"));
-    toggle->setAccessibleName(QStringLiteral("Eşleştirme bölümünü göster/gizle"));
-    toggle->setToolTip(QStringLiteral("Eşleştirme bölümünü göster/gizle"));
-    connect(toggle, &QToolButton::clicked, this, [this] { m_mapEditor->setVisible(!m_mapEditor->isVisible()); });
+    QToolButton *toggle = mapEditorToggle(page, QStringLiteral("SpeedButton2"));
     top->addWidget(m_open);
     top->addStretch();
     top->addWidget(toggle);
@@ -382,46 +381,60 @@ QWidget *TFexcel::buildFreeTab()
     auto *left = new QVBoxLayout(leftSide);
     scroll->setWidget(leftSide);
     outer->addWidget(scroll, 3);
+    left->addWidget(buildTargetPanel(leftSide));
+    left->addWidget(buildStudentPage(leftSide));
+    left->addWidget(buildStaffPage(leftSide));
+    left->addStretch();
 
-    m_targetPanel = new QWidget(leftSide);
+    m_mapEditor = buildMappingEditor();
+    outer->addWidget(m_mapEditor, 2);
+    m_mapEditor->hide();
+    return tab;
+}
+
+QWidget *TFexcel::buildTargetPanel(QWidget *parent)
+{
+    m_targetPanel = new QWidget(parent);
     m_targetPanel->setObjectName(QStringLiteral("Panel4"));
     auto *tp = new QVBoxLayout(m_targetPanel);
-    m_rb11 = new QRadioButton(QStringLiteral("Excel dosyasındaki verileri, KİŞİ/ÖĞRENCİ tablosuna aktarmak istiyorum."),
-                              m_targetPanel);
-    m_rb11->setObjectName(QStringLiteral("RadioButton11"));
+    const struct {
+        const char *caption;
+        const char *objectName;
+        QRadioButton *TFexcel::*option;
+    } targets[] = {
+        {"Excel dosyasındaki verileri, KİŞİ/ÖĞRENCİ tablosuna aktarmak istiyorum.", "RadioButton11", &TFexcel::m_rb11},
+        {"Excel dosyasındaki verileri, PERSONEL tablosuna aktarmak istiyorum.", "RadioButton12", &TFexcel::m_rb12},
+    };
+    for (const auto &t : targets) {
+        auto *option = new QRadioButton(QString::fromUtf8(t.caption), m_targetPanel);
+        option->setObjectName(QString::fromLatin1(t.objectName));
+        tp->addWidget(option);
+        this->*t.option = option;
+    }
     m_rb11->setChecked(true);
-    m_rb12 = new QRadioButton(QStringLiteral("Excel dosyasındaki verileri, PERSONEL tablosuna aktarmak istiyorum."),
-                              m_targetPanel);
-    m_rb12->setObjectName(QStringLiteral("RadioButton12"));
     auto *cont = makeButton(QStringLiteral("DEVAM >> >"), QStringLiteral("Button3"), m_targetPanel);
     connect(cont, &QPushButton::clicked, this, &TFexcel::Button3Click);
-    tp->addWidget(m_rb11);
-    tp->addWidget(m_rb12);
     tp->addWidget(cont, 0, Qt::AlignLeft);
-    left->addWidget(m_targetPanel);
+    return m_targetPanel;
+}
 
-    const QString heading = QStringLiteral("Lütfen hangi alanlara, excel belgesideki hangi sütunların "
-                                           "aktarılacağını(yanındaki açılır kutulardan) seçiniz.");
-    const QString buttonText = QStringLiteral(
-        "Exceldeki Satırları Belittiğim sütunlar, belirttiğim alanlara geçecek şekilde AKTAR >> >");
-
-    // Student page.
-    auto *students = new QGroupBox(QStringLiteral("Kişi/Öğrenci Bilgilerine Aktarma"), leftSide);
+QWidget *TFexcel::buildStudentPage(QWidget *parent)
+{
+    auto *students = new QGroupBox(QStringLiteral("Kişi/Öğrenci Bilgilerine Aktarma"), parent);
     students->setObjectName(QStringLiteral("GroupBoxOgrenci"));
     m_studentPage = students;
     auto *sl = new QVBoxLayout(students);
-    sl->addWidget(wrapped(heading, students));
+    sl->addWidget(wrapped(FieldsHeading, students));
     auto *form = new QFormLayout;
-    const QStringList studentLabels{
-        QStringLiteral("Öğrenci Numarası : "), QStringLiteral("Adı Soyadı : "), QStringLiteral("Sınıfı :"),
-        QStringLiteral("Açıklama : "),         QStringLiteral("Telefon1 : "),   QStringLiteral("Telefon2 : "),
-        QStringLiteral("Telefon3 : ")};
-    int n = 1;
-    for (const QString &l : studentLabels) {
-        QComboBox *c = selector(students, QStringLiteral("ComboBox%1").arg(n++));
-        form->addRow(l, c);
-        m_studentSelectors << c;
-    }
+    addSelectors(form, students,
+                 {{"Öğrenci Numarası : ", "ComboBox1"},
+                  {"Adı Soyadı : ", "ComboBox2"},
+                  {"Sınıfı :", "ComboBox3"},
+                  {"Açıklama : ", "ComboBox4"},
+                  {"Telefon1 : ", "ComboBox5"},
+                  {"Telefon2 : ", "ComboBox6"},
+                  {"Telefon3 : ", "ComboBox7"}},
+                 m_studentSelectors);
     sl->addLayout(form);
     auto *more = new QCheckBox(QStringLiteral("Daha fazla seçenek"), students);
     more->setObjectName(QStringLiteral("CheckBox4"));
@@ -429,35 +442,20 @@ QWidget *TFexcel::buildFreeTab()
     m_moreSelectors = new QWidget(students);
     auto *moreForm = new QFormLayout(m_moreSelectors);
     moreForm->setContentsMargins(0, 0, 0, 0);
-    for (const QString &l :
-         {QStringLiteral("Toplam Devamsızlık : "), QStringLiteral("Özürlü Devamsızlık : "),
-          QStringLiteral("ÖzürsüDevamsızlık : "), QStringLiteral("Doğum günü : "), QStringLiteral("Cinsiyet : ")}) {
-        QComboBox *c = selector(m_moreSelectors, QStringLiteral("ComboBox%1").arg(n++));
-        moreForm->addRow(l, c);
-        m_studentSelectors << c;
-    }
+    addSelectors(moreForm, m_moreSelectors,
+                 {{"Toplam Devamsızlık : ", "ComboBox8"},
+                  {"Özürlü Devamsızlık : ", "ComboBox9"},
+                  {"ÖzürsüDevamsızlık : ", "ComboBox10"},
+                  {"Doğum günü : ", "ComboBox11"},
+                  {"Cinsiyet : ", "ComboBox12"}},
+                 m_studentSelectors);
     m_moreSelectors->hide();
     connect(more, &QCheckBox::toggled, m_moreSelectors, &QWidget::setVisible);
     sl->addWidget(m_moreSelectors);
     m_replaceStudents = new QCheckBox(QStringLiteral("Öğrenci kişi numarası aynı olanları yenisi ile değiştir"), students);
     m_replaceStudents->setObjectName(QStringLiteral("CheckBox3"));
     sl->addWidget(m_replaceStudents);
-    auto *studentGo = makeButton(buttonText, QStringLiteral("SpeedButton6"), students);
-    // The long caption may be cut on a small window; the hint carries it whole.
-    studentGo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    studentGo->setToolTip(buttonText);
-    connect(studentGo, &QPushButton::clicked, this, &TFexcel::SpeedButton6Click);
-    auto *editorToggle = new QToolButton(students);
-    editorToggle->setObjectName(QStringLiteral("SpeedButton8"));
-    editorToggle->setAutoRaise(true);
-    editorToggle->setText(QStringLiteral("⇆"));
-    editorToggle->setAccessibleName(QStringLiteral("Eşleştirme bölümünü göster/gizle"));
-    editorToggle->setToolTip(QStringLiteral("Eşleştirme bölümünü göster/gizle"));
-    connect(editorToggle, &QToolButton::clicked, this, [this] { m_mapEditor->setVisible(!m_mapEditor->isVisible()); });
-    auto *goRow = new QHBoxLayout;
-    goRow->addWidget(studentGo, 1);
-    goRow->addWidget(editorToggle);
-    sl->addLayout(goRow);
+    sl->addLayout(studentTransferRow(students));
     sl->addWidget(wrapped(QStringLiteral("YÖNERGE: Excelden aktarmak istediğiniz sütun isimlerini ve programın hangi "
                                          "alanına aktarılacağını seçiniz. Öğrenci numarası excel belgesinde yoksa "
                                          "\"Otomatik Sayı\" seçiniz. Aynı alana birden fazla sütun eşleştirme bölümünden "
@@ -467,40 +465,74 @@ QWidget *TFexcel::buildFreeTab()
     m_preview->setToolTip(QStringLiteral("En son seçtiğiniz alanın birkaç verisi"));
     m_preview->setFrameShape(QFrame::StyledPanel);
     sl->addWidget(m_preview);
-    left->addWidget(students);
     students->hide();
+    return students;
+}
 
-    // Staff page.
-    auto *staff = new QGroupBox(QStringLiteral("Personel Bilgilerine Aktarma"), leftSide);
+QHBoxLayout *TFexcel::studentTransferRow(QWidget *page)
+{
+    QPushButton *go = transferButton(page, QStringLiteral("SpeedButton6"), &TFexcel::SpeedButton6Click);
+    auto *row = new QHBoxLayout;
+    row->addWidget(go, 1);
+    row->addWidget(mapEditorToggle(page, QStringLiteral("SpeedButton8")));
+    return row;
+}
+
+QToolButton *TFexcel::mapEditorToggle(QWidget *parent, const QString &objectName)
+{
+    auto *toggle = new QToolButton(parent);
+    toggle->setObjectName(objectName);
+    toggle->setAutoRaise(true);
+    toggle->setText(QStringLiteral("⇆"));
+    toggle->setAccessibleName(QStringLiteral("Eşleştirme bölümünü göster/gizle"));
+    toggle->setToolTip(QStringLiteral("Eşleştirme bölümünü göster/gizle"));
+    connect(toggle, &QToolButton::clicked, this, [this] { m_mapEditor->setVisible(!m_mapEditor->isVisible()); });
+    return toggle;
+}
+
+QWidget *TFexcel::buildStaffPage(QWidget *parent)
+{
+    auto *staff = new QGroupBox(QStringLiteral("Personel Bilgilerine Aktarma"), parent);
     staff->setObjectName(QStringLiteral("GroupBoxPersonel"));
     m_staffPage = staff;
     auto *pl = new QVBoxLayout(staff);
-    pl->addWidget(wrapped(heading, staff));
-    auto *staffForm = new QFormLayout;
-    for (const QString &l : {QStringLiteral("Adı Soyadı : "), QStringLiteral("Branşı : "), QStringLiteral("Görevi : "),
-                             QStringLiteral("Sınıfı : "), QStringLiteral("Telefon(lar) : ")}) {
-        QComboBox *c = selector(staff, QStringLiteral("ComboBox%1").arg(n++));
-        staffForm->addRow(l, c);
-        m_staffSelectors << c;
-    }
-    pl->addLayout(staffForm);
+    pl->addWidget(wrapped(FieldsHeading, staff));
+    auto *form = new QFormLayout;
+    addSelectors(form, staff,
+                 {{"Adı Soyadı : ", "ComboBox13"},
+                  {"Branşı : ", "ComboBox14"},
+                  {"Görevi : ", "ComboBox15"},
+                  {"Sınıfı : ", "ComboBox16"},
+                  {"Telefon(lar) : ", "ComboBox17"}},
+                 m_staffSelectors);
+    pl->addLayout(form);
     m_replaceStaff = new QCheckBox(QStringLiteral("Adı Soyadı aynı olanları yenisi ile değiştir"), staff);
     m_replaceStaff->setObjectName(QStringLiteral("CheckBox5"));
     pl->addWidget(m_replaceStaff);
-    auto *staffGo = makeButton(buttonText, QStringLiteral("SpeedButton7"), staff);
-    staffGo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    staffGo->setToolTip(buttonText);
-    connect(staffGo, &QPushButton::clicked, this, &TFexcel::SpeedButton7Click);
-    pl->addWidget(staffGo);
+    pl->addWidget(transferButton(staff, QStringLiteral("SpeedButton7"), &TFexcel::SpeedButton7Click));
     pl->addStretch();
-    left->addWidget(staff);
     staff->hide();
-    left->addStretch();
+    return staff;
+}
 
-    m_mapEditor = buildMappingEditor();
-    outer->addWidget(m_mapEditor, 2);
-    m_mapEditor->hide();
-    return tab;
+void TFexcel::addSelectors(QFormLayout *form, QWidget *parent, std::initializer_list<SelectorRow> rows,
+                           QList<QComboBox *> &into)
+{
+    for (const SelectorRow &r : rows) {
+        QComboBox *c = selector(parent, QString::fromLatin1(r.objectName));
+        form->addRow(QString::fromUtf8(r.caption), c);
+        into << c;
+    }
+}
+
+QPushButton *TFexcel::transferButton(QWidget *page, const QString &objectName, void (TFexcel::*click)())
+{
+    auto *go = makeButton(TransferCaption, objectName, page);
+    // The long caption may be cut on a small window; the hint carries it whole.
+    go->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    go->setToolTip(TransferCaption);
+    connect(go, &QPushButton::clicked, this, click);
+    return go;
 }
 
 QWidget *TFexcel::buildMappingEditor()

@@ -5,16 +5,20 @@
 
 #include <QDialog>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
+class QHBoxLayout;
 class QLabel;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTableView;
+class QToolButton;
 class QWidget;
 
 namespace lumo {
@@ -72,8 +76,26 @@ private:
     // A page of an explanation and the one button that runs its import.
     QWidget *explainedButtonTab(const QString &objectName, const QString &explanation, const QString &caption,
                                 const QString &buttonName, void (TFexcel::*click)());
+    // The free import: the target choice, the student and staff pages of column choosers and
+    // the mapping editor beside them.
     QWidget *buildFreeTab();
+    QWidget *buildTargetPanel(QWidget *parent);
+    QWidget *buildStudentPage(QWidget *parent);
+    // The student page's transfer button and the mapping editor's show/hide beside it.
+    QHBoxLayout *studentTransferRow(QWidget *page);
+    QWidget *buildStaffPage(QWidget *parent);
+    // A column chooser's row: the field's caption and the chooser's name.
+    struct SelectorRow {
+        const char *caption;
+        const char *objectName;
+    };
+    // A chooser per row in `form`, each also added to `into`.
+    void addSelectors(QFormLayout *form, QWidget *parent, std::initializer_list<SelectorRow> rows, QList<QComboBox *> &into);
+    // A page's transfer button: the long caption, also as its hint.
+    QPushButton *transferButton(QWidget *page, const QString &objectName, void (TFexcel::*click)());
     QWidget *buildMappingEditor();
+    // The button beside a page's transfer that shows or hides the mapping editor.
+    QToolButton *mapEditorToggle(QWidget *parent, const QString &objectName);
     QComboBox *selector(QWidget *parent, const QString &name);
     void guarded(const std::function<void()> &job);
     bool loadMapping(const QString &file, const QString &code);
