@@ -360,6 +360,20 @@ NoticeOptions NoticeStep::options(NoticeWindow window) const
     return o;
 }
 
+std::optional<NoticeSender::Request> NoticeStep::request(NoticeWindow window, bool test) const
+{
+    NoticeSender::Request r;
+    if (test) {
+        const std::optional<QString> number = testsend::number(*m_ctx.settings, m_ctx.prompter);
+        if (!number)
+            return std::nullopt;
+        r.testNumber = *number;
+    }
+    r.options = options(window);
+    r.sendAt = sendTime();
+    return r;
+}
+
 QDateTime NoticeStep::sendTime() const
 {
     if (!m_date)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "absence/noticerun.h"
+#include "absence/noticesender.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -74,6 +75,9 @@ public:
     void setSenderAtEnd(bool atEnd);
     bool senderAtEnd() const;
     NoticeOptions options(NoticeWindow window) const;
+    // A sending of this step: its options and send time, and for "Önce bana gönder" (`test`) the
+    // school's test number; none when that number was not given.
+    std::optional<NoticeSender::Request> request(NoticeWindow window, bool test) const;
 
     // The moment of the two send-time boxes.
     QDateTime sendTime() const;

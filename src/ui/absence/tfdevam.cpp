@@ -3,8 +3,6 @@
 // tests/ui/absence/absence_window_test.cpp.
 #include "ui/absence/tfdevam.h"
 
-#include "messaging/testsend.h"
-
 #include "ui/absence/noticestep.h"
 #include "ui/widgets/sheetmodel.h"
 #include "ui/main/tform1.h"
@@ -165,22 +163,13 @@ void TFdevam::SpeedButton4Click(bool test)
     if (!m_steps.sheet())
         return;
     SheetNoticeSource source(*m_steps.sheet());
-    NoticeSender::Request r;
-    if (test) {
-        const std::optional<QString> number = testsend::number(*m_ctx.settings, m_ctx.prompter);
-        if (!number)
-            return;
-        r.testNumber = *number;
-    }
-    r.options = m_step->options(NoticeWindow::InDay);
-    r.reportPath = reportPath();
-    const NoticeSender::Outcome o = m_sender.run(source, r);
-    if (test) { // the list and the template stay for the real sending
-        if (o.accepted && m_main)
-            m_main->sendingAccepted(std::nullopt);
+    std::optional<NoticeSender::Request> r = m_step->request(NoticeWindow::InDay, test);
+    if (!r)
         return;
-    }
-    m_step->setRecipientBox(o.recipients);
+    r->reportPath = reportPath();
+    const NoticeSender::Outcome o = m_sender.run(source, *r);
+    if (!test) // a test leaves the list and the template for the real sending
+        m_step->setRecipientBox(o.recipients);
     if (o.accepted && m_main)
         m_main->sendingAccepted(std::nullopt);
 }

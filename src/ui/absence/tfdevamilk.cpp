@@ -4,8 +4,6 @@
 // tests/ui/absence/absence_window_test.cpp.
 #include "ui/absence/tfdevamilk.h"
 
-#include "messaging/testsend.h"
-
 #include "ui/widgets/gridmodel.h"
 #include "ui/absence/noticestep.h"
 #include "ui/main/tform1.h"
@@ -275,23 +273,13 @@ void TfDevamIlk::SpeedButton4Click(bool test)
     if (!m_list.isOpen() && !m_list.connect(m_ctx.prompter))
         return;
     ListNoticeSource source(m_list.view());
-    NoticeSender::Request r;
-    if (test) {
-        const std::optional<QString> number = testsend::number(*m_ctx.settings, m_ctx.prompter);
-        if (!number)
-            return;
-        r.testNumber = *number;
-    }
-    r.options = m_step->options(NoticeWindow::Detailed);
-    r.reportPath = reportPath();
-    r.sendAt = m_step->sendTime();
-    const NoticeSender::Outcome o = m_sender.run(source, r);
-    if (test) { // the list and the template stay for the real sending
-        if (o.accepted && m_main)
-            m_main->sendingAccepted(o.credit);
+    std::optional<NoticeSender::Request> r = m_step->request(NoticeWindow::Detailed, test);
+    if (!r)
         return;
-    }
-    m_step->setRecipientBox(o.recipients);
+    r->reportPath = reportPath();
+    const NoticeSender::Outcome o = m_sender.run(source, *r);
+    if (!test) // a test leaves the list and the template for the real sending
+        m_step->setRecipientBox(o.recipients);
     if (o.accepted && m_main)
         m_main->sendingAccepted(o.credit);
 }

@@ -2,7 +2,6 @@
 // Logic: src/absence/pastedtext.*, src/absence/pasteimport.*; test: tests/ui/absence/pasted_window_test.cpp.
 #include "ui/absence/tform32.h"
 
-#include "messaging/testsend.h"
 #include "ui/widgets/uihelpers.h"
 
 #include "ui/widgets/gridmodel.h"
@@ -628,25 +627,15 @@ void TForm32::SpeedButton4Click(bool test)
     if (!m_list.isOpen() && !m_list.connect(m_ctx.prompter))
         return;
     ListNoticeSource source(m_list.view());
-    NoticeSender::Request r;
-    if (test) {
-        const std::optional<QString> number = testsend::number(*m_ctx.settings, m_ctx.prompter);
-        if (!number)
-            return;
-        r.testNumber = *number;
-    }
-    r.options = m_step->options(NoticeWindow::Pasted);
-    r.sendAt = m_step->sendTime();
-    const NoticeSender::Outcome o = m_sender.run(source, r);
-    if (test) { // the list and the template stay for the real sending
-        if (o.accepted && m_main)
-            m_main->sendingAccepted(o.credit);
+    std::optional<NoticeSender::Request> r = m_step->request(NoticeWindow::Pasted, test);
+    if (!r)
         return;
-    }
-    m_step->setRecipientBox(o.recipients);
+    const NoticeSender::Outcome o = m_sender.run(source, *r);
+    if (!test) // a test leaves the list and the template for the real sending
+        m_step->setRecipientBox(o.recipients);
     if (o.accepted && m_main)
         m_main->sendingAccepted(o.credit);
-    if (!o.requested)
+    if (test || !o.requested)
         return;
     // The template goes once the notices are on their way (the sent log keeps it); after a
     // refused or unanswered request it stays for the next try.

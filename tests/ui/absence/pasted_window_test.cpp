@@ -9,6 +9,7 @@
 #include "core/database.h"
 #include "core/tableview.h"
 #include "core/textfile.h"
+#include "messaging/testsend.h"
 #include "ui/absence/noticestep.h"
 #include "ui/absence/tform32.h"
 #include "support/qtprint.h"
@@ -193,6 +194,31 @@ TEST_F(PastedWindowTest, DayReportPastedImportedTickedAndSent)
     EXPECT_EQ(types2->item(t.find(QStringLiteral("N")))->checkState(), Qt::Unchecked);
     EXPECT_TRUE(again->noticeStep()->senderAtEnd());
     EXPECT_FALSE(in<QPlainTextEdit>(again.get(), "Memo2")->toPlainText().isEmpty());
+}
+
+// "Önce bana gönder" sends the first notice to the school's phone and leaves the window as it was:
+// the template stays and no credit is asked for, ready for the real sending.
+TEST_F(PastedWindowTest, ATestMessageLeavesTheTemplateForTheRealSending)
+{
+    auto w = open(TForm32::Flow::Absence);
+    paste(w.get(), pastedFixture("yapistir_devamsizlik.txt"));
+    click(w.get(), "SpeedButton28");
+    click(w.get(), "SpeedButton8");
+    auto *types = in<QListWidget>(w.get(), "CheckListBox1");
+    types->item(AbsenceTypes().find(QStringLiteral("D")))->setCheckState(Qt::Checked);
+    const QString templateText = in<QPlainTextEdit>(w.get(), "Memo2")->toPlainText();
+    ASSERT_FALSE(templateText.isEmpty());
+    const auto before = ui.sim->journal().size();
+    ui.prompter().clear();
+    ui.prompter().queueInput(QStringLiteral("05559998877"));
+    click(w.get(), "Button_OnceBana");
+
+    ASSERT_EQ(ui.sim->journal().size(), before + 1);
+    EXPECT_EQ(field(ui.sim->last(QStringLiteral("/zzz_get62.php")).fields, QStringLiteral("to")),
+              QStringLiteral("#05559998877"));
+    EXPECT_TRUE(ui.lastLog().text(u"mesaj").startsWith(testsend::LogMark));
+    EXPECT_EQ(in<QPlainTextEdit>(w.get(), "Memo2")->toPlainText(), templateText);
+    EXPECT_EQ(creditQueries, 0);
 }
 
 TEST_F(PastedWindowTest, NothingCopiedTooShortAndNothingPasted)
