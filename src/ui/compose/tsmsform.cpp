@@ -91,10 +91,7 @@ QList<QPushButton *> addBarButtons(QWidget *parent, QBoxLayout *bar, const QList
     QList<QPushButton *> made;
     for (const BarButton &b : buttons) {
         QPushButton *button = smallButton(parent, b.command.caption, b.command.objectName, b.hint, b.accessibleName);
-        if (b.command.runFrom)
-            QObject::connect(button, &QPushButton::clicked, parent, [button, run = b.command.runFrom] { run(button); });
-        else
-            QObject::connect(button, &QPushButton::clicked, parent, [run = b.command.run] { run(); });
+        connectCommand(button, parent, b.command);
         bar->addWidget(button);
         made << button;
     }

@@ -80,28 +80,41 @@ QList<QAction *> addCommands(QMenu *menu, QObject *context, const QList<Command>
     return made;
 }
 
-QList<QPushButton *> addButtons(QWidget *parent, QBoxLayout *column, QObject *context, const QList<Command> &commands)
+namespace {
+
+// One control per command, made by `make`, its `signal` running the command, added to `column`.
+template <typename Control, typename Make, typename Signal>
+QList<Control *> addEach(QBoxLayout *column, QObject *context, const QList<Command> &commands, Make make, Signal signal)
 {
-    QList<QPushButton *> made;
+    QList<Control *> made;
     for (const Command &c : commands) {
-        QPushButton *b = makeButton(c.caption, c.objectName, parent);
-        connectCommand(b, &QPushButton::clicked, context, c);
-        column->addWidget(b);
-        made << b;
+        Control *control = make(c);
+        connectCommand(control, signal, context, c);
+        column->addWidget(control);
+        made << control;
     }
     return made;
 }
 
+} // namespace
+
+void connectCommand(QPushButton *button, QObject *context, const Command &command)
+{
+    connectCommand(button, &QPushButton::clicked, context, command);
+}
+
+QList<QPushButton *> addButtons(QWidget *parent, QBoxLayout *column, QObject *context, const QList<Command> &commands)
+{
+    return addEach<QPushButton>(
+        column, context, commands, [parent](const Command &c) { return makeButton(c.caption, c.objectName, parent); },
+        &QPushButton::clicked);
+}
+
 QList<QLabel *> addLinks(QWidget *parent, QBoxLayout *column, QObject *context, const QList<Command> &commands)
 {
-    QList<QLabel *> made;
-    for (const Command &c : commands) {
-        QLabel *l = makeLinkLabel(c.caption, c.objectName, parent);
-        connectCommand(l, &QLabel::linkActivated, context, c);
-        column->addWidget(l);
-        made << l;
-    }
-    return made;
+    return addEach<QLabel>(
+        column, context, commands, [parent](const Command &c) { return makeLinkLabel(c.caption, c.objectName, parent); },
+        &QLabel::linkActivated);
 }
 
 QString shownLineBreaks(QString text)

@@ -51,6 +51,8 @@ struct Command {
 // Adds `commands` to `menu` top to bottom; each runs in `context`. The actions made, in order
 // (a separator's too).
 QList<QAction *> addCommands(QMenu *menu, QObject *context, const QList<Command> &commands);
+// Makes a click of `button` run `command` (its `runFrom` handed the button) in `context`.
+void connectCommand(QPushButton *button, QObject *context, const Command &command);
 // Push buttons of `parent`, one per command, added to `column` top to bottom.
 QList<QPushButton *> addButtons(QWidget *parent, QBoxLayout *column, QObject *context, const QList<Command> &commands);
 // Link labels (`makeLinkLabel`) of `parent`, one per command, added to `column` top to bottom.
